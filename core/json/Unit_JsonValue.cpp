@@ -25,9 +25,13 @@ TJsonValue TJsonValue::NumberLexeme(const QString& aLexeme) {
     return v;
 }
 
-TJsonValue TJsonValue::Integer(qint64 aValue) { return NumberLexeme(QString::number(aValue)); }
+TJsonValue TJsonValue::Integer(qint64 aValue) {
+    return NumberLexeme(QString::number(aValue));
+}
 
-TJsonValue TJsonValue::Unsigned(quint64 aValue) { return NumberLexeme(QString::number(aValue)); }
+TJsonValue TJsonValue::Unsigned(quint64 aValue) {
+    return NumberLexeme(QString::number(aValue));
+}
 
 TJsonValue TJsonValue::Double(double aValue) {
     if (!std::isfinite(aValue))
@@ -103,20 +107,37 @@ void WriteJsonStringLiteral(QString& aOut, QStringView aText) {
     for (const QChar c : aText) {
         const char16_t u = c.unicode();
         switch (u) {
-        case u'"': aOut.append(QLatin1String("\\\"")); break;
-        case u'\\': aOut.append(QLatin1String("\\\\")); break;
-        case u'/': aOut.append(QLatin1String("\\/")); break;
-        case u'\b': aOut.append(QLatin1String("\\b")); break;
-        case u'\t': aOut.append(QLatin1String("\\t")); break;
-        case u'\n': aOut.append(QLatin1String("\\n")); break;
-        case u'\f': aOut.append(QLatin1String("\\f")); break;
-        case u'\r': aOut.append(QLatin1String("\\r")); break;
+        case u'"':
+            aOut.append(QLatin1String("\\\""));
+            break;
+        case u'\\':
+            aOut.append(QLatin1String("\\\\"));
+            break;
+        case u'/':
+            aOut.append(QLatin1String("\\/"));
+            break;
+        case u'\b':
+            aOut.append(QLatin1String("\\b"));
+            break;
+        case u'\t':
+            aOut.append(QLatin1String("\\t"));
+            break;
+        case u'\n':
+            aOut.append(QLatin1String("\\n"));
+            break;
+        case u'\f':
+            aOut.append(QLatin1String("\\f"));
+            break;
+        case u'\r':
+            aOut.append(QLatin1String("\\r"));
+            break;
         default:
             // DEL (127) is ASCII and goes out raw; everything else outside 32..127 is escaped per
             // UTF-16 code unit, so a surrogate pair becomes two escapes.
             if (u < 32 || u > 127) {
-                const char escape[6] = {'\\', 'u', kHex[(u >> 12) & 0xF], kHex[(u >> 8) & 0xF],
-                                        kHex[(u >> 4) & 0xF], kHex[u & 0xF]};
+                const char escape[6] = {
+                    '\\',         'u', kHex[(u >> 12) & 0xF], kHex[(u >> 8) & 0xF], kHex[(u >> 4) & 0xF],
+                    kHex[u & 0xF]};
                 aOut.append(QLatin1String(escape, 6));
             } else {
                 aOut.append(c);
@@ -128,10 +149,18 @@ void WriteJsonStringLiteral(QString& aOut, QStringView aText) {
 
 void TJsonValue::writeText(QString& aOut) const {
     switch (mKind) {
-    case TJsonKind::Null: aOut.append(QLatin1String("null")); break;
-    case TJsonKind::Boolean: aOut.append(mBoolean ? QLatin1String("true") : QLatin1String("false")); break;
-    case TJsonKind::Number: aOut.append(mText); break;
-    case TJsonKind::String: WriteJsonStringLiteral(aOut, mText); break;
+    case TJsonKind::Null:
+        aOut.append(QLatin1String("null"));
+        break;
+    case TJsonKind::Boolean:
+        aOut.append(mBoolean ? QLatin1String("true") : QLatin1String("false"));
+        break;
+    case TJsonKind::Number:
+        aOut.append(mText);
+        break;
+    case TJsonKind::String:
+        WriteJsonStringLiteral(aOut, mText);
+        break;
     case TJsonKind::Array:
         aOut.append(QLatin1Char('['));
         for (size_t i = 0; i < mItems.size(); ++i) {
@@ -171,7 +200,8 @@ constexpr int kMaxDepth = 512;
 
 class TJsonParser {
 public:
-    explicit TJsonParser(QStringView aText) : mText(aText) {}
+    explicit TJsonParser(QStringView aText)
+        : mText(aText) {}
 
     std::optional<TJsonValue> parseDocument() {
         skipWhitespace();
@@ -221,8 +251,10 @@ private:
             return false;
         }
         switch (peek()) {
-        case u'{': return parseObject(aOut, aDepth);
-        case u'[': return parseArray(aOut, aDepth);
+        case u'{':
+            return parseObject(aOut, aDepth);
+        case u'[':
+            return parseArray(aOut, aDepth);
         case u'"': {
             QString s;
             if (!parseString(s))
@@ -343,14 +375,30 @@ private:
             const char16_t e = peek();
             ++mPos;
             switch (e) {
-            case u'"': aOut.append(QChar(u'"')); break;
-            case u'\\': aOut.append(QChar(u'\\')); break;
-            case u'/': aOut.append(QChar(u'/')); break;
-            case u'b': aOut.append(QChar(u'\b')); break;
-            case u'f': aOut.append(QChar(u'\f')); break;
-            case u'n': aOut.append(QChar(u'\n')); break;
-            case u'r': aOut.append(QChar(u'\r')); break;
-            case u't': aOut.append(QChar(u'\t')); break;
+            case u'"':
+                aOut.append(QChar(u'"'));
+                break;
+            case u'\\':
+                aOut.append(QChar(u'\\'));
+                break;
+            case u'/':
+                aOut.append(QChar(u'/'));
+                break;
+            case u'b':
+                aOut.append(QChar(u'\b'));
+                break;
+            case u'f':
+                aOut.append(QChar(u'\f'));
+                break;
+            case u'n':
+                aOut.append(QChar(u'\n'));
+                break;
+            case u'r':
+                aOut.append(QChar(u'\r'));
+                break;
+            case u't':
+                aOut.append(QChar(u'\t'));
+                break;
             case u'u': {
                 // Each escape is one UTF-16 unit, so a surrogate pair written as two escapes comes
                 // back as the same two units without any pairing logic.
@@ -362,7 +410,9 @@ private:
                 aOut.append(QChar(unit));
                 break;
             }
-            default: fail("invalid escape"); return false;
+            default:
+                fail("invalid escape");
+                return false;
             }
             runStart = mPos;
         }

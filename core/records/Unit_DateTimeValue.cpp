@@ -38,11 +38,14 @@ QDateTime DateTimeToQDateTime(TDateTime aValue) {
     return QDateTime(date, time);
 }
 
-TDateTime DateTimeNow() { return DateTimeFromQDateTime(QDateTime::currentDateTime()); }
+TDateTime DateTimeNow() {
+    return DateTimeFromQDateTime(QDateTime::currentDateTime());
+}
 
 bool TryParseDateTimeText(const QString& aText, TDateTime& aValue) {
     // Qt's own parser accepts one-digit fields and other looseness; the form here is fixed.
-    static const QRegularExpression kForm(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2}) (\\d{2}):(\\d{2}):(\\d{2})$"));
+    static const QRegularExpression kForm(
+        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2}) (\\d{2}):(\\d{2}):(\\d{2})$"));
     const auto match = kForm.match(aText);
     if (!match.hasMatch())
         return false;
@@ -54,9 +57,13 @@ bool TryParseDateTimeText(const QString& aText, TDateTime& aValue) {
     return true;
 }
 
-QString FormatDateText(TDateTime aValue) { return ToParts(aValue).first.toString(QLatin1String(kDateFormat)); }
+QString FormatDateText(TDateTime aValue) {
+    return ToParts(aValue).first.toString(QLatin1String(kDateFormat));
+}
 
-QString FormatTimeText(TDateTime aValue) { return ToParts(aValue).second.toString(QLatin1String(kTimeFormat)); }
+QString FormatTimeText(TDateTime aValue) {
+    return ToParts(aValue).second.toString(QLatin1String(kTimeFormat));
+}
 
 QString FormatDateTimeText(TDateTime aValue) {
     return FormatDateText(aValue) + QLatin1Char(' ') + FormatTimeText(aValue);

@@ -151,7 +151,8 @@ std::optional<QString> CommaTextValue(const TVariantValue& aValue) {
             } else if constexpr (std::is_same_v<V, float>) {
                 // Rounds half to even, as the original's Round did.
                 const double rounded = std::nearbyint(static_cast<double>(v));
-                if (!std::isfinite(rounded) || rounded >= 9223372036854775808.0 || rounded < -9223372036854775808.0)
+                if (!std::isfinite(rounded) || rounded >= 9223372036854775808.0 ||
+                    rounded < -9223372036854775808.0)
                     return std::nullopt;
                 return QString::number(static_cast<qint64>(rounded));
             } else if constexpr (std::is_same_v<V, double>) {
@@ -213,8 +214,9 @@ QString VariantValueToText(const TVariantValue& aValue) {
     if (const auto* f = std::get_if<float>(&aValue))
         return QString::number(static_cast<double>(*f), 'g', QLocale::FloatingPointShortest);
     if (IsIntegerKind(aValue))
-        return std::holds_alternative<uint64_t>(aValue) ? QString::number(std::get<uint64_t>(aValue))
-                                                        : QString::number(static_cast<qint64>(IntegerOf(aValue)));
+        return std::holds_alternative<uint64_t>(aValue)
+                   ? QString::number(std::get<uint64_t>(aValue))
+                   : QString::number(static_cast<qint64>(IntegerOf(aValue)));
     if (const auto* s = std::get_if<QString>(&aValue))
         return *s;
     return QString();
@@ -228,8 +230,8 @@ TVariantValue GetIdentifierValue(const TVoxidra2014CommunicationIdentifierValueR
     return aDefault;
 }
 
-void SetIdentifierValue(TVoxidra2014CommunicationIdentifierValueRecordArray& aArray, const QString& aIdentifier,
-                        const TVariantValue& aValue) {
+void SetIdentifierValue(TVoxidra2014CommunicationIdentifierValueRecordArray& aArray,
+                        const QString& aIdentifier, const TVariantValue& aValue) {
     for (auto& item : aArray)
         if (item.Identifier == aIdentifier) {
             item.Value = aValue;
@@ -291,7 +293,9 @@ QStringList CommaTextToStringList(const QString& aText) {
     QStringList lines;
     const qsizetype n = aText.size();
     qsizetype p = 0;
-    auto isBlank = [&](qsizetype i) { return i < n && aText[i].unicode() >= 1 && aText[i].unicode() <= u' '; };
+    auto isBlank = [&](qsizetype i) {
+        return i < n && aText[i].unicode() >= 1 && aText[i].unicode() <= u' ';
+    };
     while (isBlank(p))
         ++p;
     while (p < n) {
@@ -370,7 +374,8 @@ void AddIdentifierValueArrayToJson(TJsonValue& aObject,
     }
 }
 
-TJsonValue IdentifierValueArrayToJsonObject(const TVoxidra2014CommunicationIdentifierValueRecordArray& aArray) {
+TJsonValue
+IdentifierValueArrayToJsonObject(const TVoxidra2014CommunicationIdentifierValueRecordArray& aArray) {
     TJsonValue object = TJsonValue::Object();
     AddIdentifierValueArrayToJson(object, aArray);
     return object;
@@ -391,9 +396,15 @@ void IdentifierValueArrayFromJson(const TJsonValue& aObject,
         TVariantValue v;
         switch (value.kind()) {
         case TJsonKind::String:
-        case TJsonKind::Number: v = value.text(); break;
-        case TJsonKind::Boolean: v = value.toBoolean(); break;
-        default: v = QString(); break;
+        case TJsonKind::Number:
+            v = value.text();
+            break;
+        case TJsonKind::Boolean:
+            v = value.toBoolean();
+            break;
+        default:
+            v = QString();
+            break;
         }
         aArray.push_back({aObject.nameAt(i), std::move(v)});
     }
@@ -412,7 +423,8 @@ QString ReadJsonString(const TJsonValue& aObject, QStringView aName, const QStri
     return v && v->isString() ? v->text() : aDefault;
 }
 
-void WriteJsonString(TJsonValue& aObject, const QString& aName, const QString& aValue, const QString& aDefault) {
+void WriteJsonString(TJsonValue& aObject, const QString& aName, const QString& aValue,
+                     const QString& aDefault) {
     if (aValue != aDefault)
         aObject.add(aName, TJsonValue::String(aValue));
 }
@@ -460,7 +472,8 @@ TDateTime ReadJsonDateTime(const TJsonValue& aObject, QStringView aName, TDateTi
     return aDefault;
 }
 
-QString ReadJsonStringArrayAsCommaText(const TJsonValue& aObject, QStringView aName, const QString& aDefault) {
+QString ReadJsonStringArrayAsCommaText(const TJsonValue& aObject, QStringView aName,
+                                       const QString& aDefault) {
     const TJsonValue* array = GetJsonArrayMember(aObject, aName);
     if (!array)
         return aDefault;
@@ -481,9 +494,13 @@ const TJsonValue* GetJsonArrayMember(const TJsonValue& aObject, QStringView aNam
     return v && v->isArray() ? v : nullptr;
 }
 
-QString JsonObjectToText(const TJsonValue& aObject) { return aObject.toText(); }
+QString JsonObjectToText(const TJsonValue& aObject) {
+    return aObject.toText();
+}
 
-QString JsonArrayToText(const TJsonValue& aArray) { return aArray.toText(); }
+QString JsonArrayToText(const TJsonValue& aArray) {
+    return aArray.toText();
+}
 
 int IndexOfTextIgnoreCase(const QString& aText, const QStringList& aList, int aDefault) {
     auto fold = [](QChar c) { return (c >= u'A' && c <= u'Z') ? QChar(c.unicode() + 32) : c; };

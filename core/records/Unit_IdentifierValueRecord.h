@@ -1,7 +1,7 @@
 #pragma once
 
-#include "json/Unit_JsonValue.h"
 #include "records/Unit_DateTimeValue.h"
+#include "json/Unit_JsonValue.h"
 
 #include <QString>
 #include <QStringList>
@@ -21,7 +21,8 @@ struct TVoxidra2014CommunicationIdentifierValueRecord {
 };
 
 // The program's universal settings bag: ordered, looked up case-sensitively, the first match wins.
-using TVoxidra2014CommunicationIdentifierValueRecordArray = std::vector<TVoxidra2014CommunicationIdentifierValueRecord>;
+using TVoxidra2014CommunicationIdentifierValueRecordArray =
+    std::vector<TVoxidra2014CommunicationIdentifierValueRecord>;
 
 // Loose comparison: texts exactly, numbers by value, booleans by truth, and a text equals a number when
 // it reads (in the C locale) as that number. Never throws; anything else is unequal.
@@ -31,8 +32,8 @@ QString VariantValueToText(const TVariantValue& aValue);
 
 TVariantValue GetIdentifierValue(const TVoxidra2014CommunicationIdentifierValueRecordArray& aArray,
                                  const QString& aIdentifier, const TVariantValue& aDefault);
-void SetIdentifierValue(TVoxidra2014CommunicationIdentifierValueRecordArray& aArray, const QString& aIdentifier,
-                        const TVariantValue& aValue);
+void SetIdentifierValue(TVoxidra2014CommunicationIdentifierValueRecordArray& aArray,
+                        const QString& aIdentifier, const TVariantValue& aValue);
 bool IdentifierValueArraysEqual(const TVoxidra2014CommunicationIdentifierValueRecordArray& aLeft,
                                 const TVoxidra2014CommunicationIdentifierValueRecordArray& aRight);
 void CopyIdentifierValueArray(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSource,
@@ -50,7 +51,8 @@ QStringList CommaTextToStringList(const QString& aText);
 void AddIdentifierValueArrayToJson(TJsonValue& aObject,
                                    const TVoxidra2014CommunicationIdentifierValueRecordArray& aArray);
 QString IdentifierValueArrayToJsonText(const TVoxidra2014CommunicationIdentifierValueRecordArray& aArray);
-TJsonValue IdentifierValueArrayToJsonObject(const TVoxidra2014CommunicationIdentifierValueRecordArray& aArray);
+TJsonValue
+IdentifierValueArrayToJsonObject(const TVoxidra2014CommunicationIdentifierValueRecordArray& aArray);
 void IdentifierValueArrayFromJson(const TJsonValue& aObject,
                                   TVoxidra2014CommunicationIdentifierValueRecordArray& aArray);
 void IdentifierValueArrayFromJsonText(const QString& aText,
