@@ -28,7 +28,9 @@ TJsonValue Bag(std::initializer_list<std::pair<const char*, TJsonValue>> aMember
 TJsonValue IntegrationRecord(int aIndex) {
     const QString n = QString::number(aIndex);
     TJsonValue r = TJsonValue::Object();
-    r.add(QStringLiteral("ReplicatorId"), TJsonValue::String(QStringLiteral("{8F0C2D4E-%1-4A4B-9C3D-5E6F7A8B9C0D}").arg(aIndex, 4, 10, QLatin1Char('0'))));
+    r.add(QStringLiteral("ReplicatorId"),
+          TJsonValue::String(
+              QStringLiteral("{8F0C2D4E-%1-4A4B-9C3D-5E6F7A8B9C0D}").arg(aIndex, 4, 10, QLatin1Char('0'))));
     r.add(QStringLiteral("ApplicationName"), TJsonValue::String(QString::fromUtf16(u"Caf\u00e9 CRM ") + n));
     r.add(QStringLiteral("Enabled"), TJsonValue::Boolean(aIndex % 3 != 0));
     r.add(QStringLiteral("NumberSettings"), Bag({{"CountryCode", TJsonValue::String(QStringLiteral("31"))},
@@ -37,7 +39,8 @@ TJsonValue IntegrationRecord(int aIndex) {
     TJsonValue body = TJsonValue::Array();
     body.append(TJsonValue::String(QStringLiteral("$(Name)")));
     body.append(TJsonValue::String(QStringLiteral("$(Company) / #(Caller number)")));
-    r.add(QStringLiteral("NotificationTemplate"), Bag({{"Header", TJsonValue::String(QStringLiteral("Caller"))}, {"Body", body}}));
+    r.add(QStringLiteral("NotificationTemplate"),
+          Bag({{"Header", TJsonValue::String(QStringLiteral("Caller"))}, {"Body", body}}));
     r.add(QStringLiteral("DatasourceType"), TJsonValue::String(QStringLiteral("hubspot")));
     TJsonValue fields = TJsonValue::Array();
     for (const char* label : {"Name", "Company", "Phone"})
@@ -45,18 +48,21 @@ TJsonValue IntegrationRecord(int aIndex) {
                            {"Identifier", TJsonValue::String(QString::fromLatin1(label).toLower())},
                            {"FieldType", TJsonValue::String(QStringLiteral("Name"))}}));
     r.add(QStringLiteral("DatasourceFields"), fields);
-    r.add(QStringLiteral("DatasourceSettings"), Bag({{"Source", TJsonValue::String(QStringLiteral("Local"))}}));
+    r.add(QStringLiteral("DatasourceSettings"),
+          Bag({{"Source", TJsonValue::String(QStringLiteral("Local"))}}));
     TJsonValue keystrokes = TJsonValue::Array();
-    keystrokes.append(Bag({{"Modifiers", TJsonValue::Integer(162)}, {"VirtualKey", TJsonValue::Integer(70)}}));
+    keystrokes.append(
+        Bag({{"Modifiers", TJsonValue::Integer(162)}, {"VirtualKey", TJsonValue::Integer(70)}}));
     TJsonValue scripts = TJsonValue::Array();
-    scripts.append(Bag({{"Name", TJsonValue::String(QStringLiteral("Open contact"))},
-                        {"ScriptType", TJsonValue::String(QStringLiteral("OpenWebPage"))},
-                        {"CSDParams", TJsonValue::Object()},
-                        {"WebPage", TJsonValue::String(QStringLiteral("https://crm.example/contacts?q=$(Phone)"))},
-                        {"Keystrokes", keystrokes},
-                        {"RecognitionFields", TJsonValue::Object()},
-                        {"CallFields", TJsonValue::Object()},
-                        {"LastModified", TJsonValue::Double(44197.5625 + aIndex)}}));
+    scripts.append(
+        Bag({{"Name", TJsonValue::String(QStringLiteral("Open contact"))},
+             {"ScriptType", TJsonValue::String(QStringLiteral("OpenWebPage"))},
+             {"CSDParams", TJsonValue::Object()},
+             {"WebPage", TJsonValue::String(QStringLiteral("https://crm.example/contacts?q=$(Phone)"))},
+             {"Keystrokes", keystrokes},
+             {"RecognitionFields", TJsonValue::Object()},
+             {"CallFields", TJsonValue::Object()},
+             {"LastModified", TJsonValue::Double(44197.5625 + aIndex)}}));
     r.add(QStringLiteral("Scripts"), scripts);
     r.add(QStringLiteral("WizardSettings"), TJsonValue::Object());
     r.add(QStringLiteral("LastUpdateFinished"), TJsonValue::String(QStringLiteral("2026-12-16 08:00:00")));
@@ -85,7 +91,8 @@ const std::string& ListUtf8() {
 }
 
 void SetBytes(benchmark::State& aState) {
-    aState.SetBytesProcessed(static_cast<int64_t>(aState.iterations()) * static_cast<int64_t>(ListUtf8().size()));
+    aState.SetBytesProcessed(static_cast<int64_t>(aState.iterations()) *
+                             static_cast<int64_t>(ListUtf8().size()));
 }
 
 void BM_Project_ReadIntegrationList(benchmark::State& aState) {

@@ -1,7 +1,11 @@
 #include "Unit_JsonValue.h"
 
+#include <QHashFunctions>
+
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 
 TJsonValue TJsonValue::Boolean(bool aValue) {
@@ -104,8 +108,15 @@ TJsonValue& TJsonValue::add(const QString& aName, TJsonValue aValue) {
 void WriteJsonStringLiteral(QString& aOut, QStringView aText) {
     static const char kHex[] = "0123456789ABCDEF";
     aOut.append(QLatin1Char('"'));
-    for (const QChar c : aText) {
-        const char16_t u = c.unicode();
+    // Characters that go out as they are are copied in runs.
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < aText.size(); ++i) {
+        const char16_t u = aText[i].unicode();
+        const bool plain = u >= 32 && u <= 127 && u != u'"' && u != u'\\' && u != u'/';
+        if (plain)
+            continue;
+        aOut.append(aText.sliced(runStart, i - runStart));
+        runStart = i + 1;
         switch (u) {
         case u'"':
             aOut.append(QLatin1String("\\\""));
@@ -131,19 +142,16 @@ void WriteJsonStringLiteral(QString& aOut, QStringView aText) {
         case u'\r':
             aOut.append(QLatin1String("\\r"));
             break;
-        default:
+        default: {
             // DEL (127) is ASCII and goes out raw; everything else outside 32..127 is escaped per
             // UTF-16 code unit, so a surrogate pair becomes two escapes.
-            if (u < 32 || u > 127) {
-                const char escape[6] = {
-                    '\\',         'u', kHex[(u >> 12) & 0xF], kHex[(u >> 8) & 0xF], kHex[(u >> 4) & 0xF],
-                    kHex[u & 0xF]};
-                aOut.append(QLatin1String(escape, 6));
-            } else {
-                aOut.append(c);
-            }
+            const char escape[6] = {
+                '\\', 'u', kHex[(u >> 12) & 0xF], kHex[(u >> 8) & 0xF], kHex[(u >> 4) & 0xF], kHex[u & 0xF]};
+            aOut.append(QLatin1String(escape, 6));
+        }
         }
     }
+    aOut.append(aText.sliced(runStart));
     aOut.append(QLatin1Char('"'));
 }
 
@@ -198,6 +206,11 @@ namespace {
 // Deep enough for any real document, shallow enough that hostile nesting cannot exhaust the stack.
 constexpr int kMaxDepth = 512;
 
+} // namespace
+
+// Builds arrays and objects on one scratch stack and moves each into a vector of its exact size, and
+// shares the text of member names that repeat (every record of a list has the same ones): both save
+// most of the allocations a large answer would otherwise cost.
 class TJsonParser {
 public:
     explicit TJsonParser(QStringView aText)
@@ -418,6 +431,28 @@ private:
         }
     }
 
+    // Moves the values stacked since aBase (and their names, for objects) into aOut.
+    void takeFromStack(TJsonValue& aOut, size_t aBase, bool aWithNames) {
+        aOut.mItems.reserve(mValueStack.size() - aBase);
+        std::move(mValueStack.begin() + static_cast<ptrdiff_t>(aBase), mValueStack.end(),
+                  std::back_inserter(aOut.mItems));
+        mValueStack.resize(aBase);
+        if (aWithNames) {
+            aOut.mNames.reserve(aOut.mItems.size());
+            const auto nameBase = mNameStack.size() - aOut.mItems.size();
+            std::move(mNameStack.begin() + static_cast<ptrdiff_t>(nameBase), mNameStack.end(),
+                      std::back_inserter(aOut.mNames));
+            mNameStack.resize(nameBase);
+        }
+    }
+
+    QString sharedName(QStringView aName) {
+        QString& slot = mNameCache[qHash(aName) % kNameCacheSize];
+        if (slot != aName)
+            slot = aName.toString();
+        return slot;
+    }
+
     bool parseArray(TJsonValue& aOut, int aDepth) {
         ++mPos;
         aOut = TJsonValue::Array();
@@ -426,10 +461,13 @@ private:
             ++mPos;
             return true;
         }
+        const size_t base = mValueStack.size();
         for (;;) {
             skipWhitespace();
-            if (!parseValue(aOut.append(TJsonValue()), aDepth + 1))
+            TJsonValue element;
+            if (!parseValue(element, aDepth + 1))
                 return false;
+            mValueStack.push_back(std::move(element));
             skipWhitespace();
             if (peek() == u',') {
                 ++mPos;
@@ -437,6 +475,7 @@ private:
             }
             if (peek() == u']') {
                 ++mPos;
+                takeFromStack(aOut, base, false);
                 return true;
             }
             fail("expected , or ]");
@@ -452,6 +491,7 @@ private:
             ++mPos;
             return true;
         }
+        const size_t base = mValueStack.size();
         for (;;) {
             skipWhitespace();
             if (peek() != u'"') {
@@ -468,8 +508,11 @@ private:
             }
             ++mPos;
             skipWhitespace();
-            if (!parseValue(aOut.add(name, TJsonValue()), aDepth + 1))
+            TJsonValue value;
+            if (!parseValue(value, aDepth + 1))
                 return false;
+            mNameStack.push_back(sharedName(name));
+            mValueStack.push_back(std::move(value));
             skipWhitespace();
             if (peek() == u',') {
                 ++mPos;
@@ -477,6 +520,7 @@ private:
             }
             if (peek() == u'}') {
                 ++mPos;
+                takeFromStack(aOut, base, true);
                 return true;
             }
             fail("expected , or }");
@@ -484,11 +528,14 @@ private:
         }
     }
 
+    static constexpr size_t kNameCacheSize = 256;
+
     QStringView mText;
     qsizetype mPos = 0;
+    std::vector<TJsonValue> mValueStack;
+    std::vector<QString> mNameStack;
+    std::array<QString, kNameCacheSize> mNameCache;
 };
-
-} // namespace
 
 std::optional<TJsonValue> ParseJson(QStringView aText, TJsonParseError* aError) {
     TJsonParser parser(aText);

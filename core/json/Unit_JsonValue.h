@@ -64,6 +64,8 @@ public:
     void writeText(QString& aOut) const;
 
 private:
+    friend class TJsonParser;
+
     TJsonKind mKind = TJsonKind::Null;
     bool mBoolean = false;
     QString mText;
