@@ -10,7 +10,7 @@ packages=(
     libx11-dev libxtst-dev
     rapidjson-dev nlohmann-json3-dev
     openssl python3 xvfb xauth
-    libcpp-httplib-dev
+    libphonenumber-dev
 )
 
 missing=()
