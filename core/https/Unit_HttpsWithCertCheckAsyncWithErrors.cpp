@@ -1,0 +1,10 @@
+#include "https/Unit_HttpsWithCertCheckAsyncWithErrors.h"
+
+THttpsWithCertCheckAsyncWithErrors::THttpsWithCertCheckAsyncWithErrors(QObject* aParent)
+    : THttpsWithCertCheckAsyncClientBase(THttpsWithCertCheckAsyncThread::TErrorText::eUser, aParent) {}
+
+THttpsWithCertCheckAsyncWithErrors::~THttpsWithCertCheckAsyncWithErrors() {
+    mLogEventHandler = nullptr;
+    mResponseEvent = nullptr;
+    Shutdown();
+}

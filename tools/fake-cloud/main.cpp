@@ -1,0 +1,63 @@
+// The fake cloud web API as a program: prints its base address and the path of its CA certificate on
+// its first two lines, then serves until SIGTERM, SIGINT or, when its standard input is a pipe, the end of
+// it.
+//   fake-cloud [--port N] [--certificate trusted|untrusted|wronghost|expired]
+#include "Unit_FakeCloudServer.h"
+
+#include <QCoreApplication>
+
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <poll.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+volatile std::sig_atomic_t gStop = 0;
+void OnSignal(int) {
+    gStop = 1;
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    uint16_t port = 0;
+    auto certificate = TFakeCloudServer::TCertificate::eTrusted;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], "--port") == 0) {
+            port = static_cast<uint16_t>(std::atoi(argv[i + 1]));
+        } else if (std::strcmp(argv[i], "--certificate") == 0) {
+            const QByteArray kind = argv[i + 1];
+            certificate = kind == "untrusted"   ? TFakeCloudServer::TCertificate::eUntrusted
+                          : kind == "wronghost" ? TFakeCloudServer::TCertificate::eWrongHost
+                          : kind == "expired"   ? TFakeCloudServer::TCertificate::eExpired
+                                                : TFakeCloudServer::TCertificate::eTrusted;
+        }
+    }
+    TFakeCloudServer server(certificate);
+    if (!server.Start(port)) {
+        std::fprintf(stderr, "fake-cloud: cannot listen on 127.0.0.1:%u\n", port);
+        return 1;
+    }
+    std::printf("%s\n%s\n", qPrintable(server.BaseUrl()), qPrintable(server.CaFile()));
+    std::fflush(stdout);
+
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGINT, OnSignal);
+    // Only a pipe's end stops it (its parent went away); /dev/null or a terminal does not.
+    struct stat st {};
+    const bool watchStdin = fstat(STDIN_FILENO, &st) == 0 && S_ISFIFO(st.st_mode);
+    while (!gStop) {
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        if (watchStdin && poll(&in, 1, 200) > 0) {
+            char buffer[256];
+            if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0)
+                break;
+        } else if (!watchStdin) {
+            usleep(200000);
+        }
+    }
+    server.Stop();
+    return 0;
+}
