@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Settings of the program itself (not of the user's session): where the service's sign-in API is, which
+// extra CA the HTTPS requests trust, which code-signing CA and signers are accepted, and the addresses of
+// the local sockets. Production defaults are built in; tests and the demo hand a settings file with
+// loopback values. No setting turns a check off: an empty CA file means the system roots (HTTPS) or the
+// default signing CA, never "trust anything".
+struct TProgramSettings {
+    QString mSignInApiBase = QStringLiteral("https://signin.voxidra.com/api/");
+    QString mHttpsCaFile;
+    QString mCodeSigningCaFile;
+    QStringList mAcceptedSignerNames;
+    QString mToolSocketPath;
+    QString mServiceSocketPath;
+    QString mServiceUnit;
+};
+
+// The settings file named by the argument settings=<file> when given, else
+// $XDG_CONFIG_HOME/<aProduct>/Program.conf when it exists; the defaults for everything it leaves out.
+// Keys: SignInApiBase, HttpsCaFile, CodeSigningCaFile, AcceptedSignerNames (comma text), ToolSocket,
+// ServiceSocket, ServiceUnit.
+TProgramSettings LoadProgramSettings(const QString& aProduct, const QStringList& aArguments);
+QString ProgramSettingsFileOf(const QString& aProduct, const QStringList& aArguments);
+
+// Makes a base address end with "/", as every call appends its resource to it.
+QString NormalizedBaseUrl(const QString& aBase);

@@ -1,0 +1,35 @@
+#include "settings/Unit_ProgramSettings.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ProgramSettings, DefaultsWithoutAFileAndValuesFromTheOneGiven) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+
+    const TProgramSettings defaults = LoadProgramSettings(QStringLiteral("Tavrin"), {});
+    EXPECT_TRUE(defaults.mSignInApiBase.startsWith(QLatin1String("https://")));
+    EXPECT_TRUE(defaults.mSignInApiBase.endsWith(QLatin1Char('/')));
+    EXPECT_TRUE(defaults.mHttpsCaFile.isEmpty());
+
+    const QString file = home.filePath(QStringLiteral("demo.conf"));
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write("SignInApiBase=https://127.0.0.1:4443/signin\nHttpsCaFile=/tmp/ca.pem\n"
+              "AcceptedSignerNames=\"Dev Signer A\", Dev Signer B\nToolSocket=/tmp/t.sock\n");
+    out.close();
+    const TProgramSettings loaded =
+        LoadProgramSettings(QStringLiteral("Tavrin"), {QStringLiteral("/settings=") + file});
+    EXPECT_EQ(loaded.mSignInApiBase, QStringLiteral("https://127.0.0.1:4443/signin/"));
+    EXPECT_EQ(loaded.mHttpsCaFile, QStringLiteral("/tmp/ca.pem"));
+    EXPECT_EQ(loaded.mAcceptedSignerNames, (QStringList{"Dev Signer A", "Dev Signer B"}));
+    EXPECT_EQ(loaded.mToolSocketPath, QStringLiteral("/tmp/t.sock"));
+    EXPECT_TRUE(loaded.mServiceSocketPath.isEmpty());
+}
+
+} // namespace
