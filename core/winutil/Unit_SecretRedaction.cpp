@@ -1,0 +1,205 @@
+#include "winutil/Unit_SecretRedaction.h"
+
+#include <QRegularExpression>
+
+namespace {
+
+const QString& Masked() {
+    static const QString text = QString::fromLatin1(kRedactedValue);
+    return text;
+}
+
+// Containers whose every value is a credential or may be one: the names stay readable, the values go.
+bool IsSecretContainerName(const QString& aName) {
+    return aName == QLatin1String("DatasourceSettings") || aName == QLatin1String("CSDParams");
+}
+
+void MaskAllValues(TJsonValue& aValue);
+
+void MaskStringHoldingJson(TJsonValue& aValue) {
+    // The settings of SetDatasourceSettingsLocal and LocalDatasourceSettings travel as a JSON text
+    // inside a string.
+    if (auto inner = ParseJson(aValue.text()); inner && (inner->isObject() || inner->isArray())) {
+        MaskAllValues(*inner);
+        aValue = TJsonValue::String(inner->toText());
+        return;
+    }
+    aValue = TJsonValue::String(Masked());
+}
+
+void MaskAllValues(TJsonValue& aValue) {
+    switch (aValue.kind()) {
+    case TJsonKind::Object:
+        for (int i = 0; i < aValue.size(); ++i) {
+            // A bag written as records keeps which setting it is.
+            if (aValue.nameAt(i) == QLatin1String("Identifier") && aValue.at(i).isString())
+                continue;
+            MaskAllValues(aValue.at(i));
+        }
+        break;
+    case TJsonKind::Array:
+        for (int i = 0; i < aValue.size(); ++i)
+            MaskAllValues(aValue.at(i));
+        break;
+    case TJsonKind::String:
+        if (!aValue.text().isEmpty())
+            MaskStringHoldingJson(aValue);
+        break;
+    case TJsonKind::Number:
+    case TJsonKind::Boolean:
+        aValue = TJsonValue::String(Masked());
+        break;
+    case TJsonKind::Null:
+        break;
+    }
+}
+
+void MaskMember(const QString& aName, TJsonValue& aValue) {
+    if (IsSecretContainerName(aName)) {
+        MaskAllValues(aValue);
+    } else if (IsSecretMemberName(aName)) {
+        if (!aValue.isNull() && !(aValue.isString() && aValue.text().isEmpty()))
+            aValue = TJsonValue::String(Masked());
+    } else {
+        RedactSecretsInJson(aValue);
+    }
+}
+
+// The value that follows a name in a broken or cut JSON text: a string, a nested object or array up to
+// its end (or the end of the text), or a bare word.
+qsizetype EndOfValue(const QString& aText, qsizetype aStart) {
+    const qsizetype size = aText.size();
+    if (aStart >= size)
+        return size;
+    const QChar first = aText[aStart];
+    if (first == QLatin1Char('"')) {
+        for (qsizetype i = aStart + 1; i < size; ++i) {
+            if (aText[i] == QLatin1Char('\\'))
+                ++i;
+            else if (aText[i] == QLatin1Char('"'))
+                return i + 1;
+        }
+        return size;
+    }
+    if (first == QLatin1Char('{') || first == QLatin1Char('[')) {
+        int depth = 0;
+        bool inString = false;
+        for (qsizetype i = aStart; i < size; ++i) {
+            const QChar c = aText[i];
+            if (inString) {
+                if (c == QLatin1Char('\\'))
+                    ++i;
+                else if (c == QLatin1Char('"'))
+                    inString = false;
+            } else if (c == QLatin1Char('"')) {
+                inString = true;
+            } else if (c == QLatin1Char('{') || c == QLatin1Char('[')) {
+                ++depth;
+            } else if ((c == QLatin1Char('}') || c == QLatin1Char(']')) && --depth == 0) {
+                return i + 1;
+            }
+        }
+        return size;
+    }
+    qsizetype i = aStart;
+    while (i < size && aText[i] != QLatin1Char(',') && aText[i] != QLatin1Char('}') &&
+           aText[i] != QLatin1Char(']') && !aText[i].isSpace())
+        ++i;
+    return i;
+}
+
+QString MaskPairsInPlainText(const QString& aText) {
+    QString text = aText;
+    // "Name": value, as in a JSON text that did not parse (cut short, or with stray characters).
+    static const QRegularExpression jsonPair(QStringLiteral("\"([A-Za-z0-9_]+)\"\\s*:\\s*"));
+    qsizetype from = 0;
+    while (true) {
+        const QRegularExpressionMatch match = jsonPair.match(text, from);
+        if (!match.hasMatch())
+            break;
+        const QString name = match.captured(1);
+        const qsizetype valueStart = match.capturedEnd(0);
+        if (IsSecretMemberName(name) || IsSecretContainerName(name)) {
+            const qsizetype valueEnd = EndOfValue(text, valueStart);
+            const QString replacement = QLatin1Char('"') + Masked() + QLatin1Char('"');
+            text.replace(valueStart, valueEnd - valueStart, replacement);
+            from = valueStart + replacement.size();
+        } else {
+            from = valueStart;
+        }
+    }
+    // name=value, as in command lines and comma texts.
+    static const QRegularExpression plainPair(QStringLiteral("\\b([A-Za-z0-9_]+)=([^\\s;&,\"]+)"));
+    QString result;
+    qsizetype last = 0;
+    auto it = plainPair.globalMatch(text);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        if (!IsSecretMemberName(match.captured(1)) && !IsSecretContainerName(match.captured(1)))
+            continue;
+        result += text.mid(last, match.capturedStart(2) - last) + Masked();
+        last = match.capturedEnd(2);
+    }
+    result += text.mid(last);
+    return result;
+}
+
+} // namespace
+
+bool IsSecretMemberName(const QString& aName) {
+    const QString lower = aName.toLower();
+    // Names that only describe a secret (its kind, its lifetime, where to fetch it) stay readable.
+    for (const char* suffix :
+         {"encryption", "time", "expiration", "expiresin", "url", "type", "virtualkey", "hotkey"})
+        if (lower.endsWith(QLatin1String(suffix)))
+            return false;
+    if (lower.contains(QLatin1String("password")) || lower.contains(QLatin1String("passwd")) ||
+        lower.contains(QLatin1String("secret")) || lower.contains(QLatin1String("token")))
+        return true;
+    // ApiKey, apiKey, userkey, private_key; not KeyStrokes or XmlSkipKeys.
+    if (lower.endsWith(QLatin1String("key")) || lower.endsWith(QLatin1String("pwd")))
+        return true;
+    return lower == QLatin1String("pass") || lower == QLatin1String("extrapass");
+}
+
+void RedactSecretsInJson(TJsonValue& aValue) {
+    if (aValue.isArray()) {
+        for (int i = 0; i < aValue.size(); ++i)
+            RedactSecretsInJson(aValue.at(i));
+        return;
+    }
+    if (!aValue.isObject())
+        return;
+    // A settings record {"Identifier": "ApiKey", "Value": ...} names its secret in a value.
+    const TJsonValue* identifier = aValue.member(u"Identifier");
+    const bool secretRecord = identifier && identifier->isString() && IsSecretMemberName(identifier->text());
+    for (int i = 0; i < aValue.size(); ++i) {
+        const QString& name = aValue.nameAt(i);
+        if (secretRecord && name == QLatin1String("Value"))
+            MaskMember(QStringLiteral("Password"), aValue.at(i));
+        else
+            MaskMember(name, aValue.at(i));
+    }
+}
+
+QString RedactSecrets(const QString& aText) {
+    if (aText.isEmpty())
+        return aText;
+    if (auto whole = ParseJson(aText)) {
+        RedactSecretsInJson(*whole);
+        return whole->toText();
+    }
+    // A prefix and then one JSON document to the end of the line.
+    int tries = 0;
+    for (qsizetype i = 0; i < aText.size() && tries < 8; ++i) {
+        const QChar c = aText[i];
+        if (c != QLatin1Char('{') && c != QLatin1Char('['))
+            continue;
+        ++tries;
+        if (auto tail = ParseJson(QStringView(aText).mid(i))) {
+            RedactSecretsInJson(*tail);
+            return MaskPairsInPlainText(aText.left(i)) + tail->toText();
+        }
+    }
+    return MaskPairsInPlainText(aText);
+}
