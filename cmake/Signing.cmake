@@ -9,9 +9,10 @@
 # <file>.p7s beside it, made by tools/signing/vox-sign.
 include_guard(GLOBAL)
 
-set(VOX_SIGNING_DIR ${CMAKE_BINARY_DIR}/signing)
-set(VOX_SIGNING_CODE_NAME "Voxidra Development Code Signing")
-set(VOX_SIGNING_SERVICE_NAME "Voxidra Development Service Signing")
+# Cached so that every folder (and vox_sign_target) sees them, wherever this file was first included.
+set(VOX_SIGNING_DIR ${CMAKE_BINARY_DIR}/signing CACHE INTERNAL "")
+set(VOX_SIGNING_CODE_NAME "Voxidra Development Code Signing" CACHE INTERNAL "")
+set(VOX_SIGNING_SERVICE_NAME "Voxidra Development Service Signing" CACHE INTERNAL "")
 
 execute_process(
     COMMAND bash ${CMAKE_SOURCE_DIR}/tools/signing/make-dev-ca.sh ${VOX_SIGNING_DIR}

@@ -1,0 +1,183 @@
+#include "https/Unit_CodeSignature.h"
+
+#include "HttpsTestSupport.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// A signing CA of the test's own with its signers, and the settings pointed at it.
+class CodeSignatureTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sFolder = new QTemporaryDir;
+        sTrusted = new TTestCertificateAuthority(QStringLiteral("Test Signing CA"));
+        sOther = new TTestCertificateAuthority(QStringLiteral("Other Signing CA"));
+        sTrusted->WriteCertificate(Path("ca.pem"));
+        sTrusted->IssueSigningCertificate(QStringLiteral("Test Signer")).WriteFiles(Path("signer"));
+        sTrusted->IssueSigningCertificate(QStringLiteral("test signer")).WriteFiles(Path("lowercase"));
+        sTrusted->IssueSigningCertificate(QStringLiteral("Second Signer")).WriteFiles(Path("second"));
+        sTrusted->IssueSigningCertificate(QStringLiteral("Test Signer"), false).WriteFiles(Path("mailonly"));
+        sOther->IssueSigningCertificate(QStringLiteral("Test Signer")).WriteFiles(Path("foreign"));
+    }
+    static void TearDownTestSuite() {
+        delete sOther;
+        delete sTrusted;
+        delete sFolder;
+    }
+    void SetUp() override {
+        SetCodeSigningCaFile(Path("ca.pem"));
+        SetAcceptedSignerNames({QStringLiteral("Test Signer"), QStringLiteral("Another Accepted")});
+    }
+    void TearDown() override {
+        SetCodeSigningCaFile(QString());
+        SetAcceptedSignerNames(DefaultAcceptedSignerNames());
+    }
+    static QString Path(const char* aName) { return sFolder->filePath(QString::fromLatin1(aName)); }
+
+    static QTemporaryDir* sFolder;
+    static TTestCertificateAuthority* sTrusted;
+    static TTestCertificateAuthority* sOther;
+};
+
+QTemporaryDir* CodeSignatureTest::sFolder = nullptr;
+TTestCertificateAuthority* CodeSignatureTest::sTrusted = nullptr;
+TTestCertificateAuthority* CodeSignatureTest::sOther = nullptr;
+
+struct TSignatureCase {
+    const char* mName;
+    QStringList mSigners; // key pair base names in the suite's folder; empty: no signature file
+    bool mChangeAfter;    // change one byte of the file after signing
+    bool mValid;          // VerifyFileSignature
+    const char* mSigner;  // GetFileSignerName
+    bool mAccepted;       // IsFileSignedByAccepted
+};
+
+TEST_F(CodeSignatureTest, SignatureTable) {
+    const TSignatureCase cases[] = {
+        {"accepted signer", {"signer"}, false, true, "Test Signer", true},
+        {"name differs only in letter case", {"lowercase"}, false, true, "test signer", false},
+        {"signer from another CA", {"foreign"}, false, false, "", false},
+        {"two signers", {"signer", "second"}, false, false, "", false},
+        {"byte changed after signing", {"signer"}, true, false, "", false},
+        {"missing signature file", {}, false, false, "", false},
+        {"signer without code-signing usage", {"mailonly"}, false, false, "", false},
+    };
+    int index = 0;
+    for (const TSignatureCase& c : cases) {
+        SCOPED_TRACE(c.mName);
+        const QString file = Path("subject") + QString::number(index++) + QStringLiteral(".so");
+        QByteArray content("\x7f"
+                           "ELF pretend library ");
+        content += QByteArray(4096, 'z');
+        ASSERT_TRUE(WriteBytes(file, content));
+        if (!c.mSigners.isEmpty()) {
+            QStringList bases;
+            for (const QString& s : c.mSigners)
+                bases << sFolder->filePath(s);
+            ASSERT_TRUE(SignWith(file, bases));
+        }
+        if (c.mChangeAfter) {
+            content[100] = 'y';
+            ASSERT_TRUE(WriteBytes(file, content));
+        }
+        EXPECT_EQ(VerifyFileSignature(file), c.mValid);
+        EXPECT_EQ(GetFileSignerName(file), QString::fromLatin1(c.mSigner));
+        EXPECT_EQ(IsFileSignedByAccepted(file), c.mAccepted);
+
+        const int fd = open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(VerifyFileSignedBy(fd, file + QStringLiteral(".p7s")), c.mAccepted);
+        close(fd);
+    }
+}
+
+// The check must judge the bytes the caller goes on to use, even when the path is swapped meanwhile.
+TEST_F(CodeSignatureTest, DescriptorKeepsTheCheckedBytesWhenThePathIsSwapped) {
+    const QString file = Path("swap.so");
+    ASSERT_TRUE(WriteBytes(file, QByteArray(1000, 'a')));
+    ASSERT_TRUE(SignWith(file, {Path("signer")}));
+    const int fd = open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    // Replace the path by another file (a new inode); the descriptor still reads the signed bytes.
+    ASSERT_TRUE(WriteBytes(file + QStringLiteral(".new"), QByteArray(1000, 'b')));
+    ASSERT_EQ(::rename(QFile::encodeName(file + QStringLiteral(".new")).constData(),
+                       QFile::encodeName(file).constData()),
+              0);
+    lseek(fd, 17, SEEK_SET);
+    EXPECT_TRUE(VerifyFileSignedBy(fd, file + QStringLiteral(".p7s")));
+    EXPECT_EQ(lseek(fd, 0, SEEK_CUR), 17) << "the check must leave the file position alone";
+    EXPECT_FALSE(VerifyFileSignature(file));
+    close(fd);
+}
+
+TEST_F(CodeSignatureTest, MissingOrBrokenCaFileRejectsEverything) {
+    const QString file = Path("ca-missing.so");
+    ASSERT_TRUE(WriteBytes(file, "content"));
+    ASSERT_TRUE(SignWith(file, {Path("signer")}));
+    SetCodeSigningCaFile(Path("no-such-ca.pem"));
+    EXPECT_FALSE(VerifyFileSignature(file));
+    ASSERT_TRUE(WriteBytes(Path("broken-ca.pem"), "not a certificate"));
+    SetCodeSigningCaFile(Path("broken-ca.pem"));
+    EXPECT_FALSE(VerifyFileSignature(file));
+    ASSERT_TRUE(WriteBytes(file + QStringLiteral(".p7s"), "not a signature"));
+    SetCodeSigningCaFile(Path("ca.pem"));
+    const TCodeSignatureCheck check = CheckFileSignature(file);
+    EXPECT_FALSE(check.mValid);
+    EXPECT_FALSE(check.mError.isEmpty());
+}
+
+TEST_F(CodeSignatureTest, RunningProcessIsCheckedThroughItsExecutable) {
+    // This test program is not signed.
+    TCodeSignatureCheck check;
+    EXPECT_EQ(OpenProcessExecutableChecked(getpid(), AcceptedSignerNames(), &check), -1);
+    EXPECT_FALSE(check.mValid);
+    EXPECT_FALSE(IsProcessExecutableSignedBy(getpid()));
+    EXPECT_FALSE(IsProcessExecutableSignedBy(999999999));
+}
+
+// The build signs the HTTPS library with the first development identity, which the defaults accept.
+TEST(CodeSignatureDefaults, BuildSignsTheHttpsLibraryWithADevelopmentIdentity) {
+    SetCodeSigningCaFile(QString());
+    SetAcceptedSignerNames(DefaultAcceptedSignerNames());
+    EXPECT_EQ(CodeSigningCaFile(), QStringLiteral(VOX_BIN_DIR "/codesigning-ca.pem"));
+    EXPECT_EQ(DefaultAcceptedSignerNames(), (QStringList{QStringLiteral(VOX_DEV_SIGNING_CODE_NAME),
+                                                         QStringLiteral(VOX_DEV_SIGNING_SERVICE_NAME)}));
+    const QString library = QStringLiteral(VOX_BIN_DIR "/libtqhsx.so");
+    EXPECT_TRUE(VerifyFileSignature(library));
+    EXPECT_EQ(GetFileSignerName(library), QStringLiteral(VOX_DEV_SIGNING_CODE_NAME));
+    EXPECT_TRUE(IsFileSignedByAccepted(library));
+}
+
+} // namespace
+
+namespace {
+
+// A running peer whose executable the build signed (the fake cloud, with the second identity).
+TEST(CodeSignatureDefaults, SignedRunningPeerIsAccepted) {
+    SetCodeSigningCaFile(QString());
+    SetAcceptedSignerNames(DefaultAcceptedSignerNames());
+    QProcess peer;
+    peer.start(QStringLiteral(VOX_BIN_DIR "/fake-cloud"), {});
+    ASSERT_TRUE(peer.waitForReadyRead(10000));
+    TCodeSignatureCheck check;
+    QString path;
+    const int fd = OpenProcessExecutableChecked(static_cast<pid_t>(peer.processId()), AcceptedSignerNames(),
+                                                &check, &path);
+    EXPECT_GE(fd, 0) << check.mError.toStdString();
+    EXPECT_EQ(check.mSignerName, QStringLiteral(VOX_DEV_SIGNING_SERVICE_NAME));
+    EXPECT_EQ(path, QStringLiteral(VOX_BIN_DIR "/fake-cloud"));
+    if (fd >= 0)
+        close(fd);
+    EXPECT_FALSE(IsProcessExecutableSignedBy(static_cast<pid_t>(peer.processId()),
+                                             {QStringLiteral(VOX_DEV_SIGNING_CODE_NAME)}));
+    peer.terminate();
+    EXPECT_TRUE(peer.waitForFinished(10000));
+}
+
+} // namespace

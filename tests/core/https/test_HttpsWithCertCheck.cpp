@@ -1,0 +1,340 @@
+#include "https/Unit_HttpsWithCertCheck.h"
+
+#include "HttpsTestSupport.h"
+#include "Unit_FakeCloudServer.h"
+#include "json/Unit_JsonValue.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using TStatus = THttpsWithCertCheckResponseStatusEnum;
+
+class HttpsRequestTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        InitHttps();
+        sServer = new TFakeCloudServer();
+        ASSERT_TRUE(sServer->Start());
+        ASSERT_TRUE(CheckHttpsDll()) << "the signed libtqhsx.so must lie beside the test";
+    }
+    static void TearDownTestSuite() {
+        delete sServer;
+        sServer = nullptr;
+    }
+    void SetUp() override {
+        SetHttpsExtraCaFile(sServer->CaFile());
+        sServer->ClearRequests();
+    }
+    static QString Url(const char* aPath) { return sServer->BaseUrl() + QString::fromLatin1(aPath); }
+
+    static TFakeCloudServer* sServer;
+};
+
+TFakeCloudServer* HttpsRequestTest::sServer = nullptr;
+
+struct TStatusCase {
+    const char* mName;
+    std::function<QString()> mUrl;
+    TFakeCloudServer::TCertificate mCertificate; // of a server started for the case, unless eTrusted
+    int32_t mTimeout;
+    TStatus mStatus;
+    int32_t mCode;
+    const char* mBody; // exact body, or nullptr: any non-empty error text
+};
+
+TEST_F(HttpsRequestTest, StatusTable) {
+    TGarbageListener garbage;
+    using C = TFakeCloudServer::TCertificate;
+    const QString refused = QStringLiteral("https://127.0.0.1:%1/").arg(UnusedLoopbackPort());
+    const QString garbageUrl = QStringLiteral("https://127.0.0.1:%1/").arg(garbage.Port());
+    const TStatusCase cases[] = {
+        {"200", [] { return Url("status/200"); }, C::eTrusted, 5000, eHttpsWithCertCheckResponseStatusSuccess,
+         200, "status 200"},
+        {"404 with a body", [] { return Url("status/404"); }, C::eTrusted, 5000,
+         eHttpsWithCertCheckResponseStatusProtocolError, 404, "status 404"},
+        {"500 with an empty body", [] { return Url("empty500"); }, C::eTrusted, 5000,
+         eHttpsWithCertCheckResponseStatusProtocolError, 500, ""},
+        {"delay past the time-out", [] { return Url("delay/5000"); }, C::eTrusted, 300,
+         eHttpsWithCertCheckResponseStatusTimeout, 0, nullptr},
+        {"refused port", [&] { return refused; }, C::eTrusted, 5000,
+         eHttpsWithCertCheckResponseStatusConnectFailure, 0, nullptr},
+        {"unresolvable name", [] { return QStringLiteral("https://nonexistent.invalid/"); }, C::eTrusted,
+         5000, eHttpsWithCertCheckResponseStatusNameResolutionFailure, 0, nullptr},
+        {"untrusted CA", [] { return QString(); }, C::eUntrusted, 5000,
+         eHttpsWithCertCheckResponseStatusTrustFailure, 0, nullptr},
+        {"host name mismatch", [] { return QString(); }, C::eWrongHost, 5000,
+         eHttpsWithCertCheckResponseStatusTrustFailure, 0, nullptr},
+        {"expired certificate", [] { return QString(); }, C::eExpired, 5000,
+         eHttpsWithCertCheckResponseStatusTrustFailure, 0, nullptr},
+        {"dropped connection", [] { return Url("close"); }, C::eTrusted, 5000,
+         eHttpsWithCertCheckResponseStatusConnectionClosed, 0, nullptr},
+        {"not TLS at all", [&] { return garbageUrl; }, C::eTrusted, 5000,
+         eHttpsWithCertCheckResponseStatusSecureChannelFailure, 0, nullptr},
+        {"plain http refused", [] { return QStringLiteral("http://127.0.0.1:1/"); }, C::eTrusted, 5000,
+         eHttpsWithCertCheckResponseStatusUnknownError, 0, nullptr},
+    };
+    TFakeCloudAnswer empty500;
+    empty500.mStatus = 500;
+    sServer->SetAnswer("/empty500", empty500);
+
+    for (const TStatusCase& c : cases) {
+        SCOPED_TRACE(c.mName);
+        std::unique_ptr<TFakeCloudServer> own;
+        QString url = c.mUrl();
+        if (c.mCertificate != C::eTrusted) {
+            own = std::make_unique<TFakeCloudServer>(c.mCertificate);
+            ASSERT_TRUE(own->Start());
+            // The server's own test CA is trusted; its certificate is still wrong in the case's way.
+            SetHttpsExtraCaFile(own->CaFile());
+            url = own->BaseUrl() + QStringLiteral("status/200");
+        }
+        const THttpsWithCertCheckResponse r = THttpsWithCertCheck::GetNoAuth(url, QString(), c.mTimeout);
+        EXPECT_EQ(HttpsWithCertCheckResponseStatusName(r.ResponseStatus),
+                  HttpsWithCertCheckResponseStatusName(c.mStatus))
+            << r.ResponseBody.toStdString();
+        EXPECT_EQ(r.ResponseCode, c.mCode);
+        if (c.mBody)
+            EXPECT_EQ(r.ResponseBody, QString::fromLatin1(c.mBody));
+        else
+            EXPECT_FALSE(r.ResponseBody.isEmpty());
+        if (own) {
+            EXPECT_TRUE(own->Requests().empty()) << "no request may reach a server that failed the check";
+            SetHttpsExtraCaFile(sServer->CaFile());
+        }
+    }
+}
+
+TEST_F(HttpsRequestTest, AuthenticationAndContentTypeReachTheServerAsChosen) {
+    const QString url = Url("echo");
+    const QString ct = QStringLiteral("application/json");
+    struct TCase {
+        const char* mName;
+        std::function<THttpsWithCertCheckResponse()> mCall;
+        QByteArray mMethod;
+        QByteArray mAuthorization;
+        QByteArray mBody;
+    };
+    const QByteArray basic = "Basic " + QByteArray("user@example.com:p\xC3\xA4ss:word").toBase64();
+    const QString user = QStringLiteral("user@example.com");
+    const QString password = QString::fromUtf8("p\xC3\xA4ss:word");
+    const QString token = QStringLiteral("tok.en-123");
+    const QString body = QStringLiteral("{\"a\":1}");
+    const TCase cases[] = {
+        {"get none", [&] { return THttpsWithCertCheck::GetNoAuth(url, ct, 5000); }, "GET", "", ""},
+        {"get basic", [&] { return THttpsWithCertCheck::GetBasicAuth(url, user, password, ct, 5000); }, "GET",
+         basic, ""},
+        {"get bearer", [&] { return THttpsWithCertCheck::GetBearerAuth(url, token, ct, 5000); }, "GET",
+         "Bearer tok.en-123", ""},
+        {"post none", [&] { return THttpsWithCertCheck::PostNoAuth(url, body, ct, 5000); }, "POST", "",
+         "{\"a\":1}"},
+        {"post basic",
+         [&] { return THttpsWithCertCheck::PostBasicAuth(url, body, user, password, ct, 5000); }, "POST",
+         basic, "{\"a\":1}"},
+        {"post bearer", [&] { return THttpsWithCertCheck::PostBearerAuth(url, body, token, ct, 5000); },
+         "POST", "Bearer tok.en-123", "{\"a\":1}"},
+        {"put none", [&] { return THttpsWithCertCheck::PutNoAuth(url, body, ct, 5000); }, "PUT", "",
+         "{\"a\":1}"},
+        {"put basic", [&] { return THttpsWithCertCheck::PutBasicAuth(url, body, user, password, ct, 5000); },
+         "PUT", basic, "{\"a\":1}"},
+        {"put bearer", [&] { return THttpsWithCertCheck::PutBearerAuth(url, body, token, ct, 5000); }, "PUT",
+         "Bearer tok.en-123", "{\"a\":1}"},
+        {"delete none", [&] { return THttpsWithCertCheck::DeleteNoAuth(url, ct, 5000); }, "DELETE", "", ""},
+        {"delete basic", [&] { return THttpsWithCertCheck::DeleteBasicAuth(url, user, password, ct, 5000); },
+         "DELETE", basic, ""},
+        {"delete bearer", [&] { return THttpsWithCertCheck::DeleteBearerAuth(url, token, ct, 5000); },
+         "DELETE", "Bearer tok.en-123", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mName);
+        sServer->ClearRequests();
+        const THttpsWithCertCheckResponse r = c.mCall();
+        EXPECT_EQ(r.ResponseStatus, eHttpsWithCertCheckResponseStatusSuccess) << r.ResponseBody.toStdString();
+        const auto requests = sServer->Requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].mMethod, c.mMethod);
+        EXPECT_EQ(requests[0].Header("Authorization"), c.mAuthorization);
+        EXPECT_EQ(requests[0].Header("Content-Type"), "application/json");
+        EXPECT_EQ(requests[0].mBody, c.mBody);
+        EXPECT_FALSE(requests[0].mPath.contains("user")) << "credentials never travel in the address";
+        EXPECT_FALSE(r.ResponseBody.contains(password));
+    }
+}
+
+TEST_F(HttpsRequestTest, NonAsciiBodyMakesTheRoundTripIntact) {
+    const QString text =
+        QString::fromUtf8("Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x93\x9E \xE6\x97\xA5\xE6\x9C\xAC");
+    TFakeCloudAnswer answer;
+    sServer->SetHandler([](const TFakeCloudRequest& aRequest, TFakeCloudAnswer& aAnswer) {
+        if (aRequest.mPath != "/mirror")
+            return false;
+        aAnswer.mBody = aRequest.mBody;
+        aAnswer.mContentType = "text/plain; charset=utf-8";
+        return true;
+    });
+    const auto r = THttpsWithCertCheck::PostNoAuth(Url("mirror"), text, QStringLiteral("text/plain"), 5000);
+    sServer->SetHandler(nullptr);
+    EXPECT_EQ(r.ResponseStatus, eHttpsWithCertCheckResponseStatusSuccess);
+    EXPECT_EQ(r.ResponseBody, text);
+    ASSERT_EQ(sServer->Requests().size(), 1u);
+    EXPECT_EQ(sServer->Requests()[0].mBody, text.toUtf8());
+}
+
+TEST_F(HttpsRequestTest, BodyIsDecodedByTheCharsetOfItsContentType) {
+    TFakeCloudAnswer latin1;
+    latin1.mBody = "caf\xE9";
+    latin1.mContentType = "text/plain; charset=ISO-8859-1";
+    sServer->SetAnswer("/latin1", latin1);
+    EXPECT_EQ(THttpsWithCertCheck::GetNoAuth(Url("latin1"), QString(), 5000).ResponseBody,
+              QString::fromUtf8("caf\xC3\xA9"));
+}
+
+TEST_F(HttpsRequestTest, LineBreakInAHeaderValueIsRefusedBeforeAnythingIsSent) {
+    const auto bearer = THttpsWithCertCheck::GetBearerAuth(Url("echo"), QStringLiteral("t\r\nX-Evil: 1"),
+                                                           QStringLiteral("application/json"), 5000);
+    const auto type = THttpsWithCertCheck::PostNoAuth(Url("echo"), QString(),
+                                                      QStringLiteral("text/plain\nX-Evil: 1"), 5000);
+    EXPECT_EQ(bearer.ResponseStatus, eHttpsWithCertCheckResponseStatusUnknownError);
+    EXPECT_EQ(type.ResponseStatus, eHttpsWithCertCheckResponseStatusUnknownError);
+    EXPECT_TRUE(sServer->Requests().empty());
+}
+
+TEST_F(HttpsRequestTest, RedirectsStayOnHttpsAndCredentialsStayWithTheirHost) {
+    // Same server reached as "localhost": another host name for curl.
+    TFakeCloudAnswer toOtherHost;
+    toOtherHost.mStatus = 302;
+    toOtherHost.mExtraHeaders = {
+        {"Location", QStringLiteral("https://localhost:%1/echo").arg(sServer->Port()).toUtf8()}};
+    sServer->SetAnswer("/elsewhere", toOtherHost);
+    const auto r =
+        THttpsWithCertCheck::GetBearerAuth(Url("elsewhere"), QStringLiteral("secret-token"), QString(), 5000);
+    EXPECT_EQ(r.ResponseStatus, eHttpsWithCertCheckResponseStatusSuccess) << r.ResponseBody.toStdString();
+    const auto requests = sServer->Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].Header("Authorization"), "Bearer secret-token");
+    EXPECT_EQ(requests[1].Header("Authorization"), "");
+
+    TFakeCloudAnswer toHttp = toOtherHost;
+    toHttp.mExtraHeaders = {{"Location", "http://127.0.0.1:1/"}};
+    sServer->SetAnswer("/downgrade", toHttp);
+    EXPECT_NE(THttpsWithCertCheck::GetNoAuth(Url("downgrade"), QString(), 5000).ResponseStatus,
+              eHttpsWithCertCheckResponseStatusSuccess);
+
+    TFakeCloudAnswer loop = toOtherHost;
+    loop.mExtraHeaders = {{"Location", "/loop"}};
+    sServer->SetAnswer("/loop", loop);
+    sServer->ClearRequests();
+    EXPECT_NE(THttpsWithCertCheck::GetNoAuth(Url("loop"), QString(), 5000).ResponseStatus,
+              eHttpsWithCertCheckResponseStatusSuccess);
+    EXPECT_EQ(sServer->Requests().size(), 6u) << "the first request and at most 5 redirects";
+}
+
+TEST_F(HttpsRequestTest, TwoThreadsRequestAtTheSameTime) {
+    THttpsWithCertCheckResponse first;
+    THttpsWithCertCheckResponse second;
+    std::thread a([&] { first = THttpsWithCertCheck::GetNoAuth(Url("delay/300"), QString(), 5000); });
+    std::thread b([&] { second = THttpsWithCertCheck::GetNoAuth(Url("status/404"), QString(), 5000); });
+    a.join();
+    b.join();
+    EXPECT_EQ(first.ResponseStatus, eHttpsWithCertCheckResponseStatusSuccess);
+    EXPECT_EQ(first.ResponseBody, QStringLiteral("delayed"));
+    EXPECT_EQ(second.ResponseStatus, eHttpsWithCertCheckResponseStatusProtocolError);
+    EXPECT_EQ(second.ResponseBody, QStringLiteral("status 404"));
+}
+
+TEST_F(HttpsRequestTest, DownloadRenamesOnlyACompleteFile) {
+    QTemporaryDir folder;
+    const QString target = folder.filePath(QStringLiteral("macro.csd"));
+
+    const auto ok = THttpsWithCertCheck::DownloadFile(Url("large/100000"), target, 5000);
+    EXPECT_EQ(ok.ResponseStatus, eHttpsWithCertCheckResponseStatusSuccess);
+    EXPECT_EQ(ok.ResponseCode, 200);
+    EXPECT_EQ(ok.ResponseBody, QString());
+    EXPECT_EQ(ReadBytes(target), QByteArray(100000, 'x'));
+    EXPECT_EQ(QFileInfo(target).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup),
+              QFile::Permissions());
+
+    const QString other = folder.filePath(QStringLiteral("missing.csd"));
+    const auto notFound = THttpsWithCertCheck::DownloadFile(Url("status/404"), other, 5000);
+    EXPECT_EQ(notFound.ResponseStatus, eHttpsWithCertCheckResponseStatusProtocolError);
+    EXPECT_EQ(notFound.ResponseCode, 404);
+    EXPECT_EQ(notFound.ResponseBody, QStringLiteral("status 404"));
+    const auto timedOut = THttpsWithCertCheck::DownloadFile(Url("delay/5000"), target, 300);
+    EXPECT_EQ(timedOut.ResponseStatus, eHttpsWithCertCheckResponseStatusTimeout);
+    EXPECT_EQ(ReadBytes(target), QByteArray(100000, 'x')) << "a failed download leaves the old file alone";
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("macro.csd")})
+        << "no temporary file is left behind";
+}
+
+TEST(HttpsReplyParser, Cases) {
+    struct TCase {
+        const char* mReply;
+        TStatus mStatus;
+        int32_t mCode;
+        QString mBody;
+    };
+    const TCase cases[] = {
+        {"", eHttpsWithCertCheckResponseStatusUnknownError, 0, QString()},
+        {"{\"ResponseStatus\":0,\"ResponseCode\":200,\"ResponseBody\":\"x\\u00E9\"}",
+         eHttpsWithCertCheckResponseStatusSuccess, 200, QString::fromUtf8("x\xC3\xA9")},
+        {"{\"ResponseStatus\":7,\"ResponseCode\":404,\"ResponseBody\":\"\"}",
+         eHttpsWithCertCheckResponseStatusProtocolError, 404, QString()},
+        {"{\"ResponseCode\":200}", eHttpsWithCertCheckResponseStatusUnknownError, 200, QString()},
+        {"{\"ResponseStatus\":21,\"ResponseCode\":200}", eHttpsWithCertCheckResponseStatusUnknownError, 0,
+         QStringLiteral("Error reading response: responseStatus out of THttpsWithCertCheckResponseStatusEnum "
+                        "range (21)")},
+        {"{\"ResponseStatus\":-1}", eHttpsWithCertCheckResponseStatusUnknownError, 0,
+         QStringLiteral("Error reading response: responseStatus out of THttpsWithCertCheckResponseStatusEnum "
+                        "range (-1)")},
+        {"not json", eHttpsWithCertCheckResponseStatusUnknownError, 0,
+         QStringLiteral("Invalid response: not json")},
+        {"[1,2]", eHttpsWithCertCheckResponseStatusUnknownError, 0, QString()},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mReply);
+        const THttpsWithCertCheckResponse r = ParseHttpsDllResponse(QString::fromLatin1(c.mReply));
+        EXPECT_EQ(r.ResponseStatus, c.mStatus);
+        EXPECT_EQ(r.ResponseCode, c.mCode);
+        if (QByteArray(c.mReply) == "[1,2]")
+            EXPECT_TRUE(r.ResponseBody.startsWith(QStringLiteral("Error reading response: ")));
+        else
+            EXPECT_EQ(r.ResponseBody, c.mBody);
+    }
+}
+
+TEST(HttpsResponseCodeText, ReasonPhrases) {
+    const std::pair<int, const char*> cases[] = {
+        {200, "OK"},
+        {203, "Non-Authoritative Information"},
+        {302, "Moved Temporarily"},
+        {404, "Not Found"},
+        {406, "None Acceptable"},
+        {408, "Request Timeout"},
+        {412, "Unless True"},
+        {504, "Gateway Timeout"},
+        {299, ""},
+        {429, ""},
+        {0, ""},
+        {-1, ""},
+    };
+    for (const auto& [code, text] : cases)
+        EXPECT_EQ(THttpsWithCertCheck::ResponseCodeText(code), QString::fromLatin1(text)) << code;
+}
+
+TEST(HttpsStatusNames, OrdinalsAndNames) {
+    EXPECT_EQ(HttpsWithCertCheckResponseStatusName(eHttpsWithCertCheckResponseStatusSuccess), "Success");
+    EXPECT_EQ(HttpsWithCertCheckResponseStatusName(eHttpsWithCertCheckResponseStatusRequestCanceled),
+              "RequestCanceled");
+    EXPECT_EQ(static_cast<int>(eHttpsWithCertCheckResponseStatusTimeout), 14);
+    EXPECT_EQ(HttpsWithCertCheckResponseStatusName(static_cast<TStatus>(20)), "RequestProhibitedByProxy");
+    EXPECT_EQ(HttpsWithCertCheckResponseStatusName(static_cast<TStatus>(21)), "");
+    EXPECT_EQ(THttpsWithCertCheckResponse().ResponseStatus, eHttpsWithCertCheckResponseStatusUnknownError);
+}
+
+} // namespace
