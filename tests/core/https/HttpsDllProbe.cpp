@@ -1,0 +1,14 @@
+// Makes one request through THttpsWithCertCheck and prints status name, code and body on three lines.
+// The tests copy it into a folder of their own beside the library variant under test.
+#include "https/Unit_HttpsWithCertCheck.h"
+
+#include <cstdio>
+
+int main(int argc, char** argv) {
+    InitHttps();
+    const QString url = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("https://127.0.0.1:1/");
+    const THttpsWithCertCheckResponse r = THttpsWithCertCheck::GetNoAuth(url, QString(), 2000);
+    std::printf("%s\n%d\n%s\n", qPrintable(HttpsWithCertCheckResponseStatusName(r.ResponseStatus)),
+                r.ResponseCode, r.ResponseBody.toUtf8().constData());
+    return 0;
+}
