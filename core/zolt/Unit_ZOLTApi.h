@@ -1,0 +1,116 @@
+#pragma once
+
+#include "records/Unit_ConfigurationTypes.h"
+#include "records/Unit_IdentifierValueRecord.h"
+#include "json/Unit_JsonValue.h"
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+// The result objects belong to the codec and are valid only during the event; none is given as nullptr.
+using TZOLTApiGetDataResponseEvent = std::function<void(
+    QObject* aSender, const QString& aRequestId, const QString& aFailReason, const TJsonValue* aDataResult)>;
+using TZOLTApiGetInfoResponseEvent = std::function<void(
+    QObject* aSender, const QString& aRequestId, const QString& aFailReason, const TJsonValue* aInfoResult)>;
+
+// The brand values the sign-in message carries.
+struct TZOLTBrandValues {
+    QString Product = QStringLiteral("Tavrin");
+    QString SigninMethod;
+    QString PasswordEncryption = QStringLiteral("none");
+};
+
+// The message codec of the local synchronisation service: builds every command the tool sends, parses
+// every message the service sends, and keeps the little state those carry. Plain texts only; the
+// transport and the session key are elsewhere. Main thread only.
+class TZOLTApi : public QObject {
+    Q_OBJECT
+public:
+    explicit TZOLTApi(QObject* aParent = nullptr);
+
+    void SetBrandValues(const TZOLTBrandValues& aValues) { mBrandValues = aValues; }
+    const TZOLTBrandValues& BrandValues() const { return mBrandValues; }
+
+    // Outgoing commands. Every member is written, also when empty.
+    QString SignInMessage(const QString& aUserName, const QString& aPassword) const;
+    static QString SignOutMessage();
+    static QString CheckSchedulerMessage();
+    static QString GetDataMessage(const QString& aRequestId, const QString& aDatasourceType,
+                                  const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
+                                  int32_t aCount);
+    static QString GetInfoMessage(const QString& aRequestId, const QString& aDatasourceType,
+                                  const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
+                                  const QString& aInfo);
+    static QString SetDatasourceSettingsLocalMessage(const QString& aIntegrationGuid,
+                                                     const QString& aDatasourceSettings);
+    static QString GetPipeExtraPassMessage(const QString& aUserSecurityId, const QString& aProduct);
+
+    // An error text, empty when the message was understood. Never throws. The echoed message in an
+    // error text has its secrets masked: these texts go to the cloud log.
+    QString ProcessZOLTMessage(const QString& aMessage);
+    bool ProcessProgressUrl(const QString& aMessage);
+    void SimulatedProgressEvent(const QString& aIntegrationGuid, const QString& aTaskStatus,
+                                const QString& aProgressInfoStatus, const QString& aFailReason,
+                                int32_t aProgressInfoRecords, double aProgressInfoPercentage);
+    TZOLTIntegrationProgressInfoRecord GetZOLTIntegrationProgressInfo(const QString& aIntegrationGuid) const;
+    void ClearCompletedMessages();
+
+    const QString& ZOLTSignedInAs() const { return mZOLTSignedInAs; }
+    // The GUIDs with a stored progress record, in the order they were first stored.
+    QStringList ZOLTIntegrationGuids() const;
+
+    void SetOnAuthMe(TNotifyEvent aEvent) { mAuthMeEvent = std::move(aEvent); }
+    void SetOnSendSigninData(TNotifyEvent aEvent) { mSendSigninDataEvent = std::move(aEvent); }
+    void SetOnGetDataResponse(TZOLTApiGetDataResponseEvent aEvent) {
+        mGetDataResponseEvent = std::move(aEvent);
+    }
+    void SetOnGetInfoResponse(TZOLTApiGetInfoResponseEvent aEvent) {
+        mGetInfoResponseEvent = std::move(aEvent);
+    }
+    void SetOnIntegrationStateChanged(TStringEvent aEvent) {
+        mIntegrationStateChangedEvent = std::move(aEvent);
+    }
+    void SetOnSetLocalDatasourceSettings(TStringEvent aEvent) {
+        mSetLocalDatasourceSettingsEvent = std::move(aEvent);
+    }
+    void SetOnShowLogs(TNotifyEvent aEvent) { mShowLogsEvent = std::move(aEvent); }
+    void SetOnStateChanged(TNotifyEvent aEvent) { mStateChangedEvent = std::move(aEvent); }
+
+protected:
+    void FireAuthMe();
+    void FireSendSigninData();
+    void FireGetDataResponse(const QString& aRequestId, const QString& aFailReason,
+                             const TJsonValue* aResult);
+    void FireGetInfoResponse(const QString& aRequestId, const QString& aFailReason,
+                             const TJsonValue* aResult);
+    void FireIntegrationStateChanged(const QString& aIntegrationGuid);
+    void FireSetLocalDatasourceSettings(const QString& aCommaText);
+    void FireShowLogs();
+    void FireStateChanged();
+
+private:
+    void HandleMessage(const QString& aName, const TJsonValue& aMessage);
+    void ApplySignedIn(const TJsonValue& aResult);
+    void PruneProgress(const TJsonValue& aResult);
+    void ApplyProgress(const TJsonValue& aResult, bool aFromProgressUrl);
+    void StoreProgress(const QString& aGuid, const TZOLTIntegrationProgressInfoRecord& aRecord);
+    bool RemoveProgress(const QString& aGuid);
+    int IndexOfGuid(const QString& aGuid) const;
+
+    TZOLTBrandValues mBrandValues;
+    QString mZOLTSignedInAs;
+    std::vector<std::pair<QString, TZOLTIntegrationProgressInfoRecord>> mZOLTIntegrationStates;
+
+    TNotifyEvent mAuthMeEvent;
+    TNotifyEvent mSendSigninDataEvent;
+    TZOLTApiGetDataResponseEvent mGetDataResponseEvent;
+    TZOLTApiGetInfoResponseEvent mGetInfoResponseEvent;
+    TStringEvent mIntegrationStateChangedEvent;
+    TStringEvent mSetLocalDatasourceSettingsEvent;
+    TNotifyEvent mShowLogsEvent;
+    TNotifyEvent mStateChangedEvent;
+};
