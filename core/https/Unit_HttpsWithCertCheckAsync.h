@@ -97,6 +97,8 @@ private:
 // What both clients share: the queueing methods, the receiver and the worker.
 class THttpsWithCertCheckAsyncClientBase : public QObject {
 public:
+    ~THttpsWithCertCheckAsyncClientBase() override;
+
     void GetNoAuth(int32_t aIdentifier, const QString& aUrl, const QString& aContentType,
                    const QString& aDefaultResult, int32_t aTimeout);
     void GetBasicAuth(int32_t aIdentifier, const QString& aUrl, const QString& aAuthUsername,
@@ -131,7 +133,6 @@ public:
 protected:
     THttpsWithCertCheckAsyncClientBase(THttpsWithCertCheckAsyncThread::TErrorText aErrorText,
                                        QObject* aParent);
-    ~THttpsWithCertCheckAsyncClientBase() override;
     // Stops the worker and drops the receiver; derived destructors call it after clearing their events.
     void Shutdown();
 
