@@ -1,3 +1,4 @@
+#include "branding/Unit_BrandingConfig.h"
 #include "phone/Unit_NumberWizard2013.h"
 #include "phone/Unit_TelephonyLocation.h"
 
@@ -254,4 +255,29 @@ TEST(TelephonyDefaults, DriveTheSharedFormatter) {
 
     ReadTelephonyLocationDefaults({QString(), QStringLiteral("32"), QString()});
     EXPECT_EQ(InternationalNumberFormat(QStringLiteral("470123456")), "32470123456");
+}
+
+TEST(TelephonyDefaults, ReadTheBrandsSettingsFileUnderTheUsersConfigFolder) {
+    QTemporaryDir dir;
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
+    TBrandValues brand;
+    brand.Product = QStringLiteral("Acme");
+    SetBrand(brand);
+    EXPECT_EQ(TelephonySettingsFileName(), dir.path() + QStringLiteral("/Acme/Caller Lookup Setup.conf"));
+    {
+        QSettings settings(TelephonySettingsFileName(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Telephony/CountryCode"), QStringLiteral("353"));
+        settings.setValue(QStringLiteral("Telephony/AreaCode"), QStringLiteral("01"));
+    }
+    ReadTelephonyLocationDefaults();
+    EXPECT_EQ(DefaultCountryCode(), "353");
+    EXPECT_EQ(DefaultAreaCode(), "01");
+    EXPECT_EQ(GetTelephonyAreaCode(), "1");
+    EXPECT_EQ(InternationalNumberFormat(QStringLiteral("2345678")), "35312345678");
+    SetBrand(TBrandValues());
+    if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
 }
