@@ -1,7 +1,7 @@
 #include "Unit_NumberWizard2013.h"
 
 #include "phone/Unit_CountryDialRecord.h"
-#include "phone/Unit_TelephonyLocation.h"
+#include "phone/Unit_TelephonyLocationSources.h"
 
 #include <QStringDecoder>
 

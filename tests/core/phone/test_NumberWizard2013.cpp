@@ -1,6 +1,6 @@
 #include "branding/Unit_BrandingConfig.h"
 #include "phone/Unit_NumberWizard2013.h"
-#include "phone/Unit_TelephonyLocation.h"
+#include "phone/Unit_TelephonyLocationSources.h"
 
 #include <QSettings>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "Unit_TelephonyLocation.h"
+#include "Unit_TelephonyLocationSources.h"
 
 #include "branding/Unit_BrandingConfig.h"
 #include "phone/Unit_CountryDialRecord.h"
