@@ -52,15 +52,6 @@ QString OpenSslErrors() {
     return text;
 }
 
-QString ExecutableFolder() {
-    char buffer[4096];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0)
-        return QString();
-    QString path = QString::fromLocal8Bit(buffer, n);
-    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 // Reads every byte of aFd from offset 0 without moving its file position.
 bool ReadDescriptor(int aFd, QByteArray& aData, QString& aError) {
     struct stat st {};
@@ -206,8 +197,17 @@ bool NameAccepted(const QString& aName, const QStringList& aAcceptedNames) {
 
 } // namespace
 
+QString ExecutableFolderPath() {
+    char buffer[4096];
+    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0)
+        return QString();
+    const QString path = QString::fromLocal8Bit(buffer, n);
+    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
 QString DefaultCodeSigningCaFile() {
-    return ExecutableFolder() + QStringLiteral("codesigning-ca.pem");
+    return ExecutableFolderPath() + QStringLiteral("codesigning-ca.pem");
 }
 
 QString CodeSigningCaFile() {

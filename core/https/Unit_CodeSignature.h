@@ -41,6 +41,9 @@ void SetAcceptedSignerNames(const QStringList& aNames);
 // The common names of the two development signing identities the build makes.
 QStringList DefaultAcceptedSignerNames();
 
+// The folder of the running executable, with a trailing '/' (needs no application object).
+QString ExecutableFolderPath();
+
 // --- Path forms ---------------------------------------------------------------------------------------
 // True when aFileName's signature (aFileName + ".p7s") is valid.
 bool VerifyFileSignature(const QString& aFileName);

@@ -45,15 +45,6 @@ struct TLibrary {
 std::once_flag gLibraryOnce;
 TLibrary gLibrary;
 
-QString ExecutableFolder() {
-    char buffer[4096];
-    const ssize_t n = readlink("/proc/self/exe", buffer, sizeof buffer - 1);
-    if (n <= 0)
-        return QString();
-    const QString path = QString::fromLocal8Bit(buffer, n);
-    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
-}
-
 template <typename T>
 bool Resolve(void* aHandle, const char* aName, T& aFunction) {
     aFunction = reinterpret_cast<T>(dlsym(aHandle, aName));
@@ -61,7 +52,7 @@ bool Resolve(void* aHandle, const char* aName, T& aFunction) {
 }
 
 void LoadLibrary() {
-    const QString path = ExecutableFolder() + QString::fromLatin1(cLibraryName);
+    const QString path = ExecutableFolderPath() + QString::fromLatin1(cLibraryName);
     const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return;

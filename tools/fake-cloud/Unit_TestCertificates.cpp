@@ -115,6 +115,15 @@ bool TTestCertificateAuthority::WriteCertificate(const QString& aPath) const {
     return WriteFile(aPath, CertificatePem(), false);
 }
 
+TTestKeyPair TTestCertificateAuthority::Finish(X509* aCert, EVP_PKEY* aKey) const {
+    AddExtension(aCert, mImpl->mCert, NID_authority_key_identifier, "keyid");
+    X509_sign(aCert, mImpl->mKey, EVP_sha256());
+    TTestKeyPair pair{CertPem(aCert), KeyPem(aKey)};
+    X509_free(aCert);
+    EVP_PKEY_free(aKey);
+    return pair;
+}
+
 TTestKeyPair TTestCertificateAuthority::IssueServerCertificate(const QString& aCommonName,
                                                                const QStringList& aSubjectAltNames,
                                                                int aValidFromDays, int aValidToDays) const {
@@ -127,12 +136,7 @@ TTestKeyPair TTestCertificateAuthority::IssueServerCertificate(const QString& aC
     if (!aSubjectAltNames.isEmpty())
         AddExtension(cert, mImpl->mCert, NID_subject_alt_name,
                      aSubjectAltNames.join(QLatin1Char(',')).toUtf8());
-    AddExtension(cert, mImpl->mCert, NID_authority_key_identifier, "keyid");
-    X509_sign(cert, mImpl->mKey, EVP_sha256());
-    TTestKeyPair pair{CertPem(cert), KeyPem(key)};
-    X509_free(cert);
-    EVP_PKEY_free(key);
-    return pair;
+    return Finish(cert, key);
 }
 
 TTestKeyPair TTestCertificateAuthority::IssueSigningCertificate(const QString& aCommonName,
@@ -144,10 +148,5 @@ TTestKeyPair TTestCertificateAuthority::IssueSigningCertificate(const QString& a
     AddExtension(cert, mImpl->mCert, NID_key_usage, "critical,digitalSignature");
     AddExtension(cert, mImpl->mCert, NID_ext_key_usage,
                  aCodeSigningUsage ? "codeSigning" : "emailProtection");
-    AddExtension(cert, mImpl->mCert, NID_authority_key_identifier, "keyid");
-    X509_sign(cert, mImpl->mKey, EVP_sha256());
-    TTestKeyPair pair{CertPem(cert), KeyPem(key)};
-    X509_free(cert);
-    EVP_PKEY_free(key);
-    return pair;
+    return Finish(cert, key);
 }

@@ -35,6 +35,8 @@ public:
     TTestKeyPair IssueSigningCertificate(const QString& aCommonName, bool aCodeSigningUsage = true) const;
 
 private:
+    // Signs a new certificate with the authority's key and hands back the pair; frees both.
+    TTestKeyPair Finish(struct x509_st* aCert, struct evp_pkey_st* aKey) const;
     struct TImpl;
     std::unique_ptr<TImpl> mImpl;
 };

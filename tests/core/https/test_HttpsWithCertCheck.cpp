@@ -234,6 +234,38 @@ TEST_F(HttpsRequestTest, RedirectsStayOnHttpsAndCredentialsStayWithTheirHost) {
     EXPECT_EQ(sServer->Requests().size(), 6u) << "the first request and at most 5 redirects";
 }
 
+TEST_F(HttpsRequestTest, PasswordNeverAppearsInAResult) {
+    const QString password = QStringLiteral("Sup3r-Secret-Pw");
+    const QString refused = QStringLiteral("https://127.0.0.1:%1/").arg(UnusedLoopbackPort());
+    const THttpsWithCertCheckResponse results[] = {
+        THttpsWithCertCheck::GetBasicAuth(refused, QStringLiteral("ann"), password, QString(), 5000),
+        THttpsWithCertCheck::GetBasicAuth(Url("delay/5000"), QStringLiteral("ann"), password, QString(), 300),
+        THttpsWithCertCheck::PostBasicAuth(Url("status/401"), QString(), QStringLiteral("ann"), password,
+                                           QString(), 5000),
+        THttpsWithCertCheck::GetBasicAuth(QStringLiteral("https://nonexistent.invalid/"),
+                                          QStringLiteral("ann"), password, QString(), 5000),
+    };
+    for (const auto& r : results) {
+        EXPECT_NE(r.ResponseStatus, eHttpsWithCertCheckResponseStatusSuccess);
+        EXPECT_FALSE(r.ResponseBody.contains(password)) << r.ResponseBody.toStdString();
+    }
+}
+
+TEST_F(HttpsRequestTest, BasicCredentialsAreNotSentOnToAnotherHost) {
+    TFakeCloudAnswer toOtherHost;
+    toOtherHost.mStatus = 302;
+    toOtherHost.mExtraHeaders = {
+        {"Location", QStringLiteral("https://localhost:%1/echo").arg(sServer->Port()).toUtf8()}};
+    sServer->SetAnswer("/basic-elsewhere", toOtherHost);
+    const auto r = THttpsWithCertCheck::GetBasicAuth(Url("basic-elsewhere"), QStringLiteral("ann"),
+                                                     QStringLiteral("pw"), QString(), 5000);
+    EXPECT_EQ(r.ResponseStatus, eHttpsWithCertCheckResponseStatusSuccess) << r.ResponseBody.toStdString();
+    const auto requests = sServer->Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].Header("Authorization"), "Basic " + QByteArray("ann:pw").toBase64());
+    EXPECT_EQ(requests[1].Header("Authorization"), "");
+}
+
 TEST_F(HttpsRequestTest, TwoThreadsRequestAtTheSameTime) {
     THttpsWithCertCheckResponse first;
     THttpsWithCertCheckResponse second;

@@ -204,6 +204,32 @@ TEST_F(HttpsAsyncTest, AuthenticationFollowsTheFilledFields) {
     EXPECT_EQ(requests[3].Header("Authorization"), "");
 }
 
+TEST_F(HttpsAsyncTest, PasswordNeverReachesTheLogOrTheError) {
+    const QString password = QStringLiteral("Sup3r-Secret-Pw");
+    for (bool userErrors : {false, true}) {
+        SCOPED_TRACE(userErrors ? "user errors" : "log errors");
+        auto log = std::make_shared<TEventLog>();
+        std::unique_ptr<THttpsWithCertCheckAsyncClientBase> client;
+        if (userErrors) {
+            auto own = std::make_unique<THttpsWithCertCheckAsyncWithErrors>();
+            Attach(*own, log);
+            client = std::move(own);
+        } else {
+            auto own = std::make_unique<THttpsWithCertCheckAsync>();
+            Attach(*own, log);
+            client = std::move(own);
+        }
+        client->PostBasicAuth(1, Url("status/401"), QStringLiteral("{}"), QStringLiteral("ann"), password,
+                              QStringLiteral("application/json"), QString(), 5000);
+        client->GetBasicAuth(2, Url("delay/5000"), QStringLiteral("ann"), password, QString(), QString(),
+                             300);
+        ASSERT_TRUE(WaitUntil([&] { return log->Responses() == 2; }));
+        ASSERT_EQ(log->mEntries.size(), 4u);
+        for (const auto& entry : log->mEntries)
+            EXPECT_FALSE(entry.mError.contains(password)) << entry.mError.toStdString();
+    }
+}
+
 TEST_F(HttpsAsyncTest, DestructionDuringASlowRequestIsPromptAndSendsNothingQueued) {
     auto log = std::make_shared<TEventLog>();
     auto client = std::make_unique<THttpsWithCertCheckAsync>();
