@@ -3,6 +3,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -75,6 +76,8 @@ TEST_F(TranslatorTest, DutchRowsAsTheServiceWroteThem) {
         {"$Application connection token received succesfully",
          "$Application verbindingstoken met succes ontvangen"},
         {"Not a text of this program", "Not a text of this program"},
+        {" (A-Z)", " (A-Z)"},
+        {" (a-z)", " (a-z)"},
         {"", ""},
     };
     for (const Case& c : cases)
@@ -186,14 +189,21 @@ TEST(TranslationTable, IsSevenBitTextWithCrLfLinesAndTranslatesEveryRow) {
 
     const QStringList lines = TVoxidraConfiguration2014Translator::ResourceLines(
         QStringLiteral("Text"), QStringLiteral("LANG_NEDERLANDS"));
-    QSet<QString> english;
+    QHash<QString, QString> english; // lower-case English text -> translation
     for (const QString& line : lines) {
         if (line.startsWith(QStringLiteral("//")))
             continue;
         const qsizetype equals = line.indexOf(u'=');
         ASSERT_GT(equals, 0) << line.toStdString();
-        EXPECT_FALSE(line.mid(equals + 1).trimmed().isEmpty()) << line.toStdString();
-        english.insert(line.left(equals).toLower());
+        const QString key = line.left(equals).toLower();
+        const QString translation = line.mid(equals + 1);
+        EXPECT_FALSE(translation.trimmed().isEmpty()) << line.toStdString();
+        // Lookup ignores case, so a second row for the same text in other letter case would silently
+        // replace the first one's translation (" (A-Z)" and " (a-z)" cannot both have rows).
+        if (english.contains(key)) {
+            EXPECT_EQ(english.value(key), translation) << "conflicting rows for " << key.toStdString();
+        }
+        english.insert(key, translation);
     }
     // The service's own table has 353 distinct texts (two are listed twice); the rest are the program's.
     EXPECT_GE(english.size(), 353);
@@ -216,6 +226,7 @@ TEST(TranslationCoverage, EveryTextTheProgramTranslatesHasADutchRow) {
     const QStringList keys = translator.Keys(19);
     const QSet<QString> known(keys.begin(), keys.end());
     const QString root = QStringLiteral(VOX_SOURCE_DIR);
+    static const QRegularExpression kWord(QStringLiteral("[A-Za-z]{3,}"));
     QStringList missing;
     int found = 0;
     for (const char* folder : {"app", "wizard", "datasources", "scripts", "core"}) {
@@ -228,7 +239,10 @@ TEST(TranslationCoverage, EveryTextTheProgramTranslatesHasADutchRow) {
                 continue;
             for (const QString& text : TranslatedLiterals(QString::fromUtf8(file.readAll()))) {
                 ++found;
-                if (!text.isEmpty() && !known.contains(text.toLower()))
+                // Texts without a word, such as " (A-Z)", read the same in every language.
+                if (!text.contains(kWord))
+                    continue;
+                if (!known.contains(text.toLower()))
                     missing << path.mid(root.size() + 1) + QStringLiteral(": ") + text;
             }
         }
