@@ -1,0 +1,553 @@
+#include "pipes/unit_PipeLib2019.h"
+
+#include "winutil/Unit_WindowsHelpers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMetaObject>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <mutex>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr int kReadChunkSize = 524288;
+constexpr char kAcknowledgement[4] = {1, 0, 0, 0};
+
+class TFd {
+public:
+    explicit TFd(int aFd = -1)
+        : mFd(aFd) {}
+    ~TFd() { reset(); }
+    TFd(const TFd&) = delete;
+    TFd& operator=(const TFd&) = delete;
+    int get() const { return mFd; }
+    int release() {
+        const int fd = mFd;
+        mFd = -1;
+        return fd;
+    }
+    void reset(int aFd = -1) {
+        if (mFd >= 0)
+            ::close(mFd);
+        mFd = aFd;
+    }
+
+private:
+    int mFd;
+};
+
+bool FillSocketAddress(const QString& aPath, sockaddr_un& aAddress) {
+    const QByteArray path = QFile::encodeName(aPath);
+    std::memset(&aAddress, 0, sizeof aAddress);
+    aAddress.sun_family = AF_UNIX;
+    if (path.isEmpty() || static_cast<size_t>(path.size()) >= sizeof aAddress.sun_path)
+        return false;
+    std::memcpy(aAddress.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    return true;
+}
+
+QByteArray EncodeText(const QString& aText, QStringConverter::Encoding aEncoding) {
+    QStringEncoder encoder(aEncoding, QStringConverter::Flag::Stateless);
+    return encoder.encode(aText);
+}
+
+QString DecodeBytes(const QByteArray& aBytes, QStringConverter::Encoding aEncoding) {
+    // Once, over the whole message: a character split across two reads stays whole.
+    QStringDecoder decoder(aEncoding, QStringConverter::Flag::Stateless);
+    return decoder.decode(aBytes);
+}
+
+// The path cache of the writer. A process is named by its id and start time, so a reused id never
+// inherits the path (and the trust) of the process that had it before.
+std::mutex gClientMutex;
+std::map<std::pair<qint64, quint64>, QString> gProcessServicePaths;
+std::shared_ptr<IPipePartnerPolicy> gPartnerPolicy;
+
+QString LookUpProcessPath(qint64 aProcessId) {
+    const quint64 startTime = GetProcessStartTime(aProcessId);
+    const auto key = std::make_pair(aProcessId, startTime);
+    {
+        std::lock_guard lock(gClientMutex);
+        if (startTime != 0)
+            if (auto it = gProcessServicePaths.find(key); it != gProcessServicePaths.end())
+                return it->second;
+    }
+    QString path = ServicePathOfProcess(aProcessId);
+    if (path.isEmpty())
+        path = GetProcessImagePath(aProcessId);
+    if (!path.isEmpty() && startTime != 0) {
+        std::lock_guard lock(gClientMutex);
+        gProcessServicePaths[key] = path;
+    }
+    return path;
+}
+
+} // namespace
+
+QString DefaultPipeFolder(const QString& aProduct) {
+    QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    return base + QLatin1Char('/') + aProduct;
+}
+
+QString DefaultPipePath(const QString& aProduct, const QString& aBaseName) {
+    return DefaultPipeFolder(aProduct) + QLatin1Char('/') + aBaseName;
+}
+
+QString PipeSystemErrorText(int aErrorCode) {
+    return QStringLiteral("Error 0x") +
+           QStringLiteral("%1").arg(static_cast<uint>(aErrorCode), 8, 16, QLatin1Char('0')).toUpper() +
+           QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(aErrorCode));
+}
+
+// --- TPipeServerThread --------------------------------------------------------------------------------
+
+TPipeServerThread::TPipeServerThread(TPipeServer* aServer, int aListenSocket,
+                                     QStringConverter::Encoding aEncoding, const QString& aPipePath)
+    : TDllSafeThread(true)
+    , mServer(aServer)
+    , mListenSocket(aListenSocket)
+    , mEncoding(aEncoding)
+    , mPipePath(aPipePath) {
+    mWakeEvent = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (mWakeEvent < 0)
+        throw EPipeError(PipeSystemErrorText(errno));
+}
+
+TPipeServerThread::~TPipeServerThread() {
+    Destroy();
+    if (mWakeEvent >= 0)
+        ::close(mWakeEvent);
+}
+
+void TPipeServerThread::TerminateAndWake() {
+    Terminate();
+    const uint64_t one = 1;
+    (void)!::write(mWakeEvent, &one, sizeof one);
+}
+
+void TPipeServerThread::Execute() {
+    NameThreadForDebugging(QStringLiteral("PipeServer"));
+    try {
+        Serve();
+    } catch (const std::exception& error) {
+        PostError(QString::fromLocal8Bit(error.what()), true);
+    } catch (...) {
+        PostError(QStringLiteral("unknown exception"), true);
+    }
+}
+
+void TPipeServerThread::Serve() {
+    while (!Terminated()) {
+        pollfd fds[2] = {{mListenSocket, POLLIN, 0}, {mWakeEvent, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, -1);
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            throw EPipeError(PipeSystemErrorText(errno));
+        }
+        if (Terminated())
+            break;
+        if (fds[0].revents & (POLLERR | POLLNVAL))
+            throw EPipeError(PipeSystemErrorText(EBADF));
+        if (!(fds[0].revents & POLLIN))
+            continue;
+        const int connection = ::accept4(mListenSocket, nullptr, nullptr, SOCK_CLOEXEC);
+        if (connection < 0) {
+            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED)
+                continue;
+            throw EPipeError(PipeSystemErrorText(errno));
+        }
+        ServeConnection(connection);
+    }
+}
+
+void TPipeServerThread::ServeConnection(int aConnection) {
+    TFd connection(aConnection);
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    // Checked before a single byte is read: another account's process gets nothing from us, not even
+    // the acknowledgement.
+    if (::getsockopt(aConnection, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+        credentials.uid != ::geteuid()) {
+        PostLog(QStringLiteral("Incoming connection of another user closed unread"));
+        return;
+    }
+    static thread_local std::vector<char> buffer(kReadChunkSize);
+    QByteArray data;
+    int error = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPipeReadTimeoutMs);
+    while (true) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            error = ETIMEDOUT;
+            break;
+        }
+        pollfd fds[2] = {{aConnection, POLLIN, 0}, {mWakeEvent, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
+        if (ready < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            break;
+        }
+        if (ready == 0) {
+            error = ETIMEDOUT;
+            break;
+        }
+        if (Terminated())
+            return;
+        const ssize_t n = ::recv(aConnection, buffer.data(), buffer.size(), 0);
+        if (n < 0) {
+            if (errno == EINTR || errno == EAGAIN)
+                continue;
+            error = errno;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (data.size() + n > kPipeMessageSizeLimit) {
+            error = EMSGSIZE;
+            break;
+        }
+        data.append(buffer.data(), n);
+    }
+    if (error == 0 && data.isEmpty())
+        error = EPIPE; // the writer closed without writing
+    if (error != 0) {
+        // What arrived of a broken message is dropped: half a message is no message.
+        PostLog(QStringLiteral("Read failed. ") + PipeSystemErrorText(error));
+        PostError(QStringLiteral("NumberOfBytesRead is too small; NumberOfBytesRead = ") +
+                      QString::number(data.size()),
+                  false);
+        return;
+    }
+    const QString text = DecodeBytes(data, mEncoding);
+    if (!text.isEmpty())
+        PostReceived(text, static_cast<quintptr>(credentials.pid));
+    // The writer may be gone already; that is no error.
+    (void)::send(aConnection, kAcknowledgement, sizeof kAcknowledgement, MSG_NOSIGNAL);
+}
+
+void TPipeServerThread::PostReceived(const QString& aText, quintptr aProcessId) {
+    TPipeServer* server = mServer;
+    QMetaObject::invokeMethod(
+        server,
+        [server, aText, aProcessId] {
+            server->HandleReceivedData(std::make_unique<TStringRecord>(TStringRecord{aText}), aProcessId);
+        },
+        Qt::QueuedConnection);
+}
+
+void TPipeServerThread::PostError(const QString& aText, bool aThreadEnded) {
+    TPipeServer* server = mServer;
+    QMetaObject::invokeMethod(
+        server,
+        [server, aText, aThreadEnded] {
+            server->HandleException(std::make_unique<TStringRecord>(TStringRecord{aText}), aThreadEnded);
+        },
+        Qt::QueuedConnection);
+}
+
+void TPipeServerThread::PostLog(const QString& aText) {
+    TPipeServer* server = mServer;
+    QMetaObject::invokeMethod(
+        server, [server, aText] { server->HandleLog(std::make_unique<TStringRecord>(TStringRecord{aText})); },
+        Qt::QueuedConnection);
+}
+
+// --- TPipeServer --------------------------------------------------------------------------------------
+
+TPipeServer::TPipeServer(const QString& aPipePath, QStringConverter::Encoding aEncoding,
+                         bool aDefaultWindowsSecurity, QObject* aParent)
+    : QObject(aParent)
+    , mPipeDefaultSecurity(aDefaultWindowsSecurity)
+    , mPipePath(aPipePath)
+    , mEncoding(aEncoding) {
+    CreateListenSocket();
+    try {
+        StartServerThread();
+    } catch (...) {
+        ::close(mListenSocket);
+        ::unlink(QFile::encodeName(mPipePath).constData());
+        throw;
+    }
+}
+
+TPipeServer::~TPipeServer() {
+    StopServerThread();
+    if (mListenSocket >= 0)
+        ::close(mListenSocket);
+    // Only our own socket file goes; another server may have taken the name since.
+    const QByteArray path = QFile::encodeName(mPipePath);
+    struct stat st {};
+    if (::lstat(path.constData(), &st) == 0 && S_ISSOCK(st.st_mode) && st.st_dev == mSocketDevice &&
+        st.st_ino == mSocketInode)
+        ::unlink(path.constData());
+}
+
+void TPipeServer::CreateListenSocket() {
+    const QString folder = QFileInfo(mPipePath).absolutePath();
+    const QByteArray folderName = QFile::encodeName(folder);
+    const QByteArray path = QFile::encodeName(mPipePath);
+    if (!QFileInfo::exists(folder)) {
+        QDir().mkpath(QFileInfo(folder).absolutePath());
+        if (::mkdir(folderName.constData(), 0700) != 0 && errno != EEXIST)
+            throw EPipeError(PipeSystemErrorText(errno));
+    }
+    struct stat st {};
+    if (::lstat(folderName.constData(), &st) != 0)
+        throw EPipeError(PipeSystemErrorText(errno));
+    if (!S_ISDIR(st.st_mode))
+        throw EPipeError(PipeSystemErrorText(ENOTDIR));
+    // The folder is what keeps other accounts from the socket.
+    if (!mPipeDefaultSecurity && (st.st_uid != ::geteuid() || (st.st_mode & 077) != 0))
+        throw EPipeError(PipeSystemErrorText(EACCES));
+    if (::lstat(path.constData(), &st) == 0) {
+        // A stale socket of ours from an earlier run goes; anything else stays and stops us.
+        if (!S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid())
+            throw EPipeError(PipeSystemErrorText(EADDRINUSE));
+        ::unlink(path.constData());
+    }
+    sockaddr_un address{};
+    if (!FillSocketAddress(mPipePath, address))
+        throw EPipeError(PipeSystemErrorText(ENAMETOOLONG));
+    TFd socket(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (socket.get() < 0)
+        throw EPipeError(PipeSystemErrorText(errno));
+    if (::bind(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+        throw EPipeError(PipeSystemErrorText(errno));
+    ::chmod(path.constData(), 0600);
+    if (::lstat(path.constData(), &st) == 0) {
+        mSocketDevice = st.st_dev;
+        mSocketInode = st.st_ino;
+    }
+    if (::listen(socket.get(), kPipeBacklog) != 0) {
+        const int error = errno;
+        ::unlink(path.constData());
+        throw EPipeError(PipeSystemErrorText(error));
+    }
+    mListenSocket = socket.release();
+}
+
+void TPipeServer::StartServerThread() {
+    auto* thread = new TPipeServerThread(this, mListenSocket, mEncoding, mPipePath);
+    try {
+        thread->Start();
+    } catch (...) {
+        thread->Free();
+        throw;
+    }
+    mPipeServerThread = thread;
+}
+
+void TPipeServer::StopServerThread() {
+    if (!mPipeServerThread)
+        return;
+    TPipeServerThread* thread = mPipeServerThread;
+    mPipeServerThread = nullptr;
+    thread->TerminateAndWake();
+    thread->Free();
+}
+
+void TPipeServer::HandleReceivedData(std::unique_ptr<TStringRecord> aRecord, quintptr aProcessId) {
+    if (mReceivedMessageEvent)
+        mReceivedMessageEvent(this, aRecord->Value, aProcessId);
+}
+
+void TPipeServer::HandleLog(std::unique_ptr<TStringRecord> aRecord) {
+    if (mLogEvent)
+        mLogEvent(this, aRecord->Value);
+}
+
+void TPipeServer::HandleException(std::unique_ptr<TStringRecord> aRecord, bool aThreadEnded) {
+    if (mLogEvent)
+        mLogEvent(this, QStringLiteral("EXCEPTION in PIPESERVER. Message: ") + aRecord->Value);
+    if (mExceptionEvent)
+        mExceptionEvent(this, aRecord->Value);
+    // A broken connection is closed by the thread, which keeps listening; a thread that ended is
+    // replaced on the same listening socket, so no writer finds the socket missing meanwhile.
+    if (!aThreadEnded)
+        return;
+    StopServerThread();
+    try {
+        StartServerThread();
+    } catch (const std::exception& error) {
+        if (mLogEvent)
+            mLogEvent(this, QStringLiteral("EXCEPTION in PIPESERVER. Message: ") +
+                                QString::fromLocal8Bit(error.what()));
+    }
+}
+
+// --- TPipeClient --------------------------------------------------------------------------------------
+
+qint64 TPipeClient::WriteDataCheckCertCompany(const QString& aPath, const QString& aData,
+                                              QStringConverter::Encoding aEncoding) {
+    if (aData.isEmpty())
+        throw EPipeError(QStringLiteral("Empty data"));
+    sockaddr_un address{};
+    if (!FillSocketAddress(aPath, address))
+        throw EPipeError(QStringLiteral("Unable to open pipe. ") + PipeSystemErrorText(ENAMETOOLONG));
+    TFd socket;
+    for (int attempt = 0;; ++attempt) {
+        socket.reset(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+        if (socket.get() < 0)
+            throw EPipeError(QStringLiteral("Unable to open pipe. ") + PipeSystemErrorText(errno));
+        if (::connect(socket.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            break;
+        const int error = errno;
+        // A full backlog is the "all instances busy" of the service: wait and try once more.
+        if (error == EAGAIN && attempt == 0) {
+            TDllSafeThread::Sleep(kPipeBusyRetryDelayMs);
+            continue;
+        }
+        throw EPipeError(QStringLiteral("Unable to open pipe. ") + PipeSystemErrorText(error));
+    }
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(socket.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+        credentials.pid <= 0)
+        throw EPipeError(QStringLiteral("Unable to get NamedPipeServerProcessId for validation"));
+    const QString path = LookUpProcessPath(credentials.pid);
+    if (path.isEmpty())
+        throw EPipeError(QStringLiteral("Unable to get FileName from ProcessId for validation"));
+    const QString refusal = PartnerPolicy()->CheckPartner(credentials.pid, credentials.uid, path);
+    if (!refusal.isEmpty())
+        throw EPipeError(refusal);
+
+    const QByteArray bytes = EncodeText(aData, aEncoding);
+    const int flags = ::fcntl(socket.get(), F_GETFL);
+    ::fcntl(socket.get(), F_SETFL, flags & ~O_NONBLOCK);
+    timeval timeout{kPipeWriteTimeoutMs / 1000, (kPipeWriteTimeoutMs % 1000) * 1000};
+    ::setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    qint64 written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::send(socket.get(), bytes.constData() + written,
+                                 static_cast<size_t>(bytes.size() - written), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return 0; // a message cut short is no message
+        written += n;
+    }
+    ::shutdown(socket.get(), SHUT_WR);
+    return written;
+}
+
+void TPipeClient::ClearPipeClientProcessServicePaths() {
+    std::lock_guard lock(gClientMutex);
+    gProcessServicePaths.clear();
+}
+
+QString TPipeClient::CachedProcessServicePath(qint64 aProcessId) {
+    const quint64 startTime = GetProcessStartTime(aProcessId);
+    std::lock_guard lock(gClientMutex);
+    auto it = gProcessServicePaths.find(std::make_pair(aProcessId, startTime));
+    return it == gProcessServicePaths.end() ? QString() : it->second;
+}
+
+void TPipeClient::SetPartnerPolicy(std::shared_ptr<IPipePartnerPolicy> aPolicy) {
+    std::lock_guard lock(gClientMutex);
+    gPartnerPolicy = std::move(aPolicy);
+}
+
+std::shared_ptr<IPipePartnerPolicy> TPipeClient::PartnerPolicy() {
+    std::lock_guard lock(gClientMutex);
+    if (!gPartnerPolicy)
+        gPartnerPolicy = std::make_shared<TSignedPartnerPolicy>();
+    return gPartnerPolicy;
+}
+
+// --- TPipeClientServer ----------------------------------------------------------------------------------
+
+TPipeClientServer::TPipeClientServer(const QString& aServerPipe, QStringConverter::Encoding aEncoding,
+                                     QObject* aParent)
+    : QObject(aParent)
+    , mEncoding(aEncoding) {
+    try {
+        mPipeServer = std::make_unique<TPipeServer>(aServerPipe, aEncoding, false);
+    } catch (const std::exception&) {
+        return; // without a server the object still writes
+    }
+    mPipeServer->SetOnException([this](QObject*, const QString& aText) { FireException(aText); });
+    mPipeServer->SetOnLog([this](QObject*, const QString& aText) { FireLog(aText); });
+    mPipeServer->SetOnReceivedData([this](QObject*, const QString& aText, quintptr aProcessId) {
+        PipeServerReceivedData(aText, aProcessId);
+    });
+}
+
+TPipeClientServer::~TPipeClientServer() {
+    if (mPipeServer) {
+        mPipeServer->SetOnException({});
+        mPipeServer->SetOnLog({});
+        mPipeServer->SetOnReceivedData({});
+        mPipeServer.reset();
+    }
+}
+
+QString TPipeClientServer::PostMessageCheckCertCompany(const QString& aToPipe, const QString& aMessage) {
+    if (aMessage.isEmpty())
+        return QStringLiteral("empty message");
+    try {
+        const qint64 written = TPipeClient::WriteDataCheckCertCompany(aToPipe, aMessage, mEncoding);
+        QString result;
+        if (written <= 0)
+            result = QStringLiteral("Bytes sent failed");
+        else
+            mBytesSent += static_cast<uint32_t>(written);
+        FireLog(QStringLiteral("Total bytes sent: ") + QString::number(mBytesSent));
+        return result;
+    } catch (const std::exception& error) {
+        return QStringLiteral("Pipe error: ") + QString::fromUtf8(error.what());
+    }
+}
+
+void TPipeClientServer::ClearProcessServicePaths() {
+    TPipeClient::ClearPipeClientProcessServicePaths();
+}
+
+void TPipeClientServer::PipeServerReceivedData(const QString& aText, quintptr aProcessId) {
+    if (aText.isEmpty())
+        return;
+    if (!FireVerifyPipeServerPartnerEvent(aProcessId)) {
+        FireLog(QStringLiteral("Incoming message blocked. FireVerifyPipeServerPartnerEvent returned false"));
+        return;
+    }
+    FireReceivedData(aText);
+}
+
+void TPipeClientServer::FireException(const QString& aException) {
+    if (mExceptionEvent)
+        mExceptionEvent(this, aException);
+}
+
+void TPipeClientServer::FireLog(const QString& aLogLine) {
+    if (mLogEvent)
+        mLogEvent(this, aLogLine);
+}
+
+void TPipeClientServer::FireReceivedData(const QString& aMessage) {
+    if (mReceivedDataEvent)
+        mReceivedDataEvent(this, aMessage);
+}
+
+bool TPipeClientServer::FireVerifyPipeServerPartnerEvent(quintptr aProcessId) {
+    // Fail closed: until the owner says who its partner is, nobody is.
+    return mVerifyPipeServerPartnerEvent && mVerifyPipeServerPartnerEvent(this, aProcessId);
+}

@@ -1,0 +1,188 @@
+#pragma once
+
+#include "pipes/Unit_PipePartnerPolicy.h"
+#include "threads/Unit_DllSafeThread.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringConverter>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <sys/types.h>
+
+// The transport between the tool and the local synchronisation service: one text message per
+// connection over a local stream socket. The writer connects, sends the whole text, shuts down its
+// sending side and closes without reading; the server reads to end of file, answers 01 00 00 00 and
+// closes. Only peers of the same user are read at all.
+
+inline constexpr auto kTizzoPipeName = "Tizzo20151029"; // served by the tool
+inline constexpr auto kZOLTPipeName = "ZOLT20151029";   // served by the local service
+inline constexpr qint64 kPipeMessageSizeLimit = 64 * 1024 * 1024;
+inline constexpr int kPipeReadTimeoutMs = 5000;
+inline constexpr int kPipeWriteTimeoutMs = 5000;
+inline constexpr int kPipeBusyRetryDelayMs = 1000;
+inline constexpr int kPipeBacklog = 255;
+
+// $XDG_RUNTIME_DIR/<Product> (Qt's runtime folder when that is unset), and a socket in it.
+QString DefaultPipeFolder(const QString& aProduct);
+QString DefaultPipePath(const QString& aProduct, const QString& aBaseName);
+
+// "Error 0x%08X: " and the system's text of an errno code.
+QString PipeSystemErrorText(int aErrorCode);
+
+class EPipeError : public std::runtime_error {
+public:
+    explicit EPipeError(const QString& aMessage)
+        : std::runtime_error(aMessage.toStdString()) {}
+    QString Message() const { return QString::fromUtf8(what()); }
+};
+
+struct TStringRecord {
+    QString Value;
+};
+
+using TStringNativeUIntEvent =
+    std::function<void(QObject* aSender, const QString& aString, quintptr aInteger)>;
+using TPipeClientServerExceptionEvent = std::function<void(QObject* aSender, const QString& aException)>;
+using TPipeClientServerLogEvent = std::function<void(QObject* aSender, const QString& aLogLine)>;
+using TPipeClientServerReceivedDataEvent = std::function<void(QObject* aSender, const QString& aMessage)>;
+// aPipeHandle carries the sending process id.
+using TPipeClientServerVerifyPipePartnerEvent = std::function<bool(QObject* aSender, quintptr aPipeHandle)>;
+
+class TPipeServer;
+
+// Accepts one message per connection on the server's listening socket and hands each to the server's
+// object on the main thread.
+class TPipeServerThread : public TDllSafeThread {
+public:
+    // Created suspended; the owner starts it.
+    TPipeServerThread(TPipeServer* aServer, int aListenSocket, QStringConverter::Encoding aEncoding,
+                      const QString& aPipePath);
+    ~TPipeServerThread() override;
+    // Sets Terminated and wakes the thread out of its wait for a connection.
+    void TerminateAndWake();
+
+protected:
+    void Execute() override;
+
+private:
+    void Serve();
+    void ServeConnection(int aConnection);
+    void PostReceived(const QString& aText, quintptr aProcessId);
+    void PostError(const QString& aText, bool aThreadEnded);
+    void PostLog(const QString& aText);
+
+    TPipeServer* mServer;
+    int mListenSocket;
+    int mWakeEvent = -1;
+    QStringConverter::Encoding mEncoding;
+    QString mPipePath;
+};
+
+// The tool's own socket and its server thread. Raises its events on the main thread.
+class TPipeServer : public QObject {
+    Q_OBJECT
+public:
+    // Throws EPipeError when the socket cannot be made. Unless aDefaultWindowsSecurity, the socket's
+    // folder must be private to the user (it is created 0700 when missing).
+    explicit TPipeServer(const QString& aPipePath,
+                         QStringConverter::Encoding aEncoding = QStringConverter::Utf16LE,
+                         bool aDefaultWindowsSecurity = false, QObject* aParent = nullptr);
+    ~TPipeServer() override;
+
+    const QString& PipePath() const { return mPipePath; }
+    QStringConverter::Encoding Encoding() const { return mEncoding; }
+
+    void SetOnReceivedData(TStringNativeUIntEvent aEvent) { mReceivedMessageEvent = std::move(aEvent); }
+    void SetOnException(TPipeClientServerExceptionEvent aEvent) { mExceptionEvent = std::move(aEvent); }
+    void SetOnLog(TPipeClientServerLogEvent aEvent) { mLogEvent = std::move(aEvent); }
+
+protected:
+    friend class TPipeServerThread;
+    // The three messages of the server thread, served on the main thread.
+    void HandleReceivedData(std::unique_ptr<TStringRecord> aRecord, quintptr aProcessId);
+    void HandleException(std::unique_ptr<TStringRecord> aRecord, bool aThreadEnded);
+    void HandleLog(std::unique_ptr<TStringRecord> aRecord);
+
+private:
+    void CreateListenSocket();
+    void StartServerThread();
+    void StopServerThread();
+
+    bool mPipeDefaultSecurity;
+    QString mPipePath;
+    QStringConverter::Encoding mEncoding;
+    int mListenSocket = -1;
+    dev_t mSocketDevice = 0;
+    ino_t mSocketInode = 0;
+    TPipeServerThread* mPipeServerThread = nullptr;
+    TStringNativeUIntEvent mReceivedMessageEvent;
+    TPipeClientServerExceptionEvent mExceptionEvent;
+    TPipeClientServerLogEvent mLogEvent;
+};
+
+// The checked writer.
+class TPipeClient {
+public:
+    // Writes aData as one message to the socket at aPath and returns the bytes written (0 for a failed
+    // or short write). Throws EPipeError with the fixed texts on every refusal.
+    static qint64 WriteDataCheckCertCompany(const QString& aPath, const QString& aData,
+                                            QStringConverter::Encoding aEncoding = QStringConverter::Utf16LE);
+    static void ClearPipeClientProcessServicePaths();
+    // The cached path of a process, keyed by its id and start time; empty when none is cached.
+    static QString CachedProcessServicePath(qint64 aProcessId);
+
+    // The rule applied to the server before anything is written. Default: TSignedPartnerPolicy with the
+    // program's accepted signer names.
+    static void SetPartnerPolicy(std::shared_ptr<IPipePartnerPolicy> aPolicy);
+    static std::shared_ptr<IPipePartnerPolicy> PartnerPolicy();
+};
+
+// The tool's own server together with writing to the other side, as plain events and error texts.
+class TPipeClientServer : public QObject {
+    Q_OBJECT
+public:
+    // A server that cannot be made leaves the object without one (HasServer() is false).
+    explicit TPipeClientServer(const QString& aServerPipe,
+                               QStringConverter::Encoding aEncoding = QStringConverter::Utf16LE,
+                               QObject* aParent = nullptr);
+    ~TPipeClientServer() override;
+
+    // Empty on success; "empty message", "Bytes sent failed" or "Pipe error: " and the reason.
+    QString PostMessageCheckCertCompany(const QString& aToPipe, const QString& aMessage);
+    void ClearProcessServicePaths();
+    uint32_t BytesSent() const { return mBytesSent; }
+    bool HasServer() const { return mPipeServer != nullptr; }
+    TPipeServer* PipeServer() const { return mPipeServer.get(); }
+
+    void SetOnException(TPipeClientServerExceptionEvent aEvent) { mExceptionEvent = std::move(aEvent); }
+    void SetOnLog(TPipeClientServerLogEvent aEvent) { mLogEvent = std::move(aEvent); }
+    void SetOnReceivedData(TPipeClientServerReceivedDataEvent aEvent) {
+        mReceivedDataEvent = std::move(aEvent);
+    }
+    // Unassigned means every incoming message is refused.
+    void SetOnVerifyPipeServerPartner(TPipeClientServerVerifyPipePartnerEvent aEvent) {
+        mVerifyPipeServerPartnerEvent = std::move(aEvent);
+    }
+
+protected:
+    void FireException(const QString& aException);
+    void FireLog(const QString& aLogLine);
+    void FireReceivedData(const QString& aMessage);
+    bool FireVerifyPipeServerPartnerEvent(quintptr aProcessId);
+
+private:
+    void PipeServerReceivedData(const QString& aText, quintptr aProcessId);
+
+    QStringConverter::Encoding mEncoding;
+    uint32_t mBytesSent = 0;
+    std::unique_ptr<TPipeServer> mPipeServer;
+    TPipeClientServerExceptionEvent mExceptionEvent;
+    TPipeClientServerLogEvent mLogEvent;
+    TPipeClientServerReceivedDataEvent mReceivedDataEvent;
+    TPipeClientServerVerifyPipePartnerEvent mVerifyPipeServerPartnerEvent;
+};

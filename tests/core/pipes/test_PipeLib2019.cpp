@@ -1,0 +1,353 @@
+#include "pipes/unit_PipeLib2019.h"
+
+#include "FakeLocalService.h"
+#include "https/Unit_CodeSignature.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+bool SpinUntil(const std::function<bool()>& aDone, int aTimeoutMs = 8000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!aDone() && timer.elapsed() < aTimeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return aDone();
+}
+
+// Accepts whatever process the test names, so that writer tests can talk to the in-process fake.
+class TAcceptAllPolicy : public IPipePartnerPolicy {
+public:
+    QString CheckPartner(qint64, uid_t, const QString&) override { return QString(); }
+};
+
+struct TReceivedMessage {
+    QString Text;
+    quintptr ProcessId = 0;
+};
+
+// The tool's side: a client/server on a socket in a private temp folder, recording its events.
+class PipeTransport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mFolder.isValid());
+        mToolSocket = mFolder.path() + QStringLiteral("/run/") + QLatin1String(kTizzoPipeName);
+        mServiceSocket = mFolder.path() + QStringLiteral("/run/") + QLatin1String(kZOLTPipeName);
+    }
+    void TearDown() override { TPipeClient::SetPartnerPolicy(nullptr); }
+
+    void MakeClientServer(bool aAcceptPartner = true) {
+        mClientServer = std::make_unique<TPipeClientServer>(mToolSocket);
+        ASSERT_TRUE(mClientServer->HasServer());
+        mClientServer->SetOnLog([this](QObject*, const QString& aLine) { mLog << aLine; });
+        mClientServer->SetOnException([this](QObject*, const QString& aText) { mExceptions << aText; });
+        mClientServer->SetOnReceivedData([this](QObject* aSender, const QString& aText) {
+            EXPECT_EQ(aSender, mClientServer.get());
+            mReceived.push_back({aText, mLastVerifiedPid});
+        });
+        if (aAcceptPartner)
+            mClientServer->SetOnVerifyPipeServerPartner([this](QObject*, quintptr aPid) {
+                mLastVerifiedPid = aPid;
+                return true;
+            });
+    }
+    TFakeLocalService::TWriteResult RawWrite(const QString& aText) {
+        return TFakeLocalService::Write(mToolSocket, TFakeLocalService::Utf16Le(aText));
+    }
+
+    QTemporaryDir mFolder;
+    QString mToolSocket;
+    QString mServiceSocket;
+    std::unique_ptr<TPipeClientServer> mClientServer;
+    QStringList mLog;
+    QStringList mExceptions;
+    std::vector<TReceivedMessage> mReceived;
+    quintptr mLastVerifiedPid = 0;
+};
+
+TEST_F(PipeTransport, RawWriterGetsTheAcknowledgementAndTheTextArrives) {
+    MakeClientServer();
+    const QString text = QStringLiteral(R"({"Event":"authme","Name":"Caf\u00E9 \U0001F600"})");
+    const auto result = RawWrite(text);
+    EXPECT_TRUE(result.Connected);
+    EXPECT_EQ(result.Answer, QByteArray("\x01\x00\x00\x00", 4));
+    ASSERT_TRUE(SpinUntil([&] { return mReceived.size() == 1; }));
+    EXPECT_EQ(mReceived[0].Text, text);
+    EXPECT_EQ(mReceived[0].ProcessId, static_cast<quintptr>(::getpid()));
+    // The socket is private: the folder 0700 and the socket itself 0600.
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(QFileInfo(mToolSocket).absolutePath()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_EQ(::stat(QFile::encodeName(mToolSocket).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(PipeTransport, LargeMessagesArriveWholeEvenWithACharacterAcrossTheReadSize) {
+    MakeClientServer();
+    const QString large = TFakeLocalService::LargeMessage(1024 * 1024, false);
+    const QString split = TFakeLocalService::LargeMessage(600 * 1024, true);
+    ASSERT_GT(large.size() * 2, 512 * 1024);
+    EXPECT_TRUE(RawWrite(large).Connected);
+    EXPECT_TRUE(RawWrite(split).Connected);
+    ASSERT_TRUE(SpinUntil([&] { return mReceived.size() == 2; }));
+    EXPECT_EQ(mReceived[0].Text, large);
+    EXPECT_EQ(mReceived[1].Text, split);
+    EXPECT_EQ(mReceived[1].Text.mid(262143, 2), QString::fromUtf8("\xF0\x9F\x98\x80"));
+}
+
+TEST_F(PipeTransport, EmptyConnectionIsReportedAndTheServerKeepsServing) {
+    MakeClientServer();
+    const auto empty =
+        TFakeLocalService::Write(mToolSocket, QByteArray(), TFakeLocalService::TWriteMode::ConnectAndClose);
+    EXPECT_TRUE(empty.Connected);
+    ASSERT_TRUE(SpinUntil([&] { return mExceptions.size() == 1; }));
+    EXPECT_EQ(mExceptions[0], QStringLiteral("NumberOfBytesRead is too small; NumberOfBytesRead = 0"));
+    EXPECT_EQ(mLog,
+              (QStringList{QStringLiteral("Read failed. Error 0x00000020: Broken pipe"),
+                           QStringLiteral("EXCEPTION in PIPESERVER. Message: NumberOfBytesRead is too small; "
+                                          "NumberOfBytesRead = 0")}));
+    EXPECT_TRUE(mReceived.empty());
+    // A writer that never reads the acknowledgement does not hurt the server either.
+    EXPECT_TRUE(TFakeLocalService::Write(mToolSocket, TFakeLocalService::Utf16Le(QStringLiteral("{\"a\":1}")),
+                                         TFakeLocalService::TWriteMode::Normal, false)
+                    .Connected);
+    EXPECT_TRUE(RawWrite(QStringLiteral("{\"next\":true}")).Connected);
+    ASSERT_TRUE(SpinUntil([&] { return mReceived.size() == 2; }));
+    EXPECT_EQ(mReceived[1].Text, QStringLiteral("{\"next\":true}"));
+}
+
+TEST_F(PipeTransport, SlowWriterArrivesAndAStalledOneTimesOut) {
+    MakeClientServer();
+    const QString text =
+        QStringLiteral("{\"slow\":\"") + QString(200, QLatin1Char('s')) + QStringLiteral("\"}");
+    EXPECT_TRUE(TFakeLocalService::Write(mToolSocket, TFakeLocalService::Utf16Le(text),
+                                         TFakeLocalService::TWriteMode::Slow)
+                    .Connected);
+    ASSERT_TRUE(SpinUntil([&] { return mReceived.size() == 1; }));
+    EXPECT_EQ(mReceived[0].Text, text);
+
+    // A writer that sends a little and then never finishes may hold the server only for the read
+    // time-out; what it sent is dropped.
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(mToolSocket);
+    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    const int stalled = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(stalled, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::send(stalled, "{\0", 2, 0), 2);
+    EXPECT_TRUE(RawWrite(QStringLiteral("{\"after\":1}")).Connected);
+    ASSERT_TRUE(SpinUntil([&] { return mReceived.size() == 2; }, 12000));
+    EXPECT_EQ(mReceived[1].Text, QStringLiteral("{\"after\":1}"));
+    EXPECT_TRUE(mLog.contains(QStringLiteral("Read failed. Error 0x0000006E: Connection timed out")));
+    ::close(stalled);
+}
+
+TEST_F(PipeTransport, PartnerCheckDecidesAndFailsClosed) {
+    MakeClientServer(false);
+    EXPECT_TRUE(RawWrite(QStringLiteral("{\"x\":1}")).Connected);
+    const QString blocked =
+        QStringLiteral("Incoming message blocked. FireVerifyPipeServerPartnerEvent returned false");
+    ASSERT_TRUE(SpinUntil([&] { return mLog.contains(blocked); }));
+    EXPECT_TRUE(mReceived.empty());
+
+    quintptr asked = 0;
+    mClientServer->SetOnVerifyPipeServerPartner([&](QObject*, quintptr aPid) {
+        asked = aPid;
+        return false;
+    });
+    mLog.clear();
+    EXPECT_TRUE(RawWrite(QStringLiteral("{\"x\":2}")).Connected);
+    ASSERT_TRUE(SpinUntil([&] { return mLog.contains(blocked); }));
+    EXPECT_EQ(asked, static_cast<quintptr>(::getpid()));
+    EXPECT_TRUE(mReceived.empty());
+}
+
+TEST_F(PipeTransport, SenderOfAnotherUserIsDroppedUnread) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to become another user";
+    // Only a socket left open to everybody can be reached by another user at all; the server must still
+    // drop that user's messages.
+    const QString openFolder = mFolder.path() + QStringLiteral("/open");
+    ASSERT_TRUE(QDir().mkpath(openFolder));
+    ASSERT_EQ(::chmod(QFile::encodeName(mFolder.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(openFolder).constData(), 0777), 0);
+    const QString socketPath = openFolder + QStringLiteral("/tool");
+    TPipeServer server(socketPath, QStringConverter::Utf16LE, true);
+    ASSERT_EQ(::chmod(QFile::encodeName(socketPath).constData(), 0666), 0);
+    QStringList log;
+    std::vector<QString> received;
+    server.SetOnLog([&](QObject*, const QString& aLine) { log << aLine; });
+    server.SetOnReceivedData([&](QObject*, const QString& aText, quintptr) { received.push_back(aText); });
+
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setresgid(65534, 65534, 65534) != 0 || ::setresuid(65534, 65534, 65534) != 0)
+            ::_exit(10);
+        const auto result =
+            TFakeLocalService::Write(socketPath, TFakeLocalService::Utf16Le(QStringLiteral("{\"evil\":1}")));
+        ::_exit(!result.Connected ? 11 : result.Answer.isEmpty() ? 0 : 12);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "10: no user switch, 11: could not connect, 12: got an answer";
+    ASSERT_TRUE(SpinUntil([&] { return !log.isEmpty(); }));
+    EXPECT_EQ(log[0], QStringLiteral("Incoming connection of another user closed unread"));
+    // And the server keeps serving its own user.
+    EXPECT_TRUE(
+        TFakeLocalService::Write(socketPath, TFakeLocalService::Utf16Le(QStringLiteral("{\"own\":1}")))
+            .Connected);
+    ASSERT_TRUE(SpinUntil([&] { return received.size() == 1; }));
+    EXPECT_EQ(received[0], QStringLiteral("{\"own\":1}"));
+}
+
+TEST_F(PipeTransport, SocketDescriptorsAreNotInherited) {
+    MakeClientServer();
+    // The socket inodes this process holds.
+    QStringList ours;
+    for (const QFileInfo& entry :
+         QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
+        const QString target =
+            entry.symLinkTarget().isEmpty() ? QFile::symLinkTarget(entry.filePath()) : entry.symLinkTarget();
+        char buffer[256];
+        const ssize_t n = ::readlink(QFile::encodeName(entry.filePath()).constData(), buffer, sizeof buffer);
+        const QString link = n > 0 ? QString::fromLatin1(buffer, n) : target;
+        if (link.startsWith(QStringLiteral("socket:")) || link.startsWith(QStringLiteral("anon_inode:")))
+            ours << link;
+    }
+    ASSERT_FALSE(ours.isEmpty());
+    int pipeFds[2];
+    ASSERT_EQ(::pipe2(pipeFds, O_CLOEXEC), 0);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
+    char program[] = "/bin/ls";
+    char option[] = "-l";
+    char folder[] = "/proc/self/fd";
+    char* argv[] = {program, option, folder, nullptr};
+    pid_t child = 0;
+    ASSERT_EQ(::posix_spawn(&child, program, &actions, nullptr, argv, environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(pipeFds[1]);
+    QByteArray listing;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+        listing.append(buffer, n);
+    ::close(pipeFds[0]);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_FALSE(listing.isEmpty());
+    for (const QString& link : ours)
+        EXPECT_FALSE(listing.contains(link.toLatin1())) << qPrintable(link) << " inherited:\n"
+                                                        << listing.constData();
+}
+
+TEST_F(PipeTransport, WriterErrors) {
+    MakeClientServer();
+    EXPECT_EQ(mClientServer->PostMessageCheckCertCompany(mServiceSocket, QString()),
+              QStringLiteral("empty message"));
+    EXPECT_EQ(mClientServer->PostMessageCheckCertCompany(mServiceSocket, QStringLiteral("{}")),
+              QStringLiteral("Pipe error: Unable to open pipe. Error 0x00000002: No such file or directory"));
+    try {
+        TPipeClient::WriteDataCheckCertCompany(mServiceSocket, QString());
+        ADD_FAILURE();
+    } catch (const EPipeError& error) {
+        EXPECT_EQ(error.Message(), QStringLiteral("Empty data"));
+    }
+    // A socket file nobody listens on.
+    const QString dead = mFolder.path() + QStringLiteral("/run/dead");
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, QFile::encodeName(dead).constData());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ::close(fd);
+    EXPECT_EQ(mClientServer->PostMessageCheckCertCompany(dead, QStringLiteral("{}")),
+              QStringLiteral("Pipe error: Unable to open pipe. Error 0x0000006F: Connection refused"));
+    EXPECT_TRUE(mLog.isEmpty());
+}
+
+TEST_F(PipeTransport, UnsignedServerIsRefusedBeforeAnythingIsWritten) {
+    MakeClientServer();
+    // The in-process fake runs in this test program, which carries no signature.
+    TFakeLocalService service(mServiceSocket);
+    ASSERT_TRUE(service.Start());
+    EXPECT_EQ(mClientServer->PostMessageCheckCertCompany(mServiceSocket,
+                                                         QStringLiteral("{\"Command\":\"SignOut\"}")),
+              QStringLiteral("Pipe error: FileName was not codesigned"));
+    EXPECT_FALSE(service.WaitForMessages(1, 200));
+}
+
+TEST_F(PipeTransport, WriterSendsUtf16LeWithoutBomAndCountsBytes) {
+    MakeClientServer();
+    TPipeClient::SetPartnerPolicy(std::make_shared<TAcceptAllPolicy>());
+    TFakeLocalService service(mServiceSocket);
+    ASSERT_TRUE(service.Start());
+    const QString first = QStringLiteral("{\"Command\":\"SignOut\"}");
+    const QString second = QStringLiteral("{\"x\":\"\u00E9\"}");
+    EXPECT_EQ(mClientServer->PostMessageCheckCertCompany(mServiceSocket, first), QString());
+    EXPECT_EQ(mClientServer->PostMessageCheckCertCompany(mServiceSocket, second), QString());
+    ASSERT_TRUE(service.WaitForMessages(2, 5000));
+    const auto received = service.Received();
+    EXPECT_EQ(received[0].Bytes, TFakeLocalService::Utf16Le(first));
+    EXPECT_EQ(received[1].Bytes, TFakeLocalService::Utf16Le(second));
+    EXPECT_EQ(received[0].Uid, ::geteuid());
+    const qint64 total = (first.size() + second.size()) * 2;
+    EXPECT_EQ(mClientServer->BytesSent(), static_cast<uint32_t>(total));
+    EXPECT_EQ(mLog, (QStringList{QStringLiteral("Total bytes sent: %1").arg(first.size() * 2),
+                                 QStringLiteral("Total bytes sent: %1").arg(total)}));
+    // The writer found the server's path and keyed it by process id and start time.
+    EXPECT_EQ(TPipeClient::CachedProcessServicePath(::getpid()),
+              QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
+    mClientServer->ClearProcessServicePaths();
+    EXPECT_EQ(TPipeClient::CachedProcessServicePath(::getpid()), QString());
+}
+
+// The fake service as the signed program: the default partner rule accepts it, and a rule that
+// accepts only the other development identity does not.
+TEST_F(PipeTransport, SignedServiceProgramIsAcceptedBySignerName) {
+    const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/fake-local-service");
+    if (!QFileInfo::exists(program + QStringLiteral(".p7s")))
+        GTEST_SKIP() << "the fake service program is not signed in this build";
+    QProcess service;
+    service.setProgram(program);
+    service.setArguments({QStringLiteral("--socket"), mServiceSocket});
+    service.start();
+    ASSERT_TRUE(service.waitForStarted());
+    ASSERT_TRUE(SpinUntil([&] { return QFileInfo::exists(mServiceSocket); }));
+    MakeClientServer();
+    const QString message = QStringLiteral("{\"Command\":\"CheckScheduler\"}");
+    EXPECT_EQ(mClientServer->PostMessageCheckCertCompany(mServiceSocket, message), QString());
+    ASSERT_TRUE(SpinUntil([&] { return service.canReadLine() || service.waitForReadyRead(50); }));
+    EXPECT_EQ(service.readLine().trimmed(), message.toUtf8());
+    EXPECT_EQ(TPipeClient::CachedProcessServicePath(service.processId()),
+              QFileInfo(program).canonicalFilePath());
+
+    const QStringList accepted = AcceptedSignerNames();
+    TPipeClient::SetPartnerPolicy(std::make_shared<TSignedPartnerPolicy>(QStringList{accepted.value(0)}));
+    EXPECT_EQ(mClientServer->PostMessageCheckCertCompany(mServiceSocket, message),
+              QStringLiteral("Pipe error: FileName was not codesigned with the right certificate"));
+    service.terminate();
+    service.waitForFinished();
+}
+
+} // namespace

@@ -1,0 +1,88 @@
+// fake-local-service: serves the local service's socket, prints every message it receives on one line
+// of standard output, and optionally answers scripted messages on the tool's socket.
+//   fake-local-service [--socket PATH] [--product NAME] [--tool-socket PATH]
+//                      [--answer CONTAINS=ANSWER]... [--send TEXT]
+#include "FakeLocalService.h"
+
+#include "pipes/unit_PipeLib2019.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+
+#include <csignal>
+#include <cstdio>
+#include <unistd.h>
+
+namespace {
+volatile std::sig_atomic_t gStop = 0;
+void OnSignal(int) {
+    gStop = 1;
+}
+
+QString OneLine(QString aText) {
+    return aText.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('\r'), QStringLiteral("\\r"))
+        .replace(QLatin1Char('\n'), QStringLiteral("\\n"));
+}
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    QStringList arguments = application.arguments();
+    arguments.removeFirst();
+    QString product = QStringLiteral("Tavrin");
+    QString socketPath;
+    QString toolSocket;
+    QString sendText;
+    std::vector<TFakeLocalService::TScriptedAnswer> answers;
+    for (int i = 0; i < arguments.size(); ++i) {
+        const QString& name = arguments[i];
+        const QString value = i + 1 < arguments.size() ? arguments[i + 1] : QString();
+        if (name == QLatin1String("--socket"))
+            socketPath = value;
+        else if (name == QLatin1String("--product"))
+            product = value;
+        else if (name == QLatin1String("--tool-socket"))
+            toolSocket = value;
+        else if (name == QLatin1String("--send"))
+            sendText = value;
+        else if (name == QLatin1String("--answer"))
+            answers.push_back({value.section(QLatin1Char('='), 0, 0), value.section(QLatin1Char('='), 1)});
+        else {
+            std::fprintf(stderr, "unknown argument %s\n", qUtf8Printable(name));
+            return 2;
+        }
+        ++i;
+    }
+    if (socketPath.isEmpty())
+        socketPath = DefaultPipePath(product, QString::fromLatin1(kZOLTPipeName));
+    if (toolSocket.isEmpty())
+        toolSocket = DefaultPipePath(product, QString::fromLatin1(kTizzoPipeName));
+
+    if (!sendText.isEmpty()) {
+        const auto result = TFakeLocalService::Write(toolSocket, TFakeLocalService::Utf16Le(sendText));
+        return result.Connected && result.Error == 0 ? 0 : 1;
+    }
+
+    TFakeLocalService service(socketPath);
+    service.SetToolSocketPath(toolSocket);
+    for (const auto& answer : answers)
+        service.AddScriptedAnswer(answer);
+    service.SetOnMessage([](const TFakeLocalService::TReceived& aMessage) {
+        const QString& text = aMessage.Deciphered.isEmpty() ? aMessage.Text : aMessage.Deciphered;
+        std::printf("%s\n", qUtf8Printable(OneLine(text)));
+        std::fflush(stdout);
+    });
+    QString error;
+    if (!service.Start(&error)) {
+        std::fprintf(stderr, "cannot serve %s: %s\n", qUtf8Printable(socketPath), qUtf8Printable(error));
+        return 1;
+    }
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGINT, OnSignal);
+    std::fprintf(stderr, "serving %s\n", qUtf8Printable(socketPath));
+    while (!gStop)
+        ::pause();
+    service.Stop();
+    return 0;
+}
