@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+// What the central object needs of the parts that are built around it: the configuration window, the
+// recognition wizard and the script catalogue. The central object owns one of each; tests hand it
+// fakes, and until a part exists in full its minimal form keeps the program running.
+
+class IConfigurationView {
+public:
+    virtual ~IConfigurationView() = default;
+
+    virtual void Initialize() = 0;
+    virtual void StateSignedIn() = 0;
+    // Signed out: the window hides.
+    virtual void StateSignedOut() = 0;
+    virtual void ZOLTStartGracePeriod() = 0;
+    virtual void LanguageChanged() = 0;
+    virtual void SecondTick() = 0;
+    virtual void RepaintOpenClient() = 0;
+    virtual void RepaintReplicators() = 0;
+    virtual void LumedraStateChanged() = 0;
+    virtual void IntegrationStateChanged(const QString& aIntegrationGuid) = 0;
+    virtual QString SelectedReplicatorId() const = 0;
+    virtual bool IsShown() const = 0;
+    virtual void Hide() = 0;
+    // Brings the window to the front and restores it when minimised.
+    virtual void BringToFront() = 0;
+
+    // The user asked to sign out; the central object handles it after the click has been dealt with.
+    void SetOnSignOutRequested(std::function<void()> aEvent) { mSignOutRequested = std::move(aEvent); }
+
+protected:
+    void FireSignOutRequested() {
+        if (mSignOutRequested)
+            mSignOutRequested();
+    }
+
+private:
+    std::function<void()> mSignOutRequested;
+};
+
+class IRecognitionWizardView {
+public:
+    virtual ~IRecognitionWizardView() = default;
+    virtual void SecondTick() = 0;
+    virtual void LanguageChanged() = 0;
+};
+
+class IScriptCatalogue {
+public:
+    virtual ~IScriptCatalogue() = default;
+    // Reads the catalogue of script files in aFolder, with texts in the given language.
+    virtual void ReadScripts(const QString& aFolder, uint16_t aLanguageId) = 0;
+};
+
+// Minimal forms, used until the real parts are in place.
+class TMinimalRecognitionWizard : public IRecognitionWizardView {
+public:
+    void SecondTick() override {}
+    void LanguageChanged() override {}
+};
+
+class TMinimalScriptCatalogue : public IScriptCatalogue {
+public:
+    void ReadScripts(const QString& aFolder, uint16_t aLanguageId) override {
+        mFolder = aFolder;
+        mLanguageId = aLanguageId;
+        ++mReads;
+    }
+    QString mFolder;
+    uint16_t mLanguageId = 0;
+    int mReads = 0;
+};

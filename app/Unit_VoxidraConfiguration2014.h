@@ -1,0 +1,179 @@
+#pragma once
+
+#include "Unit_CentralObjectParts.h"
+#include "Unit_SignInStore.h"
+
+#include "https/Unit_HttpsWithCertCheck.h"
+#include "records/Unit_CommunicationRecords.h"
+#include "records/Unit_ConfigurationTypes.h"
+#include "settings/Unit_ProgramSettings.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QDateTime>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QTimer;
+class THttpsWithCertCheckAsync;
+class THttpsWithCertCheckAsyncWithErrors;
+class TPipeClientServer;
+class TVoxidra2014LogForm;
+class TVoxidraConfiguration2014LoginForm;
+class TVoxidraConfiguration2014SplashForm;
+class TVoxidraConfiguration2014Translator;
+class TZOLTApi;
+
+// The outside world of the central object, so that tests can drive it without waiting or a network
+// of their own choosing: the clock, pauses, and the parts built around it.
+struct TVoxidraConfiguration2014Environment {
+    std::function<QDateTime()> mNowUtc = [] { return QDateTime::currentDateTimeUtc(); };
+    std::function<QDateTime()> mNowLocal = [] { return QDateTime::currentDateTime(); };
+    std::function<void(int aMilliseconds)> mSleep;
+    std::function<std::unique_ptr<IConfigurationView>()> mCreateConfigurationView;
+    std::function<std::unique_ptr<IRecognitionWizardView>()> mCreateWizard;
+    std::function<std::unique_ptr<IScriptCatalogue>()> mCreateScriptCatalogue;
+    // The folder of the script files; the program's own scripts/ folder when empty.
+    QString mScriptsFolder;
+    // Whether the one-second timer runs by itself; tests tick by hand.
+    bool mStartTimer = true;
+};
+
+// The spine of the program: it owns every part that lives longer than a dialog, wires their events to
+// its own handlers, signs in and keeps the session, and is the only place that talks to the cloud.
+class TVoxidraConfiguration2014 : public QObject {
+    Q_OBJECT
+public:
+    TVoxidraConfiguration2014(const TProgramSettings& aSettings,
+                              TVoxidraConfiguration2014Environment aEnvironment, QObject* aParent = nullptr);
+    ~TVoxidraConfiguration2014() override;
+
+    // aArguments: the program's own arguments, without its path.
+    void Start(const QStringList& aArguments);
+    void Stop();
+    void ActivateApplication();
+
+    // The one-second tick; public so that tests can drive the clock.
+    void SecondTimerTimer();
+
+    // For tests and the composition root.
+    TVoxidraConfiguration2014LoginForm* LoginForm() const { return mLoginForm.get(); }
+    TVoxidraConfiguration2014SplashForm* SplashForm() const { return mSplashForm.get(); }
+    TVoxidra2014LogForm* LogForm() const { return mLogForm.get(); }
+    IConfigurationView* ConfigurationView() const { return mConfigurationForm.get(); }
+    const TVoxidra2014CommunicationEventGetTokenResultRecord& SignInResult() const {
+        return mSignInResultRecord;
+    }
+    const TVoxidra2014CommunicationEventReplicatorInfoArray& ReplicatorList() const {
+        return mReplicatorList;
+    }
+    const TVoxidra2014CommunicationCommandLogRecordArray& CorventQueue() const { return mCorventQueue; }
+    bool StoreDatasourceSettingsLocal() const { return mStoreDatasourceSettingsLocal; }
+    int SecondsUntilRequestReplicatorList() const { return mSecondsUntilRequestReplicatorList; }
+    int SecondsUntilRequestReplicatorProgress() const { return mSecondsUntilRequestReplicatorProgress; }
+    TLumedraStateEnum LumedraState() const { return mLumedraState; }
+    const TVoxidra2014CommunicationIdentifierValueRecordArray& TestScriptCallFields() const {
+        return mTestScriptCallFields;
+    }
+    QString TranslateText(const QString& aText) const;
+    void ShowLogForm();
+    void AddTrafficLog(const QString& aLine);
+
+    // Signed in, as the program tests it: a sign-in result with an e-mail address.
+    bool IsSignedIn() const { return !mSignInResultRecord.Email.isEmpty(); }
+
+private:
+    // Sign-in, session and sign-out.
+    struct TRequestTokenResult {
+        QString mResponse;
+        QString mError;
+    };
+    TRequestTokenResult RequestToken();
+    bool SignIn();
+    void RefreshToken();
+    void SignOut();
+    void LoadStoredSignInData();
+    void SaveStoredSignInData();
+    void ClearStoredSignInData();
+    void ReloadScriptsAndLanguage();
+    void ReadScriptCatalogue();
+    void LoginFormSignIn();
+    void LoginFormClearSignInData();
+    void ConfigurationFormSetCurrentLanguageId(uint16_t aLanguageId);
+    QString ComputerDescription() const;
+    void ShowSplash(const QString& aHeader, const QString& aSubHeader);
+    void HideSplash();
+    void ShowSignInState(const QString& aText, const QColor& aColor);
+
+    // Cloud web API and the cloud log.
+    QString GetApiBaseUrl() const;
+    QString GetCorventBaseUrl() const;
+    QString UserTenantQuery() const;
+    TVoxidra2014CommunicationCommandLogRecord BuildLogRecord(TVoxidra2014CommunicationLogTypeEnum aType,
+                                                             const QString& aMessage) const;
+    void QueueLog(TVoxidra2014CommunicationLogTypeEnum aType, const QString& aMessage);
+    void ClearCorventQueue();
+    void FlushCorventQueue(bool aPause);
+    void RequestReplicatorList();
+    void RequestReplicatorListAsync();
+    void ApplyReplicatorList(const TVoxidra2014CommunicationEventReplicatorListResultRecord& aList);
+    void ScheduleReplicatorListRequest(int aSeconds);
+    void HttpsAsyncResponse(int32_t aIdentifier, const QString& aResponse, const QString& aError);
+    void HttpsCloudZOLTResponse(int32_t aIdentifier, const QString& aResponse, const QString& aError);
+    void RequestReplicatorProgress();
+
+    // The local synchronisation service.
+    void CreatePipeExtraPass();
+    QString SendToZOLT(const QString& aMessage, bool aEncipher);
+    void PipeClientServerReceivedData(const QString& aMessage);
+    void ZOLTApiIntegrationStateChanged(const QString& aIntegrationGuid);
+    void SignOutRequested();
+
+    void Sleep(int aMilliseconds) const;
+    QString ComputerName() const;
+
+    const TProgramSettings mSettings;
+    TVoxidraConfiguration2014Environment mEnvironment;
+    TSignInStore mSignInStore;
+
+    // Owned parts, in the order of their creation.
+    TVoxidra2014CommunicationCommandLogRecordArray mCorventQueue;
+    std::unique_ptr<THttpsWithCertCheckAsync> mHttpsWithCertCheckAsync;
+    std::unique_ptr<THttpsWithCertCheckAsyncWithErrors> mHttpsWithCertCheckAsyncCloudZOLT;
+    std::unique_ptr<TVoxidra2014LogForm> mLogForm;
+    QStringList mLogQueue;
+    std::unique_ptr<IConfigurationView> mConfigurationForm;
+    std::unique_ptr<TVoxidraConfiguration2014LoginForm> mLoginForm;
+    std::unique_ptr<TZOLTApi> mZOLTApi;
+    std::unique_ptr<IScriptCatalogue> mScriptManager;
+    std::unique_ptr<TVoxidraConfiguration2014SplashForm> mSplashForm;
+    std::unique_ptr<IRecognitionWizardView> mWizardForm;
+    std::unique_ptr<TVoxidraConfiguration2014Translator> mTranslator;
+    std::unique_ptr<QTimer> mSecondTimer;
+    std::unique_ptr<TPipeClientServer> mPipeClientServer;
+
+    // Session state.
+    QString mSignInUsername;
+    QString mSignInPassword;
+    TVoxidra2014CommunicationEventGetTokenResultRecord mSignInResultRecord;
+    TVoxidra2014CommunicationEventReplicatorInfoArray mReplicatorList;
+    double mLumedraTimeDifference = 0;
+    int mLumedraAsyncErrorCounter = 0;
+    TLumedraStateEnum mLumedraState = eLumedraStateNeverOk;
+    int mSecondCounter = 0;
+    int mSecondsUntilCheckScheduler = -1;
+    QString mSecondsUntilCheckSchedulerIntegrationGuid;
+    int mSecondsUntilRequestReplicatorList = -1;
+    int mSecondsUntilRequestReplicatorProgress = -1;
+    TVoxidra2014CommunicationIdentifierValueRecordArray mTestScriptCallFields;
+    QByteArray mPipeExtraPass;
+    bool mStoreDatasourceSettingsLocal = false;
+    // Pipe handlers are "assigned" from the end of Start to Stop; messages outside that are dropped.
+    bool mPipeHandlersAssigned = false;
+    bool mInTick = false;
+};

@@ -1,0 +1,336 @@
+#include "Unit_VoxidraConfiguration2014.h"
+#include "Unit_VoxidraConfiguration2014LoginForm.h"
+#include "Unit_VoxidraConfiguration2014SplashForm.h"
+
+#include "Unit_FakeCloudServer.h"
+
+#include "branding/Unit_BrandingConfig.h"
+#include "https/Unit_HttpsWithCertCheck.h"
+#include "settings/Unit_RegistryKey.h"
+#include "winutil/Unit_DataProtection.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The configuration window as the central object sees it, recording what it is told.
+class TFakeConfigurationView : public IConfigurationView {
+public:
+    void Initialize() override { mCalls << QStringLiteral("Initialize"); }
+    void StateSignedIn() override {
+        mCalls << QStringLiteral("StateSignedIn");
+        mShown = true;
+    }
+    void StateSignedOut() override {
+        mCalls << QStringLiteral("StateSignedOut");
+        mShown = false;
+    }
+    void ZOLTStartGracePeriod() override { mCalls << QStringLiteral("ZOLTStartGracePeriod"); }
+    void LanguageChanged() override {}
+    void SecondTick() override {}
+    void RepaintOpenClient() override {}
+    void RepaintReplicators() override { mCalls << QStringLiteral("RepaintReplicators"); }
+    void LumedraStateChanged() override {}
+    void IntegrationStateChanged(const QString&) override {}
+    QString SelectedReplicatorId() const override { return QString(); }
+    bool IsShown() const override { return mShown; }
+    void Hide() override { mShown = false; }
+    void BringToFront() override {}
+    void RequestSignOut() { FireSignOutRequested(); }
+
+    QStringList mCalls;
+    bool mShown = false;
+};
+
+const QByteArray kSignInResult =
+    R"({"SecurityToken":"tok-123","SecurityTokenExpirationTime":"2099-01-01 00:00:00","Email":"jan@example.com",)"
+    R"("UserName":"Jan","UserGuid":"U1","TenantName":"Demo","TenantGuid":"T1","Host":"127.0.0.1:PORT/api",)"
+    R"("CorventHost":"https://127.0.0.1:PORT/log/","SessionCookie":"cookie-9","ApiSettings":"StoreDatasourceSettingsLocal=True"})";
+
+const QByteArray kList =
+    R"({"InfoRecords":[{"ReplicatorId":"R2","ApplicationName":"Zeta"},)"
+    R"({"ReplicatorId":"R1","ApplicationName":"alpha"}],"ServerTime":"2026-12-16 08:00:00"})";
+
+class CentralObjectTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InitHttps(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(mHome.isValid());
+        qputenv("XDG_CONFIG_HOME", mHome.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("XDG_DATA_HOME", mHome.filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_RUNTIME_DIR", mHome.filePath(QStringLiteral("run")).toUtf8());
+        SetBrand(TBrandValues());
+        SetDataProtectionProduct(Brand().Product);
+        ASSERT_TRUE(mCloud.Start());
+        SetHttpsExtraCaFile(mCloud.CaFile());
+        mCloud.SetHandler([this](const TFakeCloudRequest& aRequest, TFakeCloudAnswer& aAnswer) {
+            if (aRequest.mPath == "/signin/token") {
+                aAnswer = mTokenAnswer;
+                aAnswer.mBody.replace("PORT", QByteArray::number(mCloud.Port()));
+                return true;
+            }
+            if (aRequest.mPath == "/api/integration") {
+                aAnswer.mBody = kList;
+                return true;
+            }
+            return false;
+        });
+        mTokenAnswer.mBody = kSignInResult;
+    }
+
+    std::unique_ptr<TVoxidraConfiguration2014> MakeCentral() {
+        TProgramSettings settings;
+        settings.mSignInApiBase = mCloud.BaseUrl() + QStringLiteral("signin/");
+        settings.mToolSocketPath = mHome.filePath(QStringLiteral("tool.sock"));
+        settings.mServiceSocketPath = mHome.filePath(QStringLiteral("service.sock"));
+        TVoxidraConfiguration2014Environment environment;
+        environment.mStartTimer = false;
+        environment.mSleep = [this](int aMs) { mSlept += aMs; };
+        environment.mCreateConfigurationView = [this] {
+            auto view = std::make_unique<TFakeConfigurationView>();
+            mView = view.get();
+            return view;
+        };
+        return std::make_unique<TVoxidraConfiguration2014>(settings, environment);
+    }
+
+    std::vector<TFakeCloudRequest> RequestsTo(const QByteArray& aPath) const {
+        std::vector<TFakeCloudRequest> found;
+        for (const auto& request : mCloud.Requests())
+            if (request.mPath == aPath)
+                found.push_back(request);
+        return found;
+    }
+
+    // The asynchronous clients answer on their own time.
+    std::vector<TFakeCloudRequest> WaitForRequestsTo(const QByteArray& aPath) const {
+        QElapsedTimer waited;
+        waited.start();
+        while (RequestsTo(aPath).empty() && waited.elapsed() < 5000)
+            QThread::msleep(10);
+        return RequestsTo(aPath);
+    }
+
+    QTemporaryDir mHome;
+    TFakeCloudServer mCloud;
+    TFakeCloudAnswer mTokenAnswer;
+    TFakeConfigurationView* mView = nullptr;
+    int mSlept = 0;
+};
+
+TEST_F(CentralObjectTest, SignInFromTheCommandLineKeepsTheSessionAndListsIntegrations) {
+    const auto probe = THttpsWithCertCheck::GetNoAuth(mCloud.BaseUrl() + QStringLiteral("echo"),
+                                                      QStringLiteral("application/json"), 2000);
+    ASSERT_EQ(probe.ResponseStatus, eHttpsWithCertCheckResponseStatusSuccess)
+        << probe.ResponseBody.toStdString();
+    auto central = MakeCentral();
+    central->Start({QStringLiteral("-username=jan@example.com"), QStringLiteral("password=pw")});
+
+    ASSERT_TRUE(central->IsSignedIn()) << central->LoginForm()->StateText().toStdString();
+    const auto tokens = RequestsTo("/signin/token");
+    ASSERT_EQ(tokens.size(), 1u);
+    EXPECT_EQ(tokens[0].mMethod, "POST");
+    EXPECT_EQ(tokens[0].Header("Authorization"), "Basic " + QByteArray("jan@example.com:pw").toBase64());
+    EXPECT_TRUE(tokens[0].mBody.contains(R"("ApplicationType":"CallerLookupSetup")"));
+    EXPECT_TRUE(tokens[0].mBody.contains(R"("ProductName":"Tavrin")"));
+
+    const auto lists = RequestsTo("/api/integration");
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0].mQuery, "userguid=U1&tenantguid=T1");
+    EXPECT_EQ(lists[0].Header("Authorization"), "Bearer tok-123");
+
+    EXPECT_EQ(central->SignInResult().TenantGuid, QStringLiteral("T1"));
+    EXPECT_TRUE(central->StoreDatasourceSettingsLocal());
+    ASSERT_EQ(central->ReplicatorList().size(), 2u);
+    EXPECT_EQ(central->ReplicatorList()[0].ApplicationName, QStringLiteral("alpha")) << "sorted by name";
+    EXPECT_TRUE(mView->mShown);
+    EXPECT_FALSE(central->LoginForm()->isVisible());
+    EXPECT_FALSE(central->SplashForm()->isVisible());
+    EXPECT_EQ(central->SecondsUntilRequestReplicatorProgress(), 15);
+
+    TSignInStore store(Brand().Product);
+    EXPECT_EQ(store.LoadSessionCookie(), QStringLiteral("cookie-9"));
+    const auto key = TRegistryKey::Open(store.KeyPath());
+    ASSERT_TRUE(key);
+    EXPECT_FALSE(key->ReadString(QStringLiteral("ExtraPass")).isEmpty());
+    EXPECT_FALSE(key->ValueExists(QStringLiteral("Password"))) << "a command-line sign-in saves nothing";
+}
+
+TEST_F(CentralObjectTest, TheCloudLogNeverCarriesTheTokenOrTheCookie) {
+    auto central = MakeCentral();
+    central->Start({QStringLiteral("username=jan@example.com"), QStringLiteral("password=pw")});
+    ASSERT_TRUE(central->IsSignedIn());
+    // The sign-in flushed its own line; the list request left one more.
+    central->Stop();
+    const auto posts = WaitForRequestsTo("/log/bulklog");
+    ASSERT_FALSE(posts.empty());
+    QByteArray all;
+    for (const auto& post : posts) {
+        EXPECT_EQ(post.Header("Authorization"), "Bearer tok-123");
+        all += post.mBody;
+    }
+    EXPECT_TRUE(all.contains("gettoken response: ")) << all.toStdString();
+    EXPECT_FALSE(all.contains("tok-123"));
+    EXPECT_FALSE(all.contains("cookie-9"));
+    EXPECT_TRUE(all.contains("[OS]"));
+    EXPECT_EQ(mSlept, 500) << "stopping pauses once for the last post";
+}
+
+TEST_F(CentralObjectTest, FailedSignInsShowWhyInTheSignInWindow) {
+    struct Case {
+        const char* mName;
+        TFakeCloudAnswer mAnswer;
+        const char* mExpected;
+    };
+    TFakeCloudAnswer refused;
+    refused.mStatus = 401;
+    refused.mBody = R"({"Exception":"Invalid user name or password"})";
+    TFakeCloudAnswer slow;
+    slow.mBody = kSignInResult;
+    slow.mDelayMs = 2600;
+    TFakeCloudAnswer empty;
+    empty.mBody = R"({"Email":"jan@example.com"})";
+    TFakeCloudAnswer broken;
+    broken.mStatus = 500;
+    broken.mBody = "";
+    const Case cases[] = {
+        {"refused", refused, "Invalid user name or password"},
+        {"timeout", slow, "Timeout"},
+        {"no token", empty, "Unable to sign in"},
+        {"server error", broken, "ProtocolError"},
+    };
+    for (const auto& c : cases) {
+        mTokenAnswer = c.mAnswer;
+        auto central = MakeCentral();
+        central->Start({QStringLiteral("username=jan@example.com"), QStringLiteral("password=wrong")});
+        // Nothing is stored: the window comes back with the server's reason.
+        EXPECT_FALSE(central->IsSignedIn()) << c.mName;
+        EXPECT_EQ(central->LoginForm()->StateText(), QString::fromLatin1(c.mExpected)) << c.mName;
+        EXPECT_TRUE(central->LoginForm()->isVisible()) << c.mName;
+        EXPECT_FALSE(central->SplashForm()->isVisible()) << c.mName;
+        EXPECT_FALSE(mView->mShown) << c.mName;
+        const auto stored = TSignInStore(Brand().Product).LoadStoredSignInData();
+        EXPECT_TRUE(!stored || stored->mPassword.isEmpty()) << c.mName;
+        EXPECT_TRUE(RequestsTo("/api/integration").empty()) << c.mName;
+        mCloud.ClearRequests();
+    }
+}
+
+TEST_F(CentralObjectTest, StartChoosesItsCredentials) {
+    struct Case {
+        const char* mName;
+        QStringList mArguments;
+        bool mLegacy;
+        std::optional<TStoredSignInData> mStored;
+        const char* mUsername;
+        bool mSignsIn;
+    };
+    const Case cases[] = {
+        {"both switches",
+         {QStringLiteral("-username=cli@example.com"), QStringLiteral("-password=pw")},
+         false,
+         std::nullopt,
+         "cli@example.com",
+         true},
+        {"only a user name",
+         {QStringLiteral("/USERNAME=cli@example.com")},
+         false,
+         TStoredSignInData{false, QStringLiteral("stored@example.com"), QString()},
+         "stored@example.com",
+         false},
+        {"legacy key", {}, true, std::nullopt, "legacy@example.com", true},
+        {"stored, remember me",
+         {},
+         false,
+         TStoredSignInData{true, QStringLiteral("stored@example.com"), QStringLiteral("pw")},
+         "stored@example.com",
+         true},
+        {"stored, no remember me",
+         {},
+         false,
+         TStoredSignInData{false, QStringLiteral("stored@example.com"), QStringLiteral("pw")},
+         "stored@example.com",
+         false},
+        {"nothing stored", {}, false, std::nullopt, "", false},
+    };
+    for (const auto& c : cases) {
+        TRegistryKey::DeleteKey(TSignInStore(Brand().Product).KeyPath());
+        TSignInStore store(Brand().Product);
+        if (c.mStored)
+            store.SaveStoredSignInData(*c.mStored);
+        if (c.mLegacy) {
+            auto legacy = TRegistryKey::Create(TSignInStore::LegacyKeyPath());
+            legacy->WriteString(QStringLiteral("Username"), QStringLiteral("legacy@example.com"));
+            legacy->WriteString(QStringLiteral("Password"), ProtectTextFixedEntropy(QStringLiteral("pw")));
+        }
+        auto central = MakeCentral();
+        central->Start(c.mArguments);
+        EXPECT_EQ(central->LoginForm()->Username(), QString::fromLatin1(c.mUsername)) << c.mName;
+        EXPECT_EQ(central->IsSignedIn(), c.mSignsIn) << c.mName;
+        EXPECT_EQ(central->LoginForm()->isVisible(), !c.mSignsIn) << c.mName;
+        EXPECT_FALSE(TRegistryKey::KeyExists(TSignInStore::LegacyKeyPath())) << c.mName;
+    }
+}
+
+TEST_F(CentralObjectTest, SignOutForgetsThePasswordButKeepsTheUserName) {
+    TSignInStore(Brand().Product)
+        .SaveStoredSignInData({true, QStringLiteral("jan@example.com"), QStringLiteral("pw")});
+    auto central = MakeCentral();
+    central->Start({});
+    ASSERT_TRUE(central->IsSignedIn());
+    mView->RequestSignOut();
+    QCoreApplication::processEvents(); // the request is handled after the click, as a queued call
+    EXPECT_FALSE(central->IsSignedIn());
+    EXPECT_FALSE(mView->mShown);
+    EXPECT_TRUE(central->LoginForm()->isVisible());
+    EXPECT_EQ(central->SecondsUntilRequestReplicatorList(), -1);
+    const auto stored = TSignInStore(Brand().Product).LoadStoredSignInData();
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->mRememberMe);
+    EXPECT_EQ(stored->mUsername, QStringLiteral("jan@example.com"));
+    EXPECT_TRUE(stored->mPassword.isEmpty());
+}
+
+TEST_F(CentralObjectTest, SignInFromTheWindowSavesWhatTheUserChose) {
+    auto central = MakeCentral();
+    central->Start({});
+    ASSERT_FALSE(central->IsSignedIn());
+    central->LoginForm()->SetUsername(QStringLiteral("jan@example.com"));
+    central->LoginForm()->SetPassword(QStringLiteral("pw"));
+    central->LoginForm()->SetRememberMe(false);
+    auto* button = central->LoginForm()->findChild<QPushButton*>(QStringLiteral("Button_SignIn"));
+    ASSERT_NE(button, nullptr);
+    button->click();
+    ASSERT_TRUE(central->IsSignedIn());
+    const auto stored = TSignInStore(Brand().Product).LoadStoredSignInData();
+    ASSERT_TRUE(stored);
+    EXPECT_FALSE(stored->mRememberMe);
+    EXPECT_EQ(stored->mUsername, QStringLiteral("jan@example.com"));
+    EXPECT_TRUE(stored->mPassword.isEmpty());
+}
+
+TEST_F(CentralObjectTest, CountdownsFireOnTheTickAfterTheyReachZero) {
+    auto central = MakeCentral();
+    central->Start({QStringLiteral("username=jan@example.com"), QStringLiteral("password=pw")});
+    ASSERT_TRUE(central->IsSignedIn());
+    mCloud.ClearRequests();
+    // The list countdown starts at 30: the periodic request goes out on the 31st tick.
+    for (int tick = 1; tick <= 30; ++tick)
+        central->SecondTimerTimer();
+    EXPECT_TRUE(RequestsTo("/api/integration").empty());
+    central->SecondTimerTimer();
+    const auto lists = WaitForRequestsTo("/api/integration");
+    ASSERT_EQ(lists.size(), 1u);
+    EXPECT_EQ(lists[0].mQuery, "userguid=U1&tenantguid=T1&nolog=1");
+}
+
+} // namespace
