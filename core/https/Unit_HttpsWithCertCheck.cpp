@@ -10,6 +10,7 @@
 
 #include <curl/curl.h>
 
+#include <csignal>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <mutex>

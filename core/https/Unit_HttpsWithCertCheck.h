@@ -45,7 +45,8 @@ struct THttpsWithCertCheckResponse {
     QString ResponseBody;
 };
 
-// Initialises the HTTPS stack of the process. Call once in main() before any thread starts.
+// Initialises the HTTPS stack of the process (libcurl, and SIGPIPE ignored). Call once in main() before
+// any thread starts.
 void InitHttps();
 
 // Extra CA certificates (PEM) trusted for HTTPS besides the system store; empty for none. A setting for

@@ -12,7 +12,9 @@
 
 #include <arpa/inet.h>
 #include <chrono>
+#include <csignal>
 #include <netinet/in.h>
+#include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -48,6 +50,15 @@ QByteArray ReasonPhrase(int aStatus) {
     default:
         return "Status";
     }
+}
+
+// A peer that hangs up while the fake writes must give EPIPE, not kill the test process. Blocked in
+// the fake's own threads only (threads inherit it from the one that makes them).
+void BlockSigpipeInThisThread() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 int ListenLoopback(uint16_t aPort, uint16_t& aBoundPort) {
@@ -223,6 +234,7 @@ bool TFakeCloudServer::SleepUnlessStopped(int aMs) {
 }
 
 void TFakeCloudServer::AcceptLoop() {
+    BlockSigpipeInThisThread();
     while (!mStopping) {
         const int fd = accept4(mListenFd, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) {
@@ -283,6 +295,7 @@ TFakeCloudAnswer TFakeCloudServer::AnswerFor(const TFakeCloudRequest& aRequest) 
 }
 
 void TFakeCloudServer::Serve(int aFd) {
+    BlockSigpipeInThisThread();
     timeval timeout{10, 0};
     setsockopt(aFd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     setsockopt(aFd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
@@ -374,6 +387,7 @@ TGarbageListener::TGarbageListener() {
     if (mListenFd < 0)
         return;
     mThread = std::thread([this] {
+        BlockSigpipeInThisThread();
         while (!mStopping) {
             const int fd = accept4(mListenFd, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd < 0) {
