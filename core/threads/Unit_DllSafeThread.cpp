@@ -207,7 +207,17 @@ void TDllSafeThread::Destroy() {
             mSuspended = false;
             CreateOsThread();
         }
-        WaitFor();
+        // Destroy runs from destructors: a failing queued call served meanwhile must not escape.
+        while (true) {
+            try {
+                WaitFor();
+                break;
+            } catch (const std::exception& error) {
+                qWarning("Main-thread call failed while a thread ended: %s", error.what());
+            } catch (...) {
+                qWarning("Main-thread call failed while a thread ended");
+            }
+        }
     }
     RemoveQueuedEvents(this);
 }

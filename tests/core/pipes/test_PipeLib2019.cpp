@@ -342,6 +342,15 @@ TEST_F(PipeTransport, SignedServiceProgramIsAcceptedBySignerName) {
     EXPECT_EQ(TPipeClient::CachedProcessServicePath(service.processId()),
               QFileInfo(program).canonicalFilePath());
 
+    // The receiving side asks the same rule about a process it knows only by id.
+    TSignedPartnerPolicy policy;
+    EXPECT_EQ(policy.CheckProcess(service.processId()), QString());
+    EXPECT_EQ(policy.CheckProcess(::getpid()), QStringLiteral("FileName was not codesigned"));
+    EXPECT_EQ(policy.CheckProcess(0),
+              QStringLiteral("Unable to get NamedPipeServerProcessId for validation"));
+    EXPECT_EQ(policy.CheckPartner(service.processId(), 65534, program),
+              QStringLiteral("Pipe partner runs as another user"));
+
     const QStringList accepted = AcceptedSignerNames();
     TPipeClient::SetPartnerPolicy(std::make_shared<TSignedPartnerPolicy>(QStringList{accepted.value(0)}));
     EXPECT_EQ(mClientServer->PostMessageCheckCertCompany(mServiceSocket, message),

@@ -208,6 +208,23 @@ TEST(DllSafeThread, QueuedFailureLeavesTheRestQueued) {
     EXPECT_EQ(queuedRuns, 1);
 }
 
+TEST(DllSafeThread, FailingQueuedCallDoesNotEscapeDestruction) {
+    std::atomic<bool> queued{false};
+    std::atomic<bool> release{false};
+    auto* thread = TDllSafeThread::New<TTestThread>(false, [&](TTestThread* aSelf) {
+        aSelf->Queue([] { throw std::runtime_error("queued failure"); });
+        queued = true;
+        while (!release)
+            TDllSafeThread::Sleep(1);
+    });
+    while (!queued)
+        TDllSafeThread::Sleep(1);
+    release = true;
+    // Free waits for the thread and serves the failing call on the way; it must neither throw nor abort.
+    EXPECT_NO_THROW(thread->Free());
+    EXPECT_FALSE(ProcessDllSafeThreadSyncQueue());
+}
+
 TEST(DllSafeThread, OnlyTheMainThreadServesTheQueue) {
     std::atomic<bool> refused{false};
     TDllSafeThreadPtr<TTestThread> thread(TDllSafeThread::New<TTestThread>(false, [&](TTestThread*) {
