@@ -1,0 +1,49 @@
+#include "Unit_VoxidraConfiguration2014MainForm.h"
+
+#include "branding/Unit_BrandingConfig.h"
+#include "https/Unit_CodeSignature.h"
+#include "https/Unit_HttpsWithCertCheck.h"
+#include "winutil/Unit_DataProtection.h"
+
+#include <QDebug>
+#include <QGuiApplication>
+
+TProgramSettings PrepareProgram(const QStringList& aArguments) {
+    try {
+        LoadBrandingConfig();
+    } catch (const EBrandingConfigError& aError) {
+        qDebug().noquote() << "branding.config not used:" << aError.message();
+    }
+    QGuiApplication::setApplicationDisplayName(Brand().Application);
+    SetDataProtectionProduct(Brand().Product);
+    const TProgramSettings settings = LoadProgramSettings(Brand().Product, aArguments);
+    SetHttpsExtraCaFile(settings.mHttpsCaFile);
+    if (!settings.mCodeSigningCaFile.isEmpty())
+        SetCodeSigningCaFile(settings.mCodeSigningCaFile);
+    if (!settings.mAcceptedSignerNames.isEmpty())
+        SetAcceptedSignerNames(settings.mAcceptedSignerNames);
+    return settings;
+}
+
+TVoxidraConfiguration2014MainForm::TVoxidraConfiguration2014MainForm(
+    const QStringList& aArguments, TVoxidraConfiguration2014Environment aEnvironment, QWidget* aParent)
+    : QWidget(aParent, Qt::Tool) {
+    setObjectName(QString::fromLatin1(kInstanceName));
+    setWindowTitle(QString::fromLatin1(kCaption));
+    const TProgramSettings settings = PrepareProgram(aArguments);
+    mVoxidraConfiguration2014 =
+        std::make_unique<TVoxidraConfiguration2014>(settings, std::move(aEnvironment));
+    mVoxidraConfiguration2014->Start(aArguments);
+}
+
+TVoxidraConfiguration2014MainForm::~TVoxidraConfiguration2014MainForm() {
+    if (mVoxidraConfiguration2014) {
+        mVoxidraConfiguration2014->Stop();
+        mVoxidraConfiguration2014.reset();
+    }
+}
+
+void TVoxidraConfiguration2014MainForm::ActivateApplication() {
+    if (mVoxidraConfiguration2014)
+        mVoxidraConfiguration2014->ActivateApplication();
+}
