@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+class QLabel;
+
+// The bar that stays above every other window while a sign-in runs and says what is happening. The
+// sign-in blocks the main thread between its steps, so each new state is painted at once.
+class TVoxidraConfiguration2014SplashForm : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 494;
+    static constexpr int kHeight = 65;
+    static const QColor kMenuColor; // $005B9540
+
+    explicit TVoxidraConfiguration2014SplashForm(QWidget* aParent = nullptr);
+
+    // The texts come translated from the caller.
+    void ShowState(const QString& aHeader, const QString& aSubHeader);
+
+protected:
+    void showEvent(QShowEvent* aEvent) override;
+    void moveEvent(QMoveEvent* aEvent) override;
+
+private:
+    // Back on top without taking the activation; never from a paint, which some window managers
+    // answer with a new expose and so a loop.
+    void StayOnTop();
+
+    QWidget* Panel_Back = nullptr;
+    QLabel* Label_Header = nullptr;
+    QLabel* Label_SubHeader = nullptr;
+};

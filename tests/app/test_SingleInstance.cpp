@@ -1,0 +1,264 @@
+#include "Unit_SingleInstance.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kName = QStringLiteral("Configuration2014_$$#QRV#$$");
+
+// Runs the event loop until aDone or the time is up.
+template <typename F>
+bool SpinUntil(F aDone, int aMs = 3000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!aDone() && timer.elapsed() < aMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return aDone();
+}
+
+struct Activations {
+    QStringList ids;
+    void watch(TSingleInstance& aInstance) {
+        QObject::connect(&aInstance, &TSingleInstance::activationRequested,
+                         [this](const QString& aId) { ids << aId; });
+    }
+};
+
+// Connects to aPath and writes aText, as any local client could.
+bool RawSend(const QString& aPath, const QByteArray& aText) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(aPath);
+    std::memcpy(address.sun_path, path.constData(), path.size());
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+                    ::write(fd, aText.constData(), aText.size()) == aText.size();
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+TEST(SingleInstance, KeyIsTheInstanceNameAndTheDesktop) {
+    EXPECT_EQ(TSingleInstance::KeyFor(kName, QStringLiteral(":0")),
+              QStringLiteral("Configuration2014_$$#QRV#$$-_0"));
+    EXPECT_EQ(TSingleInstance::KeyFor(kName, QStringLiteral("host/x:10.0")),
+              QStringLiteral("Configuration2014_$$#QRV#$$-host_x_10.0"));
+    EXPECT_EQ(TSingleInstance::KeyFor(kName, QString()), kName);
+    EXPECT_EQ(TSingleInstance::KeyFor(QStringLiteral("a/../b"), QString()), QStringLiteral("a_.._b"));
+}
+
+TEST(SingleInstance, SecondStartActivatesTheFirstAndGetsNoLock) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    qputenv("DESKTOP_STARTUP_ID", "test-startup_TIME123");
+    TSingleInstance first(kName, dir.path(), QStringLiteral(":7"));
+    ASSERT_EQ(first.Start(), TSingleInstance::TStartResult::eFirstInstance)
+        << first.ErrorText().toStdString();
+    EXPECT_TRUE(first.IsFirstInstance());
+    first.Listen();
+    Activations seen;
+    seen.watch(first);
+
+    struct stat info {};
+    ASSERT_EQ(::stat(QFile::encodeName(first.SocketPath()).constData(), &info), 0);
+    EXPECT_TRUE(S_ISSOCK(info.st_mode));
+    EXPECT_EQ(info.st_mode & 077, 0u) << "the socket is for our user only";
+
+    TSingleInstance second(kName, dir.path(), QStringLiteral(":7"));
+    EXPECT_EQ(second.Start(), TSingleInstance::TStartResult::eOtherActivated);
+    EXPECT_FALSE(second.IsFirstInstance());
+    ASSERT_TRUE(SpinUntil([&] { return !seen.ids.isEmpty(); }));
+    EXPECT_EQ(seen.ids, QStringList({QStringLiteral("test-startup_TIME123")}));
+    qunsetenv("DESKTOP_STARTUP_ID");
+
+    // Another desktop of the same user is another instance.
+    TSingleInstance elsewhere(kName, dir.path(), QStringLiteral(":8"));
+    EXPECT_EQ(elsewhere.Start(), TSingleInstance::TStartResult::eFirstInstance);
+}
+
+TEST(SingleInstance, OnlyAnActivateLineActivates) {
+    QTemporaryDir dir;
+    TSingleInstance first(kName, dir.path(), QString());
+    ASSERT_EQ(first.Start(), TSingleInstance::TStartResult::eFirstInstance);
+    first.Listen();
+    Activations seen;
+    seen.watch(first);
+    struct Case {
+        QByteArray text;
+        bool activates;
+    };
+    const Case cases[] = {
+        {"activate\n", true},
+        {"activate", true}, // closed without a line feed
+        {"activate\r\n", true},
+        {"hello\n", false},
+        {"activatex\n", false},
+        {QByteArray(5000, 'a'), false}, // longer than any line is dropped unread
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        seen.ids.clear();
+        ASSERT_TRUE(RawSend(first.SocketPath(), c.text) || c.text.isEmpty());
+        SpinUntil([&] { return !seen.ids.isEmpty(); }, c.activates ? 3000 : 200);
+        EXPECT_EQ(seen.ids.size(), c.activates ? 1 : 0) << c.text.left(20).constData();
+    }
+}
+
+TEST(SingleInstance, AKilledHolderLeavesNoStaleLock) {
+    QTemporaryDir dir;
+    TSingleInstance probe(kName, dir.path(), QString());
+    const QByteArray lockPath = QFile::encodeName(probe.LockPath());
+    const QByteArray socketPath = QFile::encodeName(probe.SocketPath());
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Another instance: holds the lock and leaves a socket file, then is killed.
+        const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT, 0600);
+        ::flock(fd, LOCK_EX);
+        const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, socketPath.constData(), socketPath.size());
+        ::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        (void)!::write(ready[1], "x", 1);
+        ::pause();
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+
+    // The holder does not listen: a start waits briefly and reports it.
+    TSingleInstance blocked(kName, dir.path(), QString());
+    EXPECT_EQ(blocked.Start(150), TSingleInstance::TStartResult::eOtherNotAnswering);
+    EXPECT_FALSE(blocked.IsFirstInstance());
+
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+    TSingleInstance after(kName, dir.path(), QString());
+    ASSERT_EQ(after.Start(), TSingleInstance::TStartResult::eFirstInstance);
+    after.Listen();
+    Activations seen;
+    seen.watch(after);
+    // The stale socket file was replaced by a live one.
+    TSingleInstance second(kName, dir.path(), QString());
+    EXPECT_EQ(second.Start(), TSingleInstance::TStartResult::eOtherActivated);
+    EXPECT_TRUE(SpinUntil([&] { return seen.ids.size() == 1; }));
+    ::close(ready[0]);
+    ::close(ready[1]);
+}
+
+TEST(SingleInstance, TwoStartsAtOnceLeaveOneRunning) {
+    QTemporaryDir dir;
+    const QByteArray dirPath = QFile::encodeName(dir.path());
+    constexpr int kStarts = 6;
+    pid_t children[kStarts];
+    int go[2];
+    ASSERT_EQ(::pipe(go), 0);
+    for (pid_t& child : children) {
+        child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            char byte;
+            (void)!::read(go[0], &byte, 1);
+            TSingleInstance instance(kName, dir.path(), QString());
+            const auto result = instance.Start(3000);
+            if (result == TSingleInstance::TStartResult::eFirstInstance) {
+                // Stay up long enough for the others to find us, answering nothing but the accept.
+                ::usleep(800 * 1000);
+                ::_exit(10);
+            }
+            ::_exit(result == TSingleInstance::TStartResult::eOtherActivated ? 20 : 30);
+        }
+    }
+    (void)!::write(go[1], "xxxxxxxx", kStarts);
+    int firsts = 0, activated = 0, other = 0;
+    for (pid_t child : children) {
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        firsts += code == 10;
+        activated += code == 20;
+        other += code != 10 && code != 20;
+    }
+    EXPECT_EQ(firsts, 1);
+    EXPECT_EQ(activated, kStarts - 1);
+    EXPECT_EQ(other, 0);
+    ::close(go[0]);
+    ::close(go[1]);
+}
+
+TEST(SingleInstance, AClientOfAnotherUserIsIgnored) {
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to become another user";
+    QTemporaryDir dir;
+    TSingleInstance first(kName, dir.path(), QString());
+    ASSERT_EQ(first.Start(), TSingleInstance::TStartResult::eFirstInstance);
+    first.Listen();
+    Activations seen;
+    seen.watch(first);
+    // Open the folder and the socket to everybody, so that only the peer check stands in the way.
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+    ::chmod(QFile::encodeName(first.SocketPath()).constData(), 0777);
+
+    const QByteArray socketPath = QFile::encodeName(first.SocketPath());
+    int done[2];
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(2);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, socketPath.constData(), socketPath.size());
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
+            ::_exit(3);
+        (void)!::write(fd, "activate\n", 9);
+        ::close(fd);
+        ::_exit(0);
+    }
+    int status = 0;
+    // Keep the loop running while the child talks, so its connection is accepted and judged.
+    SpinUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; });
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the foreign client could not even connect";
+    SpinUntil([&] { return !seen.ids.isEmpty(); }, 300);
+    EXPECT_TRUE(seen.ids.isEmpty());
+
+    // Our own user still gets through afterwards.
+    ASSERT_TRUE(RawSend(first.SocketPath(), "activate\n"));
+    EXPECT_TRUE(SpinUntil([&] { return seen.ids.size() == 1; }));
+    ::close(done[0]);
+    ::close(done[1]);
+}
+
+TEST(SingleInstance, AForeignOrOpenRuntimeFolderIsNotUsed) {
+    QTemporaryDir dir;
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0777);
+    const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(dir.path()));
+    const QString chosen = TSingleInstance::RuntimeDirectory();
+    EXPECT_NE(chosen, dir.path()) << "a folder others can write to is not private";
+    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
+    EXPECT_EQ(TSingleInstance::RuntimeDirectory(), dir.path());
+    qputenv("XDG_RUNTIME_DIR", saved);
+}
