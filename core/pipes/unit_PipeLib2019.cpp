@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <mutex>
 #include <poll.h>
@@ -432,18 +431,26 @@ qint64 TPipeClient::WriteDataCheckCertCompany(const QString& aPath, const QStrin
         throw EPipeError(refusal);
 
     const QByteArray bytes = EncodeText(aData, aEncoding);
-    const int flags = ::fcntl(socket.get(), F_GETFL);
-    ::fcntl(socket.get(), F_SETFL, flags & ~O_NONBLOCK);
-    timeval timeout{kPipeWriteTimeoutMs / 1000, (kPipeWriteTimeoutMs % 1000) * 1000};
-    ::setsockopt(socket.get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    // Writes happen on the main thread: one deadline for the whole message, however the peer reads.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPipeWriteTimeoutMs);
     qint64 written = 0;
     while (written < bytes.size()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return 0; // a message cut short is no message
+        pollfd fd{socket.get(), POLLOUT, 0};
+        const int ready = ::poll(&fd, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0 || (fd.revents & (POLLERR | POLLHUP | POLLNVAL)))
+            return 0;
         const ssize_t n = ::send(socket.get(), bytes.constData() + written,
-                                 static_cast<size_t>(bytes.size() - written), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
+                                 static_cast<size_t>(bytes.size() - written), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n < 0 && (errno == EINTR || errno == EAGAIN))
             continue;
         if (n <= 0)
-            return 0; // a message cut short is no message
+            return 0;
         written += n;
     }
     ::shutdown(socket.get(), SHUT_WR);

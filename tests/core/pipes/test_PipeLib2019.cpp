@@ -286,6 +286,61 @@ TEST_F(PipeTransport, WriterErrors) {
     EXPECT_TRUE(mLog.isEmpty());
 }
 
+// A listening socket that never accepts: its backlog fills, and what is written to it is never read.
+int ListenWithoutAccepting(const QString& aPath, int aBacklog) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, QFile::encodeName(aPath).constData());
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::listen(fd, aBacklog) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+TEST_F(PipeTransport, BusyServerIsTriedTwiceThenReported) {
+    MakeClientServer();
+    TPipeClient::SetPartnerPolicy(std::make_shared<TAcceptAllPolicy>());
+    const int listener = ListenWithoutAccepting(mServiceSocket, 0);
+    ASSERT_GE(listener, 0);
+    std::vector<int> waiting;
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strcpy(address.sun_path, QFile::encodeName(mServiceSocket).constData());
+    for (int i = 0; i < 8; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        waiting.push_back(fd);
+        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 &&
+            errno == EAGAIN)
+            break;
+    }
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(mClientServer->PostMessageCheckCertCompany(mServiceSocket, QStringLiteral("{}")),
+              QStringLiteral(
+                  "Pipe error: Unable to open pipe. Error 0x0000000B: Resource temporarily unavailable"));
+    EXPECT_GE(timer.elapsed(), 900); // it waited before its second try
+    for (int fd : waiting)
+        ::close(fd);
+    ::close(listener);
+}
+
+TEST_F(PipeTransport, WriteThatCannotFinishCountsAsNothingSent) {
+    MakeClientServer();
+    TPipeClient::SetPartnerPolicy(std::make_shared<TAcceptAllPolicy>());
+    const int listener = ListenWithoutAccepting(mServiceSocket, 4);
+    ASSERT_GE(listener, 0);
+    // Far more than the socket buffers hold; nobody reads, so the write times out part way.
+    const QString message = TFakeLocalService::LargeMessage(16 * 1024 * 1024, false);
+    EXPECT_EQ(mClientServer->PostMessageCheckCertCompany(mServiceSocket, message),
+              QStringLiteral("Bytes sent failed"));
+    EXPECT_EQ(mClientServer->BytesSent(), 0u);
+    EXPECT_EQ(mLog, QStringList{QStringLiteral("Total bytes sent: 0")});
+    ::close(listener);
+}
+
 TEST_F(PipeTransport, UnsignedServerIsRefusedBeforeAnythingIsWritten) {
     MakeClientServer();
     // The in-process fake runs in this test program, which carries no signature.
