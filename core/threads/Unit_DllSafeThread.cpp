@@ -27,9 +27,11 @@ struct TSynchronizeRecord {
 };
 
 // The process-wide monitor, the call queue and the wake-up event (a manual-reset flag with its
-// condition). Thread ends signal the same event, so a waiting main thread looks again.
-std::mutex gSyncMutex;
-std::condition_variable gWakeCondition;
+// condition). Thread ends signal the same event, so a waiting main thread looks again. The monitor and
+// the condition live as long as the process: a thread that frees itself may still be signalling while
+// the program exits.
+std::mutex& gSyncMutex = *new std::mutex;
+std::condition_variable& gWakeCondition = *new std::condition_variable;
 bool gWakeSet = false;
 std::deque<std::shared_ptr<TSynchronizeRecord>> gSyncQueue;
 TDllSafeThreadWakeMainThreadHook gWakeMainThreadHook;
@@ -251,9 +253,9 @@ void TDllSafeThread::ThreadProc() {
         freeOnTerminate = mFreeOnTerminate && !mDestroying;
         mFinished = true;
         gWakeSet = true;
+        gWakeCondition.notify_all();
     }
     // From here on the owner may free the object: nothing of it is touched unless the thread owns it.
-    gWakeCondition.notify_all();
     tCurrentThread = nullptr;
     if (freeOnTerminate) {
         mDestroyed = true;
