@@ -1,5 +1,7 @@
 #include "Unit_Voxidra2014LogForm.h"
 #include "Unit_VoxidraConfiguration2014SplashForm.h"
+#include "records/Unit_IdentifierValueRecord.h"
+#include "zolt/Unit_ZOLTApi.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -107,32 +109,53 @@ TEST(LogForm, KeepAliveFilterUsesTheExactTextAndOnlyForLaterLines) {
 }
 
 TEST(LogForm, SecretsOfEachMessageKindAreMasked) {
+    // The messages as the program builds them for the local service, and as the service answers.
+    TVoxidra2014CommunicationIdentifierValueRecordArray settings;
+    SetIdentifierValue(settings, QStringLiteral("Host"), QStringLiteral("db.local"));
+    SetIdentifierValue(settings, QStringLiteral("ApiKey"), QStringLiteral("k-123"));
+    SetIdentifierValue(settings, QStringLiteral("RefreshToken"), QStringLiteral("rt-987"));
+    const QString localSettings = QStringLiteral("[{\"Identifier\":\"PassWord\",\"Value\":\"pw-555\"}]");
     struct Case {
         QString line;
-        QString secret;   // must not appear
-        QString readable; // must stay
+        QStringList secrets; // must not appear
+        QString readable;    // must stay
     };
     const Case cases[] = {
         {QStringLiteral("[PIPE TX] {\"Command\":\"SignIn\",\"Username\":\"ann\",\"Password\":\"hunter2\"}"),
-         QStringLiteral("hunter2"), QStringLiteral("ann")},
-        {QStringLiteral("[PIPE TX] {\"command\":\"SetDatasourceSettingsLocal\",\"IntegrationGuid\":\"{1}\","
-                        "\"DatasourceSettings\":[{\"Identifier\":\"Host\",\"Value\":\"db.local\"},"
-                        "{\"Identifier\":\"ApiKey\",\"Value\":\"k-123\"}]}"),
-         QStringLiteral("k-123"), QStringLiteral("SetDatasourceSettingsLocal")},
-        {QStringLiteral("[PIPE TX] {\"Command\":\"WizardGetData\",\"DatasourceType\":\"exact\","
-                        "\"DatasourceSettings\":[{\"Identifier\":\"RefreshToken\",\"Value\":\"rt-987\"}]}"),
-         QStringLiteral("rt-987"), QStringLiteral("WizardGetData")},
-        {QStringLiteral("[PIPE RX] {\"Response\":\"LocalDatasourceSettings\",\"DatasourceSettings\":"
-                        "[{\"Identifier\":\"PassWord\",\"Value\":\"pw-555\"}]}"),
-         QStringLiteral("pw-555"), QStringLiteral("LocalDatasourceSettings")},
+         {QStringLiteral("hunter2")},
+         QStringLiteral("ann")},
+        {QStringLiteral("[PIPE TX] ") +
+             TZOLTApi::GetDataMessage(QStringLiteral("17"), QStringLiteral("exact"), settings, 5),
+         {QStringLiteral("k-123"), QStringLiteral("rt-987"), QStringLiteral("db.local")},
+         QStringLiteral("WizardGetData")},
+        {QStringLiteral("[PIPE TX] ") + TZOLTApi::GetInfoMessage(QStringLiteral("18"),
+                                                                 QStringLiteral("exact"), settings,
+                                                                 QStringLiteral("divisions")),
+         {QStringLiteral("k-123"), QStringLiteral("rt-987")},
+         QStringLiteral("divisions")},
+        {QStringLiteral("[PIPE TX] ") +
+             TZOLTApi::SetDatasourceSettingsLocalMessage(QStringLiteral("{1}"), localSettings),
+         {QStringLiteral("pw-555")},
+         QStringLiteral("SetDatasourceSettingsLocal")},
+        {QStringLiteral(
+             "[PIPE RX] {\"Response\":\"LocalDatasourceSettings\",\"Result\":[{\"IntegrationGuid\":\"{1}\","
+             "\"DatasourceSettings\":\"") +
+             QString(localSettings).replace(u'"', QStringLiteral("\\\"")) + QStringLiteral("\"}]}"),
+         {QStringLiteral("pw-555")},
+         QStringLiteral("LocalDatasourceSettings")},
         {QStringLiteral("[CLOUDZOLT RX] GetData response: {\"AccessToken\":\"at-1\",\"Rows\":[]}"),
-         QStringLiteral("at-1"), QStringLiteral("GetData response")},
+         {QStringLiteral("at-1")},
+         QStringLiteral("GetData response")},
+        {QStringLiteral("[PIPE TX FAILED E=Broken pipe] {\"Command\":\"SignIn\",\"Password\":\"hunter2\"}"),
+         {QStringLiteral("hunter2")},
+         QStringLiteral("Broken pipe")},
     };
     for (const Case& c : cases) {
         TVoxidra2014LogForm form;
         form.AddLog(c.line);
         const QString text = MemoLines(form).join(u'\n');
-        EXPECT_FALSE(text.contains(c.secret)) << text.toStdString();
+        for (const QString& secret : c.secrets)
+            EXPECT_FALSE(text.contains(secret)) << text.toStdString();
         EXPECT_TRUE(text.contains(c.readable)) << text.toStdString();
     }
 }
