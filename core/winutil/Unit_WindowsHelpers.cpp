@@ -59,8 +59,13 @@ int OpenWithDesktop(const QString& aTarget) {
 QString Md5HexOfText(const QString& aText) {
     QByteArray bytes;
     bytes.reserve(aText.size());
-    for (QChar c : aText)
+    for (qsizetype i = 0; i < aText.size(); ++i) {
+        const QChar c = aText[i];
+        // A character outside the BMP is one character, so one question mark.
+        if (c.isHighSurrogate() && i + 1 < aText.size() && aText[i + 1].isLowSurrogate())
+            ++i;
         bytes.append(c.unicode() > 127 ? '?' : static_cast<char>(c.unicode()));
+    }
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
 }
 

@@ -1,7 +1,8 @@
 // fake-local-service: serves the local service's socket, prints every message it receives on one line
 // of standard output, and optionally answers scripted messages on the tool's socket.
 //   fake-local-service [--socket PATH] [--product NAME] [--tool-socket PATH]
-//                      [--answer CONTAINS=ANSWER]... [--send TEXT]
+//                      [--answer CONTAINS=ANSWER]... [--session-key TEXT] [--send TEXT]
+// --session-key: the session key as the tool makes it (a braced GUID), used as its UTF-16LE bytes.
 #include "FakeLocalService.h"
 
 #include "pipes/unit_PipeLib2019.h"
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     QString socketPath;
     QString toolSocket;
     QString sendText;
+    QString sessionKey;
     std::vector<TFakeLocalService::TScriptedAnswer> answers;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& name = arguments[i];
@@ -44,6 +46,8 @@ int main(int argc, char** argv) {
             product = value;
         else if (name == QLatin1String("--tool-socket"))
             toolSocket = value;
+        else if (name == QLatin1String("--session-key"))
+            sessionKey = value;
         else if (name == QLatin1String("--send"))
             sendText = value;
         else if (name == QLatin1String("--answer"))
@@ -66,6 +70,8 @@ int main(int argc, char** argv) {
 
     TFakeLocalService service(socketPath);
     service.SetToolSocketPath(toolSocket);
+    if (!sessionKey.isEmpty())
+        service.SetSessionKey(TFakeLocalService::Utf16Le(sessionKey));
     for (const auto& answer : answers)
         service.AddScriptedAnswer(answer);
     service.SetOnMessage([](const TFakeLocalService::TReceived& aMessage) {

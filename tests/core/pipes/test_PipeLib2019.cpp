@@ -33,6 +33,16 @@ bool SpinUntil(const std::function<bool()>& aDone, int aTimeoutMs = 8000) {
     return aDone();
 }
 
+// Test paths are short temp paths, well within sun_path.
+sockaddr_un AddressOf(const QString& aPath) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray path = QFile::encodeName(aPath);
+    std::memcpy(address.sun_path, path.constData(),
+                std::min(sizeof address.sun_path - 1, size_t(path.size())));
+    return address;
+}
+
 // Accepts whatever process the test names, so that writer tests can talk to the in-process fake.
 class TAcceptAllPolicy : public IPipePartnerPolicy {
 public:
@@ -146,10 +156,7 @@ TEST_F(PipeTransport, SlowWriterArrivesAndAStalledOneTimesOut) {
 
     // A writer that sends a little and then never finishes may hold the server only for the read
     // time-out; what it sent is dropped.
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(mToolSocket);
-    std::memcpy(address.sun_path, path.constData(), static_cast<size_t>(path.size()));
+    const sockaddr_un address = AddressOf(mToolSocket);
     const int stalled = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_EQ(::connect(stalled, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     ASSERT_EQ(::send(stalled, "{\0", 2, 0), 2);
@@ -276,9 +283,7 @@ TEST_F(PipeTransport, WriterErrors) {
     // A socket file nobody listens on.
     const QString dead = mFolder.path() + QStringLiteral("/run/dead");
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, QFile::encodeName(dead).constData());
+    const sockaddr_un address = AddressOf(dead);
     ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
     ::close(fd);
     EXPECT_EQ(mClientServer->PostMessageCheckCertCompany(dead, QStringLiteral("{}")),
@@ -289,9 +294,7 @@ TEST_F(PipeTransport, WriterErrors) {
 // A listening socket that never accepts: its backlog fills, and what is written to it is never read.
 int ListenWithoutAccepting(const QString& aPath, int aBacklog) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, QFile::encodeName(aPath).constData());
+    const sockaddr_un address = AddressOf(aPath);
     if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
         ::listen(fd, aBacklog) != 0) {
         ::close(fd);
@@ -306,9 +309,7 @@ TEST_F(PipeTransport, BusyServerIsTriedTwiceThenReported) {
     const int listener = ListenWithoutAccepting(mServiceSocket, 0);
     ASSERT_GE(listener, 0);
     std::vector<int> waiting;
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strcpy(address.sun_path, QFile::encodeName(mServiceSocket).constData());
+    const sockaddr_un address = AddressOf(mServiceSocket);
     for (int i = 0; i < 8; ++i) {
         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
         waiting.push_back(fd);
@@ -385,17 +386,28 @@ TEST_F(PipeTransport, SignedServiceProgramIsAcceptedBySignerName) {
         GTEST_SKIP() << "the fake service program is not signed in this build";
     QProcess service;
     service.setProgram(program);
-    service.setArguments({QStringLiteral("--socket"), mServiceSocket});
+    // It answers a scheduler check by writing to the tool's socket, as the service would.
+    service.setArguments({QStringLiteral("--socket"), mServiceSocket, QStringLiteral("--tool-socket"),
+                          mToolSocket, QStringLiteral("--answer"),
+                          QStringLiteral("CheckScheduler={\"Event\":\"ShowLogs\"}")});
     service.start();
     ASSERT_TRUE(service.waitForStarted());
     ASSERT_TRUE(SpinUntil([&] { return QFileInfo::exists(mServiceSocket); }));
-    MakeClientServer();
+    // The receiving side asks the signed rule about the process that wrote.
+    MakeClientServer(false);
+    mClientServer->SetOnVerifyPipeServerPartner([this](QObject*, quintptr aPid) {
+        mLastVerifiedPid = aPid;
+        return TSignedPartnerPolicy().CheckProcess(static_cast<qint64>(aPid)).isEmpty();
+    });
     const QString message = QStringLiteral("{\"Command\":\"CheckScheduler\"}");
     EXPECT_EQ(mClientServer->PostMessageCheckCertCompany(mServiceSocket, message), QString());
     ASSERT_TRUE(SpinUntil([&] { return service.canReadLine() || service.waitForReadyRead(50); }));
     EXPECT_EQ(service.readLine().trimmed(), message.toUtf8());
     EXPECT_EQ(TPipeClient::CachedProcessServicePath(service.processId()),
               QFileInfo(program).canonicalFilePath());
+    ASSERT_TRUE(SpinUntil([&] { return mReceived.size() == 1; }));
+    EXPECT_EQ(mReceived[0].Text, QStringLiteral("{\"Event\":\"ShowLogs\"}"));
+    EXPECT_EQ(mReceived[0].ProcessId, static_cast<quintptr>(service.processId()));
 
     // The receiving side asks the same rule about a process it knows only by id.
     TSignedPartnerPolicy policy;

@@ -25,6 +25,9 @@ TEST(WindowsHelpers, Md5HexOfTextCountsNonAsciiAsQuestionMark) {
     for (const auto& c : cases)
         EXPECT_EQ(Md5HexOfText(c.text), QLatin1String(c.digest)) << qPrintable(c.text);
     EXPECT_EQ(Md5HexOfText(QStringLiteral("caf\u00E9 \u20AC")), Md5HexOfText(QStringLiteral("caf? ?")));
+    EXPECT_EQ(Md5HexOfText(QString::fromUtf8("a\xF0\x9F\x98\x80"
+                                             "b")),
+              Md5HexOfText(QStringLiteral("a?b")));
 }
 
 TEST(WindowsHelpers, UserAndProcessLookups) {
