@@ -280,7 +280,6 @@ TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
         result.mBody = QStringLiteral("Out of memory");
         return result;
     }
-    char errorBuffer[CURL_ERROR_SIZE] = {};
     TTransfer transfer;
     transfer.mFd = aDownloadFd;
     const QByteArray url = aRequest.mUrl.toUtf8();
@@ -295,7 +294,6 @@ TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
 
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
@@ -358,8 +356,8 @@ TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
         result.mBody = Decode(transfer.mBody, responseType);
         return result;
     }
+    // No answer came, so there is no body: callers show the status's name, as they always have.
     result.mStatus = transfer.mTooLarge ? eMessageLengthLimitExceeded : StatusOf(rc);
-    result.mBody = QString::fromUtf8(errorBuffer[0] ? errorBuffer : curl_easy_strerror(rc));
     return result;
 }
 

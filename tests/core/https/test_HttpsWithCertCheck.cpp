@@ -99,10 +99,8 @@ TEST_F(HttpsRequestTest, StatusTable) {
                   HttpsWithCertCheckResponseStatusName(c.mStatus))
             << r.ResponseBody.toStdString();
         EXPECT_EQ(r.ResponseCode, c.mCode);
-        if (c.mBody)
-            EXPECT_EQ(r.ResponseBody, QString::fromLatin1(c.mBody));
-        else
-            EXPECT_FALSE(r.ResponseBody.isEmpty());
+        // Without an answer there is no body; the status says what happened.
+        EXPECT_EQ(r.ResponseBody, QString::fromLatin1(c.mBody ? c.mBody : ""));
         if (own) {
             EXPECT_TRUE(own->Requests().empty()) << "no request may reach a server that failed the check";
             SetHttpsExtraCaFile(sServer->CaFile());

@@ -177,8 +177,7 @@ TEST_F(HttpsAsyncTest, FailuresGiveTheDefaultResultAndTheClientsErrorTextAfterTh
         if (c.mError.isEmpty() && !c.mUserErrors)
             EXPECT_EQ(response.mError, line.mError);
         else if (c.mError.isEmpty())
-            EXPECT_TRUE(response.mError.startsWith(QStringLiteral("ConnectionClosed - ")))
-                << response.mError.toStdString();
+            EXPECT_EQ(response.mError, QStringLiteral("ConnectionClosed")) << "no answer, so no body after the name";
         else
             EXPECT_EQ(response.mError, c.mError);
     }
