@@ -1,5 +1,6 @@
 #include "Unit_PanelEx.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -11,6 +12,7 @@ TPanelEx::~TPanelEx() {
     mPaintEvent = nullptr;
     mMouseDownEvent = nullptr;
     mMouseUpEvent = nullptr;
+    mKeyPressEvent = nullptr;
     mSelectedBitmap.reset();
     mMouseOverBitmap.reset();
     mIdleBitmap.reset();
@@ -41,6 +43,26 @@ void TPanelEx::DoMouseDown(Qt::MouseButton aButton, QPoint aPos) {
 void TPanelEx::DoMouseUp(Qt::MouseButton aButton, QPoint aPos) {
     if (mMouseUpEvent)
         mMouseUpEvent(this, aButton, aPos);
+}
+
+bool TPanelEx::DoKeyPress(QChar& aKey) {
+    if (!mKeyPressEvent)
+        return false;
+    mKeyPressEvent(this, aKey);
+    return aKey.isNull();
+}
+
+void TPanelEx::keyPressEvent(QKeyEvent* aEvent) {
+    QChar key;
+    if (aEvent->key() == Qt::Key_Return || aEvent->key() == Qt::Key_Enter)
+        key = QChar(13);
+    else if (aEvent->text().size() == 1)
+        key = aEvent->text().at(0);
+    if (!key.isNull() && DoKeyPress(key)) {
+        aEvent->accept();
+        return;
+    }
+    QWidget::keyPressEvent(aEvent);
 }
 
 void TPanelEx::paintEvent(QPaintEvent*) {

@@ -11,6 +11,8 @@
 using TPanelExPaintEvent =
     std::function<void(QObject* aSender, QPixmap& aBitmap, bool aSelected, bool aMouseOver)>;
 using TPanelExMouseEvent = std::function<void(QObject* aSender, Qt::MouseButton aButton, QPoint aPos)>;
+// A key typed on the focused panel; the owner sets aKey to 0 to consume it.
+using TPanelExKeyPressEvent = std::function<void(QObject* aSender, QChar& aKey)>;
 
 // A panel that tracks focus ("selected") and hover, and lets its owner draw each of its three looks
 // once. The looks are kept until ResetBitmaps: a resize or a change of the owner's data does not
@@ -27,6 +29,7 @@ public:
     void SetOnPaint(TPanelExPaintEvent aEvent);
     void SetOnMouseDown(TPanelExMouseEvent aEvent) { mMouseDownEvent = std::move(aEvent); }
     void SetOnMouseUp(TPanelExMouseEvent aEvent) { mMouseUpEvent = std::move(aEvent); }
+    void SetOnKeyPress(TPanelExKeyPressEvent aEvent) { mKeyPressEvent = std::move(aEvent); }
 
     // Forgets the three cached looks; the next repaint asks OnPaint again.
     void ResetBitmaps();
@@ -43,6 +46,7 @@ protected:
     void paintEvent(QPaintEvent* aEvent) override;
     void mousePressEvent(QMouseEvent* aEvent) override;
     void mouseReleaseEvent(QMouseEvent* aEvent) override;
+    void keyPressEvent(QKeyEvent* aEvent) override;
 
     // The state handlers; a subclass that wants other tracking overrides them.
     void focusInEvent(QFocusEvent* aEvent) override;
@@ -53,6 +57,8 @@ protected:
     void DoPaint(QPixmap& aBitmap, bool aSelected, bool aMouseOver);
     void DoMouseDown(Qt::MouseButton aButton, QPoint aPos);
     void DoMouseUp(Qt::MouseButton aButton, QPoint aPos);
+    // True when the owner consumed the key.
+    bool DoKeyPress(QChar& aKey);
 
 private:
     bool mMouseOver = false;
@@ -63,5 +69,6 @@ private:
     TPanelExPaintEvent mPaintEvent;
     TPanelExMouseEvent mMouseDownEvent;
     TPanelExMouseEvent mMouseUpEvent;
+    TPanelExKeyPressEvent mKeyPressEvent;
     bool mPressed = false;
 };

@@ -51,6 +51,8 @@ TEST(WindowsX11, SignInWindowIsCutOutAlongItsKeyColour) {
     form.move(100, 100);
     form.ShowEx();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    // A password typed here brings up the eye, which the screenshot then shows.
+    QTest::keyClicks(form.findChild<QWidget*>(QStringLiteral("Edit_Password")), QStringLiteral("demo"));
     Settle();
     const QImage screen = GrabScreen();
     Save(screen, QStringLiteral("signin-window.png"));
