@@ -187,6 +187,7 @@ void TPipeServerThread::ServeConnection(int aConnection) {
         PostLog(QStringLiteral("Incoming connection of another user closed unread"));
         return;
     }
+    const quint64 startTime = GetProcessStartTime(credentials.pid);
     static thread_local std::vector<char> buffer(kReadChunkSize);
     QByteArray data;
     int error = 0;
@@ -239,17 +240,18 @@ void TPipeServerThread::ServeConnection(int aConnection) {
     }
     const QString text = DecodeBytes(data, mEncoding);
     if (!text.isEmpty())
-        PostReceived(text, static_cast<quintptr>(credentials.pid));
+        PostReceived(text, static_cast<quintptr>(credentials.pid), startTime);
     // The writer may be gone already; that is no error.
     (void)::send(aConnection, kAcknowledgement, sizeof kAcknowledgement, MSG_NOSIGNAL);
 }
 
-void TPipeServerThread::PostReceived(const QString& aText, quintptr aProcessId) {
+void TPipeServerThread::PostReceived(const QString& aText, quintptr aProcessId, quint64 aStartTime) {
     TPipeServer* server = mServer;
     QMetaObject::invokeMethod(
         server,
-        [server, aText, aProcessId] {
-            server->HandleReceivedData(std::make_unique<TStringRecord>(TStringRecord{aText}), aProcessId);
+        [server, aText, aProcessId, aStartTime] {
+            server->HandleReceivedData(std::make_unique<TStringRecord>(TStringRecord{aText}), aProcessId,
+                                       aStartTime);
         },
         Qt::QueuedConnection);
 }
@@ -365,7 +367,13 @@ void TPipeServer::StopServerThread() {
     thread->Free();
 }
 
-void TPipeServer::HandleReceivedData(std::unique_ptr<TStringRecord> aRecord, quintptr aProcessId) {
+void TPipeServer::HandleReceivedData(std::unique_ptr<TStringRecord> aRecord, quintptr aProcessId,
+                                     quint64 aStartTime) {
+    if (aStartTime == 0 || GetProcessStartTime(static_cast<qint64>(aProcessId)) != aStartTime) {
+        if (mLogEvent)
+            mLogEvent(this, QStringLiteral("Incoming message dropped: its sender has ended"));
+        return;
+    }
     if (mReceivedMessageEvent)
         mReceivedMessageEvent(this, aRecord->Value, aProcessId);
 }

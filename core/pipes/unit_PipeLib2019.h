@@ -72,7 +72,7 @@ protected:
 private:
     void Serve();
     void ServeConnection(int aConnection);
-    void PostReceived(const QString& aText, quintptr aProcessId);
+    void PostReceived(const QString& aText, quintptr aProcessId, quint64 aStartTime);
     void PostError(const QString& aText, bool aThreadEnded);
     void PostLog(const QString& aText);
 
@@ -104,7 +104,9 @@ public:
 protected:
     friend class TPipeServerThread;
     // The three messages of the server thread, served on the main thread.
-    void HandleReceivedData(std::unique_ptr<TStringRecord> aRecord, quintptr aProcessId);
+    // aStartTime names the sending process as it was when it connected; a message whose process id
+    // names another process by now is dropped, so the partner check never judges a stranger.
+    void HandleReceivedData(std::unique_ptr<TStringRecord> aRecord, quintptr aProcessId, quint64 aStartTime);
     void HandleException(std::unique_ptr<TStringRecord> aRecord, bool aThreadEnded);
     void HandleLog(std::unique_ptr<TStringRecord> aRecord);
 

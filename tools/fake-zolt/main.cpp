@@ -65,6 +65,9 @@ int main(int argc, char** argv) {
 
     if (!sendText.isEmpty()) {
         const auto result = TFakeLocalService::Write(toolSocket, TFakeLocalService::Utf16Le(sendText));
+        // The tool checks the sender's running image after it has read the message; a sender that is
+        // gone by then is refused, as it should be. Stay a while, as the long-running service would.
+        ::sleep(2);
         return result.Connected && result.Error == 0 ? 0 : 1;
     }
 

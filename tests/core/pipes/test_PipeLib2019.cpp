@@ -187,6 +187,25 @@ TEST_F(PipeTransport, PartnerCheckDecidesAndFailsClosed) {
     EXPECT_TRUE(mReceived.empty());
 }
 
+TEST_F(PipeTransport, MessageOfASenderThatHasEndedIsNotJudgedByItsProcessId) {
+    MakeClientServer();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const auto result =
+            TFakeLocalService::Write(mToolSocket, TFakeLocalService::Utf16Le(QStringLiteral("{\"gone\":1}")));
+        ::_exit(result.Answer.size() == 4 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    // The id may name another process by now; the message must not reach the partner check.
+    ASSERT_TRUE(SpinUntil(
+        [&] { return mLog.contains(QStringLiteral("Incoming message dropped: its sender has ended")); }));
+    EXPECT_TRUE(mReceived.empty());
+    EXPECT_EQ(mLastVerifiedPid, 0u);
+}
+
 TEST_F(PipeTransport, SenderOfAnotherUserIsDroppedUnread) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "needs root to become another user";
