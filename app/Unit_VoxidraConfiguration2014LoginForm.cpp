@@ -79,6 +79,8 @@ TVoxidraConfiguration2014LoginForm::TVoxidraConfiguration2014LoginForm(QWidget* 
     palette.setColor(QPalette::Window, kSignInColor);
     setPalette(palette);
 
+    // The close image lets the mouse through to the window, so the window shows its hand cursor.
+    setMouseTracking(true);
     CreateComponents();
     ApplyFonts();
     SelectBackground();
@@ -545,6 +547,13 @@ void TVoxidraConfiguration2014LoginForm::mouseMoveEvent(QMouseEvent* aEvent) {
         move(aEvent->globalPosition().toPoint() - mDragOffset);
         aEvent->accept();
         return;
+    }
+    const QPoint pos = aEvent->position().toPoint();
+    if (aEvent->buttons() == Qt::NoButton) {
+        if (Image_Close->geometry().contains(pos) && !IsDragArea(pos, width()))
+            setCursor(Qt::PointingHandCursor);
+        else
+            unsetCursor();
     }
     QWidget::mouseMoveEvent(aEvent);
 }

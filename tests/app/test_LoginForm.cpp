@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
@@ -342,6 +343,30 @@ TEST(LoginFormClose, TheCloseImageEndsTheProgramOutsideTheDragArea) {
     // The close image's lower edge lies in the drag area: a press there moves, it does not close.
     QTest::mouseClick(&form, Qt::LeftButton, {}, QPoint(364, 18));
     EXPECT_EQ(form.closes, 1);
+}
+
+TEST(LoginFormDrag, WithoutAWindowManagerTheWindowFollowsTheMouse) {
+    TVoxidraConfiguration2014LoginForm form;
+    form.move(200, 150);
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    const auto drag = [&](QPoint aPress, QPoint aBy) {
+        const QPoint global = form.mapToGlobal(aPress);
+        QMouseEvent down(QEvent::MouseButtonPress, QPointF(aPress), QPointF(global), Qt::LeftButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &down);
+        QMouseEvent move(QEvent::MouseMove, QPointF(aPress + aBy), QPointF(global + aBy), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &move);
+        QMouseEvent up(QEvent::MouseButtonRelease, QPointF(aPress + aBy), QPointF(global + aBy),
+                       Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&form, &up);
+    };
+    const QPoint start = form.pos();
+    drag(QPoint(100, 30), QPoint(25, 15));
+    EXPECT_EQ(form.pos(), start + QPoint(25, 15));
+    drag(QPoint(365, 5), QPoint(25, 15));
+    EXPECT_EQ(form.pos(), start + QPoint(25, 15)) << "the close corner does not drag";
 }
 
 TEST_F(LoginFormFixture, BrandProductChoosesTheOneVisibleBackground) {
