@@ -25,6 +25,11 @@ public:
     virtual void LumedraStateChanged() = 0;
     virtual void IntegrationStateChanged(const QString& aIntegrationGuid) = 0;
     virtual QString SelectedReplicatorId() const = 0;
+    virtual int SelectedScriptIndex() const = 0;
+    // Selects an integration (or, with a script index, one script of it) and repaints its page.
+    virtual void SelectReplicator(const QString& aReplicatorId, int aScriptIndex) = 0;
+    // Shows why "synchronize now" failed, on the integration's page.
+    virtual void ReplicatorSynchronizationMessage(const QString& aReplicatorId, const QString& aMessage) = 0;
     virtual bool IsShown() const = 0;
     virtual void Hide() = 0;
     // Brings the window to the front and restores it when minimised.
@@ -57,7 +62,23 @@ public:
     virtual void ReadScripts(const QString& aFolder, uint16_t aLanguageId) = 0;
 };
 
+// The data source types, as far as the central object asks about them.
+class IDatasourcePool {
+public:
+    virtual ~IDatasourcePool() = default;
+    // The type synchronises only in the cloud.
+    virtual bool CloudOnly(const QString& aDatasourceType) const = 0;
+    // The type may synchronise in the cloud for this tenant.
+    virtual bool IsCloudMethodAllowed(const QString& aDatasourceType) const = 0;
+};
+
 // Minimal forms, used until the real parts are in place.
+class TMinimalDatasourcePool : public IDatasourcePool {
+public:
+    bool CloudOnly(const QString&) const override { return false; }
+    bool IsCloudMethodAllowed(const QString&) const override { return false; }
+};
+
 class TMinimalRecognitionWizard : public IRecognitionWizardView {
 public:
     void SecondTick() override {}

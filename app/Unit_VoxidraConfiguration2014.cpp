@@ -87,6 +87,53 @@ QString CallErrorText(const THttpsWithCertCheckResponse& aResult) {
            THttpsWithCertCheck::ResponseCodeText(aResult.ResponseCode) + QLatin1Char(')');
 }
 
+// The original's order: names compared with only A to Z lowered, exchanged pairwise.
+QString SortKeyOf(const QString& aName) {
+    QString key = aName;
+    for (QChar& c : key)
+        if (c >= u'A' && c <= u'Z')
+            c = QChar(c.unicode() + 32);
+    return key;
+}
+
+bool ScriptsDifferInNameOrEnabled(const TVoxidra2014CommunicationReplicatorScriptArray& aLeft,
+                                  const TVoxidra2014CommunicationReplicatorScriptArray& aRight) {
+    if (aLeft.size() != aRight.size())
+        return true;
+    for (size_t i = 0; i < aLeft.size(); ++i)
+        if (aLeft[i].Name != aRight[i].Name || aLeft[i].Enabled != aRight[i].Enabled)
+            return true;
+    return false;
+}
+
+const QString kDefaultScripts = QStringLiteral("DefaultScripts");
+
+// Log lines never carry data source credentials: every DatasourceSettings member is left out.
+void DropDatasourceSettings(TJsonValue& aValue) {
+    if (aValue.isObject()) {
+        TJsonValue kept = TJsonValue::Object();
+        for (int i = 0; i < aValue.size(); ++i) {
+            if (aValue.nameAt(i) == u"DatasourceSettings")
+                continue;
+            TJsonValue member = aValue.at(i);
+            DropDatasourceSettings(member);
+            kept.add(aValue.nameAt(i), std::move(member));
+        }
+        aValue = std::move(kept);
+    } else if (aValue.isArray()) {
+        for (int i = 0; i < aValue.size(); ++i)
+            DropDatasourceSettings(aValue.at(i));
+    }
+}
+
+QString LoggableText(const QString& aText) {
+    auto document = ParseJson(aText);
+    if (!document)
+        return RedactSecrets(aText);
+    DropDatasourceSettings(*document);
+    return RedactSecrets(document->toText());
+}
+
 } // namespace
 
 TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSettings,
@@ -122,6 +169,11 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
         mConfigurationForm->Hide();
         mConfigurationForm->Initialize();
     }
+
+    if (mEnvironment.mCreateDatasourcePool)
+        mDatasourcePool = mEnvironment.mCreateDatasourcePool();
+    if (!mDatasourcePool)
+        mDatasourcePool = std::make_unique<TMinimalDatasourcePool>();
 
     mLoginForm = std::make_unique<TVoxidraConfiguration2014LoginForm>();
     mLoginForm->SetOnCheckForUpdates([](QObject*) {});
@@ -201,6 +253,7 @@ TVoxidraConfiguration2014::~TVoxidraConfiguration2014() {
     mScriptManager.reset();
     mZOLTApi.reset();
     mLoginForm.reset();
+    mDatasourcePool.reset();
     mConfigurationForm.reset();
     mLogForm.reset();
     mCorventQueue.clear();
@@ -607,12 +660,14 @@ void TVoxidraConfiguration2014::RequestReplicatorList() {
     const THttpsWithCertCheckResponse answer =
         THttpsWithCertCheck::GetBearerAuth(url, mSignInResultRecord.SecurityToken, kJson, kListTimeout);
     if (answer.ResponseStatus != eHttpsWithCertCheckResponseStatusSuccess) {
-        QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
-                 QStringLiteral("GetUrl=") + url + QStringLiteral("; Error=") + CallErrorText(answer));
+        QueueLog(eVoxidra2014CommunicationLogTypeLumedra, QStringLiteral("GetUrl=") + url +
+                                                              QStringLiteral("; Error=") +
+                                                              LoggableText(CallErrorText(answer)));
         return;
     }
-    QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
-             QStringLiteral("GetUrl=") + url + QStringLiteral("; Response=") + answer.ResponseBody);
+    QueueLog(eVoxidra2014CommunicationLogTypeLumedra, QStringLiteral("GetUrl=") + url +
+                                                          QStringLiteral("; Response=") +
+                                                          LoggableText(answer.ResponseBody));
     TVoxidra2014CommunicationEventReplicatorListResultRecord list;
     ReplicatorListResultFromJsonText(answer.ResponseBody, list);
     ApplyReplicatorList(list);
@@ -626,21 +681,385 @@ void TVoxidraConfiguration2014::RequestReplicatorListAsync() {
         mSignInResultRecord.SecurityToken, kJson, QString(), kListAsyncTimeout);
 }
 
+TVoxidra2014CommunicationEventReplicatorInfoRecord
+TVoxidraConfiguration2014::GetReplicatorInfoRecord(const QString& aReplicatorId) const {
+    for (const auto& record : mReplicatorList)
+        if (record.ReplicatorId == aReplicatorId)
+            return record;
+    return TVoxidra2014CommunicationEventReplicatorInfoRecord();
+}
+
 void TVoxidraConfiguration2014::ApplyReplicatorList(
-    const TVoxidra2014CommunicationEventReplicatorListResultRecord& aList) {
-    mReplicatorList = aList.InfoRecords;
-    std::stable_sort(
-        mReplicatorList.begin(), mReplicatorList.end(), [](const auto& aLeft, const auto& aRight) {
-            return aLeft.ApplicationName.compare(aRight.ApplicationName, Qt::CaseInsensitive) < 0;
-        });
-    if (aList.ServerTime > 0)
-        mLumedraTimeDifference = DateTimeFromQDateTime(mEnvironment.mNowLocal()) - aList.ServerTime;
-    mLumedraState = eLumedraStateOK;
-    if (mConfigurationForm) {
-        mConfigurationForm->RepaintReplicators();
-        mConfigurationForm->LumedraStateChanged();
+    const TVoxidra2014CommunicationEventReplicatorListResultRecord& aList, QString* aNewId) {
+    QString newId;
+    const QDateTime local = mEnvironment.mNowLocal();
+    mLumedraTimeDifference = local.offsetFromUtc() / 86400.0;
+
+    const auto& answer = aList.InfoRecords;
+    bool changed = false;
+    if (answer.size() != mReplicatorList.size()) {
+        changed = true;
+        for (const auto& record : answer) {
+            const bool known =
+                std::any_of(mReplicatorList.begin(), mReplicatorList.end(), [&](const auto& aCurrent) {
+                    return aCurrent.ReplicatorId == record.ReplicatorId;
+                });
+            if (!known) {
+                newId = record.ReplicatorId;
+                break;
+            }
+        }
+    } else {
+        for (const auto& current : mReplicatorList) {
+            const auto match = std::find_if(answer.begin(), answer.end(), [&](const auto& aRecord) {
+                return aRecord.ReplicatorId == current.ReplicatorId &&
+                       aRecord.ApplicationName == current.ApplicationName &&
+                       aRecord.Enabled == current.Enabled;
+            });
+            if (match == answer.end() || (current.ReplicatorId == kDefaultScripts &&
+                                          ScriptsDifferInNameOrEnabled(current.Scripts, match->Scripts))) {
+                changed = true;
+                break;
+            }
+        }
     }
+
+    mReplicatorList = answer;
+    for (size_t i = 0; i + 1 < mReplicatorList.size(); ++i)
+        for (size_t j = i + 1; j < mReplicatorList.size(); ++j)
+            if (SortKeyOf(mReplicatorList[i].ApplicationName) > SortKeyOf(mReplicatorList[j].ApplicationName))
+                std::swap(mReplicatorList[i], mReplicatorList[j]);
+
+    if (mStoreDatasourceSettingsLocal)
+        ApplyLocalDatasourceSettings();
+    if (mConfigurationForm) {
+        if (changed)
+            mConfigurationForm->RepaintReplicators();
+        else
+            mConfigurationForm->SelectReplicator(mConfigurationForm->SelectedReplicatorId(),
+                                                 mConfigurationForm->SelectedScriptIndex());
+    }
+    mLumedraState = eLumedraStateOK;
+    if (mConfigurationForm)
+        mConfigurationForm->LumedraStateChanged();
     ScheduleReplicatorListRequest(0);
+    if (aNewId)
+        *aNewId = newId;
+}
+
+void TVoxidraConfiguration2014::ApplyLocalDatasourceSettings() {
+    for (const auto& [id, settings] : mZOLTLocalDatasourceSettings)
+        for (auto& record : mReplicatorList)
+            if (record.ReplicatorId == id &&
+                VariantValueToText(GetIdentifierValue(record.DatasourceSettings, QStringLiteral("Source"),
+                                                      QString())) == u"Local")
+                IdentifierValueArrayFromJsonText(settings, record.DatasourceSettings);
+}
+
+void TVoxidraConfiguration2014::StoreLocalDatasourceSettings(
+    const QString& aReplicatorId, const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) {
+    const QString json = aSettings.empty() ? QString() : IdentifierValueArrayToJsonText(aSettings);
+    auto line = std::find_if(mZOLTLocalDatasourceSettings.begin(), mZOLTLocalDatasourceSettings.end(),
+                             [&](const auto& aLine) { return aLine.first == aReplicatorId; });
+    if (aSettings.empty()) {
+        if (line != mZOLTLocalDatasourceSettings.end())
+            mZOLTLocalDatasourceSettings.erase(line);
+    } else if (line != mZOLTLocalDatasourceSettings.end()) {
+        line->second = json;
+    } else {
+        mZOLTLocalDatasourceSettings.emplace_back(aReplicatorId, json);
+    }
+    SendToZOLT(TZOLTApi::SetDatasourceSettingsLocalMessage(aReplicatorId, json), true);
+}
+
+std::optional<QString> TVoxidraConfiguration2014::BearerCall(const QString& aMethod, const QString& aUrl,
+                                                             const QString& aBody, int aTimeout,
+                                                             QString* aError) {
+    const QString& token = mSignInResultRecord.SecurityToken;
+    THttpsWithCertCheckResponse answer;
+    if (aMethod == u"GET")
+        answer = THttpsWithCertCheck::GetBearerAuth(aUrl, token, kJson, aTimeout);
+    else if (aMethod == u"POST")
+        answer = THttpsWithCertCheck::PostBearerAuth(aUrl, aBody, token, kJson, aTimeout);
+    else if (aMethod == u"PUT")
+        answer = THttpsWithCertCheck::PutBearerAuth(aUrl, aBody, token, kJson, aTimeout);
+    else
+        answer = THttpsWithCertCheck::DeleteBearerAuth(aUrl, token, kJson, aTimeout);
+    if (answer.ResponseStatus == eHttpsWithCertCheckResponseStatusSuccess)
+        return answer.ResponseBody;
+    if (aError)
+        *aError = CallErrorText(answer);
+    return std::nullopt;
+}
+
+void TVoxidraConfiguration2014::CreateIntegration(
+    const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand) {
+    TVoxidra2014CommunicationCommandIntegrationCreateRecord create;
+    create.UserGuid = mSignInResultRecord.UserGuid;
+    create.TenantGuid = mSignInResultRecord.TenantGuid;
+    auto& settings = create.IntegrationSettings;
+    settings.IntegrationGuid = aCommand.ReplicatorId;
+    settings.ApplicationName = aCommand.ApplicationName;
+    settings.NumberSettings = aCommand.NumberSettings;
+    settings.NotificationTemplate = aCommand.NotificationTemplate;
+    settings.DatasourceType = aCommand.DatasourceType;
+    settings.DatasourceFields = aCommand.DatasourceFields;
+    settings.Scripts = aCommand.Scripts;
+    settings.WizardSettings = aCommand.WizardSettings;
+    settings.AutoUpdateFlags = aCommand.AutoUpdateFlags;
+    if (mStoreDatasourceSettingsLocal)
+        settings.DatasourceSettings = {{QStringLiteral("Source"), QStringLiteral("Local")}};
+    else
+        settings.DatasourceSettings = aCommand.DatasourceSettings;
+    settings.Enabled = true;
+    const bool cloudOnly = mDatasourcePool->CloudOnly(aCommand.DatasourceType);
+    settings.CloudSync =
+        cloudOnly || (mDatasourcePool->IsCloudMethodAllowed(aCommand.DatasourceType) && aCommand.CloudSync);
+    if (!cloudOnly) {
+        create.ComputerName = ComputerName();
+        create.WindowsUserName = GetWindowsUserName(QString());
+    }
+
+    const QString url = GetApiBaseUrl() + QStringLiteral("integration");
+    const QString body = CommandIntegrationCreateToJsonText(create);
+    QString error;
+    const auto answer = BearerCall(QStringLiteral("POST"), url, body, kListTimeout, &error);
+    const QString logged =
+        QStringLiteral("PostUrl=") + url + QStringLiteral("; Request=") + LoggableText(body);
+    if (!answer) {
+        QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
+                 logged + QStringLiteral("; Error=") + LoggableText(error));
+        return;
+    }
+    QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
+             logged + QStringLiteral("; Response=") + LoggableText(*answer));
+    TVoxidra2014CommunicationEventReplicatorListResultRecord list;
+    ReplicatorListResultFromJsonText(*answer, list);
+    QString newId;
+    ApplyReplicatorList(list, &newId);
+    if (newId != kDefaultScripts) {
+        if (mStoreDatasourceSettingsLocal) {
+            StoreLocalDatasourceSettings(newId, aCommand.DatasourceSettings);
+            ApplyLocalDatasourceSettings();
+        }
+        if (mConfigurationForm)
+            mConfigurationForm->SelectReplicator(newId, -1);
+        Sleep(250);
+        SimulatePendingProgress(newId);
+    } else if (mConfigurationForm) {
+        mConfigurationForm->SelectReplicator(
+            kDefaultScripts, static_cast<int>(GetReplicatorInfoRecord(kDefaultScripts).Scripts.size()) - 1);
+    }
+}
+
+void TVoxidraConfiguration2014::UpdateReplicator(
+    const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand, bool aQuiet) {
+    const auto oldCount = GetReplicatorInfoRecord(aCommand.ReplicatorId).Scripts.size();
+    TVoxidra2014CommunicationCommandIntegrationUpdateRecord update;
+    auto& settings = update.IntegrationSettings;
+    settings.IntegrationGuid = aCommand.ReplicatorId;
+    settings.ApplicationName = aCommand.ApplicationName;
+    settings.NumberSettings = aCommand.NumberSettings;
+    settings.NotificationTemplate = aCommand.NotificationTemplate;
+    settings.DatasourceType = aCommand.DatasourceType;
+    settings.DatasourceFields = aCommand.DatasourceFields;
+    settings.Scripts = aCommand.Scripts;
+    settings.WizardSettings = aCommand.WizardSettings;
+    settings.AutoUpdateFlags = aCommand.AutoUpdateFlags;
+    settings.Enabled = aCommand.Enabled;
+    if (mStoreDatasourceSettingsLocal &&
+        aCommand.UpdateType == eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll) {
+        settings.DatasourceSettings = {{QStringLiteral("Source"), QStringLiteral("Local")}};
+        StoreLocalDatasourceSettings(aCommand.ReplicatorId, aCommand.DatasourceSettings);
+    } else {
+        settings.DatasourceSettings = aCommand.DatasourceSettings;
+    }
+    update.UpdateType =
+        aCommand.UpdateType == eVoxidra2014CommunicationCommandReplicatorInfoUpdateReplicatorName
+            ? eVoxidra2014CommunicationCommandReplicatorInfoUpdateApplicationName
+            : aCommand.UpdateType;
+    if (!PutIntegration(update).isEmpty())
+        return;
+    if (!mConfigurationForm)
+        return;
+    if (aCommand.ReplicatorId != kDefaultScripts) {
+        mConfigurationForm->SelectReplicator(mConfigurationForm->SelectedReplicatorId(),
+                                             mConfigurationForm->SelectedScriptIndex());
+        if (!aQuiet) {
+            Sleep(250);
+            SimulatePendingProgress(mConfigurationForm->SelectedReplicatorId());
+        }
+        return;
+    }
+    const auto newCount = GetReplicatorInfoRecord(kDefaultScripts).Scripts.size();
+    if (newCount > oldCount)
+        mConfigurationForm->SelectReplicator(kDefaultScripts, static_cast<int>(newCount) - 1);
+    else if (newCount < oldCount)
+        mConfigurationForm->SelectReplicator(QString(), -1);
+    else
+        mConfigurationForm->SelectReplicator(kDefaultScripts, mConfigurationForm->SelectedScriptIndex());
+}
+
+QString
+TVoxidraConfiguration2014::PutIntegration(TVoxidra2014CommunicationCommandIntegrationUpdateRecord aUpdate) {
+    aUpdate.UserGuid = mSignInResultRecord.UserGuid;
+    aUpdate.TenantGuid = mSignInResultRecord.TenantGuid;
+    aUpdate.ComputerName = ComputerName();
+    aUpdate.WindowsUserName = GetWindowsUserName(QString());
+    const QString url = GetApiBaseUrl() + QStringLiteral("integration");
+    const QString body = CommandIntegrationUpdateToJsonText(aUpdate);
+    QString error;
+    const auto answer = BearerCall(QStringLiteral("PUT"), url, body, kListTimeout, &error);
+    const QString logged =
+        QStringLiteral("PutUrl=") + url + QStringLiteral("; Request=") + LoggableText(body);
+    if (!answer) {
+        QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
+                 logged + QStringLiteral("; Error=") + LoggableText(error));
+        return error;
+    }
+    QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
+             logged + QStringLiteral("; Response=") + LoggableText(*answer));
+    TVoxidra2014CommunicationEventReplicatorListResultRecord list;
+    ReplicatorListResultFromJsonText(*answer, list);
+    ApplyReplicatorList(list);
+    if (mConfigurationForm)
+        mConfigurationForm->SelectReplicator(aUpdate.IntegrationSettings.IntegrationGuid, -1);
+    return QString();
+}
+
+void TVoxidraConfiguration2014::DeleteIntegration(const QString& aReplicatorId) {
+    const QString url = GetApiBaseUrl() + QStringLiteral("integration") + UserTenantQuery() +
+                        QStringLiteral("&integrationguid=") + aReplicatorId;
+    QString error;
+    const auto answer = BearerCall(QStringLiteral("DELETE"), url, QString(), kListTimeout, &error);
+    if (!answer) {
+        QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
+                 QStringLiteral("DeleteUrl=") + url + QStringLiteral("; Error=") + LoggableText(error));
+        return;
+    }
+    QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
+             QStringLiteral("DeleteUrl=") + url + QStringLiteral("; Response=") + LoggableText(*answer));
+    TVoxidra2014CommunicationEventReplicatorListResultRecord list;
+    ReplicatorListResultFromJsonText(*answer, list);
+    ApplyReplicatorList(list);
+    if (mConfigurationForm)
+        mConfigurationForm->SelectReplicator(QString(), -1);
+    if (mStoreDatasourceSettingsLocal)
+        StoreLocalDatasourceSettings(aReplicatorId, {});
+    CheckScheduler(aReplicatorId);
+}
+
+void TVoxidraConfiguration2014::EnableIntegration(const QString& aReplicatorId, bool aEnabled) {
+    TVoxidra2014CommunicationCommandIntegrationUpdateRecord update;
+    update.IntegrationSettings.IntegrationGuid = aReplicatorId;
+    update.IntegrationSettings.Enabled = aEnabled;
+    update.UpdateType = eVoxidra2014CommunicationCommandReplicatorInfoUpdateEnabled;
+    if (PutIntegration(update).isEmpty() && aEnabled)
+        CheckScheduler(aReplicatorId);
+}
+
+void TVoxidraConfiguration2014::SynchronizeIntegration(const QString& aReplicatorId) {
+    TVoxidra2014CommunicationCommandIntegrationUpdateRecord update;
+    update.IntegrationSettings.IntegrationGuid = aReplicatorId;
+    update.UpdateType = eVoxidra2014CommunicationCommandReplicatorInfoUpdateSynchronize;
+    const QString error = PutIntegration(update);
+    if (!error.isEmpty()) {
+        if (mConfigurationForm) {
+            mConfigurationForm->SelectReplicator(aReplicatorId, -1);
+            mConfigurationForm->ReplicatorSynchronizationMessage(aReplicatorId, error);
+        }
+        return;
+    }
+    mZOLTApi->SimulatedProgressEvent(aReplicatorId, QStringLiteral("Pending"), QString(), QString(), -1,
+                                     -1.0);
+    mSecondsUntilCheckScheduler = 1;
+    mSecondsUntilCheckSchedulerIntegrationGuid = aReplicatorId;
+    mSecondsUntilRequestReplicatorList = 2;
+}
+
+void TVoxidraConfiguration2014::EnableScript(const QString& aReplicatorId, int aScriptIndex, bool aEnabled) {
+    const auto listed =
+        std::find_if(mReplicatorList.begin(), mReplicatorList.end(),
+                     [&](const auto& aRecord) { return aRecord.ReplicatorId == aReplicatorId; });
+    if (listed == mReplicatorList.end() || aScriptIndex < 0 ||
+        aScriptIndex >= static_cast<int>(listed->Scripts.size()) ||
+        listed->Scripts[static_cast<size_t>(aScriptIndex)].Enabled == aEnabled)
+        return;
+    TVoxidra2014CommunicationCommandReplicatorInfoRecord command;
+    command.ReplicatorId = aReplicatorId;
+    command.Scripts = listed->Scripts;
+    command.Scripts[static_cast<size_t>(aScriptIndex)].Enabled = aEnabled;
+    command.UpdateType = eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts;
+    UpdateReplicator(command, true);
+}
+
+void TVoxidraConfiguration2014::ConfigurationFormSetReplicatorInfoRecord(
+    const TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord) {
+    TVoxidra2014CommunicationCommandReplicatorInfoRecord command;
+    command.ReplicatorId = aRecord.ReplicatorId;
+    command.ApplicationName = aRecord.ApplicationName;
+    command.Enabled = aRecord.Enabled;
+    command.AutoUpdateFlags = aRecord.AutoUpdateFlags;
+    command.NumberSettings = aRecord.NumberSettings;
+    command.NotificationTemplate = aRecord.NotificationTemplate;
+    command.DatasourceType = aRecord.DatasourceType;
+    command.DatasourceFields = aRecord.DatasourceFields;
+    command.DatasourceSettings = aRecord.DatasourceSettings;
+    command.Scripts = aRecord.Scripts;
+    command.WizardSettings = aRecord.WizardSettings;
+    command.UpdateType = eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll;
+    UpdateReplicator(command, false);
+}
+
+void TVoxidraConfiguration2014::SimulatePendingProgress(const QString& aReplicatorId) {
+    CheckScheduler(aReplicatorId);
+    if (!aReplicatorId.isEmpty())
+        mZOLTApi->SimulatedProgressEvent(aReplicatorId, QStringLiteral("Pending"), QString(), QString(), -1,
+                                         -1.0);
+}
+
+void TVoxidraConfiguration2014::CheckScheduler(const QString& aReplicatorId) {
+    if (GetReplicatorInfoRecord(aReplicatorId).CloudSync) {
+        BearerCall(QStringLiteral("GET"),
+                   GetApiBaseUrl() + QStringLiteral("checkscheduler") + UserTenantQuery() +
+                       QStringLiteral("&integrationguid=") + aReplicatorId,
+                   QString(), kTokenTimeout, nullptr);
+        return;
+    }
+    SendToZOLT(TZOLTApi::CheckSchedulerMessage(), true);
+}
+
+bool TVoxidraConfiguration2014::TriggerScript(
+    const TVoxidra2014CommunicationCommandTriggerScriptRecord& aRecord) {
+    const QString url = GetApiBaseUrl() + QStringLiteral("triggerscript");
+    const QString body = CommandTriggerScriptToJsonText(aRecord);
+    const THttpsWithCertCheckResponse answer = THttpsWithCertCheck::PostBearerAuth(
+        url, body, mSignInResultRecord.SecurityToken, kJson, kListTimeout);
+    const QString logged =
+        QStringLiteral("PostUrl=") + url + QStringLiteral("; Request=") + LoggableText(body);
+    if (answer.ResponseStatus == eHttpsWithCertCheckResponseStatusSuccess)
+        QueueLog(eVoxidra2014CommunicationLogTypeLumedra, logged + QStringLiteral("; Response OK"));
+    else
+        QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
+                 logged + QStringLiteral("; Response failed (Status=") +
+                     HttpsWithCertCheckResponseStatusName(answer.ResponseStatus) + QStringLiteral(", Code=") +
+                     THttpsWithCertCheck::ResponseCodeText(answer.ResponseCode) + QStringLiteral(", Body=") +
+                     LoggableText(answer.ResponseBody) + QLatin1Char(')'));
+    return answer.ResponseStatus == eHttpsWithCertCheckResponseStatusSuccess;
+}
+
+QString TVoxidraConfiguration2014::AddHashToBrowserScriptUrl(const QString& aWebPage) {
+    // The address goes out as the service has always received it: unencoded.
+    QString error;
+    const auto answer = BearerCall(
+        QStringLiteral("GET"), GetApiBaseUrl() + QStringLiteral("AddHashToBrowserScriptUrl?url=") + aWebPage,
+        QString(), kListTimeout, &error);
+    if (!answer) {
+        QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
+                 QStringLiteral("GetUrl=") + aWebPage + QStringLiteral("; Error=") + LoggableText(error));
+        return QString();
+    }
+    return *answer;
 }
 
 void TVoxidraConfiguration2014::ScheduleReplicatorListRequest(int aSeconds) {

@@ -17,6 +17,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QTimer;
@@ -38,6 +39,7 @@ struct TVoxidraConfiguration2014Environment {
     std::function<std::unique_ptr<IConfigurationView>()> mCreateConfigurationView;
     std::function<std::unique_ptr<IRecognitionWizardView>()> mCreateWizard;
     std::function<std::unique_ptr<IScriptCatalogue>()> mCreateScriptCatalogue;
+    std::function<std::unique_ptr<IDatasourcePool>()> mCreateDatasourcePool;
     // The folder of the script files; the program's own scripts/ folder when empty.
     QString mScriptsFolder;
     // Whether the one-second timer runs by itself; tests tick by hand.
@@ -87,6 +89,23 @@ public:
     // Signed in, as the program tests it: a sign-in result with an e-mail address.
     bool IsSignedIn() const { return !mSignInResultRecord.Email.isEmpty(); }
 
+    // The integration changes; the configuration window and the wizard reach them through events.
+    TVoxidra2014CommunicationEventReplicatorInfoRecord
+    GetReplicatorInfoRecord(const QString& aReplicatorId) const;
+    void CreateIntegration(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand);
+    void UpdateReplicator(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand, bool aQuiet);
+    void DeleteIntegration(const QString& aReplicatorId);
+    void EnableIntegration(const QString& aReplicatorId, bool aEnabled);
+    void SynchronizeIntegration(const QString& aReplicatorId);
+    void EnableScript(const QString& aReplicatorId, int aScriptIndex, bool aEnabled);
+    void ConfigurationFormSetReplicatorInfoRecord(
+        const TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord);
+    void ConfigurationFormLumedraReset() { RequestReplicatorList(); }
+    bool TriggerScript(const TVoxidra2014CommunicationCommandTriggerScriptRecord& aRecord);
+    QString AddHashToBrowserScriptUrl(const QString& aWebPage);
+    void CheckScheduler(const QString& aReplicatorId);
+    double LumedraTimeDifference() const { return mLumedraTimeDifference; }
+
 private:
     // Sign-in, session and sign-out.
     struct TRequestTokenResult {
@@ -121,7 +140,16 @@ private:
     void FlushCorventQueue(bool aPause);
     void RequestReplicatorList();
     void RequestReplicatorListAsync();
-    void ApplyReplicatorList(const TVoxidra2014CommunicationEventReplicatorListResultRecord& aList);
+    void ApplyReplicatorList(const TVoxidra2014CommunicationEventReplicatorListResultRecord& aList,
+                             QString* aNewId = nullptr);
+    void ApplyLocalDatasourceSettings();
+    QString PutIntegration(TVoxidra2014CommunicationCommandIntegrationUpdateRecord aUpdate);
+    void SimulatePendingProgress(const QString& aReplicatorId);
+    void StoreLocalDatasourceSettings(const QString& aReplicatorId,
+                                      const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings);
+    // A synchronous call with bearer authentication: the answer on success, else nothing and aError.
+    std::optional<QString> BearerCall(const QString& aMethod, const QString& aUrl, const QString& aBody,
+                                      int aTimeout, QString* aError);
     void ScheduleReplicatorListRequest(int aSeconds);
     void HttpsAsyncResponse(int32_t aIdentifier, const QString& aResponse, const QString& aError);
     void HttpsCloudZOLTResponse(int32_t aIdentifier, const QString& aResponse, const QString& aError);
@@ -150,6 +178,7 @@ private:
     std::unique_ptr<IConfigurationView> mConfigurationForm;
     std::unique_ptr<TVoxidraConfiguration2014LoginForm> mLoginForm;
     std::unique_ptr<TZOLTApi> mZOLTApi;
+    std::unique_ptr<IDatasourcePool> mDatasourcePool;
     std::unique_ptr<IScriptCatalogue> mScriptManager;
     std::unique_ptr<TVoxidraConfiguration2014SplashForm> mSplashForm;
     std::unique_ptr<IRecognitionWizardView> mWizardForm;
@@ -173,6 +202,8 @@ private:
     TVoxidra2014CommunicationIdentifierValueRecordArray mTestScriptCallFields;
     QByteArray mPipeExtraPass;
     bool mStoreDatasourceSettingsLocal = false;
+    // Integration id and its data source settings as JSON text, for settings the local service keeps.
+    std::vector<std::pair<QString, QString>> mZOLTLocalDatasourceSettings;
     // Pipe handlers are "assigned" from the end of Start to Stop; messages outside that are dropped.
     bool mPipeHandlersAssigned = false;
     bool mInTick = false;

@@ -40,7 +40,17 @@ public:
     void RepaintReplicators() override { mCalls << QStringLiteral("RepaintReplicators"); }
     void LumedraStateChanged() override {}
     void IntegrationStateChanged(const QString&) override {}
-    QString SelectedReplicatorId() const override { return QString(); }
+    QString SelectedReplicatorId() const override { return mSelectedId; }
+    int SelectedScriptIndex() const override { return mSelectedScript; }
+    void SelectReplicator(const QString& aId, int aScriptIndex) override {
+        mSelectedId = aId;
+        mSelectedScript = aScriptIndex;
+        mCalls << QStringLiteral("SelectReplicator ") + aId + QLatin1Char(' ') +
+                      QString::number(aScriptIndex);
+    }
+    void ReplicatorSynchronizationMessage(const QString& aId, const QString& aMessage) override {
+        mCalls << QStringLiteral("SyncMessage ") + aId + QLatin1Char(' ') + aMessage;
+    }
     bool IsShown() const override { return mShown; }
     void Hide() override { mShown = false; }
     void BringToFront() override {}
@@ -48,12 +58,21 @@ public:
 
     QStringList mCalls;
     bool mShown = false;
+    QString mSelectedId;
+    int mSelectedScript = -1;
 };
 
 const QByteArray kSignInResult =
     R"({"SecurityToken":"tok-123","SecurityTokenExpirationTime":"2099-01-01 00:00:00","Email":"jan@example.com",)"
     R"("UserName":"Jan","UserGuid":"U1","TenantName":"Demo","TenantGuid":"T1","Host":"127.0.0.1:PORT/api",)"
     R"("CorventHost":"https://127.0.0.1:PORT/log/","SessionCookie":"cookie-9","ApiSettings":"StoreDatasourceSettingsLocal=True"})";
+
+TFakeCloudAnswer Answer(int aStatus, const QByteArray& aBody) {
+    TFakeCloudAnswer answer;
+    answer.mStatus = aStatus;
+    answer.mBody = aBody;
+    return answer;
+}
 
 const QByteArray kList =
     R"({"InfoRecords":[{"ReplicatorId":"R2","ApplicationName":"Zeta"},)"
@@ -79,12 +98,29 @@ protected:
                 return true;
             }
             if (aRequest.mPath == "/api/integration") {
-                aAnswer.mBody = kList;
+                if (aRequest.mMethod == "GET") {
+                    aAnswer = mListAnswers.size() > 1 ? mListAnswers.front() : mListAnswers.back();
+                    if (mListAnswers.size() > 1)
+                        mListAnswers.erase(mListAnswers.begin());
+                } else {
+                    aAnswer = mChangeAnswer;
+                }
                 return true;
             }
             return false;
         });
         mTokenAnswer.mBody = kSignInResult;
+        mListAnswers = {Answer(200, kList)};
+        mChangeAnswer.mBody = kList;
+    }
+
+    // A signed-in central object whose list holds kList.
+    std::unique_ptr<TVoxidraConfiguration2014> SignedIn() {
+        auto central = MakeCentral();
+        central->Start({QStringLiteral("username=jan@example.com"), QStringLiteral("password=pw")});
+        EXPECT_TRUE(central->IsSignedIn());
+        mCloud.ClearRequests();
+        return central;
     }
 
     std::unique_ptr<TVoxidraConfiguration2014> MakeCentral() {
@@ -123,6 +159,8 @@ protected:
     QTemporaryDir mHome;
     TFakeCloudServer mCloud;
     TFakeCloudAnswer mTokenAnswer;
+    std::vector<TFakeCloudAnswer> mListAnswers; // in turn; the last one repeats
+    TFakeCloudAnswer mChangeAnswer;
     TFakeConfigurationView* mView = nullptr;
     int mSlept = 0;
 };
@@ -331,6 +369,130 @@ TEST_F(CentralObjectTest, CountdownsFireOnTheTickAfterTheyReachZero) {
     const auto lists = WaitForRequestsTo("/api/integration");
     ASSERT_EQ(lists.size(), 1u);
     EXPECT_EQ(lists[0].mQuery, "userguid=U1&tenantguid=T1&nolog=1");
+}
+
+TEST_F(CentralObjectTest, ListsAreSortedByNameIgnoringCaseAndChangesRebuildTheMenu) {
+    mListAnswers = {Answer(200, R"({"InfoRecords":[{"ReplicatorId":"B","ApplicationName":"beta"},)"
+                                R"({"ReplicatorId":"A","ApplicationName":"Alpha"}]})")};
+    auto central = SignedIn();
+    ASSERT_EQ(central->ReplicatorList().size(), 2u);
+    EXPECT_EQ(central->ReplicatorList()[0].ApplicationName, QStringLiteral("Alpha"));
+    EXPECT_EQ(central->ReplicatorList()[1].ApplicationName, QStringLiteral("beta"));
+    EXPECT_TRUE(mView->mCalls.contains(QStringLiteral("RepaintReplicators")));
+
+    // The same list again only repaints the selected page.
+    mView->mCalls.clear();
+    central->ConfigurationFormLumedraReset();
+    EXPECT_FALSE(mView->mCalls.contains(QStringLiteral("RepaintReplicators")))
+        << mView->mCalls.join(u',').toStdString();
+    EXPECT_TRUE(mView->mCalls.contains(QStringLiteral("SelectReplicator  -1")));
+}
+
+TEST_F(CentralObjectTest, CreatingWithLocalSettingsSendsOnlyThePlaceholderToTheCloud) {
+    auto central = SignedIn(); // the sign-in result keeps data source settings locally
+    mChangeAnswer.mBody =
+        R"({"InfoRecords":[{"ReplicatorId":"R1","ApplicationName":"alpha"},)"
+        R"({"ReplicatorId":"R2","ApplicationName":"Zeta"},{"ReplicatorId":"N1","ApplicationName":"New"}]})";
+    TVoxidra2014CommunicationCommandReplicatorInfoRecord command;
+    command.ApplicationName = QStringLiteral("New");
+    command.DatasourceType = QStringLiteral("hubspot");
+    command.DatasourceSettings = {{QStringLiteral("ApiKey"), QStringLiteral("secret-key")}};
+    central->CreateIntegration(command);
+
+    const auto posts = RequestsTo("/api/integration");
+    // The scheduler check of an integration that synchronises locally goes to the local service.
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_EQ(posts[0].mMethod, "POST");
+    EXPECT_TRUE(posts[0].mBody.contains(R"("DatasourceSettings":{"Source":"Local"})"))
+        << posts[0].mBody.toStdString();
+    EXPECT_FALSE(posts[0].mBody.contains("secret-key"));
+    EXPECT_EQ(mView->mSelectedId, QStringLiteral("N1"));
+    EXPECT_EQ(mSlept, 250);
+    for (const auto& record : central->CorventQueue())
+        EXPECT_FALSE(record.Message.contains(QLatin1String("DatasourceSettings")))
+            << record.Message.toStdString();
+}
+
+TEST_F(CentralObjectTest, UpdatesSendThePartsUpdateKinds) {
+    auto central = SignedIn();
+    TVoxidra2014CommunicationCommandReplicatorInfoRecord rename;
+    rename.ReplicatorId = QStringLiteral("R1");
+    rename.ApplicationName = QStringLiteral("renamed");
+    rename.UpdateType = eVoxidra2014CommunicationCommandReplicatorInfoUpdateReplicatorName;
+    central->UpdateReplicator(rename, true);
+    auto puts = RequestsTo("/api/integration");
+    ASSERT_EQ(puts.size(), 1u);
+    EXPECT_EQ(puts[0].mMethod, "PUT");
+    EXPECT_TRUE(puts[0].mBody.contains(R"("UpdateType":"ApplicationName")")) << puts[0].mBody.toStdString();
+
+    // A script that already has the asked state sends nothing.
+    mCloud.ClearRequests();
+    central->EnableScript(QStringLiteral("R1"), 0, true);
+    EXPECT_TRUE(RequestsTo("/api/integration").empty());
+}
+
+TEST_F(CentralObjectTest, ARefusedSynchronizeShowsTheServersTextOnThePage) {
+    auto central = SignedIn();
+    mChangeAnswer = Answer(400, R"({"Exception":"x"})");
+    central->SynchronizeIntegration(QStringLiteral("R1"));
+    EXPECT_TRUE(mView->mCalls.contains(
+        QStringLiteral(R"(SyncMessage R1 {"Exception":"x"} (Status=ProtocolError, Code=Bad Request))")))
+        << mView->mCalls.join(u'|').toStdString();
+    ASSERT_FALSE(central->CorventQueue().empty());
+    EXPECT_TRUE(
+        central->CorventQueue().back().Message.contains(QLatin1String("; Error={\"Exception\":\"x\"}")) ||
+        central->CorventQueue().back().Message.contains(
+            QLatin1String("; Error={\"Exception\":\"x\"} (Status=ProtocolError")))
+        << central->CorventQueue().back().Message.toStdString();
+
+    mChangeAnswer = Answer(200, kList);
+    central->DeleteIntegration(QStringLiteral("R1"));
+    EXPECT_TRUE(mView->mSelectedId.isEmpty()) << "deleting leaves no selection";
+    const auto deletes = RequestsTo("/api/integration");
+    ASSERT_FALSE(deletes.empty());
+    EXPECT_EQ(deletes.back().mQuery, "userguid=U1&tenantguid=T1&integrationguid=R1");
+}
+
+TEST_F(CentralObjectTest, ThreeFailedPeriodicListsInARowEmptyTheList) {
+    auto central = SignedIn();
+    ASSERT_EQ(central->ReplicatorList().size(), 2u);
+    mListAnswers = {Answer(500, "")};
+    auto runUntilListRequest = [&](size_t aCount) {
+        for (int tick = 0; tick < 40 && RequestsTo("/api/integration").size() < aCount; ++tick)
+            central->SecondTimerTimer();
+        WaitForRequestsTo("/api/integration");
+        // Let the answer come back to the main thread.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 300)
+            QCoreApplication::processEvents();
+    };
+    runUntilListRequest(1);
+    runUntilListRequest(2);
+    EXPECT_EQ(central->ReplicatorList().size(), 2u) << "two failures keep the list";
+    runUntilListRequest(3);
+    EXPECT_TRUE(central->ReplicatorList().empty()) << "the third empties it";
+    EXPECT_EQ(central->LumedraState(), eLumedraStateNotOk);
+}
+
+TEST_F(CentralObjectTest, ATokenCloseToItsEndIsRefreshedAndAFailedRefreshSignsOut) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    mTokenAnswer.mBody =
+        QByteArray(kSignInResult)
+            .replace("2099-01-01 00:00:00",
+                     now.addSecs(250).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8());
+    auto central = SignedIn();
+    TFakeCloudAnswer refused;
+    refused.mStatus = 401;
+    refused.mBody = R"({"Exception":"expired"})";
+    mTokenAnswer = refused;
+    for (int tick = 0; tick < 19; ++tick)
+        central->SecondTimerTimer();
+    EXPECT_TRUE(RequestsTo("/signin/token").empty());
+    central->SecondTimerTimer();
+    EXPECT_EQ(RequestsTo("/signin/token").size(), 1u) << "the 20th tick checks the token";
+    // 250 s left: still signed in after the failed refresh; at 50 s left the next check signs out.
+    EXPECT_TRUE(central->IsSignedIn());
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // The fake cloud web API as a program: prints its base address and the path of its CA certificate on
 // its first two lines, then serves until SIGTERM, SIGINT or, when its standard input is a pipe, the end of
 // it.
-//   fake-cloud [--port N] [--certificate trusted|untrusted|wronghost|expired]
+//   fake-cloud [--port N] [--certificate trusted|untrusted|wronghost|expired] [--demo]
+// With --demo it also answers as the demo tenant (sign-in demo@voxidra.example / demo).
+#include "Unit_FakeCloudDemoTenant.h"
 #include "Unit_FakeCloudServer.h"
 
 #include <QCoreApplication>
@@ -24,11 +26,15 @@ int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     uint16_t port = 0;
     auto certificate = TFakeCloudServer::TCertificate::eTrusted;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--port") == 0) {
-            port = static_cast<uint16_t>(std::atoi(argv[i + 1]));
-        } else if (std::strcmp(argv[i], "--certificate") == 0) {
-            const QByteArray kind = argv[i + 1];
+    bool demo = false;
+    for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--demo") == 0) {
+            demo = true;
+        } else if (std::strcmp(argv[i], "--port") == 0 && hasValue) {
+            port = static_cast<uint16_t>(std::atoi(argv[++i]));
+        } else if (std::strcmp(argv[i], "--certificate") == 0 && hasValue) {
+            const QByteArray kind = argv[++i];
             certificate = kind == "untrusted"   ? TFakeCloudServer::TCertificate::eUntrusted
                           : kind == "wronghost" ? TFakeCloudServer::TCertificate::eWrongHost
                           : kind == "expired"   ? TFakeCloudServer::TCertificate::eExpired
@@ -36,6 +42,8 @@ int main(int argc, char** argv) {
         }
     }
     TFakeCloudServer server(certificate);
+    if (demo)
+        InstallDemoTenant(server);
     if (!server.Start(port)) {
         std::fprintf(stderr, "fake-cloud: cannot listen on 127.0.0.1:%u\n", port);
         return 1;

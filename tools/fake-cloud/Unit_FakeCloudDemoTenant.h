@@ -1,0 +1,21 @@
+#pragma once
+
+// A small demo tenant on the fake cloud: the sign-in (the demo account, a wrong password, a slow
+// account that runs into the client's time-out), the integration list with a few integrations, and
+// the calls that change them (each answers the list), the scheduler check and the cloud log.
+
+#include "Unit_FakeCloudServer.h"
+
+#include <QByteArray>
+
+struct TFakeCloudDemoTenant {
+    QByteArray mUsername = "demo@voxidra.example";
+    QByteArray mPassword = "demo";
+    // Signing in as this account waits longer than the client's sign-in time-out.
+    QByteArray mSlowUsername = "slow@voxidra.example";
+};
+
+// Answers the demo tenant's paths on aServer (under /signin/, /api/ and /log/); other paths keep the
+// server's built-in answers.
+void InstallDemoTenant(TFakeCloudServer& aServer,
+                       const TFakeCloudDemoTenant& aTenant = TFakeCloudDemoTenant());
