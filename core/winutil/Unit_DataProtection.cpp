@@ -103,8 +103,13 @@ bool EnsurePrivateFolder(const QString& aFolder) {
             return false;
     }
     struct stat st {};
-    return ::lstat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
-           (st.st_mode & 077) == 0;
+    if (::lstat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid())
+        return false;
+    // The brand's data folder may have been made by another part with the default mode; it is ours, so
+    // it is made private rather than refused.
+    if ((st.st_mode & 077) != 0 && ::chmod(folder.constData(), st.st_mode & 0700) != 0)
+        return false;
+    return true;
 }
 
 // A new key is written to a private temporary name and linked into place, so a concurrent reader sees

@@ -113,6 +113,16 @@ TEST_F(DataProtection, KeyFileIsPrivateAndRefusedWhenOthersCanReadIt) {
     EXPECT_EQ(ProtectTextFixedEntropy(QStringLiteral("x")), QString());
 }
 
+TEST_F(DataProtection, BrandFolderMadeByOthersWithTheDefaultModeIsMadePrivate) {
+    const QString folder = QFileInfo(KeyFile()).absolutePath();
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    EXPECT_EQ(UnprotectTextFixedEntropy(ProtectTextFixedEntropy(QStringLiteral("x"))), QStringLiteral("x"));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(folder).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
 TEST_F(DataProtection, KeyFileThatIsASymlinkIsRefused) {
     ASSERT_FALSE(ProtectTextFixedEntropy(QStringLiteral("x")).isEmpty());
     const QString moved = mHome.path() + QStringLiteral("/elsewhere.key");
