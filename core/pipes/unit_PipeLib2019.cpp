@@ -317,9 +317,14 @@ void TPipeServer::CreateListenSocket() {
         throw EPipeError(PipeSystemErrorText(errno));
     if (!S_ISDIR(st.st_mode))
         throw EPipeError(PipeSystemErrorText(ENOTDIR));
-    // The folder is what keeps other accounts from the socket.
-    if (!mPipeDefaultSecurity && (st.st_uid != ::geteuid() || (st.st_mode & 077) != 0))
-        throw EPipeError(PipeSystemErrorText(EACCES));
+    // The folder is what keeps other accounts from the socket. One of ours that others can enter (made
+    // with the default mode) is made private; one of another account is refused.
+    if (!mPipeDefaultSecurity) {
+        if (st.st_uid != ::geteuid())
+            throw EPipeError(PipeSystemErrorText(EACCES));
+        if ((st.st_mode & 077) != 0 && ::chmod(folderName.constData(), st.st_mode & 0700) != 0)
+            throw EPipeError(PipeSystemErrorText(errno));
+    }
     if (::lstat(path.constData(), &st) == 0) {
         // A stale socket of ours from an earlier run goes; anything else stays and stops us.
         if (!S_ISSOCK(st.st_mode) || st.st_uid != ::geteuid())

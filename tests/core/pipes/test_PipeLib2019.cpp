@@ -94,6 +94,9 @@ protected:
 };
 
 TEST_F(PipeTransport, RawWriterGetsTheAcknowledgementAndTheTextArrives) {
+    // The folder may already exist, made by the other side with the default mode.
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(mToolSocket).absolutePath()));
+    ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(mToolSocket).absolutePath()).constData(), 0755), 0);
     MakeClientServer();
     const QString text = QStringLiteral(R"({"Event":"authme","Name":"Caf\u00E9 \U0001F600"})");
     const auto result = RawWrite(text);
