@@ -37,18 +37,16 @@ bool TKeyPressPanel::DoKeyPress(QChar& aKey) {
     return aKey.isNull();
 }
 
+QChar KeyPressChar(const QKeyEvent* aEvent) {
+    if (aEvent->key() == Qt::Key_Return || aEvent->key() == Qt::Key_Enter)
+        return QChar(13);
+    if (aEvent->text().size() == 1)
+        return aEvent->text().at(0);
+    return QChar();
+}
+
 void TKeyPressPanel::keyPressEvent(QKeyEvent* aEvent) {
-    QChar key;
-    switch (aEvent->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        key = QChar(13);
-        break;
-    default:
-        if (aEvent->text().size() == 1)
-            key = aEvent->text().at(0);
-        break;
-    }
+    QChar key = KeyPressChar(aEvent);
     if (!key.isNull() && DoKeyPress(key)) {
         aEvent->accept();
         return;

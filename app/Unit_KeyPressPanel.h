@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 
+class QKeyEvent;
 class QPainter;
 
 // Paints the whole panel; nothing else is drawn while it is assigned.
@@ -12,6 +13,10 @@ using TKeyPressPanelPaintEvent = std::function<void(QObject* aSender, QPainter& 
 // A key typed on a focused panel. The owner sets aKey to 0 to consume it (links click on Enter and
 // Space this way).
 using TKeyPressEvent = std::function<void(QObject* aSender, QChar& aKey)>;
+
+// The character a key press hands to OnKeyPress: 13 for Enter, else the typed character; 0 for keys
+// that type nothing.
+QChar KeyPressChar(const QKeyEvent* aEvent);
 
 // The panel the configuration window and the wizard pages build their links and icon buttons from.
 // It carries three free tags for the owner's bookkeeping; the click behaviour lives in the owners.

@@ -53,11 +53,7 @@ bool TPanelEx::DoKeyPress(QChar& aKey) {
 }
 
 void TPanelEx::keyPressEvent(QKeyEvent* aEvent) {
-    QChar key;
-    if (aEvent->key() == Qt::Key_Return || aEvent->key() == Qt::Key_Enter)
-        key = QChar(13);
-    else if (aEvent->text().size() == 1)
-        key = aEvent->text().at(0);
+    QChar key = KeyPressChar(aEvent);
     if (!key.isNull() && DoKeyPress(key)) {
         aEvent->accept();
         return;

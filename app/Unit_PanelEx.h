@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Unit_KeyPressPanel.h"
+
 #include <QPixmap>
 #include <QWidget>
 
@@ -11,8 +13,6 @@
 using TPanelExPaintEvent =
     std::function<void(QObject* aSender, QPixmap& aBitmap, bool aSelected, bool aMouseOver)>;
 using TPanelExMouseEvent = std::function<void(QObject* aSender, Qt::MouseButton aButton, QPoint aPos)>;
-// A key typed on the focused panel; the owner sets aKey to 0 to consume it.
-using TPanelExKeyPressEvent = std::function<void(QObject* aSender, QChar& aKey)>;
 
 // A panel that tracks focus ("selected") and hover, and lets its owner draw each of its three looks
 // once. The looks are kept until ResetBitmaps: a resize or a change of the owner's data does not
@@ -29,7 +29,7 @@ public:
     void SetOnPaint(TPanelExPaintEvent aEvent);
     void SetOnMouseDown(TPanelExMouseEvent aEvent) { mMouseDownEvent = std::move(aEvent); }
     void SetOnMouseUp(TPanelExMouseEvent aEvent) { mMouseUpEvent = std::move(aEvent); }
-    void SetOnKeyPress(TPanelExKeyPressEvent aEvent) { mKeyPressEvent = std::move(aEvent); }
+    void SetOnKeyPress(TKeyPressEvent aEvent) { mKeyPressEvent = std::move(aEvent); }
 
     // Forgets the three cached looks; the next repaint asks OnPaint again.
     void ResetBitmaps();
@@ -69,6 +69,6 @@ private:
     TPanelExPaintEvent mPaintEvent;
     TPanelExMouseEvent mMouseDownEvent;
     TPanelExMouseEvent mMouseUpEvent;
-    TPanelExKeyPressEvent mKeyPressEvent;
+    TKeyPressEvent mKeyPressEvent;
     bool mPressed = false;
 };

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 
@@ -39,17 +40,27 @@ struct Activations {
     }
 };
 
-// Connects to aPath and writes aText, as any local client could.
-bool RawSend(const QString& aPath, const QByteArray& aText) {
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+// Plain system calls only, so that a forked child may use it too.
+sockaddr_un UnixAddress(const QByteArray& aPath) {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
-    const QByteArray path = QFile::encodeName(aPath);
-    std::memcpy(address.sun_path, path.constData(), path.size());
-    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) == 0 &&
+    std::memcpy(address.sun_path, aPath.constData(),
+                std::min<size_t>(aPath.size(), sizeof(address.sun_path) - 1));
+    return address;
+}
+
+// Connects to aPath and writes aText, as any local client could.
+bool RawSend(const QByteArray& aPath, const QByteArray& aText) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const sockaddr_un address = UnixAddress(aPath);
+    const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
                     ::write(fd, aText.constData(), aText.size()) == aText.size();
     ::close(fd);
     return ok;
+}
+
+bool RawSend(const QString& aPath, const QByteArray& aText) {
+    return RawSend(QFile::encodeName(aPath), aText);
 }
 
 } // namespace
@@ -134,10 +145,8 @@ TEST(SingleInstance, AKilledHolderLeavesNoStaleLock) {
         const int fd = ::open(lockPath.constData(), O_RDWR | O_CREAT, 0600);
         ::flock(fd, LOCK_EX);
         const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, socketPath.constData(), socketPath.size());
-        ::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+        const sockaddr_un address = UnixAddress(socketPath);
+        ::bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof(address));
         (void)!::write(ready[1], "x", 1);
         ::pause();
         ::_exit(0);
@@ -226,15 +235,7 @@ TEST(SingleInstance, AClientOfAnotherUserIsIgnored) {
     if (child == 0) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)
             ::_exit(2);
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        std::memcpy(address.sun_path, socketPath.constData(), socketPath.size());
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0)
-            ::_exit(3);
-        (void)!::write(fd, "activate\n", 9);
-        ::close(fd);
-        ::_exit(0);
+        ::_exit(RawSend(socketPath, QByteArrayLiteral("activate\n")) ? 0 : 3);
     }
     int status = 0;
     // Keep the loop running while the child talks, so its connection is accepted and judged.

@@ -24,6 +24,18 @@ void Save(const QImage& aImage, const QString& aName) {
     aImage.save(QDir::currentPath() + QLatin1Char('/') + aName);
 }
 
+// A plain frameless window in one colour, to stack against.
+void ShowPlainWindow(QWidget& aWindow, const QColor& aColor, const QRect& aGeometry) {
+    aWindow.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    aWindow.setAutoFillBackground(true);
+    QPalette palette = aWindow.palette();
+    palette.setColor(QPalette::Window, aColor);
+    aWindow.setPalette(palette);
+    aWindow.setGeometry(aGeometry);
+    aWindow.show();
+    aWindow.raise();
+}
+
 void Settle() {
     QTest::qWait(300);
     QCoreApplication::processEvents();
@@ -36,13 +48,7 @@ TEST(WindowsX11, SignInWindowIsCutOutAlongItsKeyColour) {
         GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb under an X server";
     // A plain window behind, in a colour of its own, shows through the cut-out corners.
     QWidget behind;
-    behind.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    behind.setAutoFillBackground(true);
-    QPalette palette = behind.palette();
-    palette.setColor(QPalette::Window, QColor(0x11, 0x22, 0x33));
-    behind.setPalette(palette);
-    behind.setGeometry(80, 80, 500, 450);
-    behind.show();
+    ShowPlainWindow(behind, QColor(0x11, 0x22, 0x33), QRect(80, 80, 500, 450));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&behind));
 
     TVoxidraConfiguration2014LoginForm form;
@@ -72,14 +78,7 @@ TEST(WindowsX11, SplashStaysOverAWindowRaisedAboveIt) {
     splash.ShowState(QStringLiteral("Signing in"), QStringLiteral("Verifying credentials"));
 
     QWidget cover;
-    cover.setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
-    cover.setAutoFillBackground(true);
-    QPalette palette = cover.palette();
-    palette.setColor(QPalette::Window, QColor(0xAA, 0x00, 0xAA));
-    cover.setPalette(palette);
-    cover.setGeometry(splash.geometry().adjusted(-20, -20, 20, 20));
-    cover.show();
-    cover.raise();
+    ShowPlainWindow(cover, QColor(0xAA, 0x00, 0xAA), splash.geometry().adjusted(-20, -20, 20, 20));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&cover));
     Settle();
 
