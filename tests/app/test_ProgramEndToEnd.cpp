@@ -1,0 +1,142 @@
+// The real program, started as a process against the fake cloud on loopback.
+
+#include "Unit_FakeCloudDemoTenant.h"
+#include "Unit_FakeCloudServer.h"
+
+#include "QtPrinters.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ProgramTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mHome.isValid());
+        InstallDemoTenant(mCloud);
+        ASSERT_TRUE(mCloud.Start());
+        QFile settings(mHome.filePath(QStringLiteral("program.conf")));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("SignInApiBase=" + mCloud.BaseUrl().toUtf8() + "signin/\n");
+        settings.write("HttpsCaFile=" + mCloud.CaFile().toUtf8() + "\n");
+        settings.write("ToolSocket=" + mHome.filePath(QStringLiteral("tizzo.sock")).toUtf8() + "\n");
+        settings.write("ServiceSocket=" + mHome.filePath(QStringLiteral("zolt.sock")).toUtf8() + "\n");
+        QDir(mHome.path()).mkpath(QStringLiteral("run"));
+        QFile::setPermissions(mHome.filePath(QStringLiteral("run")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void TearDown() override {
+        for (auto& process : mProcesses)
+            if (process->state() != QProcess::NotRunning) {
+                process->kill();
+                process->waitForFinished(5000);
+            }
+    }
+
+    QProcess& StartProgram(const QStringList& aArguments) {
+        auto process = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), mHome.filePath(QStringLiteral("config")));
+        environment.insert(QStringLiteral("XDG_DATA_HOME"), mHome.filePath(QStringLiteral("data")));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), mHome.filePath(QStringLiteral("run")));
+        process->setProcessEnvironment(environment);
+        process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList arguments = aArguments;
+        arguments << QStringLiteral("settings=") + mHome.filePath(QStringLiteral("program.conf"));
+        process->start(QCoreApplication::applicationDirPath() + QStringLiteral("/voxidra-config"), arguments);
+        EXPECT_TRUE(process->waitForStarted(5000));
+        mProcesses.push_back(std::move(process));
+        return *mProcesses.back();
+    }
+
+    size_t RequestsTo(const QByteArray& aPath) const {
+        size_t count = 0;
+        for (const auto& request : mCloud.Requests())
+            count += request.mPath == aPath;
+        return count;
+    }
+
+    bool WaitFor(const std::function<bool()>& aCondition, int aTimeoutMs = 10000) const {
+        QElapsedTimer waited;
+        waited.start();
+        while (!aCondition() && waited.elapsed() < aTimeoutMs)
+            QThread::msleep(20);
+        return aCondition();
+    }
+
+    QTemporaryDir mHome;
+    TFakeCloudServer mCloud;
+    std::vector<std::unique_ptr<QProcess>> mProcesses;
+};
+
+TEST_F(ProgramTest, ASecondStartLeavesTheFirstRunningAndEndsAtOnce) {
+    QProcess& first =
+        StartProgram({QStringLiteral("username=demo@voxidra.example"), QStringLiteral("password=demo")});
+    // The first one signs in; by then it has taken the instance lock.
+    ASSERT_TRUE(WaitFor([&] { return RequestsTo("/api/integration") >= 1; }));
+
+    QProcess& second = StartProgram({});
+    ASSERT_TRUE(second.waitForFinished(5000)) << "a second start must not stay";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_EQ(RequestsTo("/signin/token"), 1u) << "the second start signed nobody in";
+
+    // The password switch does not linger in the process list.
+    const QByteArray commandLine = [&] {
+        QFile file(QStringLiteral("/proc/%1/cmdline").arg(first.processId()));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    EXPECT_FALSE(commandLine.contains("password=demo")) << commandLine.toStdString();
+
+    // A killed first instance leaves nothing that blocks the next start.
+    first.kill();
+    first.waitForFinished(5000);
+    QProcess& third =
+        StartProgram({QStringLiteral("username=demo@voxidra.example"), QStringLiteral("password=demo")});
+    EXPECT_TRUE(WaitFor([&] { return RequestsTo("/signin/token") >= 2; }));
+    EXPECT_EQ(third.state(), QProcess::Running);
+}
+
+// Screenshots of the real windows on a real X server, saved to the build folder for people to look at.
+class ProgramScreensTest : public ProgramTest {};
+
+TEST_F(ProgramScreensTest, SignInWindowAndTheWindowAfterSignIn) {
+    if (QGuiApplication::platformName() != u"xcb")
+        GTEST_SKIP() << "needs an X server";
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
+    QDir().mkpath(folder);
+    auto grab = [&](const QString& aName) {
+        const QPixmap shot = QGuiApplication::primaryScreen()->grabWindow(0);
+        EXPECT_FALSE(shot.isNull());
+        EXPECT_TRUE(shot.save(folder + QLatin1Char('/') + aName));
+    };
+
+    QProcess& signIn = StartProgram({});
+    QThread::msleep(2000);
+    grab(QStringLiteral("signin-window.png"));
+    EXPECT_EQ(signIn.state(), QProcess::Running);
+    signIn.kill();
+    signIn.waitForFinished(5000);
+
+    QProcess& signedIn =
+        StartProgram({QStringLiteral("username=demo@voxidra.example"), QStringLiteral("password=demo")});
+    ASSERT_TRUE(WaitFor([&] { return RequestsTo("/api/integration") >= 1; }));
+    QThread::msleep(2000);
+    grab(QStringLiteral("after-signin.png"));
+    EXPECT_EQ(signedIn.state(), QProcess::Running);
+}
+
+} // namespace
