@@ -24,6 +24,9 @@ public:
     virtual void RepaintReplicators() = 0;
     virtual void LumedraStateChanged() = 0;
     virtual void IntegrationStateChanged(const QString& aIntegrationGuid) = 0;
+    // The local service was heard from / its signed-in user changed.
+    virtual void ZOLTMessageReceived() = 0;
+    virtual void ZOLTStateChanged() = 0;
     virtual QString SelectedReplicatorId() const = 0;
     virtual int SelectedScriptIndex() const = 0;
     // Selects an integration (or, with a script index, one script of it) and repaints its page.

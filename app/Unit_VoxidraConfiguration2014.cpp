@@ -199,7 +199,22 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
     mZOLTApi->SetOnIntegrationStateChanged(
         [this](QObject*, const QString& aGuid) { ZOLTApiIntegrationStateChanged(aGuid); });
     mZOLTApi->SetOnShowLogs([this](QObject*) { ShowLogForm(); });
-    mZOLTApi->SetOnStateChanged([](QObject*) {});
+    mZOLTApi->SetOnStateChanged([this](QObject*) {
+        if (mConfigurationForm)
+            mConfigurationForm->ZOLTStateChanged();
+    });
+    mZOLTApi->SetOnSetLocalDatasourceSettings([this](QObject*, const QString& aCommaText) {
+        mZOLTLocalDatasourceSettings.clear();
+        for (const QString& line : CommaTextToStringList(aCommaText)) {
+            const qsizetype eq = line.indexOf(QLatin1Char('='));
+            if (eq > 0)
+                mZOLTLocalDatasourceSettings.emplace_back(line.left(eq), line.mid(eq + 1));
+        }
+        if (mStoreDatasourceSettingsLocal)
+            ApplyLocalDatasourceSettings();
+        if (mConfigurationForm)
+            mConfigurationForm->RepaintReplicators();
+    });
 
     if (mEnvironment.mCreateScriptCatalogue)
         mScriptManager = mEnvironment.mCreateScriptCatalogue();
@@ -1169,6 +1184,8 @@ void TVoxidraConfiguration2014::PipeClientServerReceivedData(const QString& aMes
             text.chop(1);
     }
     AddTrafficLog(QStringLiteral("[PIPE RX] ") + RedactSecrets(text));
+    if (mConfigurationForm)
+        mConfigurationForm->ZOLTMessageReceived();
     if (text.isEmpty()) {
         QueueLog(eVoxidra2014CommunicationLogTypeTizzo,
                  QStringLiteral("Empty decoded pipe message. OriginalMessage=") + aMessage.left(512));

@@ -40,6 +40,8 @@ public:
     void RepaintReplicators() override { mCalls << QStringLiteral("RepaintReplicators"); }
     void LumedraStateChanged() override {}
     void IntegrationStateChanged(const QString&) override {}
+    void ZOLTMessageReceived() override { ++mZOLTMessages; }
+    void ZOLTStateChanged() override { mCalls << QStringLiteral("ZOLTStateChanged"); }
     QString SelectedReplicatorId() const override { return mSelectedId; }
     int SelectedScriptIndex() const override { return mSelectedScript; }
     void SelectReplicator(const QString& aId, int aScriptIndex) override {
@@ -60,6 +62,7 @@ public:
     bool mShown = false;
     QString mSelectedId;
     int mSelectedScript = -1;
+    int mZOLTMessages = 0;
 };
 
 const QByteArray kSignInResult =
