@@ -1,0 +1,30 @@
+#pragma once
+
+#include "records/Unit_ConfigurationTypes.h"
+
+#include <QDialog>
+
+class QPushButton;
+class QWidget;
+
+// The frame the three small integration dialogs share: fixed client size, white, the dialog font, and
+// the bottom panel with OK (default) and Cancel.
+class TIntegrationDialogFrame {
+public:
+    static constexpr int kBottomHeight = 43;
+    static constexpr int kButtonWidth = 75;
+    static constexpr int kButtonHeight = 23;
+    static constexpr int kButtonGap = 6;
+    static constexpr int kCancelMargin = 12;
+
+    struct TParts {
+        QWidget* Panel_Bottom = nullptr;
+        QPushButton* Button_OK = nullptr;
+        QPushButton* Button_Cancel = nullptr;
+    };
+    static TParts Create(QDialog* aDialog, int aWidth, int aHeight);
+    // Moves the bottom panel and its buttons after a change of the client height.
+    static void Resize(QDialog* aDialog, const TParts& aParts, int aWidth, int aHeight);
+    // OnTranslate, or the text itself when unassigned.
+    static QString Translate(const TStringToStringEvent& aEvent, QObject* aSender, const QString& aText);
+};

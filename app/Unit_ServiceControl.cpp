@@ -1,0 +1,90 @@
+#include "Unit_ServiceControl.h"
+
+#include <QProcess>
+
+QString TSystemdServiceControl::UnitName() {
+    return QString::fromLatin1(kServiceName).toLower() + QStringLiteral(".service");
+}
+
+TSystemdServiceControl::TSystemdServiceControl(QObject* aParent)
+    : QObject(aParent) {}
+
+TSystemdServiceControl::~TSystemdServiceControl() {
+    if (mShowProcess) {
+        mShowProcess->disconnect(this);
+        mShowProcess->kill();
+        mShowProcess->waitForFinished(200);
+    }
+}
+
+QStringList TSystemdServiceControl::ShowArguments() {
+    return {QStringLiteral("--user"), QStringLiteral("show"),
+            QStringLiteral("--property=LoadState,ActiveState"), UnitName()};
+}
+
+QStringList TSystemdServiceControl::StartArguments() {
+    return {QStringLiteral("--user"), QStringLiteral("start"), UnitName()};
+}
+
+QStringList TSystemdServiceControl::RestartArguments() {
+    return {QStringLiteral("--user"), QStringLiteral("restart"), UnitName()};
+}
+
+uint32_t TSystemdServiceControl::StateFromShowOutput(const QString& aOutput) {
+    QString loadState;
+    QString activeState;
+    const QStringList lines = aOutput.split(u'\n');
+    for (const QString& raw : lines) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1String("LoadState=")))
+            loadState = line.mid(10);
+        else if (line.startsWith(QLatin1String("ActiveState=")))
+            activeState = line.mid(12);
+    }
+    if (loadState.isEmpty() || loadState == QLatin1String("not-found"))
+        return 0;
+    if (activeState == QLatin1String("activating"))
+        return 2;
+    if (activeState == QLatin1String("active") || activeState == QLatin1String("reloading"))
+        return 4;
+    if (activeState == QLatin1String("deactivating"))
+        return 3;
+    return 1;
+}
+
+void TSystemdServiceControl::Refresh() {
+    if (mShowProcess)
+        return; // one reading at a time; the next tick asks again
+    mShowProcess = new QProcess(this);
+    mShowProcess->setProcessChannelMode(QProcess::SeparateChannels);
+    connect(mShowProcess, &QProcess::finished, this, &TSystemdServiceControl::ShowFinished);
+    connect(mShowProcess, &QProcess::errorOccurred, this, [this](QProcess::ProcessError aError) {
+        if (aError == QProcess::FailedToStart)
+            ShowFinished();
+    });
+    mShowProcess->start(mProgram, ShowArguments(), QIODevice::ReadOnly);
+}
+
+void TSystemdServiceControl::ShowFinished() {
+    QProcess* process = mShowProcess;
+    if (!process)
+        return;
+    mShowProcess = nullptr;
+    // Without systemd (or without a user manager) there is no service to speak of.
+    uint32_t state = 0;
+    if (process->error() != QProcess::FailedToStart && process->exitStatus() == QProcess::NormalExit)
+        state = StateFromShowOutput(QString::fromLocal8Bit(process->readAllStandardOutput()));
+    process->deleteLater();
+    if (state != mState) {
+        mState = state;
+        emit stateChanged(state);
+    }
+}
+
+bool TSystemdServiceControl::Start() {
+    return QProcess::startDetached(mProgram, StartArguments());
+}
+
+bool TSystemdServiceControl::Restart() {
+    return QProcess::startDetached(mProgram, RestartArguments());
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class QProcess;
+
+// The local synchronisation service as the window sees it: its state in the Windows service codes the
+// rest of the program speaks (0 not installed, 1 stopped, 2 starting, 3 stopping, 4 running), and the
+// two things the user may ask of it. Tests put a fake here.
+class IServiceControl {
+public:
+    virtual ~IServiceControl() = default;
+    // The last known state; never blocks.
+    virtual uint32_t State() const = 0;
+    // Ask for a fresh reading; the answer arrives later and State() follows it.
+    virtual void Refresh() = 0;
+    // Start and restart are handed to the service manager and not awaited.
+    virtual bool Start() = 0;
+    virtual bool Restart() = 0;
+};
+
+// The service as a systemd user unit, read and driven through "systemctl --user" with an argument
+// list (no shell, so nothing in a name can change the command).
+class TSystemdServiceControl : public QObject, public IServiceControl {
+    Q_OBJECT
+public:
+    static constexpr auto kServiceName = "ZoltUpdateService";
+    // The unit name derived from the service name.
+    static QString UnitName();
+
+    explicit TSystemdServiceControl(QObject* aParent = nullptr);
+    ~TSystemdServiceControl() override;
+
+    uint32_t State() const override { return mState; }
+    void Refresh() override;
+    bool Start() override;
+    bool Restart() override;
+
+    // The program run for every request; "systemctl" unless a test points elsewhere.
+    void SetProgram(const QString& aProgram) { mProgram = aProgram; }
+    const QString& Program() const { return mProgram; }
+
+    // The arguments of the three requests.
+    static QStringList ShowArguments();
+    static QStringList StartArguments();
+    static QStringList RestartArguments();
+    // Maps "systemctl show" output (LoadState=..., ActiveState=...) to a service code.
+    static uint32_t StateFromShowOutput(const QString& aOutput);
+
+signals:
+    void stateChanged(uint32_t aState);
+
+private:
+    void ShowFinished();
+
+    QString mProgram = QStringLiteral("systemctl");
+    QProcess* mShowProcess = nullptr;
+    uint32_t mState = 0;
+};

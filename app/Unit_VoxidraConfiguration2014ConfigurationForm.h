@@ -1,0 +1,420 @@
+#pragma once
+
+#include "Unit_CentralObjectParts.h"
+#include "Unit_ConfigurationFormLogic.h"
+#include "records/Unit_ConfigurationTypes.h"
+
+#include <QColor>
+#include <QEvent>
+#include <QPointer>
+#include <QUrl>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTextEdit;
+class TKeyPressPanel;
+class IServiceControl;
+
+using TGetServiceStateEvent = std::function<uint32_t(QObject* aSender)>;
+// Asks the user a Yes/No warning with No as the default; true for Yes.
+using TConfirmationHandler = std::function<bool(QWidget* aParent, const QString& aText)>;
+// Opens a web address or a local document; false when nothing could open it.
+using TUrlOpener = std::function<bool(const QUrl& aUrl)>;
+
+// The window's view of time: UTC and local "now" as day counts, and a monotonic millisecond tick that
+// counts from boot (so that "no message yet" never looks recent).
+struct TConfigurationClock {
+    std::function<TDateTime()> NowUtc;
+    std::function<TDateTime()> NowLocal;
+    std::function<uint64_t()> TickMs;
+    static TConfigurationClock System();
+};
+
+// The main window while a user is signed in: the menu column with general information, one entry per
+// integration and per unlinked script, the action links, and one of three pages on the right, above
+// the status line. It is a pure view: every piece of data comes through its On... events and every
+// user action leaves through them; it keeps only the current selection.
+class TVoxidraConfiguration2014ConfigurationForm : public QWidget, public IConfigurationView {
+    Q_OBJECT
+public:
+    static constexpr int kWidth = 894;
+    static constexpr int kHeight = 600;
+    static constexpr int kMenuWidth = 235;
+    static constexpr int kMenuEntryHeight = 26;
+    // The pages sit right of the menu; 235 + 659 fills the 894 pixels exactly.
+    static constexpr int kPageLeft = 235;
+    static constexpr int kPageTop = 64;
+    static constexpr int kPageWidth = 659;
+    static constexpr int kPageHeight = 504;
+    static constexpr int kLinkRightEdge = 829;
+    static constexpr int kConfigureRightEdge = 653;
+    static const QString kDefaultScriptsId;
+
+    static const QColor kMenuColor;      // $005B9540
+    static const QColor kMenuDarkColor;  // the menu colour, each channel x 3 / 4
+    static const QColor kLinkColor;      // clHotLight
+    static const QColor kRedColor;       // clRed
+    static const QColor kGreyColor;      // $808080
+    static const QColor kLabelBlue;      // $FF0000: recognition field labels
+    static const QColor kCallFieldGreen; // $008000
+
+    explicit TVoxidraConfiguration2014ConfigurationForm(QWidget* aParent = nullptr);
+    ~TVoxidraConfiguration2014ConfigurationForm() override;
+
+    // Signing out reaches the central object after the click has returned, in two ways: the
+    // interface's sign-out request, and this event type posted to MessageHandler when one is set (the
+    // window message 4024 of old). Registered once per process.
+    static QEvent::Type SignOutEventType();
+    void SetMessageHandler(QObject* aHandler) { mMessageHandler = aHandler; }
+
+    QString SelectedReplicatorId() const override { return mSelectedReplicatorId; }
+    int SelectedScriptIndex() const override { return mSelectedScriptIndex; }
+
+    // The brand's client program; the client link is shown only when it is set. branding.config has
+    // no member for it, so the central object hands it in before Initialize.
+    void SetClientApplicationName(const QString& aName) { mClientApplicationName = aName; }
+    // Where the manual and the updater are looked for; the program's folder unless set.
+    void SetToolFolder(const QString& aFolder) { mToolFolder = aFolder; }
+    QString ToolFolder() const;
+    // This computer's name as integrations record their creator.
+    void SetComputerName(const QString& aName) { mComputerName = aName; }
+    void SetServiceControl(IServiceControl* aServiceControl) { mServiceControl = aServiceControl; }
+    void SetConfirmationHandler(TConfirmationHandler aHandler) { mConfirmationHandler = std::move(aHandler); }
+    void SetUrlOpener(TUrlOpener aOpener) { mUrlOpener = std::move(aOpener); }
+    void SetClock(TConfigurationClock aClock) { mClock = std::move(aClock); }
+
+    // The updater's file name in the tool folder.
+    static constexpr auto kUpdaterFile = "Updater";
+
+    // The user and application picture names a brand product shows.
+    static QString UserPictureName(const QString& aProduct);
+    static QString ApplicationPictureName(const QString& aProduct);
+
+    // Called by the central object.
+    void Initialize() override;
+    void LanguageChanged() override;
+    void RepaintReplicators() override;
+    void SelectReplicator(const QString& aReplicatorId, int aScriptIndex) override;
+    void RepaintOpenClient() override;
+    void StateSignedIn() override;
+    void StateSignedOut() override;
+    void SecondTick() override;
+    void LumedraStateChanged() override;
+    void ZOLTMessageReceived();
+    void ZOLTStateChanged();
+    void ZOLTStartGracePeriod() override;
+    void IntegrationStateChanged(const QString& aIntegrationId) override;
+    void ReplicatorSynchronizationMessage(const QString& aIntegrationId, const QString& aMessage) override;
+    bool IsShown() const override { return isVisible(); }
+    void Hide() override { hide(); }
+    void BringToFront() override;
+
+    void ShowGeneralInformationPage();
+    void ShowReplicatorSettingsPage(const QString& aReplicatorId);
+    void ShowUnlinkedScriptPage(int32_t aScriptIndex);
+
+    // Events.
+    void SetOnLumedraReset(TNotifyEvent a) { mLumedraResetEvent = std::move(a); }
+    void SetOnGetClientInstalled(TGetBooleanEvent a) { mGetClientInstalledEvent = std::move(a); }
+    void SetOnGetCurrentLanguageId(TGetCurrentLanguageIdEvent a) {
+        mGetCurrentLanguageIdEvent = std::move(a);
+    }
+    void SetOnGetDatasourceSummary(TGetDatasourceSummaryEvent a) {
+        mGetDatasourceSummaryEvent = std::move(a);
+    }
+    void SetOnGetDatasourceTypeLiveSearchMethod(TStringToBooleanEvent a) {
+        mGetDatasourceTypeLiveSearchMethodEvent = std::move(a);
+    }
+    void SetOnGetLumedraState(TGetLumedraStateEvent a) { mGetLumedraStateEvent = std::move(a); }
+    void SetOnGetLumedraTimeDifference(TGetDateTimeEvent a) { mGetLumedraTimeDifferenceEvent = std::move(a); }
+    void SetOnGetInstalledProgramVersion(TGetStringEvent a) {
+        mGetInstalledProgramVersionEvent = std::move(a);
+    }
+    void SetOnGetSigninResultBetaVersions(TGetStringEvent a) {
+        mGetSigninResultBetaVersionsEvent = std::move(a);
+    }
+    void SetOnGetSigninResultCurrentVersion(TGetStringEvent a) {
+        mGetSigninResultCurrentVersionEvent = std::move(a);
+    }
+    void SetOnGetSigninResultCurrentVersionUpdateLink(TGetStringEvent a) {
+        mGetSigninResultCurrentVersionUpdateLinkEvent = std::move(a);
+    }
+    void SetOnGetIntegrationState(TGetZOLTIntegrationProgressInfoRecordEvent a) {
+        mGetIntegrationStateEvent = std::move(a);
+    }
+    void SetOnGetReplicatorCount(TGetIntegerEvent a) { mGetReplicatorCountEvent = std::move(a); }
+    void SetOnGetReplicatorId(TIntegerToStringEvent a) { mGetReplicatorIdEvent = std::move(a); }
+    void SetOnGetReplicatorInfoRecord(TStringToReplicatorInfoRecordEvent a) {
+        mGetReplicatorInfoRecordEvent = std::move(a);
+    }
+    void SetOnGetZOLTSignedInAs(TGetStringEvent a) { mGetZOLTSignedInAsEvent = std::move(a); }
+    void SetOnGetZOLTState(TGetServiceStateEvent a) { mGetZOLTStateEvent = std::move(a); }
+    void SetOnGetSigninResultEmail(TGetStringEvent a) { mGetSigninResultEmailEvent = std::move(a); }
+    void SetOnGetSigninResultTenantName(TGetStringEvent a) { mGetSigninResultTenantNameEvent = std::move(a); }
+    void SetOnGetSigninResultUserName(TGetStringEvent a) { mGetSigninResultUserNameEvent = std::move(a); }
+    void SetOnInstallClient(TNotifyEvent a) { mInstallClientEvent = std::move(a); }
+    void SetOnRunClient(TNotifyEvent a) { mRunClientEvent = std::move(a); }
+    void SetOnOpenLocationInfoForm(TOpenLocationInfoFormEvent a) {
+        mOpenLocationInfoFormEvent = std::move(a);
+    }
+    void SetOnOpenReplicatorNameForm(TOpenReplicatorNameFormEvent a) {
+        mOpenReplicatorNameFormEvent = std::move(a);
+    }
+    void SetOnOpenSynchronizationInfoForm(TOpenSynchronizationInfoFormEvent a) {
+        mOpenSynchronizationInfoFormEvent = std::move(a);
+    }
+    void SetOnOpenWizardFormRecognition(TOpenWizardFormRecognitionEvent a) {
+        mOpenWizardFormRecognitionEvent = std::move(a);
+    }
+    void SetOnOpenWizardFormScript(TOpenWizardFormScriptEvent a) {
+        mOpenWizardFormScriptEvent = std::move(a);
+    }
+    void SetOnReplicatorDelete(TStringEvent a) { mReplicatorDeleteEvent = std::move(a); }
+    void SetOnReplicatorEnable(TStringBooleanEvent a) { mReplicatorEnableEvent = std::move(a); }
+    void SetOnReplicatorSynchronize(TStringEvent a) { mReplicatorSynchronizeEvent = std::move(a); }
+    void SetOnScriptEnable(TStringIntegerBooleanEvent a) { mScriptEnableEvent = std::move(a); }
+    void SetOnSetCurrentLanguageId(TLangIdEvent a) { mSetCurrentLanguageIdEvent = std::move(a); }
+    void SetOnSetReplicatorInfoRecord(TReplicatorInfoRecordEvent a) {
+        mSetReplicatorInfoRecordEvent = std::move(a);
+    }
+    void SetOnSetUnlinkedScripts(TScriptsArrayEvent a) { mSetUnlinkedScriptsEvent = std::move(a); }
+    void SetOnTranslate(TStringToStringEvent a) { mTranslateEvent = std::move(a); }
+    void SetOnUpdateApplication(TNotifyEvent a) { mUpdateApplicationEvent = std::move(a); }
+
+protected:
+    void DoLumedraReset();
+    bool DoGetClientInstalled();
+    uint16_t DoGetCurrentLanguageId();
+    QString DoGetDatasourceSummary(const QString& aType,
+                                   const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings);
+    bool DoGetDatasourceTypeLiveSearchMethod(const QString& aType);
+    TLumedraStateEnum DoGetLumedraState();
+    TDateTime DoGetLumedraTimeDifference();
+    QString DoGetInstalledProgramVersion();
+    QString DoGetSigninResultBetaVersions();
+    QString DoGetSigninResultCurrentVersion();
+    QString DoGetSigninResultCurrentVersionUpdateLink();
+    TZOLTIntegrationProgressInfoRecord DoGetIntegrationState(const QString& aIntegrationId);
+    int32_t DoGetReplicatorCount();
+    QString DoGetReplicatorId(int32_t aIndex);
+    TVoxidra2014CommunicationEventReplicatorInfoRecord
+    DoGetReplicatorInfoRecord(const QString& aReplicatorId);
+    QString DoGetZOLTSignedInAs();
+    uint32_t DoGetZOLTState();
+    QString DoGetSigninResultEmail();
+    QString DoGetSigninResultTenantName();
+    QString DoGetSigninResultUserName();
+    void DoInstallClient();
+    void DoRunClient();
+    void DoOpenLocationInfoForm(const QString& aReplicatorId);
+    void DoOpenReplicatorNameForm(const QString& aReplicatorId);
+    void DoOpenSynchronizationInfoForm(const QString& aReplicatorId);
+    void DoOpenWizardFormRecognition(const QString& aReplicatorId,
+                                     TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType);
+    void DoOpenWizardFormScript(const QString& aReplicatorId, int32_t aScriptIndex);
+    void DoReplicatorDelete(const QString& aReplicatorId);
+    void DoReplicatorEnable(const QString& aReplicatorId, bool aEnable);
+    void DoReplicatorSynchronize(const QString& aReplicatorId);
+    void DoScriptEnable(const QString& aReplicatorId, int32_t aScriptIndex, bool aEnable);
+    void DoSetCurrentLanguageId(uint16_t aLanguageId);
+    void DoSetReplicatorInfoRecord(const TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord);
+    void DoSetUnlinkedScripts(const TVoxidra2014CommunicationReplicatorScriptArray& aScripts);
+    QString DoTranslate(const QString& aText);
+    void DoUpdateApplication();
+
+    bool DoConfirm(const QString& aText);
+    bool DoOpenUrl(const QUrl& aUrl);
+
+    void closeEvent(QCloseEvent* aEvent) override;
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+
+private:
+    enum TPage { ePageGeneral, ePageReplicator, ePageScript };
+
+    void CreateComponents();
+    void CreateGeneralPage();
+    void CreateReplicatorPage();
+    void CreateScriptPage();
+    void CreateStatusLine();
+    void ApplyFonts();
+    void CenterOnScreen();
+
+    TKeyPressPanel* CreateActionLink(QWidget* aParent, const QString& aName, const QString& aCaption,
+                                     std::function<void()> aClick, int aX, int aY, const QColor& aFontColor,
+                                     const QColor& aBackColor, int aRightEdge = -1);
+    void SetLinkCaption(TKeyPressPanel* aLink, const QString& aCaption);
+    void MakeClickable(TKeyPressPanel* aPanel, std::function<void()> aClick);
+    TKeyPressPanel* CreateReplicatorMenuEntry(const QString& aReplicatorId, int32_t aScriptIndex,
+                                              const QString& aCaption, const QString& aPicture, int aY);
+    void ReleaseMenuEntries();
+    void RepaintMenuSelection();
+    void PaintMenuEntry(TKeyPressPanel* aEntry, bool aSelected, bool aBoldInRegularFamily);
+    void UpdateLinkLook(TKeyPressPanel* aLink);
+    void SetTabHeader(const QString& aText);
+    void PositionLowerRows();
+    bool IsListed(const QString& aReplicatorId);
+    bool CreatedHere(const TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord) const;
+
+    void ShowReplicatorPage();
+    void ShowScriptSettings();
+    void FillNotification(const TVoxidra2014CommunicationNotificationTemplateRecord& aTemplate);
+    void AddNotificationText(const QString& aText, bool aBold);
+    void PlaceSection(QLabel* aHeader, TKeyPressPanel* aLink, QFrame* aBevel, int aY);
+    void RepaintZOLTState();
+    void RepaintVersionInfo();
+    void PlaceStatusLabel(QLabel* aLabel, QPushButton* aButton);
+
+    void ReplicatorDeleteClick();
+    void ScriptDeleteClick();
+    void OpenManualClick();
+    void VisitWebsiteClick();
+    void OpenClientClick();
+    void SignOutClick();
+    void ZOLTStartClick();
+
+    TTranslateFunction Translator();
+    TDateTime NowUtc() const;
+    TDateTime NowLocal() const;
+    uint64_t TickMs() const;
+
+    // Frame and menu.
+    QWidget* Panel_Menu = nullptr;
+    QLabel* Label_Product = nullptr;
+    QLabel* Label_TabHeader = nullptr;
+    QLabel* Label_SigninUserName = nullptr;
+    QLabel* Label_SigninEmail = nullptr;
+    std::vector<QLabel*> mUserPictures;
+    QLabel* Image_AddReplicator = nullptr;
+    QLabel* Image_AddCallFieldScript = nullptr;
+    QLabel* Image_OpenManual = nullptr;
+    QLabel* Image_VisitWebsite = nullptr;
+    QLabel* Image_OpenClient = nullptr;
+    TKeyPressPanel* mMenuGeneralInformation = nullptr;
+    std::vector<TKeyPressPanel*> mMenuReplicatorPanels;
+    std::vector<TKeyPressPanel*> mMenuCallFieldScriptPanels;
+    TKeyPressPanel* mActionAddCallFieldScript = nullptr;
+    TKeyPressPanel* mActionAddReplicator = nullptr;
+    TKeyPressPanel* mActionOpenClient = nullptr;
+    TKeyPressPanel* mActionOpenManual = nullptr;
+    TKeyPressPanel* mActionVisitWebsite = nullptr;
+    TKeyPressPanel* mActionSignOut = nullptr;
+    TKeyPressPanel* mActionUpdate = nullptr;
+    TKeyPressPanel* mActionReplicatorRename = nullptr;
+    TKeyPressPanel* mActionReplicatorSourceInfo = nullptr;
+    TKeyPressPanel* mActionReplicatorLocationInfo = nullptr;
+    TKeyPressPanel* mActionReplicatorClientNotification = nullptr;
+    TKeyPressPanel* mActionReplicatorScriptsInfo = nullptr;
+    TKeyPressPanel* mActionReplicatorSynchronizationInfo = nullptr;
+    TKeyPressPanel* mActionCallFieldScriptInfo = nullptr;
+
+    // General page.
+    QWidget* Panel_GeneralInformation = nullptr;
+    std::vector<QLabel*> mApplicationPictures;
+    QLabel* Label_GeneralInformationApplication = nullptr;
+    QLabel* Label_GeneralInformationApplicationUpToDate = nullptr;
+    QLabel* Label_GeneralInformationCompany = nullptr;
+    QLabel* Label_GeneralInformationCompanyName = nullptr;
+    QComboBox* ComboBox_GeneralInformationLanguage = nullptr;
+
+    // Integration page.
+    QWidget* Panel_ReplicatorSettings = nullptr;
+    QLabel* Label_ReplicatorSourceInfoHeader = nullptr;
+    QFrame* Bevel_ReplicatorSourceInfo = nullptr;
+    QLabel* Label_ReplicatorSourceInfo = nullptr;
+    QLabel* Label_ReplicatorSourceInfoCannotModify = nullptr;
+    QLabel* Label_ReplicatorLocationInfoHeader = nullptr;
+    QFrame* Bevel_ReplicatorLocationInfo = nullptr;
+    QLabel* Label_ReplicatorAreaCode = nullptr;
+    QLabel* Label_ReplicatorCountryCode = nullptr;
+    QLabel* Label_ReplicatorClientNotificationHeader = nullptr;
+    QFrame* Bevel_ReplicatorClientNotification = nullptr;
+    QTextEdit* RichEdit_ReplicatorClientNotification = nullptr;
+    QLabel* Label_ReplicatorActionHeader = nullptr;
+    QFrame* Bevel_ReplicatorAction = nullptr;
+    QWidget* Panel_ReplicatorActionLines = nullptr;
+    QLabel* Label_ReplicatorSynchronizationInfoHeader = nullptr;
+    QFrame* Bevel_ReplicatorSynchronizationInfo = nullptr;
+    QLabel* Label_ReplicatorSynchronizationRecords = nullptr;
+    QLabel* Label_ReplicatorSynchronizationNext = nullptr;
+    QLabel* Label_ReplicatorSynchronizationRemark = nullptr;
+    QPushButton* Button_ReplicatorSynchronizeNow = nullptr;
+    QPushButton* Button_ReplicatorEnable = nullptr;
+    QPushButton* BitBtn_ReplicatorDelete = nullptr;
+
+    // Unlinked script page.
+    QWidget* Panel_UnlinkedScript = nullptr;
+    QLabel* Label_CallFieldScriptInfoHeader = nullptr;
+    QFrame* Bevel_CallFieldScriptSettings = nullptr;
+    QPlainTextEdit* Memo_CallFieldScriptSettings = nullptr;
+    QPushButton* Button_ScriptEnable = nullptr;
+    QPushButton* BitBtn_CallFieldScriptDelete = nullptr;
+
+    // Status line.
+    QWidget* Panel_ZOLTState = nullptr;
+    QLabel* Label_LumedraState = nullptr;
+    QPushButton* Button_LumedraReset = nullptr;
+    QLabel* Label_ZOLTState = nullptr;
+    QPushButton* Button_ZOLTStart = nullptr;
+
+    QPointer<QObject> mMessageHandler;
+    QString mSelectedReplicatorId;
+    int32_t mSelectedScriptIndex = -1;
+    TPage mPage = ePageGeneral;
+    std::optional<uint64_t> mZOLTGraceTick;
+    std::optional<uint64_t> mZOLTLastMessageTick;
+
+    QString mClientApplicationName;
+    QString mToolFolder;
+    QString mComputerName;
+    IServiceControl* mServiceControl = nullptr;
+    IServiceControl* mOwnServiceControl = nullptr;
+    TConfirmationHandler mConfirmationHandler;
+    TUrlOpener mUrlOpener;
+    TConfigurationClock mClock;
+
+    TNotifyEvent mLumedraResetEvent;
+    TGetBooleanEvent mGetClientInstalledEvent;
+    TGetCurrentLanguageIdEvent mGetCurrentLanguageIdEvent;
+    TGetDatasourceSummaryEvent mGetDatasourceSummaryEvent;
+    TStringToBooleanEvent mGetDatasourceTypeLiveSearchMethodEvent;
+    TGetLumedraStateEvent mGetLumedraStateEvent;
+    TGetDateTimeEvent mGetLumedraTimeDifferenceEvent;
+    TGetStringEvent mGetInstalledProgramVersionEvent;
+    TGetStringEvent mGetSigninResultBetaVersionsEvent;
+    TGetStringEvent mGetSigninResultCurrentVersionEvent;
+    TGetStringEvent mGetSigninResultCurrentVersionUpdateLinkEvent;
+    TGetZOLTIntegrationProgressInfoRecordEvent mGetIntegrationStateEvent;
+    TGetIntegerEvent mGetReplicatorCountEvent;
+    TIntegerToStringEvent mGetReplicatorIdEvent;
+    TStringToReplicatorInfoRecordEvent mGetReplicatorInfoRecordEvent;
+    TGetStringEvent mGetZOLTSignedInAsEvent;
+    TGetServiceStateEvent mGetZOLTStateEvent;
+    TGetStringEvent mGetSigninResultEmailEvent;
+    TGetStringEvent mGetSigninResultTenantNameEvent;
+    TGetStringEvent mGetSigninResultUserNameEvent;
+    TNotifyEvent mInstallClientEvent;
+    TNotifyEvent mRunClientEvent;
+    TOpenLocationInfoFormEvent mOpenLocationInfoFormEvent;
+    TOpenReplicatorNameFormEvent mOpenReplicatorNameFormEvent;
+    TOpenSynchronizationInfoFormEvent mOpenSynchronizationInfoFormEvent;
+    TOpenWizardFormRecognitionEvent mOpenWizardFormRecognitionEvent;
+    TOpenWizardFormScriptEvent mOpenWizardFormScriptEvent;
+    TStringEvent mReplicatorDeleteEvent;
+    TStringBooleanEvent mReplicatorEnableEvent;
+    TStringEvent mReplicatorSynchronizeEvent;
+    TStringIntegerBooleanEvent mScriptEnableEvent;
+    TLangIdEvent mSetCurrentLanguageIdEvent;
+    TReplicatorInfoRecordEvent mSetReplicatorInfoRecordEvent;
+    TScriptsArrayEvent mSetUnlinkedScriptsEvent;
+    TStringToStringEvent mTranslateEvent;
+    TNotifyEvent mUpdateApplicationEvent;
+};

@@ -1,0 +1,240 @@
+#include "Unit_IntegrationDialogUpdates.h"
+#include "Unit_Voxidra2014SynchronizationInfoForm.h"
+#include "Unit_VoxidraConfiguration2014LocationInfoForm.h"
+#include "Unit_VoxidraConfiguration2014ReplicatorNameForm.h"
+#include "records/Unit_IdentifierValueRecord.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using U = TIntegrationDialogUpdates;
+
+TVoxidra2014CommunicationEventReplicatorInfoRecord Record() {
+    TVoxidra2014CommunicationEventReplicatorInfoRecord record;
+    InitEventReplicatorInfoRecord(record);
+    record.ReplicatorId = QStringLiteral("id-1");
+    record.ApplicationName = QStringLiteral("Alpha");
+    record.AutoUpdateFlags = QStringLiteral("day");
+    record.CloudSync = true;
+    return record;
+}
+
+// Answers the dialogs as a user would, and remembers what they were opened with.
+struct TFakeDialogs : IIntegrationDialogs {
+    std::optional<TLocationAnswer> Location;
+    std::optional<QString> Name;
+    std::optional<TSynchronizationAnswer> Synchronization;
+    QStringList Shown;
+
+    std::optional<TLocationAnswer> AskLocationInfo(QWidget*, const QString& aArea,
+                                                   const QString& aCountry) override {
+        Shown << aArea << aCountry;
+        return Location;
+    }
+    std::optional<QString> AskReplicatorName(QWidget*, const QString& aName) override {
+        Shown << aName;
+        return Name;
+    }
+    std::optional<TSynchronizationAnswer> AskSynchronizationInfo(QWidget*, bool aCloud, const QString& aValue,
+                                                                 bool aCloudSync) override {
+        Shown << (aCloud ? "cloud" : "local") << aValue << (aCloudSync ? "true" : "false");
+        return Synchronization;
+    }
+};
+
+template <class T>
+T* Child(QWidget& aDialog, const char* aName) {
+    return aDialog.findChild<T*>(QString::fromLatin1(aName));
+}
+
+} // namespace
+
+TEST(ConfigurationDialogs, FrameGeometry) {
+    struct Case {
+        QDialog* Dialog;
+        QSize Size;
+        int OkLeft;
+    };
+    TVoxidraConfiguration2014LocationInfoForm location;
+    TVoxidraConfiguration2014ReplicatorNameForm name;
+    TVoxidra2014SynchronizationInfoForm synchronization;
+    synchronization.Initialize(true);
+    const Case cases[] = {
+        {&location, {374, 121}, 206}, {&name, {399, 108}, 231}, {&synchronization, {341, 120}, 173}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.Dialog->size(), c.Size);
+        auto* ok = Child<QPushButton>(*c.Dialog, "Button_OK");
+        auto* cancel = Child<QPushButton>(*c.Dialog, "Button_Cancel");
+        EXPECT_EQ(Child<QWidget>(*c.Dialog, "Panel_Bottom")->geometry(),
+                  QRect(0, c.Size.height() - 43, c.Size.width(), 43));
+        EXPECT_EQ(ok->geometry(), QRect(c.OkLeft, 10, 75, 23));
+        EXPECT_EQ(cancel->geometry(), QRect(c.OkLeft + 81, 10, 75, 23));
+        EXPECT_TRUE(ok->isDefault());
+    }
+    EXPECT_EQ(Child<QLineEdit>(location, "Edit_AreaCode")->geometry(), QRect(248, 14, 114, 21));
+    EXPECT_EQ(Child<QLineEdit>(location, "Edit_CountryCode")->geometry(), QRect(248, 43, 114, 21));
+    EXPECT_EQ(Child<QLineEdit>(name, "Edit_Name")->geometry(), QRect(16, 16, 371, 29));
+    EXPECT_EQ(Child<QComboBox>(synchronization, "ComboBox_Synchronization")->pos(), QPoint(20, 15));
+    EXPECT_EQ(Child<QCheckBox>(synchronization, "CheckBox_CloudSync")->geometry(), QRect(20, 48, 309, 17));
+}
+
+TEST(ConfigurationDialogs, LocationDialogOkFollowsTheCountryCode) {
+    TVoxidraConfiguration2014LocationInfoForm dialog;
+    dialog.SetOnTranslate([](QObject*, const QString& aText) { return QStringLiteral("~") + aText; });
+    dialog.Initialize();
+    dialog.SetAreaCode(QString());
+    dialog.SetCountryCode(QString());
+    auto* ok = Child<QPushButton>(dialog, "Button_OK");
+    auto* country = Child<QLineEdit>(dialog, "Edit_CountryCode");
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("~Enter the import number settings"));
+    EXPECT_EQ(country->placeholderText(), QStringLiteral("~Required field"));
+    EXPECT_FALSE(ok->isEnabled());
+    QTest::keyClicks(country, QStringLiteral("3x1"));
+    EXPECT_EQ(dialog.CountryCode(), QStringLiteral("31")); // digits only
+    EXPECT_TRUE(ok->isEnabled());
+    country->clear();
+    EXPECT_FALSE(ok->isEnabled());
+    dialog.SetCountryCode(QStringLiteral("44"));
+    EXPECT_TRUE(ok->isEnabled());
+}
+
+TEST(ConfigurationDialogs, SynchronizationDialogScheduleAndCloudBox) {
+    TVoxidra2014SynchronizationInfoForm dialog;
+    dialog.Initialize(false);
+    EXPECT_EQ(dialog.height(), 92);
+    EXPECT_TRUE(Child<QCheckBox>(dialog, "CheckBox_CloudSync")->isHidden());
+    dialog.SetCloudSync(true);
+    EXPECT_FALSE(dialog.CloudSync());
+    struct Case {
+        const char* Written;
+        int Position;
+        const char* Read;
+    };
+    const Case cases[] = {{"", 0, ""},         {"hour", 1, "hour"}, {"day", 2, "day"},
+                          {"week", 3, "week"}, {"month", 2, "day"}, {"Hour", 2, "day"}};
+    auto* combo = Child<QComboBox>(dialog, "ComboBox_Synchronization");
+    for (const Case& c : cases) {
+        dialog.SetSynchronization(QString::fromLatin1(c.Written));
+        EXPECT_EQ(combo->currentIndex(), c.Position) << c.Written;
+        EXPECT_EQ(dialog.Synchronization(), QString::fromLatin1(c.Read)) << c.Written;
+    }
+    EXPECT_EQ(combo->itemText(2), QStringLiteral("Automatic synchronization every day"));
+
+    // The update cannot carry the cloud flag, so the box only shows it.
+    dialog.Initialize(true);
+    auto* box = Child<QCheckBox>(dialog, "CheckBox_CloudSync");
+    EXPECT_EQ(dialog.height(), 120);
+    EXPECT_FALSE(box->isHidden());
+    EXPECT_FALSE(box->isEnabled());
+    dialog.SetCloudSync(true);
+    EXPECT_TRUE(dialog.CloudSync());
+}
+
+TEST(ConfigurationDialogs, LocationUpdates) {
+    auto record = Record();
+    SetIdentifierValue(record.NumberSettings, QStringLiteral("AreaCode"), QStringLiteral("30"));
+    SetIdentifierValue(record.NumberSettings, QStringLiteral("CountryCode"), QStringLiteral("31"));
+    SetIdentifierValue(record.NumberSettings, QStringLiteral("Trunk"), QStringLiteral("0"));
+    EXPECT_EQ(U::LocationInfo(record, QStringLiteral("30"), QStringLiteral("31")), std::nullopt);
+
+    const auto cleared = U::LocationInfo(record, QString(), QStringLiteral("31"));
+    ASSERT_TRUE(cleared);
+    EXPECT_EQ(cleared->ReplicatorId, QStringLiteral("id-1"));
+    EXPECT_EQ(cleared->UpdateType, eVoxidra2014CommunicationCommandReplicatorInfoUpdateNumberSettings);
+    ASSERT_EQ(cleared->NumberSettings.size(), 3u);
+    const std::pair<const char*, const char*> expected[] = {
+        {"AreaCode", ""}, {"CountryCode", "31"}, {"Trunk", "0"}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(cleared->NumberSettings[i].Identifier, QString::fromLatin1(expected[i].first));
+        EXPECT_EQ(VariantValueToText(cleared->NumberSettings[i].Value),
+                  QString::fromLatin1(expected[i].second));
+    }
+
+    // No number settings at all: the two codes are added.
+    const auto fresh = U::LocationInfo(Record(), QStringLiteral("20"), QStringLiteral("44"));
+    ASSERT_TRUE(fresh);
+    EXPECT_EQ(IdentifierValueArrayToJsonText(fresh->NumberSettings),
+              QStringLiteral(R"({"AreaCode":"20","CountryCode":"44"})"));
+}
+
+TEST(ConfigurationDialogs, NameAndScheduleUpdates) {
+    const auto record = Record();
+    EXPECT_EQ(U::ReplicatorName(record, QStringLiteral("Alpha")), std::nullopt);
+    const auto renamed = U::ReplicatorName(record, QStringLiteral("alpha"));
+    ASSERT_TRUE(renamed);
+    EXPECT_EQ(renamed->UpdateType, eVoxidra2014CommunicationCommandReplicatorInfoUpdateReplicatorName);
+    EXPECT_EQ(renamed->ApplicationName, QStringLiteral("alpha"));
+
+    EXPECT_EQ(U::SynchronizationInfo(record, QStringLiteral("day"), false), std::nullopt);
+    const auto hourly = U::SynchronizationInfo(record, QStringLiteral("hour"), true);
+    ASSERT_TRUE(hourly);
+    EXPECT_EQ(hourly->UpdateType, eVoxidra2014CommunicationCommandReplicatorInfoUpdateSynchronizationInfo);
+    EXPECT_EQ(hourly->AutoUpdateFlags, QStringLiteral("hour"));
+    EXPECT_TRUE(hourly->CloudSync);
+    // An unknown stored value shows as "every day"; OK then stores "day".
+    auto monthly = Record();
+    monthly.AutoUpdateFlags = QStringLiteral("month");
+    const auto fixed = U::SynchronizationInfo(monthly, QStringLiteral("day"), false);
+    ASSERT_TRUE(fixed);
+    EXPECT_EQ(fixed->AutoUpdateFlags, QStringLiteral("day"));
+}
+
+TEST(ConfigurationDialogs, HandlersAskWithTheListedValuesAndSendNothingOnCancel) {
+    auto record = Record();
+    SetIdentifierValue(record.NumberSettings, QStringLiteral("CountryCode"), QStringLiteral("31"));
+    TFakeDialogs dialogs;
+    EXPECT_EQ(U::RunLocationInfo(dialogs, nullptr, record), std::nullopt);
+    EXPECT_EQ(U::RunReplicatorName(dialogs, nullptr, record), std::nullopt);
+    EXPECT_EQ(U::RunSynchronizationInfo(dialogs, nullptr, record, true), std::nullopt);
+    EXPECT_EQ(dialogs.Shown, (QStringList{"", "31", "Alpha", "cloud", "day", "true"}));
+
+    dialogs.Location = IIntegrationDialogs::TLocationAnswer{QStringLiteral(""), QStringLiteral("31")};
+    EXPECT_EQ(U::RunLocationInfo(dialogs, nullptr, record), std::nullopt); // unchanged OK
+    dialogs.Location->AreaCode = QStringLiteral("10");
+    EXPECT_TRUE(U::RunLocationInfo(dialogs, nullptr, record));
+    dialogs.Name = QStringLiteral("Beta");
+    EXPECT_EQ(U::RunReplicatorName(dialogs, nullptr, record)->ApplicationName, QStringLiteral("Beta"));
+    dialogs.Synchronization = IIntegrationDialogs::TSynchronizationAnswer{QStringLiteral("week"), true};
+    EXPECT_EQ(U::RunSynchronizationInfo(dialogs, nullptr, record, true)->AutoUpdateFlags,
+              QStringLiteral("week"));
+}
+
+// The real dialogs, answered as a user would answer them.
+TEST(ConfigurationDialogs, RealDialogsReturnTheTypedValues) {
+    TIntegrationDialogs dialogs;
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("Edit_Name"));
+        edit->setText(QStringLiteral("Renamed"));
+        dialog->findChild<QPushButton*>(QStringLiteral("Button_OK"))->click();
+    });
+    EXPECT_EQ(dialogs.AskReplicatorName(nullptr, QStringLiteral("Alpha")), QStringLiteral("Renamed"));
+
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QPushButton*>(QStringLiteral("Button_Cancel"))->click();
+    });
+    EXPECT_EQ(dialogs.AskLocationInfo(nullptr, QStringLiteral("30"), QStringLiteral("31")), std::nullopt);
+
+    QTimer::singleShot(0, [] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        dialog->findChild<QComboBox*>(QStringLiteral("ComboBox_Synchronization"))->setCurrentIndex(3);
+        dialog->findChild<QPushButton*>(QStringLiteral("Button_OK"))->click();
+    });
+    const auto answer = dialogs.AskSynchronizationInfo(nullptr, true, QStringLiteral("day"), true);
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->Synchronization, QStringLiteral("week"));
+    EXPECT_TRUE(answer->CloudSync);
+}
