@@ -2,6 +2,7 @@
 #include "Unit_VoxidraConfiguration2014LoginForm.h"
 #include "Unit_VoxidraConfiguration2014SplashForm.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QMouseEvent>
@@ -117,4 +118,13 @@ TEST(WindowsX11, SignInWindowMovesWithTheMouseWithoutAWindowManager) {
     if (form.pos() == start)
         GTEST_SKIP() << "a window manager took the move";
     EXPECT_EQ(form.pos(), start + QPoint(60, 40));
+}
+
+int main(int argc, char** argv) {
+    // A real X server when there is one (the suite runs inside Xvfb); without one the checks skip.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
 }
