@@ -1,0 +1,86 @@
+#include "ConfigurationFormFixture.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using TForm = TVoxidraConfiguration2014ConfigurationForm;
+constexpr TDateTime kNow = 46000.5;
+
+// Shots of the three pages on a real display, saved beside the test for a person to look at.
+class ConfigurationScreenshots : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto alpha = TFakeCentral::Integration("A", "Exact Online - Sales");
+        alpha.RecordCount = 1532;
+        alpha.SynchronizedTimeStamp = kNow - 95.0 / 1440;
+        alpha.NextUpdate = kNow + 25.0 / 1440;
+        alpha.AutoUpdateFlags = QStringLiteral("hour");
+        SetIdentifierValue(alpha.NumberSettings, QStringLiteral("AreaCode"), QStringLiteral("30"));
+        SetIdentifierValue(alpha.NumberSettings, QStringLiteral("CountryCode"), QStringLiteral("31"));
+        alpha.NotificationTemplate.Header = QStringLiteral("Incoming call from $(Name)");
+        alpha.NotificationTemplate.Body = {QStringLiteral("Company: $(Organization)"),
+                                           QStringLiteral("Number: #(Caller number)")};
+        alpha.Scripts = {TFakeCentral::Script("Open the contact"),
+                         TFakeCentral::Script("Type the number", false)};
+        auto keys = TFakeCentral::Script("Notepad keys");
+        keys.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeServerCSD;
+        keys.KeyStrokes.resize(4);
+        mFake.List = {alpha, TFakeCentral::Integration("B", "Helpdesk", false),
+                      TFakeCentral::DefaultScripts({keys, TFakeCentral::Script("CRM web page")})};
+        mFake.InstalledVersion = QStringLiteral("5.3.0");
+        mFake.CurrentVersion = QStringLiteral("5.3.0");
+        mFake.ZOLTSignedInAs = QStringLiteral("ann");
+        mForm = std::make_unique<TForm>();
+        mFake.Wire(*mForm);
+        mForm->SetServiceControl(&mService);
+        mForm->SetComputerName(QStringLiteral("this-pc"));
+        mForm->SetClock({[] { return kNow; }, [] { return kNow; }, [this] { return mTick; }});
+        mForm->Initialize();
+        mForm->ZOLTMessageReceived();
+        mForm->StateSignedIn();
+        mForm->RepaintReplicators();
+        mForm->SecondTick();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(mForm.get()));
+    }
+
+    void Shoot(const char* aFile) {
+        QTest::qWait(200);
+        const QImage image = mForm->grab().toImage();
+        ASSERT_FALSE(image.isNull());
+        EXPECT_TRUE(image.save(QDir::current().filePath(QString::fromLatin1(aFile))));
+        // The menu column's colour shows below the entries.
+        EXPECT_EQ(image.pixelColor(3, 450), QColor(0x40, 0x95, 0x5B));
+        mImage = image;
+    }
+
+    TFakeCentral mFake;
+    TFakeServiceControl mService;
+    std::unique_ptr<TForm> mForm;
+    uint64_t mTick = 5000000;
+    QImage mImage;
+};
+
+} // namespace
+
+TEST_F(ConfigurationScreenshots, GeneralPage) {
+    Shoot("config-general.png");
+    EXPECT_EQ(mImage.pixelColor(3, 80), QColor(0x30, 0x6F, 0x44)); // the selected general entry
+}
+
+TEST_F(ConfigurationScreenshots, IntegrationPage) {
+    mForm->SelectReplicator(QStringLiteral("A"), -1);
+    Shoot("config-integration.png");
+    EXPECT_EQ(mImage.pixelColor(3, 100), QColor(0x30, 0x6F, 0x44));
+}
+
+TEST_F(ConfigurationScreenshots, ScriptPage) {
+    mForm->SelectReplicator(QStringLiteral("DefaultScripts"), 0);
+    Shoot("config-script.png");
+    EXPECT_EQ(mImage.pixelColor(3, 150), QColor(0x30, 0x6F, 0x44));
+}
