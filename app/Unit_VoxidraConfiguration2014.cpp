@@ -322,10 +322,11 @@ void TVoxidraConfiguration2014::Start(const QStringList& aArguments) {
             if (mPipeHandlersAssigned)
                 PipeClientServerReceivedData(aMessage);
         });
-        const auto policy = std::make_shared<TSignedPartnerPolicy>(mSettings.mAcceptedSignerNames);
-        mPipeClientServer->SetOnVerifyPipeServerPartner([policy, this](QObject*, quintptr aProcessId) {
+        // The same rule as for writing: this user, and a running image signed by the service's maker,
+        // checked for every message.
+        mPipeClientServer->SetOnVerifyPipeServerPartner([this](QObject*, quintptr aProcessId) {
             return mPipeHandlersAssigned && aProcessId != 0 &&
-                   policy->CheckProcess(static_cast<qint64>(aProcessId)).isEmpty();
+                   TPipeClient::PartnerPolicy()->CheckProcess(static_cast<qint64>(aProcessId)).isEmpty();
         });
     }
     mPipeHandlersAssigned = true;

@@ -1,0 +1,200 @@
+// The central object's link to the local service, over real sockets with the fake service.
+
+#include "Unit_Voxidra2014LogForm.h"
+#include "Unit_VoxidraConfiguration2014.h"
+
+#include "FakeLocalService.h"
+#include "Unit_FakeCloudDemoTenant.h"
+#include "Unit_FakeCloudServer.h"
+
+#include "QtPrinters.h"
+
+#include "branding/Unit_BrandingConfig.h"
+#include "https/Unit_HttpsWithCertCheck.h"
+#include "pipes/Unit_PipePartnerPolicy.h"
+#include "pipes/unit_PipeLib2019.h"
+#include "settings/Unit_RegistryKey.h"
+#include "winutil/Unit_DataProtection.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+// The test process stands in for the signed local service; anybody else is refused.
+class TThisProcessOnly : public IPipePartnerPolicy {
+public:
+    QString CheckPartner(qint64 aProcessId, uid_t aUserId, const QString&) override {
+        return aProcessId == ::getpid() && aUserId == ::getuid() ? QString() : QStringLiteral("not the test");
+    }
+};
+
+class LocalServiceLinkTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InitHttps(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(mHome.isValid());
+        qputenv("XDG_CONFIG_HOME", mHome.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("XDG_DATA_HOME", mHome.filePath(QStringLiteral("data")).toUtf8());
+        SetBrand(TBrandValues());
+        SetDataProtectionProduct(Brand().Product);
+        InstallDemoTenant(mCloud);
+        ASSERT_TRUE(mCloud.Start());
+        SetHttpsExtraCaFile(mCloud.CaFile());
+        TPipeClient::SetPartnerPolicy(std::make_shared<TThisProcessOnly>());
+        mService.SetToolSocketPath(ToolSocket());
+        ASSERT_TRUE(mService.Start());
+    }
+
+    void TearDown() override {
+        mService.Stop();
+        TPipeClient::SetPartnerPolicy(nullptr);
+    }
+
+    QString ToolSocket() const { return mHome.filePath(QStringLiteral("tizzo.sock")); }
+
+    std::unique_ptr<TVoxidraConfiguration2014> SignedIn() {
+        TProgramSettings settings;
+        settings.mSignInApiBase = mCloud.BaseUrl() + QStringLiteral("signin/");
+        settings.mToolSocketPath = ToolSocket();
+        settings.mServiceSocketPath = mService.SocketPath();
+        TVoxidraConfiguration2014Environment environment;
+        environment.mStartTimer = false;
+        environment.mSleep = [](int) {};
+        auto central = std::make_unique<TVoxidraConfiguration2014>(settings, environment);
+        central->ShowLogForm();
+        central->Start({QStringLiteral("username=demo@voxidra.example"), QStringLiteral("password=demo")});
+        EXPECT_TRUE(central->IsSignedIn());
+        return central;
+    }
+
+    // The session key as the service learns it: from ExtraPass in the user's settings.
+    QByteArray SessionKey() const {
+        const auto key = TRegistryKey::Open(QStringLiteral("Software\\Tavrin\\Caller Lookup Setup"));
+        if (!key)
+            return {};
+        const QString text = UnprotectTextWithEntropy(key->ReadString(QStringLiteral("ExtraPass")),
+                                                      CRYPTPROTECT_LOCAL_MACHINE, FixedProtectionEntropy());
+        return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+    }
+
+    void SendToTool(const QString& aText, bool aEncipher, const QByteArray& aKey = {}) {
+        const QString text = aEncipher ? ProtectTextWithEntropy(aText, CRYPTPROTECT_LOCAL_MACHINE,
+                                                                aKey.isEmpty() ? SessionKey() : aKey)
+                                       : aText;
+        const auto result = TFakeLocalService::Write(ToolSocket(), TFakeLocalService::Utf16Le(text));
+        ASSERT_TRUE(result.Connected);
+        // The message reaches the central object through the main thread's event queue.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 300)
+            QCoreApplication::processEvents();
+    }
+
+    QStringList Deciphered() const {
+        QStringList texts;
+        for (const auto& message : mService.Received())
+            texts << (message.Deciphered.isEmpty() ? message.Text : message.Deciphered);
+        return texts;
+    }
+
+    static QString TrafficLog(const TVoxidraConfiguration2014& aCentral) {
+        const auto* memo = aCentral.LogForm()->findChild<QPlainTextEdit*>(QStringLiteral("Memo_Logs"));
+        return memo ? memo->toPlainText() : QString();
+    }
+
+    QTemporaryDir mHome;
+    TFakeCloudServer mCloud;
+    TFakeLocalService mService{mHome.filePath(QStringLiteral("zolt.sock"))};
+};
+
+TEST_F(LocalServiceLinkTest, SignInIntroducesTheToolAndAuthMeRepeatsIt) {
+    auto central = SignedIn();
+    ASSERT_TRUE(mService.WaitForMessages(1, 5000));
+    const QString introduction = mService.Received().front().Text;
+    EXPECT_TRUE(introduction.contains(QLatin1String("\"command\":\"extrapass\"")))
+        << introduction.toStdString();
+    EXPECT_TRUE(introduction.contains(QLatin1String("\"product\":\"Tavrin\"")));
+    const QByteArray firstKey = SessionKey();
+    EXPECT_EQ(firstKey.size(), 76);
+
+    mService.ClearReceived();
+    SendToTool(QStringLiteral("{\"Event\":\"authme\"}"), false);
+    ASSERT_TRUE(mService.WaitForMessages(1, 5000));
+    EXPECT_TRUE(mService.Received().front().Text.contains(QLatin1String("extrapass")));
+    EXPECT_EQ(SessionKey(), firstKey) << "authme keeps the session's key";
+
+    // The next session has a key of its own.
+    central.reset();
+    auto next = SignedIn();
+    EXPECT_NE(SessionKey(), firstKey);
+}
+
+TEST_F(LocalServiceLinkTest, EncipheredMessagesInBothDirections) {
+    auto central = SignedIn();
+    mService.SetSessionKey(SessionKey());
+    mService.ClearReceived();
+
+    SendToTool(QStringLiteral("{\"Event\":\"sendsignindata\"}"), true);
+    ASSERT_TRUE(mService.WaitForMessages(1, 5000));
+    const auto answer = mService.Received().front();
+    EXPECT_TRUE(answer.Deciphered.contains(QLatin1String("\"Command\":\"SignIn\"")))
+        << answer.Text.toStdString();
+    EXPECT_TRUE(answer.Deciphered.contains(QLatin1String("demo@voxidra.example")));
+    EXPECT_FALSE(answer.Text.contains(QLatin1String("SignIn"))) << "it travels enciphered";
+    EXPECT_FALSE(TrafficLog(*central).contains(QLatin1String("\"demo\"")))
+        << "no password in the traffic log";
+
+    // Stray characters after the last brace are dropped before the codec reads it.
+    SendToTool(
+        QStringLiteral("{\"Response\":\"KeepAliveEvent\",\"Result\":{\"Username\":\"u\",\"Tasks\":[]}}xx"),
+        true);
+    EXPECT_TRUE(TrafficLog(*central).contains(QLatin1String("[PIPE RX] {\"Response\":\"KeepAliveEvent\"")));
+}
+
+TEST_F(LocalServiceLinkTest, UndecipherableMessagesAreLoggedAndGoNoFurther) {
+    auto central = SignedIn();
+    const size_t queued = central->CorventQueue().size();
+    const QByteArray wrongKey = QStringLiteral("{00000000-0000-0000-0000-000000000000}").toUtf8();
+    struct Case {
+        const char* mName;
+        QString mText;
+        bool mEncipher;
+        QByteArray mKey;
+    };
+    const Case cases[] = {
+        {"wrong key", QStringLiteral("{\"Event\":\"ShowLogs\"}"), true, wrongKey},
+        {"authme with blanks", QStringLiteral("{ \"Event\":\"authme\" }"), false, {}},
+        {"garbage", QStringLiteral("not base64 at all"), false, {}},
+    };
+    for (const auto& c : cases)
+        SendToTool(c.mText, c.mEncipher, c.mKey);
+    ASSERT_EQ(central->CorventQueue().size(), queued + 3);
+    for (size_t i = queued; i < central->CorventQueue().size(); ++i)
+        EXPECT_TRUE(central->CorventQueue()[i].Message.startsWith(
+            QLatin1String("Empty decoded pipe message. OriginalMessage=")))
+            << central->CorventQueue()[i].Message.toStdString();
+}
+
+TEST_F(LocalServiceLinkTest, AMissingServiceFailsTheWriteWithTheTransportsText) {
+    mService.Stop();
+    auto central = SignedIn();
+    EXPECT_TRUE(TrafficLog(*central).contains(QLatin1String("[PIPE TX FAILED E=")))
+        << TrafficLog(*central).toStdString();
+}
+
+TEST_F(LocalServiceLinkTest, MessagesFromAnUncheckedPeerNeverReachTheCodec) {
+    auto central = SignedIn();
+    // The program's own rule: a signed running image. The test process is not signed.
+    TPipeClient::SetPartnerPolicy(std::make_shared<TSignedPartnerPolicy>());
+    SendToTool(QStringLiteral("{\"Event\":\"authme\"}"), false);
+    EXPECT_FALSE(TrafficLog(*central).contains(QLatin1String("[PIPE RX] {\"Event\":\"authme\"}")));
+}
+
+} // namespace
