@@ -109,8 +109,8 @@ public:
     void StateSignedOut() override;
     void SecondTick() override;
     void LumedraStateChanged() override;
-    void ZOLTMessageReceived();
-    void ZOLTStateChanged();
+    void ZOLTMessageReceived() override;
+    void ZOLTStateChanged() override;
     void ZOLTStartGracePeriod() override;
     void IntegrationStateChanged(const QString& aIntegrationId) override;
     void ReplicatorSynchronizationMessage(const QString& aIntegrationId, const QString& aMessage) override;

@@ -565,6 +565,51 @@ TEST_F(ConfigurationForm, IntegrationPageButtons) {
 }
 
 // The timer keeps refreshing the list while the box is open; the id deleted is the one the user saw.
+TEST_F(ConfigurationForm, RenameIconFrameAndFocusRules) {
+    Apply({TFakeCentral::Integration("A", "Alpha")});
+    mForm->SelectReplicator(QStringLiteral("A"), -1);
+    TKeyPressPanel* rename = Panel("mActionReplicatorRename");
+    EXPECT_EQ(rename->size(), QSize(16, 16));
+    // The top edge: all white without a frame, all grey when solid, both when dotted.
+    struct Case {
+        int Tag;
+        int GreyPixels; // -1: some, but not all
+    };
+    const Case cases[] = {{0, 0}, {1, 16}, {3, 16}, {2, -1}};
+    for (const Case& c : cases) {
+        rename->SetTag(c.Tag);
+        const QImage image = rename->grab().toImage();
+        int grey = 0;
+        for (int x = 0; x < 16; ++x)
+            grey += image.pixelColor(x, 0) == QColor(0x80, 0x80, 0x80) ? 1 : 0;
+        if (c.GreyPixels >= 0) {
+            EXPECT_EQ(grey, c.GreyPixels) << c.Tag;
+        } else {
+            EXPECT_GT(grey, 0);
+            EXPECT_LT(grey, 16);
+        }
+    }
+
+    // Tab order of the menu column.
+    const char* const chain[] = {"mMenuGeneralInformation", "mActionAddReplicator",
+                                 "mActionAddCallFieldScript", "mActionOpenManual", "mActionVisitWebsite"};
+    auto nextTabStop = [](QWidget* aWidget) {
+        QWidget* next = aWidget->nextInFocusChain();
+        while (next != aWidget && !(next->focusPolicy() & Qt::TabFocus))
+            next = next->nextInFocusChain();
+        return next;
+    };
+    for (size_t i = 0; i + 1 < std::size(chain); ++i)
+        EXPECT_EQ(nextTabStop(Panel(chain[i])), Panel(chain[i + 1])) << chain[i];
+
+    // A hidden window leaves the focus where it is.
+    mForm->hide();
+    mForm->SelectReplicator(QString(), -1);
+    mForm->SelectReplicator(QStringLiteral("A"), -1);
+    EXPECT_FALSE(Panel("MenuReplicator:A")->hasFocus());
+    EXPECT_EQ(Panel("MenuReplicator:A")->Tag() & 1, 0);
+}
+
 TEST_F(ConfigurationForm, DeleteIntegrationUsesTheIdShownWhenAsked) {
     Apply({TFakeCentral::Integration("A", "Alpha"), TFakeCentral::Integration("B", "Beta")});
     mForm->SelectReplicator(QStringLiteral("A"), -1);
