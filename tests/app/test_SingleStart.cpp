@@ -1,4 +1,5 @@
 // The program itself, started more than once on one desktop.
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 
 namespace {
@@ -80,17 +82,23 @@ TEST_F(SingleStart, StartsAtTheSameMomentLeaveOneRunning) {
     for (int i = 0; i < 4; ++i)
         starts.push_back(Launch());
     ASSERT_TRUE(WaitForSocket());
-    QTest::qWait(1500);
-    int running = 0;
+    // The others end by themselves; give a loaded machine time for it.
+    const auto running = [&] {
+        return std::count_if(starts.begin(), starts.end(),
+                             [](QProcess* aProcess) { return aProcess->state() == QProcess::Running; });
+    };
+    QElapsedTimer timer;
+    timer.start();
+    while (running() > 1 && timer.elapsed() < 15000)
+        QTest::qWait(50);
+    QTest::qWait(300);
+    EXPECT_EQ(running(), 1);
     for (QProcess* process : starts) {
-        if (process->state() == QProcess::Running) {
-            ++running;
-        } else {
+        if (process->state() != QProcess::Running) {
             EXPECT_EQ(process->exitStatus(), QProcess::NormalExit);
             EXPECT_EQ(process->exitCode(), 0);
         }
     }
-    EXPECT_EQ(running, 1);
 }
 
 TEST_F(SingleStart, AKilledFirstInstanceLeavesNothingThatBlocksTheNext) {
@@ -99,8 +107,14 @@ TEST_F(SingleStart, AKilledFirstInstanceLeavesNothingThatBlocksTheNext) {
     ::kill(static_cast<pid_t>(first->processId()), SIGKILL);
     ASSERT_TRUE(first->waitForFinished(5000));
     ASSERT_TRUE(QFileInfo::exists(SocketPath())) << "the socket file outlives the killed process";
+    const QDateTime killedAt = QFileInfo(SocketPath()).lastModified();
     QProcess* next = Launch();
-    QTest::qWait(1500);
+    // The next start takes over: it replaces the stale socket with its own.
+    QElapsedTimer timer;
+    timer.start();
+    while (QFileInfo(SocketPath()).lastModified() == killedAt && timer.elapsed() < 15000)
+        QTest::qWait(50);
+    QTest::qWait(300);
     EXPECT_EQ(next->state(), QProcess::Running) << "the next start runs as the first instance";
     QProcess* second = Launch();
     ASSERT_TRUE(second->waitForFinished(5000));
