@@ -14,6 +14,18 @@ QString Tr(const TTranslateFunction& aTranslate, const QString& aText) {
     return aTranslate ? aTranslate(aText) : aText;
 }
 
+// Two minutes and more: minutes up to 119, then hours up to 2879 minutes, then days.
+QString FormatMinutes(int64_t aMinutes, const QString& aMinutesWord, const QString& aHoursWord,
+                      const QString& aDaysWord, const TTranslateFunction& aTranslate) {
+    if (aMinutes < 120)
+        return QString::number(aMinutes) + u' ' + Tr(aTranslate, aMinutesWord);
+    if (aMinutes < 2880)
+        return QString::number(TConfigurationFormLogic::DivideRoundHalfEven(aMinutes, 60)) + u' ' +
+               Tr(aTranslate, aHoursWord);
+    return QString::number(TConfigurationFormLogic::DivideRoundHalfEven(aMinutes, 1440)) + u' ' +
+           Tr(aTranslate, aDaysWord);
+}
+
 // The memo writes an empty line as one blank, as the window always has.
 const QString kBlankLine = QStringLiteral(" ");
 
@@ -44,13 +56,8 @@ QString TConfigurationFormLogic::FormatTimeAgo(TDateTime aTime, TDateTime aNowUt
         return Tr(aTranslate, QStringLiteral("just now"));
     if (minutes == 1)
         return QStringLiteral("1 ") + Tr(aTranslate, QStringLiteral("minute ago"));
-    if (minutes < 120)
-        return QString::number(minutes) + u' ' + Tr(aTranslate, QStringLiteral("minutes ago"));
-    if (minutes < 2880)
-        return QString::number(DivideRoundHalfEven(minutes, 60)) + u' ' +
-               Tr(aTranslate, QStringLiteral("hours ago"));
-    return QString::number(DivideRoundHalfEven(minutes, 1440)) + u' ' +
-           Tr(aTranslate, QStringLiteral("days ago"));
+    return FormatMinutes(minutes, QStringLiteral("minutes ago"), QStringLiteral("hours ago"),
+                         QStringLiteral("days ago"), aTranslate);
 }
 
 QString TConfigurationFormLogic::FormatTimeUntil(TDateTime aTime, TDateTime aTimeDifference,
@@ -62,13 +69,8 @@ QString TConfigurationFormLogic::FormatTimeUntil(TDateTime aTime, TDateTime aTim
     const int64_t minutes = WholeMinutesBetween(aNowLocal, local);
     if (minutes < 2)
         return oneMinute;
-    if (minutes < 120)
-        return QString::number(minutes) + u' ' + Tr(aTranslate, QStringLiteral("minutes"));
-    if (minutes < 2880)
-        return QString::number(DivideRoundHalfEven(minutes, 60)) + u' ' +
-               Tr(aTranslate, QStringLiteral("hours"));
-    return QString::number(DivideRoundHalfEven(minutes, 1440)) + u' ' +
-           Tr(aTranslate, QStringLiteral("days"));
+    return FormatMinutes(minutes, QStringLiteral("minutes"), QStringLiteral("hours"), QStringLiteral("days"),
+                         aTranslate);
 }
 
 QString TConfigurationFormLogic::FormatProgress(const QString& aText, int32_t aRecords, double aPercentage) {
