@@ -1,4 +1,5 @@
 #include "ConfigurationFormFixture.h"
+#include "i18n/Unit_VoxidraConfiguration2014Translator.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -802,6 +803,29 @@ TEST_F(ConfigurationForm, StatusLine) {
     EXPECT_FALSE(Shown("Label_LumedraState"));
     EXPECT_TRUE(Shown("Label_ZOLTState"));
     EXPECT_TRUE(Shown("Button_ZOLTStart"));
+}
+
+// The window's texts go through the program's own translator, the call fields of a template too.
+TEST_F(ConfigurationForm, DutchTexts) {
+    TVoxidraConfiguration2014Translator translator;
+    if (!translator.HasLanguage(TVoxidraConfiguration2014Translator::kLanguageDutch))
+        GTEST_SKIP() << "no Dutch table built in";
+    translator.SetLanguageId(TVoxidraConfiguration2014Translator::kLanguageDutch);
+    mFake.Translate = [&](const QString& aText) { return translator.Translate(aText); };
+    mFake.LanguageId = 19;
+    auto record = TFakeCentral::Integration("A", "Alpha");
+    record.NotificationTemplate.Body = {QStringLiteral("#(Caller number)")};
+    Apply({record});
+    mForm->LanguageChanged();
+    EXPECT_EQ(LinkText(Panel("mMenuGeneralInformation")), QStringLiteral("  Algemene informatie"));
+    EXPECT_EQ(LinkText(Panel("mActionAddCallFieldScript")), QStringLiteral("Script toevoegen"));
+    EXPECT_EQ(Find<QComboBox>(*mForm, "ComboBox_GeneralInformationLanguage")->currentIndex(), 1);
+    mForm->SelectReplicator(QStringLiteral("A"), -1);
+    EXPECT_EQ(Button("Button_ReplicatorSynchronizeNow")->text(), QStringLiteral("Nu synchroniseren"));
+    EXPECT_TRUE(Find<QTextEdit>(*mForm, "RichEdit_ReplicatorClientNotification")
+                    ->toPlainText()
+                    .endsWith(QStringLiteral("Nummer beller")));
+    EXPECT_TRUE(mFake.Calls.isEmpty());
 }
 
 TEST_F(ConfigurationForm, UnassignedEventsGiveTheFixedDefaults) {
