@@ -1,5 +1,7 @@
 #include "Unit_VoxidraConfiguration2014.h"
 
+#include "Unit_SessionRules.h"
+
 #include "Unit_Voxidra2014LogForm.h"
 #include "Unit_VoxidraConfiguration2014LoginForm.h"
 #include "Unit_VoxidraConfiguration2014SplashForm.h"
@@ -45,16 +47,6 @@ constexpr int kAsyncIdList = 1000;
 constexpr int kAsyncIdProgress = 2000;
 const QString kJson = QStringLiteral("application/json");
 const QString kAuthMe = QStringLiteral("{\"Event\":\"authme\"}");
-
-// The base address rule of the web API: a scheme when there is none, a "/" at the end.
-QString BaseUrlOf(const QString& aHost) {
-    QString base = aHost;
-    if (!base.contains(QLatin1String("https://")))
-        base.prepend(QLatin1String("https://"));
-    if (!base.endsWith(QLatin1Char('/')))
-        base.append(QLatin1Char('/'));
-    return base;
-}
 
 // The sign-in answer as it may be logged: the bearer token and the session cookie left out.
 QString GetTokenResponseForLog(const QString& aResponse) {
@@ -274,6 +266,13 @@ TVoxidraConfiguration2014::~TVoxidraConfiguration2014() {
     mCorventQueue.clear();
 }
 
+void TVoxidraConfiguration2014::ShowError(const QString& aText) const {
+    if (mEnvironment.mShowError)
+        mEnvironment.mShowError(aText);
+    else
+        QMessageBox::warning(nullptr, QGuiApplication::applicationDisplayName(), aText);
+}
+
 void TVoxidraConfiguration2014::Sleep(int aMilliseconds) const {
     if (mEnvironment.mSleep)
         mEnvironment.mSleep(aMilliseconds);
@@ -449,6 +448,7 @@ bool TVoxidraConfiguration2014::SignIn() {
         return false;
     }
     EventGetTokenResultFromJsonText(token.mResponse, mSignInResultRecord);
+    ++mSessionEpoch;
     mSignInStore.SaveSessionCookie(mSignInResultRecord.SessionCookie);
     mStoreDatasourceSettingsLocal = ApiSettingsStoreLocally(mSignInResultRecord.ApiSettings);
     FlushCorventQueue(false);
@@ -487,6 +487,7 @@ void TVoxidraConfiguration2014::SignOut() {
     mSignInUsername.clear();
     mSignInPassword.clear();
     InitEventGetTokenResultRecord(mSignInResultRecord);
+    ++mSessionEpoch;
     SaveStoredSignInData();
     if (mConfigurationForm)
         mConfigurationForm->StateSignedOut();
@@ -571,33 +572,26 @@ void TVoxidraConfiguration2014::SecondTimerTimer() {
         mConfigurationForm->SecondTick();
     mWizardForm->SecondTick();
 
-    if (mSecondCounter % 20 == 0) {
-        // The expiry is a UTC time; remaining seconds are counted toward it, truncated.
-        auto remaining = [this] {
-            const QDateTime expiry = DateTimeToQDateTime(mSignInResultRecord.SecurityTokenExpirationTime);
-            const QDateTime expiryUtc(expiry.date(), expiry.time(), Qt::UTC);
-            return mEnvironment.mNowUtc().secsTo(expiryUtc);
-        };
-        if (mSignInResultRecord.SecurityTokenExpirationTime > 0 && remaining() < 300) {
-            RefreshToken();
-            if (mSignInResultRecord.SecurityTokenExpirationTime <= 0 || remaining() < 60)
-                SignOut();
-            else if (remaining() > 300)
-                ReloadScriptsAndLanguage();
+    if (mSecondCounter % 20 == 0 &&
+        TokenCheckBeforeRefresh(mSignInResultRecord.SecurityTokenExpirationTime, mEnvironment.mNowUtc()) ==
+            TTokenCheck::eRefresh) {
+        RefreshToken();
+        switch (
+            TokenCheckAfterRefresh(mSignInResultRecord.SecurityTokenExpirationTime, mEnvironment.mNowUtc())) {
+        case TTokenCheck::eSignOut:
+            SignOut();
+            break;
+        case TTokenCheck::eReload:
+            ReloadScriptsAndLanguage();
+            break;
+        default:
+            break;
         }
     }
 
-    auto fires = [](int& aCountdown) {
-        if (aCountdown < 0)
-            return false;
-        --aCountdown;
-        return aCountdown == -1;
-    };
-    if (fires(mSecondsUntilCheckScheduler)) {
-        // The scheduler check belongs to the integration calls; until then it is only logged.
-        QueueLog(eVoxidra2014CommunicationLogTypeScheduler,
-                 QStringLiteral("checkscheduler ") + mSecondsUntilCheckSchedulerIntegrationGuid);
-    }
+    const auto fires = CountdownStep;
+    if (fires(mSecondsUntilCheckScheduler))
+        CheckScheduler(mSecondsUntilCheckSchedulerIntegrationGuid);
     if (fires(mSecondsUntilRequestReplicatorList)) {
         RequestReplicatorListAsync();
         mSecondsUntilRequestReplicatorList = 30;
@@ -620,16 +614,19 @@ void TVoxidraConfiguration2014::SecondTimerTimer() {
 // Cloud web API and the cloud log
 
 QString TVoxidraConfiguration2014::GetApiBaseUrl() const {
-    return BaseUrlOf(mSignInResultRecord.Host);
+    // A host with another scheme than https gets no address at all: the calls then fail and say so.
+    return ApiBaseUrlOf(mSignInResultRecord.Host).value_or(QString());
 }
 
 QString TVoxidraConfiguration2014::GetCorventBaseUrl() const {
-    return mSignInResultRecord.CorventHost.isEmpty() ? QString() : BaseUrlOf(mSignInResultRecord.CorventHost);
+    return mSignInResultRecord.CorventHost.isEmpty()
+               ? QString()
+               : ApiBaseUrlOf(mSignInResultRecord.CorventHost).value_or(QString());
 }
 
 QString TVoxidraConfiguration2014::UserTenantQuery() const {
-    return QStringLiteral("?userguid=") + mSignInResultRecord.UserGuid + QStringLiteral("&tenantguid=") +
-           mSignInResultRecord.TenantGuid;
+    return QStringLiteral("?userguid=") + QueryValue(mSignInResultRecord.UserGuid) +
+           QStringLiteral("&tenantguid=") + QueryValue(mSignInResultRecord.TenantGuid);
 }
 
 TVoxidra2014CommunicationCommandLogRecord
@@ -663,12 +660,15 @@ void TVoxidraConfiguration2014::FlushCorventQueue(bool aPause) {
         record.TenantGuid = mSignInResultRecord.TenantGuid;
         record.Email = mSignInResultRecord.Email;
     }
+    mListClientEpochs.push_back(mSessionEpoch);
     mHttpsWithCertCheckAsync->PostBearerAuth(
         kAsyncIdBulkLog, logBase + QStringLiteral("bulklog"), CommandLogArrayToJsonText(mCorventQueue),
         mSignInResultRecord.SecurityToken, kJson, QString(), kBulkLogTimeout);
     ClearCorventQueue();
+    // At the end of the run the last post must leave before the process does; waiting for it (with a
+    // deadline) replaces a fixed pause that could cut it off.
     if (aPause)
-        Sleep(500);
+        mHttpsWithCertCheckAsync->WaitForIdle(3500);
 }
 
 void TVoxidraConfiguration2014::RequestReplicatorList() {
@@ -691,6 +691,7 @@ void TVoxidraConfiguration2014::RequestReplicatorList() {
 }
 
 void TVoxidraConfiguration2014::RequestReplicatorListAsync() {
+    mListClientEpochs.push_back(mSessionEpoch);
     mHttpsWithCertCheckAsync->GetBearerAuth(
         kAsyncIdList,
         GetApiBaseUrl() + QStringLiteral("integration") + UserTenantQuery() + QStringLiteral("&nolog=1"),
@@ -853,6 +854,8 @@ void TVoxidraConfiguration2014::CreateIntegration(
     ReplicatorListResultFromJsonText(*answer, list);
     QString newId;
     ApplyReplicatorList(list, &newId);
+    if (newId.isEmpty())
+        return;
     if (newId != kDefaultScripts) {
         if (mStoreDatasourceSettingsLocal) {
             StoreLocalDatasourceSettings(newId, aCommand.DatasourceSettings);
@@ -894,8 +897,12 @@ void TVoxidraConfiguration2014::UpdateReplicator(
         aCommand.UpdateType == eVoxidra2014CommunicationCommandReplicatorInfoUpdateReplicatorName
             ? eVoxidra2014CommunicationCommandReplicatorInfoUpdateApplicationName
             : aCommand.UpdateType;
-    if (!PutIntegration(update).isEmpty())
+    if (const QString error = PutIntegration(update); !error.isEmpty()) {
+        if (aCommand.UpdateType == eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll)
+            ShowError(TranslateText(QStringLiteral("Unable to save the recognition")) + QLatin1Char('\n') +
+                      error);
         return;
+    }
     if (!mConfigurationForm)
         return;
     if (aCommand.ReplicatorId != kDefaultScripts) {
@@ -945,7 +952,7 @@ TVoxidraConfiguration2014::PutIntegration(TVoxidra2014CommunicationCommandIntegr
 
 void TVoxidraConfiguration2014::DeleteIntegration(const QString& aReplicatorId) {
     const QString url = GetApiBaseUrl() + QStringLiteral("integration") + UserTenantQuery() +
-                        QStringLiteral("&integrationguid=") + aReplicatorId;
+                        QStringLiteral("&integrationguid=") + QueryValue(aReplicatorId);
     QString error;
     const auto answer = BearerCall(QStringLiteral("DELETE"), url, QString(), kListTimeout, &error);
     if (!answer) {
@@ -1038,7 +1045,7 @@ void TVoxidraConfiguration2014::CheckScheduler(const QString& aReplicatorId) {
     if (GetReplicatorInfoRecord(aReplicatorId).CloudSync) {
         BearerCall(QStringLiteral("GET"),
                    GetApiBaseUrl() + QStringLiteral("checkscheduler") + UserTenantQuery() +
-                       QStringLiteral("&integrationguid=") + aReplicatorId,
+                       QStringLiteral("&integrationguid=") + QueryValue(aReplicatorId),
                    QString(), kTokenTimeout, nullptr);
         return;
     }
@@ -1065,11 +1072,12 @@ bool TVoxidraConfiguration2014::TriggerScript(
 }
 
 QString TVoxidraConfiguration2014::AddHashToBrowserScriptUrl(const QString& aWebPage) {
-    // The address goes out as the service has always received it: unencoded.
+    // Encoded, so that an address with "&" arrives whole instead of adding parameters of its own.
     QString error;
-    const auto answer = BearerCall(
-        QStringLiteral("GET"), GetApiBaseUrl() + QStringLiteral("AddHashToBrowserScriptUrl?url=") + aWebPage,
-        QString(), kListTimeout, &error);
+    const auto answer =
+        BearerCall(QStringLiteral("GET"),
+                   GetApiBaseUrl() + QStringLiteral("AddHashToBrowserScriptUrl?url=") + QueryValue(aWebPage),
+                   QString(), kListTimeout, &error);
     if (!answer) {
         QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
                  QStringLiteral("GetUrl=") + aWebPage + QStringLiteral("; Error=") + LoggableText(error));
@@ -1079,39 +1087,37 @@ QString TVoxidraConfiguration2014::AddHashToBrowserScriptUrl(const QString& aWeb
 }
 
 void TVoxidraConfiguration2014::ScheduleReplicatorListRequest(int aSeconds) {
-    if (!IsSignedIn()) {
-        mSecondsUntilRequestReplicatorList = -1;
-    } else if (aSeconds != 0) {
-        mSecondsUntilRequestReplicatorList = aSeconds;
-    } else if (mSecondsUntilRequestReplicatorList > 10) {
-        mSecondsUntilRequestReplicatorList = std::min(mSecondsUntilRequestReplicatorList, 30);
-        const QString thisComputer = ComputerName();
-        for (const auto& record : mReplicatorList)
-            if (record.Enabled && record.CreatorComputerName != thisComputer) {
-                mSecondsUntilRequestReplicatorList = 10;
-                break;
-            }
-    }
+    const QString thisComputer = ComputerName();
+    const bool anyRemoteEnabled =
+        std::any_of(mReplicatorList.begin(), mReplicatorList.end(), [&](const auto& aRecord) {
+            return aRecord.Enabled && aRecord.CreatorComputerName != thisComputer;
+        });
+    mSecondsUntilRequestReplicatorList =
+        ScheduledListCountdown(IsSignedIn(), aSeconds, mSecondsUntilRequestReplicatorList, anyRemoteEnabled);
 }
 
 void TVoxidraConfiguration2014::HttpsAsyncResponse(int32_t aIdentifier, const QString& aResponse,
                                                    const QString&) {
+    // The client answers in the order it was asked; an answer to a request of another session is
+    // dropped, so a list from before a sign-out never reaches the next user's window.
+    const int epoch = mListClientEpochs.empty() ? -1 : mListClientEpochs.front();
+    if (!mListClientEpochs.empty())
+        mListClientEpochs.pop_front();
+    if (epoch != mSessionEpoch)
+        return;
     if (aIdentifier == kAsyncIdList) {
-        const TLumedraStateEnum before = mLumedraState;
-        if (!aResponse.isEmpty())
-            mLumedraAsyncErrorCounter = 0;
-        else
-            ++mLumedraAsyncErrorCounter;
-        if (!aResponse.isEmpty() || mLumedraAsyncErrorCounter > 2) {
-            mZOLTApi->ClearCompletedMessages();
-            TVoxidra2014CommunicationEventReplicatorListResultRecord list;
-            ReplicatorListResultFromJsonText(aResponse, list);
-            ApplyReplicatorList(list);
-            if (aResponse.isEmpty())
-                mLumedraState = before == eLumedraStateNeverOk ? eLumedraStateNeverOk : eLumedraStateNotOk;
-            if (mConfigurationForm)
-                mConfigurationForm->LumedraStateChanged();
-        }
+        const TListAnswerOutcome outcome =
+            ListAnswerPolicy(mLumedraAsyncErrorCounter, IsIntegrationListAnswer(aResponse), mLumedraState);
+        mLumedraAsyncErrorCounter = outcome.mErrorCounter;
+        if (!outcome.mApply)
+            return;
+        mZOLTApi->ClearCompletedMessages();
+        TVoxidra2014CommunicationEventReplicatorListResultRecord list;
+        ReplicatorListResultFromJsonText(aResponse, list);
+        ApplyReplicatorList(list);
+        mLumedraState = outcome.mState;
+        if (mConfigurationForm)
+            mConfigurationForm->LumedraStateChanged();
     } else if (aIdentifier == kAsyncIdProgress) {
         AddTrafficLog(QStringLiteral("[PURL RX] ") + aResponse);
         if (mZOLTApi->ProcessProgressUrl(aResponse))
@@ -1136,6 +1142,7 @@ void TVoxidraConfiguration2014::RequestReplicatorProgress() {
     idle.add(QStringLiteral("Message"), TJsonValue::String(inner.toText()));
     const bool remote = record.CreatorComputerName != ComputerName() || record.CloudSync;
     if (remote && !record.ProgressUrl.isEmpty()) {
+        mListClientEpochs.push_back(mSessionEpoch);
         mHttpsWithCertCheckAsync->GetNoAuth(kAsyncIdProgress, record.ProgressUrl, kJson, idle.toText(),
                                             kProgressTimeout);
         return;
@@ -1163,7 +1170,7 @@ void TVoxidraConfiguration2014::CreatePipeExtraPass() {
 }
 
 QString TVoxidraConfiguration2014::SendToZOLT(const QString& aMessage, bool aEncipher) {
-    AddTrafficLog(QStringLiteral("[PIPE TX] ") + RedactSecrets(aMessage));
+    AddTrafficLog(QStringLiteral("[PIPE TX] ") + aMessage);
     if (!mPipeClientServer)
         return QStringLiteral("Pipe error: no server");
     const QString text =
@@ -1184,7 +1191,7 @@ void TVoxidraConfiguration2014::PipeClientServerReceivedData(const QString& aMes
         while (!text.isEmpty() && !text.endsWith(QLatin1Char('}')))
             text.chop(1);
     }
-    AddTrafficLog(QStringLiteral("[PIPE RX] ") + RedactSecrets(text));
+    AddTrafficLog(QStringLiteral("[PIPE RX] ") + text);
     if (mConfigurationForm)
         mConfigurationForm->ZOLTMessageReceived();
     if (text.isEmpty()) {
@@ -1210,8 +1217,9 @@ void TVoxidraConfiguration2014::ZOLTApiIntegrationStateChanged(const QString& aI
 // The traffic-log window
 
 void TVoxidraConfiguration2014::AddTrafficLog(const QString& aLine) {
+    // The window redacts each line itself, after its keep-alive filter has seen the raw text.
     if (mLogForm)
-        mLogForm->AddLog(RedactSecrets(aLine));
+        mLogForm->AddLog(aLine);
 }
 
 void TVoxidraConfiguration2014::ShowLogForm() {

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,6 +37,8 @@ struct TVoxidraConfiguration2014Environment {
     std::function<QDateTime()> mNowUtc = [] { return QDateTime::currentDateTimeUtc(); };
     std::function<QDateTime()> mNowLocal = [] { return QDateTime::currentDateTime(); };
     std::function<void(int aMilliseconds)> mSleep;
+    // An error the user must see; a message box when unassigned.
+    std::function<void(const QString& aText)> mShowError;
     std::function<std::unique_ptr<IConfigurationView>()> mCreateConfigurationView;
     std::function<std::unique_ptr<IRecognitionWizardView>()> mCreateWizard;
     std::function<std::unique_ptr<IScriptCatalogue>()> mCreateScriptCatalogue;
@@ -163,6 +166,7 @@ private:
     void SignOutRequested();
 
     void Sleep(int aMilliseconds) const;
+    void ShowError(const QString& aText) const;
     QString ComputerName() const;
 
     const TProgramSettings mSettings;
@@ -207,4 +211,8 @@ private:
     // Pipe handlers are "assigned" from the end of Start to Stop; messages outside that are dropped.
     bool mPipeHandlersAssigned = false;
     bool mInTick = false;
+    // A new session begins at every sign-in and sign-out; the list client's answers carry the session
+    // they were asked in, in the order they were asked.
+    int mSessionEpoch = 0;
+    std::deque<int> mListClientEpochs;
 };

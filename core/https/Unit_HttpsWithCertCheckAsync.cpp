@@ -114,9 +114,16 @@ void THttpsWithCertCheckAsyncThread::AddRequest(
         if (mTerminated)
             return;
         mRequests.push_back(std::move(aRequest));
+        ++mUnserved;
         mNewRequest = true;
     }
     mNewRequestEvent.notify_one();
+}
+
+bool THttpsWithCertCheckAsyncThread::WaitForIdle(int aTimeoutMs) {
+    std::unique_lock lock(mThreadCS);
+    return mIdleEvent.wait_for(lock, std::chrono::milliseconds(aTimeoutMs),
+                               [this] { return mUnserved == 0; });
 }
 
 int THttpsWithCertCheckAsyncThread::AbortRequested(void* aThread) {
@@ -150,6 +157,11 @@ void THttpsWithCertCheckAsyncThread::Execute() {
             PostLog(QStringLiteral("Error querying ") + WithoutQuery(request->Url) +
                     QStringLiteral(": unknown exception"));
         }
+        {
+            std::lock_guard lock(mThreadCS);
+            --mUnserved;
+        }
+        mIdleEvent.notify_all();
     }
     try {
         THttpsWithCertCheck::SetAbortCallbackOfThread(nullptr, nullptr);
@@ -220,6 +232,10 @@ THttpsWithCertCheckAsyncClientBase::THttpsWithCertCheckAsyncClientBase(
 
 THttpsWithCertCheckAsyncClientBase::~THttpsWithCertCheckAsyncClientBase() {
     Shutdown();
+}
+
+bool THttpsWithCertCheckAsyncClientBase::WaitForIdle(int aTimeoutMs) {
+    return !mThread || mThread->WaitForIdle(aTimeoutMs);
 }
 
 void THttpsWithCertCheckAsyncClientBase::Shutdown() {

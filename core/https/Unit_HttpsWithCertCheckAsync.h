@@ -77,6 +77,8 @@ public:
     THttpsWithCertCheckAsyncThread& operator=(const THttpsWithCertCheckAsyncThread&) = delete;
 
     void AddRequest(std::unique_ptr<THttpsWithCertCheckAsyncThreadRequestRecord> aRequest);
+    // Waits until every request added so far has been served (its answer posted); false on time-out.
+    bool WaitForIdle(int aTimeoutMs);
 
 private:
     void Execute();
@@ -88,6 +90,8 @@ private:
     TErrorText mErrorText;
     std::mutex mThreadCS;
     std::condition_variable mNewRequestEvent;
+    std::condition_variable mIdleEvent;
+    int mUnserved = 0; // added and not yet served, guarded by mThreadCS
     bool mNewRequest = false;
     std::deque<std::unique_ptr<THttpsWithCertCheckAsyncThreadRequestRecord>> mRequests;
     std::atomic<bool> mTerminated{false};
@@ -129,6 +133,9 @@ public:
                          const QString& aDefaultResult, int32_t aTimeout);
     void DeleteBearerAuth(int32_t aIdentifier, const QString& aUrl, const QString& aAuthBearerToken,
                           const QString& aContentType, const QString& aDefaultResult, int32_t aTimeout);
+
+    // Waits until every queued request has been served; for a last post before the program ends.
+    bool WaitForIdle(int aTimeoutMs);
 
 protected:
     THttpsWithCertCheckAsyncClientBase(THttpsWithCertCheckAsyncThread::TErrorText aErrorText,

@@ -223,7 +223,6 @@ TEST_F(CentralObjectTest, TheCloudLogNeverCarriesTheTokenOrTheCookie) {
     EXPECT_FALSE(all.contains("tok-123"));
     EXPECT_FALSE(all.contains("cookie-9"));
     EXPECT_TRUE(all.contains("[OS]"));
-    EXPECT_EQ(mSlept, 500) << "stopping pauses once for the last post";
 }
 
 TEST_F(CentralObjectTest, FailedSignInsShowWhyInTheSignInWindow) {
@@ -389,6 +388,23 @@ TEST_F(CentralObjectTest, ListsAreSortedByNameIgnoringCaseAndChangesRebuildTheMe
     EXPECT_FALSE(mView->mCalls.contains(QStringLiteral("RepaintReplicators")))
         << mView->mCalls.join(u',').toStdString();
     EXPECT_TRUE(mView->mCalls.contains(QStringLiteral("SelectReplicator  -1")));
+}
+
+TEST_F(CentralObjectTest, EqualNamesKeepTheOrderOfThePairwiseExchangeSort) {
+    mListAnswers = {Answer(
+        200, QStringLiteral(u"{\"InfoRecords\":[{\"ReplicatorId\":\"S1\",\"ApplicationName\":\"same\"},"
+                            u"{\"ReplicatorId\":\"B\",\"ApplicationName\":\"beta\"},"
+                            u"{\"ReplicatorId\":\"S2\",\"ApplicationName\":\"Same\"},"
+                            u"{\"ReplicatorId\":\"A\",\"ApplicationName\":\"Alpha\"},"
+                            u"{\"ReplicatorId\":\"E\",\"ApplicationName\":\"\u00c9clair\"},"
+                            u"{\"ReplicatorId\":\"S3\",\"ApplicationName\":\"same\"}]}")
+                 .toUtf8())};
+    auto central = SignedIn();
+    QStringList order;
+    for (const auto& record : central->ReplicatorList())
+        order << record.ReplicatorId;
+    // A stable sort would give S1 before S2; only A to Z are lowered, so the accented name comes last.
+    EXPECT_EQ(order, (QStringList{"A", "B", "S2", "S1", "S3", "E"}));
 }
 
 TEST_F(CentralObjectTest, CreatingWithLocalSettingsSendsOnlyThePlaceholderToTheCloud) {
