@@ -63,17 +63,16 @@ TEST(ConfigurationServiceControl, RequestsGoToSystemctlUserWithArgumentLists) {
         }
     }
     lines.sort();
+
     EXPECT_EQ(lines,
               (QStringList{"[--user][restart][zoltupdateservice.service]",
                            "[--user][show][--property=LoadState,ActiveState][zoltupdateservice.service]",
                            "[--user][start][zoltupdateservice.service]"}));
-}
 
-TEST(ConfigurationServiceControl, MissingSystemctlMeansNotInstalled) {
-    TSystemdServiceControl control;
+    // Without systemctl there is no service to speak of.
     control.SetProgram(QStringLiteral("/nonexistent/systemctl"));
     control.Refresh();
-    QTest::qWait(100);
+    ASSERT_TRUE(changed.wait(5000));
     EXPECT_EQ(control.State(), 0u);
     EXPECT_FALSE(control.Start());
 }
