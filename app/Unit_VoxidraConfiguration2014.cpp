@@ -846,6 +846,9 @@ void TVoxidraConfiguration2014::CreateIntegration(
     if (!answer) {
         QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
                  logged + QStringLiteral("; Error=") + LoggableText(error));
+        // The wizard has closed with OK: staying silent would lose the user's work unseen.
+        ShowError(TranslateText(QStringLiteral("Unable to save the recognition")) + QLatin1Char('\n') +
+                  error);
         return;
     }
     QueueLog(eVoxidra2014CommunicationLogTypeLumedra,

@@ -100,6 +100,11 @@ protected:
                 aAnswer.mBody.replace("PORT", QByteArray::number(mCloud.Port()));
                 return true;
             }
+            if (aRequest.mPath == "/api/triggerscript" || aRequest.mPath == "/api/checkscheduler" ||
+                aRequest.mPath == "/api/AddHashToBrowserScriptUrl") {
+                aAnswer = mOtherAnswer;
+                return true;
+            }
             if (aRequest.mPath == "/api/integration") {
                 if (aRequest.mMethod == "GET") {
                     aAnswer = mListAnswers.size() > 1 ? mListAnswers.front() : mListAnswers.back();
@@ -134,6 +139,7 @@ protected:
         TVoxidraConfiguration2014Environment environment;
         environment.mStartTimer = false;
         environment.mSleep = [this](int aMs) { mSlept += aMs; };
+        environment.mShowError = [this](const QString& aText) { mErrors << aText; };
         environment.mCreateConfigurationView = [this] {
             auto view = std::make_unique<TFakeConfigurationView>();
             mView = view.get();
@@ -164,8 +170,10 @@ protected:
     TFakeCloudAnswer mTokenAnswer;
     std::vector<TFakeCloudAnswer> mListAnswers; // in turn; the last one repeats
     TFakeCloudAnswer mChangeAnswer;
+    TFakeCloudAnswer mOtherAnswer = Answer(200, "https://x/#hash");
     TFakeConfigurationView* mView = nullptr;
     int mSlept = 0;
+    QStringList mErrors;
 };
 
 TEST_F(CentralObjectTest, SignInFromTheCommandLineKeepsTheSessionAndListsIntegrations) {
@@ -512,6 +520,103 @@ TEST_F(CentralObjectTest, ATokenCloseToItsEndIsRefreshedAndAFailedRefreshSignsOu
     EXPECT_EQ(RequestsTo("/signin/token").size(), 1u) << "the 20th tick checks the token";
     // 250 s left: still signed in after the failed refresh; at 50 s left the next check signs out.
     EXPECT_TRUE(central->IsSignedIn());
+}
+
+TEST_F(CentralObjectTest, EveryCallGoesOutWithItsMethodAddressAndBearer) {
+    mTokenAnswer.mBody =
+        QByteArray(kSignInResult)
+            .replace(R"("ApiSettings":"StoreDatasourceSettingsLocal=True")", R"("ApiSettings":"")");
+    mListAnswers = {
+        Answer(200, R"({"InfoRecords":[{"ReplicatorId":"C1","ApplicationName":"Cloud","CloudSync":true,)"
+                    R"("Enabled":true,"DatasourceSettings":{"ApiKey":"k"}}]})")};
+    mChangeAnswer = mListAnswers.back();
+    auto central = SignedIn();
+    struct Case {
+        const char* mName;
+        std::function<void()> mCall;
+        QByteArray mMethod;
+        QByteArray mPath;
+        QByteArray mQuery;
+        const char* mBodyPart;
+    };
+    TVoxidra2014CommunicationCommandTriggerScriptRecord trigger;
+    trigger.CSDFilename = QStringLiteral("crm.csd");
+    const Case cases[] = {
+        {"list", [&] { central->ConfigurationFormLumedraReset(); }, "GET", "/api/integration",
+         "userguid=U1&tenantguid=T1", nullptr},
+        {"enable", [&] { central->EnableIntegration(QStringLiteral("C1"), false); }, "PUT",
+         "/api/integration", "", R"("UpdateType":"Enabled")"},
+        {"synchronize", [&] { central->SynchronizeIntegration(QStringLiteral("C1")); }, "PUT",
+         "/api/integration", "", R"("UpdateType":"Synchronize")"},
+        {"scheduler", [&] { central->CheckScheduler(QStringLiteral("C1")); }, "GET", "/api/checkscheduler",
+         "userguid=U1&tenantguid=T1&integrationguid=C1", nullptr},
+        {"trigger", [&] { central->TriggerScript(trigger); }, "POST", "/api/triggerscript", "",
+         R"({"CSDFilename":"crm.csd","CSDParams":{},"CallFields":{},"RecognitionFields":{}})"},
+        {"hash", [&] { central->AddHashToBrowserScriptUrl(QStringLiteral("https://x/?a=1&b=2")); }, "GET",
+         "/api/AddHashToBrowserScriptUrl", "url=https%3A%2F%2Fx%2F%3Fa%3D1%26b%3D2", nullptr},
+        {"delete", [&] { central->DeleteIntegration(QStringLiteral("C1")); }, "DELETE", "/api/integration",
+         "userguid=U1&tenantguid=T1&integrationguid=C1", nullptr},
+    };
+    for (const auto& c : cases) {
+        mCloud.ClearRequests();
+        c.mCall();
+        // The cloud log posts on its own; only the call's own request counts here.
+        const auto requests = RequestsTo(c.mPath);
+        ASSERT_FALSE(requests.empty()) << c.mName;
+        const auto& request = requests.front();
+        EXPECT_EQ(request.mMethod, c.mMethod) << c.mName;
+        EXPECT_EQ(request.mPath, c.mPath) << c.mName;
+        EXPECT_EQ(request.mQuery, c.mQuery) << c.mName;
+        EXPECT_EQ(request.Header("Authorization"), "Bearer tok-123") << c.mName;
+        EXPECT_EQ(request.Header("Content-Type"), "application/json") << c.mName;
+        if (c.mBodyPart) {
+            EXPECT_TRUE(request.mBody.contains(c.mBodyPart))
+                << c.mName << ": " << request.mBody.toStdString();
+        }
+    }
+    EXPECT_EQ(central->AddHashToBrowserScriptUrl(QStringLiteral("https://x/")),
+              QStringLiteral("https://x/#hash"));
+}
+
+TEST_F(CentralObjectTest, FailedCallsLeaveTheirLogLinesAndAFailedSaveIsShown) {
+    auto central = SignedIn();
+    mOtherAnswer = Answer(500, "oops");
+    TVoxidra2014CommunicationCommandTriggerScriptRecord trigger;
+    EXPECT_FALSE(central->TriggerScript(trigger));
+    EXPECT_TRUE(central->CorventQueue().back().Message.endsWith(
+        QLatin1String("; Response failed (Status=ProtocolError, Code=Internal Server Error, Body=oops)")))
+        << central->CorventQueue().back().Message.toStdString();
+
+    mChangeAnswer = Answer(500, "");
+    TVoxidra2014CommunicationCommandReplicatorInfoRecord command;
+    command.ApplicationName = QStringLiteral("New");
+    central->CreateIntegration(command);
+    ASSERT_EQ(mErrors.size(), 1);
+    EXPECT_TRUE(mErrors[0].startsWith(QLatin1String("Unable to save the recognition\n")))
+        << mErrors[0].toStdString();
+    EXPECT_TRUE(mErrors[0].contains(QLatin1String("(Status=ProtocolError, Code=Internal Server Error)")));
+    EXPECT_EQ(central->ReplicatorList().size(), 2u) << "the list stays as it was";
+}
+
+TEST_F(CentralObjectTest, QueuedLogLinesLeaveWithinTenTicksAndWithoutALogHostTheyAreDropped) {
+    auto central = SignedIn();
+    TVoxidra2014CommunicationCommandTriggerScriptRecord trigger;
+    central->TriggerScript(trigger); // leaves one log line
+    ASSERT_FALSE(central->CorventQueue().empty());
+    for (int tick = 0; tick < 10; ++tick)
+        central->SecondTimerTimer();
+    EXPECT_TRUE(central->CorventQueue().empty());
+    EXPECT_FALSE(WaitForRequestsTo("/log/bulklog").empty());
+
+    mTokenAnswer.mBody =
+        QByteArray(kSignInResult).replace(R"("CorventHost":"https://127.0.0.1:PORT/log/",)", "");
+    auto withoutLogHost = SignedIn();
+    withoutLogHost->TriggerScript(trigger);
+    ASSERT_FALSE(withoutLogHost->CorventQueue().empty());
+    for (int tick = 0; tick < 10; ++tick)
+        withoutLogHost->SecondTimerTimer();
+    EXPECT_TRUE(withoutLogHost->CorventQueue().empty());
+    EXPECT_TRUE(RequestsTo("/log/bulklog").empty());
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 #include "Unit_FakeCloudDemoTenant.h"
 
+#include "json/Unit_JsonValue.h"
+
 #include <QDateTime>
 #include <QUrlQuery>
+#include <QUuid>
 
 #include <memory>
 #include <mutex>
@@ -39,6 +42,94 @@ QByteArray InitialList() {
            R"~("ServerTime":"2026-12-16 08:00:00"})~";
 }
 
+QString QueryItem(const TFakeCloudRequest& aRequest, const char* aName) {
+    return QUrlQuery(QString::fromUtf8(aRequest.mQuery))
+        .queryItemValue(QString::fromLatin1(aName), QUrl::FullyDecoded);
+}
+
+// The demo list as a document, changed the way the service changes it.
+class TDemoList {
+public:
+    QByteArray Text() const { return mDocument.toText().toUtf8(); }
+
+    void Create(const QByteArray& aBody) {
+        const auto body = ParseJson(QString::fromUtf8(aBody));
+        const TJsonValue* settings = body ? body->member(u"IntegrationSettings") : nullptr;
+        if (!settings || !settings->isObject())
+            return;
+        TJsonValue record = TJsonValue::Object();
+        const bool unlinked = settings->member(u"IntegrationGuid") &&
+                              settings->member(u"IntegrationGuid")->text() == u"DefaultScripts";
+        record.add(QStringLiteral("ReplicatorId"),
+                   TJsonValue::String(unlinked ? QStringLiteral("DefaultScripts")
+                                               : QUuid::createUuid().toString(QUuid::WithBraces).toUpper()));
+        for (int i = 0; i < settings->size(); ++i)
+            if (settings->nameAt(i) != u"IntegrationGuid" && settings->nameAt(i) != u"DatasourceSettings")
+                record.add(settings->nameAt(i), settings->at(i));
+        Records().append(std::move(record));
+    }
+
+    void Update(const QByteArray& aBody) {
+        const auto body = ParseJson(QString::fromUtf8(aBody));
+        const TJsonValue* settings = body ? body->member(u"IntegrationSettings") : nullptr;
+        const TJsonValue* kind = body ? body->member(u"UpdateType") : nullptr;
+        if (!settings || !kind)
+            return;
+        TJsonValue* record = Find(
+            settings->member(u"IntegrationGuid") ? settings->member(u"IntegrationGuid")->text() : QString());
+        if (!record)
+            return;
+        const QString updateType = kind->text();
+        auto copy = [&](const char16_t* aName) {
+            const TJsonValue* value = settings->member(aName);
+            TJsonValue* target = record->member(aName);
+            if (value && target)
+                *target = *value;
+            else if (value)
+                record->add(QString::fromUtf16(aName), *value);
+        };
+        if (updateType == u"ApplicationName" || updateType == u"All")
+            copy(u"ApplicationName");
+        if (updateType == u"Enabled" || updateType == u"All") {
+            const TJsonValue* enabled = settings->member(u"Enabled");
+            TJsonValue* target = record->member(u"Enabled");
+            const TJsonValue value = TJsonValue::Boolean(enabled && enabled->toBoolean());
+            if (target)
+                *target = value;
+            else
+                record->add(QStringLiteral("Enabled"), value);
+        }
+        if (updateType == u"Scripts" || updateType == u"All")
+            copy(u"Scripts");
+        if (updateType == u"NumberSettings" || updateType == u"All")
+            copy(u"NumberSettings");
+        if (updateType == u"ClientNotification" || updateType == u"All")
+            copy(u"NotificationTemplate");
+        if (updateType == u"SynchronizationInfo" || updateType == u"All")
+            copy(u"AutoUpdateFlags");
+    }
+
+    void Delete(const QString& aId) {
+        TJsonValue kept = TJsonValue::Array();
+        for (const TJsonValue& record : Records().items())
+            if (!(record.member(u"ReplicatorId") && record.member(u"ReplicatorId")->text() == aId))
+                kept.append(record);
+        Records() = std::move(kept);
+    }
+
+private:
+    TJsonValue& Records() { return *mDocument.member(u"InfoRecords"); }
+    TJsonValue* Find(const QString& aId) {
+        for (int i = 0; i < Records().size(); ++i)
+            if (Records().at(i).member(u"ReplicatorId") &&
+                Records().at(i).member(u"ReplicatorId")->text() == aId)
+                return &Records().at(i);
+        return nullptr;
+    }
+
+    TJsonValue mDocument = *ParseJson(QString::fromUtf8(InitialList()));
+};
+
 bool BasicAuthIs(const TFakeCloudRequest& aRequest, const QByteArray& aUser, const QByteArray& aPassword) {
     return aRequest.Header("Authorization") == "Basic " + (aUser + ':' + aPassword).toBase64();
 }
@@ -48,43 +139,74 @@ bool BasicAuthIs(const TFakeCloudRequest& aRequest, const QByteArray& aUser, con
 void InstallDemoTenant(TFakeCloudServer& aServer, const TFakeCloudDemoTenant& aTenant) {
     struct TState {
         std::mutex mMutex;
-        QByteArray mList = InitialList();
+        TDemoList mList;
     };
     auto state = std::make_shared<TState>();
     TFakeCloudServer* server = &aServer;
-    aServer.SetHandler(
-        [state, server, aTenant](const TFakeCloudRequest& aRequest, TFakeCloudAnswer& aAnswer) {
-            if (aRequest.mPath == "/signin/token") {
-                if (BasicAuthIs(aRequest, aTenant.mUsername, aTenant.mPassword)) {
-                    aAnswer.mBody = SignInResult(server->Port());
-                } else if (aRequest.Header("Authorization").startsWith("Basic ") &&
-                           QByteArray::fromBase64(aRequest.Header("Authorization").mid(6))
-                               .startsWith(aTenant.mSlowUsername + ':')) {
-                    aAnswer.mBody = SignInResult(server->Port());
-                    aAnswer.mDelayMs = 2500;
-                } else {
-                    aAnswer.mStatus = 401;
-                    aAnswer.mBody = R"~({"Exception":"Invalid user name or password"})~";
-                }
+    aServer.SetHandler([state, server, aTenant](const TFakeCloudRequest& aRequest,
+                                                TFakeCloudAnswer& aAnswer) {
+        if (aRequest.mPath == "/signin/token") {
+            if (BasicAuthIs(aRequest, aTenant.mUsername, aTenant.mPassword)) {
+                aAnswer.mBody = SignInResult(server->Port());
+            } else if (aRequest.Header("Authorization").startsWith("Basic ") &&
+                       QByteArray::fromBase64(aRequest.Header("Authorization").mid(6))
+                           .startsWith(aTenant.mSlowUsername + ':')) {
+                aAnswer.mBody = SignInResult(server->Port());
+                aAnswer.mDelayMs = 2500;
+            } else {
+                aAnswer.mStatus = 401;
+                aAnswer.mBody = R"~({"Exception":"Invalid user name or password"})~";
+            }
+            return true;
+        }
+        if (aRequest.mPath.startsWith("/api/") || aRequest.mPath.startsWith("/log/")) {
+            if (aRequest.Header("Authorization") != "Bearer demo-token") {
+                aAnswer.mStatus = 401;
+                aAnswer.mBody = R"~({"Exception":"Not signed in"})~";
                 return true;
             }
-            if (aRequest.mPath.startsWith("/api/") || aRequest.mPath.startsWith("/log/")) {
-                if (aRequest.Header("Authorization") != "Bearer demo-token") {
-                    aAnswer.mStatus = 401;
-                    aAnswer.mBody = R"~({"Exception":"Not signed in"})~";
-                    return true;
-                }
-            }
-            if (aRequest.mPath == "/api/integration") {
-                std::lock_guard lock(state->mMutex);
-                aAnswer.mBody = state->mList;
-                return true;
-            }
-            if (aRequest.mPath == "/api/checkscheduler" || aRequest.mPath == "/log/bulklog" ||
-                aRequest.mPath == "/api/triggerscript") {
-                aAnswer.mBody = "{}";
-                return true;
-            }
-            return false;
-        });
+        }
+        if (aRequest.mPath == "/api/integration") {
+            std::lock_guard lock(state->mMutex);
+            if (aRequest.mMethod == "POST")
+                state->mList.Create(aRequest.mBody);
+            else if (aRequest.mMethod == "PUT")
+                state->mList.Update(aRequest.mBody);
+            else if (aRequest.mMethod == "DELETE")
+                state->mList.Delete(QueryItem(aRequest, "integrationguid"));
+            aAnswer.mBody = state->mList.Text();
+            return true;
+        }
+        if (aRequest.mPath == "/signin/products") {
+            aAnswer.mBody =
+                R"~({"Product":"Tavrin","Application":"CallerLookupSetup","CurrentVersion":"2014.1.0"})~";
+            return true;
+        }
+        if (aRequest.mPath == "/api/AddHashToBrowserScriptUrl") {
+            aAnswer.mBody = QueryItem(aRequest, "url").toUtf8() + "#demo-hash";
+            aAnswer.mContentType = "text/plain";
+            return true;
+        }
+        if (aRequest.mPath == "/api/datasourcedata") {
+            aAnswer.mBody =
+                R"~({"Fields":["Name","Phone"],"Rows":[["Jan Jansen","+31201234567"],["Piet Pieters","+31307654321"]]})~";
+            return true;
+        }
+        if (aRequest.mPath == "/api/datasourceinfo") {
+            aAnswer.mBody = R"~({"Items":["Contacts","Companies"]})~";
+            return true;
+        }
+        if (aRequest.mPath.startsWith("/progress/")) {
+            const QByteArray id = aRequest.mPath.mid(10);
+            aAnswer.mBody =
+                R"~({"Message":"{\"IntegrationGuid\":\")~" + id + R"~(\",\"TaskStatus\":\"Idle\"}"})~";
+            return true;
+        }
+        if (aRequest.mPath == "/api/checkscheduler" || aRequest.mPath == "/log/bulklog" ||
+            aRequest.mPath == "/api/triggerscript") {
+            aAnswer.mBody = "{}";
+            return true;
+        }
+        return false;
+    });
 }
