@@ -1,6 +1,10 @@
 #include "Unit_VoxidraConfiguration2014.h"
 
+#include "Unit_IntegrationDialogUpdates.h"
+#include "Unit_IntegrationDialogs.h"
+#include "Unit_ServiceControl.h"
 #include "Unit_SessionRules.h"
+#include "Unit_VoxidraConfiguration2014ConfigurationForm.h"
 
 #include "Unit_Voxidra2014LogForm.h"
 #include "Unit_VoxidraConfiguration2014LoginForm.h"
@@ -150,8 +154,19 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
             HttpsCloudZOLTResponse(aId, aResponse, aError);
         });
 
-    if (mEnvironment.mCreateConfigurationView)
+    mServiceControl = mEnvironment.mCreateServiceControl ? mEnvironment.mCreateServiceControl()
+                                                         : std::make_unique<TSystemdServiceControl>();
+    mIntegrationDialogs = mEnvironment.mCreateIntegrationDialogs
+                              ? mEnvironment.mCreateIntegrationDialogs()
+                              : std::make_unique<TIntegrationDialogs>(
+                                    [this](QObject*, const QString& aText) { return TranslateText(aText); });
+    if (mEnvironment.mCreateConfigurationView) {
         mConfigurationForm = mEnvironment.mCreateConfigurationView();
+    } else {
+        auto form = std::make_unique<TVoxidraConfiguration2014ConfigurationForm>();
+        WireConfigurationForm(*form);
+        mConfigurationForm = std::move(form);
+    }
     if (mConfigurationForm) {
         // Queued, as the original posted its sign-out message: the click handler returns first.
         mConfigurationForm->SetOnSignOutRequested([this] {
@@ -262,6 +277,8 @@ TVoxidraConfiguration2014::~TVoxidraConfiguration2014() {
     mLoginForm.reset();
     mDatasourcePool.reset();
     mConfigurationForm.reset();
+    mIntegrationDialogs.reset();
+    mServiceControl.reset();
     mLogForm.reset();
     mCorventQueue.clear();
 }
@@ -568,6 +585,8 @@ void TVoxidraConfiguration2014::SecondTimerTimer() {
     mSecondTimer->stop();
     mSecondCounter = (mSecondCounter + 1) % 86400;
 
+    if (mServiceControl)
+        mServiceControl->Refresh();
     if (mConfigurationForm)
         mConfigurationForm->SecondTick();
     mWizardForm->SecondTick();
@@ -1214,6 +1233,92 @@ void TVoxidraConfiguration2014::ZOLTApiIntegrationStateChanged(const QString& aI
         mZOLTApi->GetZOLTIntegrationProgressInfo(aIntegrationGuid);
     if (progress.TaskStatus.isEmpty() || progress.TaskStatus == u"Completed")
         ScheduleReplicatorListRequest(2);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The configuration window's questions and actions
+
+void TVoxidraConfiguration2014::WireConfigurationForm(TVoxidraConfiguration2014ConfigurationForm& aForm) {
+    aForm.SetComputerName(ComputerName());
+    aForm.SetServiceControl(mServiceControl.get());
+    if (auto* systemd = dynamic_cast<TSystemdServiceControl*>(mServiceControl.get()))
+        connect(systemd, &TSystemdServiceControl::stateChanged, this, [this] {
+            if (mConfigurationForm)
+                mConfigurationForm->ZOLTStateChanged();
+        });
+    aForm.SetOnTranslate([this](QObject*, const QString& aText) { return TranslateText(aText); });
+    aForm.SetOnLumedraReset([this](QObject*) { ConfigurationFormLumedraReset(); });
+    aForm.SetOnGetClientInstalled([](QObject*) { return false; });
+    aForm.SetOnGetCurrentLanguageId([this](QObject*) { return mTranslator->LanguageId(); });
+    aForm.SetOnGetLumedraState([this](QObject*) { return mLumedraState; });
+    aForm.SetOnGetLumedraTimeDifference([this](QObject*) { return mLumedraTimeDifference; });
+    aForm.SetOnGetInstalledProgramVersion([](QObject*) { return QString(); });
+    aForm.SetOnGetSigninResultBetaVersions([this](QObject*) { return mSignInResultRecord.BetaVersions; });
+    aForm.SetOnGetSigninResultCurrentVersion([this](QObject*) { return mSignInResultRecord.CurrentVersion; });
+    aForm.SetOnGetSigninResultCurrentVersionUpdateLink(
+        [this](QObject*) { return mSignInResultRecord.CurrentVersionUpdateLink; });
+    aForm.SetOnGetSigninResultEmail([this](QObject*) { return mSignInResultRecord.Email; });
+    aForm.SetOnGetSigninResultTenantName([this](QObject*) { return mSignInResultRecord.TenantName; });
+    aForm.SetOnGetSigninResultUserName([this](QObject*) { return mSignInResultRecord.UserName; });
+    aForm.SetOnGetIntegrationState(
+        [this](QObject*, const QString& aId) { return mZOLTApi->GetZOLTIntegrationProgressInfo(aId); });
+    aForm.SetOnGetReplicatorCount([this](QObject*) { return static_cast<int32_t>(mReplicatorList.size()); });
+    aForm.SetOnGetReplicatorId([this](QObject*, int32_t aIndex) {
+        return aIndex >= 0 && aIndex < static_cast<int32_t>(mReplicatorList.size())
+                   ? mReplicatorList[static_cast<size_t>(aIndex)].ReplicatorId
+                   : QString();
+    });
+    aForm.SetOnGetReplicatorInfoRecord(
+        [this](QObject*, const QString& aId) { return GetReplicatorInfoRecord(aId); });
+    aForm.SetOnGetZOLTSignedInAs([this](QObject*) { return mZOLTApi->ZOLTSignedInAs(); });
+    aForm.SetOnGetZOLTState([this](QObject*) { return mServiceControl->State(); });
+    aForm.SetOnOpenLocationInfoForm([this](QObject*, const QString& aId) { OpenIntegrationDialog(aId, 0); });
+    aForm.SetOnOpenReplicatorNameForm(
+        [this](QObject*, const QString& aId) { OpenIntegrationDialog(aId, 1); });
+    aForm.SetOnOpenSynchronizationInfoForm(
+        [this](QObject*, const QString& aId) { OpenIntegrationDialog(aId, 2); });
+    aForm.SetOnReplicatorDelete([this](QObject*, const QString& aId) { DeleteIntegration(aId); });
+    aForm.SetOnReplicatorEnable(
+        [this](QObject*, const QString& aId, bool aEnable) { EnableIntegration(aId, aEnable); });
+    aForm.SetOnReplicatorSynchronize([this](QObject*, const QString& aId) { SynchronizeIntegration(aId); });
+    aForm.SetOnScriptEnable([this](QObject*, const QString& aId, int32_t aIndex, bool aEnable) {
+        EnableScript(aId, aIndex, aEnable);
+    });
+    aForm.SetOnSetCurrentLanguageId(
+        [this](QObject*, uint16_t aId) { ConfigurationFormSetCurrentLanguageId(aId); });
+    aForm.SetOnSetReplicatorInfoRecord(
+        [this](QObject*, const TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord) {
+            ConfigurationFormSetReplicatorInfoRecord(aRecord);
+        });
+}
+
+void TVoxidraConfiguration2014::OpenIntegrationDialog(const QString& aReplicatorId, int aDialog) {
+    if (aReplicatorId.isEmpty())
+        return;
+    const auto listed =
+        std::find_if(mReplicatorList.begin(), mReplicatorList.end(),
+                     [&](const auto& aRecord) { return aRecord.ReplicatorId == aReplicatorId; });
+    if (listed == mReplicatorList.end())
+        return;
+    // A copy: the list may be replaced while the dialog is open.
+    const TVoxidra2014CommunicationEventReplicatorInfoRecord record = *listed;
+    auto* parent = dynamic_cast<QWidget*>(mConfigurationForm.get());
+    std::optional<TVoxidra2014CommunicationCommandReplicatorInfoRecord> command;
+    switch (aDialog) {
+    case 0:
+        command = TIntegrationDialogUpdates::RunLocationInfo(*mIntegrationDialogs, parent, record);
+        break;
+    case 1:
+        command = TIntegrationDialogUpdates::RunReplicatorName(*mIntegrationDialogs, parent, record);
+        break;
+    default:
+        command = TIntegrationDialogUpdates::RunSynchronizationInfo(
+            *mIntegrationDialogs, parent, record,
+            mDatasourcePool->IsCloudMethodAllowed(record.DatasourceType));
+        break;
+    }
+    if (command)
+        UpdateReplicator(*command, aDialog != 0);
 }
 
 // ---------------------------------------------------------------------------------------------------

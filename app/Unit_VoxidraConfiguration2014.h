@@ -30,6 +30,9 @@ class TVoxidraConfiguration2014LoginForm;
 class TVoxidraConfiguration2014SplashForm;
 class TVoxidraConfiguration2014Translator;
 class TZOLTApi;
+class TVoxidraConfiguration2014ConfigurationForm;
+class IIntegrationDialogs;
+class IServiceControl;
 
 // The outside world of the central object, so that tests can drive it without waiting or a network
 // of their own choosing: the clock, pauses, and the parts built around it.
@@ -43,6 +46,9 @@ struct TVoxidraConfiguration2014Environment {
     std::function<std::unique_ptr<IRecognitionWizardView>()> mCreateWizard;
     std::function<std::unique_ptr<IScriptCatalogue>()> mCreateScriptCatalogue;
     std::function<std::unique_ptr<IDatasourcePool>()> mCreateDatasourcePool;
+    // The integration dialogs and the local service's control; the real ones when unassigned.
+    std::function<std::unique_ptr<IIntegrationDialogs>()> mCreateIntegrationDialogs;
+    std::function<std::unique_ptr<IServiceControl>()> mCreateServiceControl;
     // The folder of the script files; the program's own scripts/ folder when empty.
     QString mScriptsFolder;
     // Whether the one-second timer runs by itself; tests tick by hand.
@@ -165,6 +171,8 @@ private:
     void ZOLTApiIntegrationStateChanged(const QString& aIntegrationGuid);
     void SignOutRequested();
 
+    void WireConfigurationForm(TVoxidraConfiguration2014ConfigurationForm& aForm);
+    void OpenIntegrationDialog(const QString& aReplicatorId, int aDialog);
     void Sleep(int aMilliseconds) const;
     void ShowError(const QString& aText) const;
     QString ComputerName() const;
@@ -179,6 +187,8 @@ private:
     std::unique_ptr<THttpsWithCertCheckAsyncWithErrors> mHttpsWithCertCheckAsyncCloudZOLT;
     std::unique_ptr<TVoxidra2014LogForm> mLogForm;
     QStringList mLogQueue;
+    std::unique_ptr<IServiceControl> mServiceControl;
+    std::unique_ptr<IIntegrationDialogs> mIntegrationDialogs;
     std::unique_ptr<IConfigurationView> mConfigurationForm;
     std::unique_ptr<TVoxidraConfiguration2014LoginForm> mLoginForm;
     std::unique_ptr<TZOLTApi> mZOLTApi;

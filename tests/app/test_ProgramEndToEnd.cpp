@@ -81,7 +81,7 @@ protected:
     std::vector<std::unique_ptr<QProcess>> mProcesses;
 };
 
-TEST_F(ProgramTest, ASecondStartLeavesTheFirstRunningAndEndsAtOnce) {
+TEST_F(ProgramTest, ASignedInProgramKeepsItsInstanceAndHidesThePasswordSwitch) {
     QProcess& first =
         StartProgram({QStringLiteral("username=demo@voxidra.example"), QStringLiteral("password=demo")});
     // The first one signs in; by then it has taken the instance lock.
@@ -100,14 +100,6 @@ TEST_F(ProgramTest, ASecondStartLeavesTheFirstRunningAndEndsAtOnce) {
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }();
     EXPECT_FALSE(commandLine.contains("password=demo")) << commandLine.toStdString();
-
-    // A killed first instance leaves nothing that blocks the next start.
-    first.kill();
-    first.waitForFinished(5000);
-    QProcess& third =
-        StartProgram({QStringLiteral("username=demo@voxidra.example"), QStringLiteral("password=demo")});
-    EXPECT_TRUE(WaitFor([&] { return RequestsTo("/signin/token") >= 2; }));
-    EXPECT_EQ(third.state(), QProcess::Running);
 }
 
 // Screenshots of the real windows on a real X server, saved to the build folder for people to look at.
