@@ -203,6 +203,14 @@ public:
 
     bool IsTitleProperty(Atom aAtom) const { return aAtom == mNetWmName || aAtom == XA_WM_NAME; }
 
+    // For the log: which window was taken, so that a wrong match can be told from a slow program.
+    void Describe(const char* aWhat, Window aWindow) const {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(mDisplay, aWindow, &attributes))
+            std::fprintf(stderr, "bench_startup_probe: %s window 0x%lx %dx%d+%d+%d\n", aWhat, aWindow,
+                         attributes.width, attributes.height, attributes.x, attributes.y);
+    }
+
 private:
     Display* mDisplay;
     Atom mNetWmName;
@@ -527,6 +535,7 @@ int main(int argc, char** argv) {
     const double deadline = started + options->mTimeoutMs;
     if (const auto first = probe.WaitForWindow(options->mTitle, 0, deadline)) {
         shownMap = Milliseconds(first->mMapped - started);
+        watch.Describe("first", first->mWindow);
         std::optional<double> painted;
         if (paints.Active()) {
             painted = probe.WaitForPaint(first->mWindow, first->mMapped, deadline);
@@ -544,6 +553,7 @@ int main(int argc, char** argv) {
                 const double nextDeadline = *pressed + options->mTimeoutMs;
                 if (const auto next = probe.WaitForWindow(options->mTitle, first->mWindow, nextDeadline)) {
                     nextMap = Milliseconds(next->mMapped - *pressed);
+                    watch.Describe("next", next->mWindow);
                     std::optional<double> nextPainted;
                     if (paints.Active()) {
                         nextPainted = probe.WaitForPaint(next->mWindow, next->mMapped, nextDeadline);

@@ -160,7 +160,7 @@ function row(label, key,   n) {
     if (n == 0) { printf "  %-52s  no run completed (%d timed out or failed)\n", label, missed[key]; return "" }
     median[key] = quantile(n, 0.5)
     printf "  %-52s %8.1f %8.1f %8.1f %8.1f %8.1f   %d", label, median[key], quantile(n, 0.25), quantile(n, 0.75), v[1], v[n], n
-    if (missed[key]) printf " (+%d timed out)", missed[key]
+    if (missed[key]) printf " (+%d timed out or failed)", missed[key]
     printf "\n"
 }
 function ratio(label, a, b) {
@@ -182,6 +182,7 @@ END {
     ratio("Enter -> next window painted", "program next_paint_ms", "floor next_paint_ms")
     ratio("start -> window mapped", "program shown_map_ms", "floor shown_map_ms")
     ratio("Enter -> next window mapped", "program next_map_ms", "floor next_map_ms")
-    if (missed["program next_paint_ms"] || missed["program next_map_ms"])
-        printf "\n  The configuration window did not come within %d ms after Enter in some runs.\n", '"$timeout_ms"'
-}' "$results"
+    late = missed["program next_paint_ms"] > missed["program next_map_ms"] ? missed["program next_paint_ms"] : missed["program next_map_ms"]
+    if (late)
+        printf "\n  In %d of %d runs the configuration window was not shown within %d ms after Enter (logs: --keep).\n", late, NR / 2, timeout
+}' timeout="$timeout_ms" "$results"
