@@ -1,0 +1,187 @@
+// The configuration window wired to the central object, against the fake cloud's demo tenant: each
+// action sends exactly its update, and a dialog left with Cancel or without a change sends nothing.
+
+#include "Unit_IntegrationDialogs.h"
+#include "Unit_KeyPressPanel.h"
+#include "Unit_ServiceControl.h"
+#include "Unit_VoxidraConfiguration2014.h"
+#include "Unit_VoxidraConfiguration2014ConfigurationForm.h"
+
+#include "Unit_FakeCloudDemoTenant.h"
+#include "Unit_FakeCloudServer.h"
+
+#include "QtPrinters.h"
+
+#include "branding/Unit_BrandingConfig.h"
+#include "https/Unit_HttpsWithCertCheck.h"
+#include "winutil/Unit_DataProtection.h"
+
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString kSheet = QStringLiteral("{D3E0D3E0-0002-4000-8000-000000000002}");
+
+class TScriptedDialogs : public IIntegrationDialogs {
+public:
+    std::optional<TLocationAnswer> AskLocationInfo(QWidget*, const QString&, const QString&) override {
+        return mLocation;
+    }
+    std::optional<QString> AskReplicatorName(QWidget*, const QString&) override { return mName; }
+    std::optional<TSynchronizationAnswer> AskSynchronizationInfo(QWidget*, bool, const QString&,
+                                                                 bool) override {
+        return mSynchronization;
+    }
+    std::optional<TLocationAnswer> mLocation;
+    std::optional<QString> mName;
+    std::optional<TSynchronizationAnswer> mSynchronization;
+};
+
+class TStillServiceControl : public IServiceControl {
+public:
+    uint32_t State() const override { return 4; }
+    void Refresh() override {}
+    bool Start() override { return true; }
+    bool Restart() override { return true; }
+};
+
+class ConfigurationWiringTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InitHttps(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(mHome.isValid());
+        qputenv("XDG_CONFIG_HOME", mHome.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("XDG_DATA_HOME", mHome.filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_RUNTIME_DIR", mHome.filePath(QStringLiteral("run")).toUtf8());
+        SetBrand(TBrandValues());
+        SetDataProtectionProduct(Brand().Product);
+        InstallDemoTenant(mCloud);
+        ASSERT_TRUE(mCloud.Start());
+        SetHttpsExtraCaFile(mCloud.CaFile());
+
+        TProgramSettings settings;
+        settings.mSignInApiBase = mCloud.BaseUrl() + QStringLiteral("signin/");
+        settings.mToolSocketPath = mHome.filePath(QStringLiteral("tizzo.sock"));
+        settings.mServiceSocketPath = mHome.filePath(QStringLiteral("zolt.sock"));
+        TVoxidraConfiguration2014Environment environment;
+        environment.mStartTimer = false;
+        environment.mSleep = [](int) {};
+        environment.mShowError = [](const QString&) {};
+        environment.mCreateIntegrationDialogs = [this] {
+            auto dialogs = std::make_unique<TScriptedDialogs>();
+            mDialogs = dialogs.get();
+            return dialogs;
+        };
+        environment.mCreateServiceControl = [] { return std::make_unique<TStillServiceControl>(); };
+        mCentral = std::make_unique<TVoxidraConfiguration2014>(settings, environment);
+        mForm = dynamic_cast<TVoxidraConfiguration2014ConfigurationForm*>(mCentral->ConfigurationView());
+        ASSERT_NE(mForm, nullptr);
+        mForm->SetConfirmationHandler([](QWidget*, const QString&) { return true; });
+        mCentral->Start({QStringLiteral("username=demo@voxidra.example"), QStringLiteral("password=demo")});
+        ASSERT_TRUE(mCentral->IsSignedIn());
+        mForm->SelectReplicator(kSheet, -1);
+        mCloud.ClearRequests();
+    }
+
+    // The integration calls this action made (the cloud log posts on its own and is left out).
+    std::vector<TFakeCloudRequest> IntegrationCalls() const {
+        std::vector<TFakeCloudRequest> calls;
+        for (const auto& request : mCloud.Requests())
+            if (request.mPath == "/api/integration")
+                calls.push_back(request);
+        return calls;
+    }
+
+    void Click(const char* aName) {
+        if (auto* panel = mForm->findChild<TKeyPressPanel*>(QString::fromLatin1(aName)))
+            emit panel->clicked();
+        else if (auto* button = mForm->findChild<QPushButton*>(QString::fromLatin1(aName)))
+            button->click();
+        else
+            ADD_FAILURE() << "no component " << aName;
+    }
+
+    QTemporaryDir mHome;
+    TFakeCloudServer mCloud;
+    std::unique_ptr<TVoxidraConfiguration2014> mCentral;
+    TVoxidraConfiguration2014ConfigurationForm* mForm = nullptr;
+    TScriptedDialogs* mDialogs = nullptr;
+};
+
+TEST_F(ConfigurationWiringTest, DialogsSendTheirPartialUpdatesAndNothingWithoutAChange) {
+    struct Case {
+        const char* mName;
+        std::function<void()> mAnswer;
+        const char* mLink;
+        std::vector<const char*> mBodyParts; // empty: nothing may be sent
+    };
+    const Case cases[] = {
+        // First: once a change shows the integration as pending, "synchronize now" waits for it.
+        {"synchronize now", [] {}, "Button_ReplicatorSynchronizeNow", {R"("UpdateType":"Synchronize")"}},
+        {"rename cancelled", [&] { mDialogs->mName.reset(); }, "mActionReplicatorRename", {}},
+        {"rename unchanged",
+         [&] { mDialogs->mName = QStringLiteral("Customer sheet"); },
+         "mActionReplicatorRename",
+         {}},
+        {"rename",
+         [&] { mDialogs->mName = QStringLiteral("Customers"); },
+         "mActionReplicatorRename",
+         {R"("ApplicationName":"Customers")", R"("UpdateType":"ApplicationName")"}},
+        {"location cancelled", [&] { mDialogs->mLocation.reset(); }, "mActionReplicatorLocationInfo", {}},
+        {"location",
+         [&] {
+             mDialogs->mLocation =
+                 IIntegrationDialogs::TLocationAnswer{QStringLiteral("20"), QStringLiteral("31")};
+         },
+         "mActionReplicatorLocationInfo",
+         {R"("AreaCode":"20")", R"("CountryCode":"31")", R"("UpdateType":"NumberSettings")"}},
+        {"schedule cancelled",
+         [&] { mDialogs->mSynchronization.reset(); },
+         "mActionReplicatorSynchronizationInfo",
+         {}},
+        {"schedule",
+         [&] {
+             mDialogs->mSynchronization =
+                 IIntegrationDialogs::TSynchronizationAnswer{QStringLiteral("D1"), false};
+         },
+         "mActionReplicatorSynchronizationInfo",
+         {R"("AutoUpdateFlags":"D1")", R"("UpdateType":"SynchronizationInfo")"}},
+        // Last: a disabled integration offers no "synchronize now".
+        {"disable", [] {}, "Button_ReplicatorEnable", {R"("UpdateType":"Enabled")"}},
+    };
+    for (const auto& c : cases) {
+        mCloud.ClearRequests();
+        mForm->SelectReplicator(kSheet, -1);
+        c.mAnswer();
+        Click(c.mLink);
+        const auto calls = IntegrationCalls();
+        if (c.mBodyParts.empty()) {
+            EXPECT_TRUE(calls.empty()) << c.mName;
+            continue;
+        }
+        ASSERT_EQ(calls.size(), 1u) << c.mName;
+        EXPECT_EQ(calls[0].mMethod, "PUT") << c.mName;
+        EXPECT_TRUE(calls[0].mBody.contains(("\"IntegrationGuid\":\"" + kSheet + "\"").toUtf8())) << c.mName;
+        for (const char* part : c.mBodyParts)
+            EXPECT_TRUE(calls[0].mBody.contains(part)) << c.mName << ": " << calls[0].mBody.toStdString();
+    }
+    // The renamed integration is listed under its new name.
+    EXPECT_EQ(mCentral->GetReplicatorInfoRecord(kSheet).ApplicationName, QStringLiteral("Customers"));
+}
+
+TEST_F(ConfigurationWiringTest, DeleteRemovesTheIntegrationShown) {
+    Click("BitBtn_ReplicatorDelete");
+    const auto calls = IntegrationCalls();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].mMethod, "DELETE");
+    EXPECT_TRUE(calls[0].mQuery.endsWith("&integrationguid=" + QUrl::toPercentEncoding(kSheet)))
+        << calls[0].mQuery.toStdString();
+    EXPECT_TRUE(mCentral->GetReplicatorInfoRecord(kSheet).ReplicatorId.isEmpty());
+    EXPECT_TRUE(mForm->SelectedReplicatorId().isEmpty());
+}
+
+} // namespace
