@@ -334,10 +334,24 @@ private:
     std::map<Window, std::vector<double>> mPaints;
 };
 
+volatile sig_atomic_t gChild = 0;
+
+// Interrupted (Ctrl-C, or the benchmark script stopped): the program does not outlive the probe.
+void OnSignal(int aSignal) {
+    if (gChild > 0)
+        kill(-gChild, SIGKILL);
+    _exit(128 + aSignal);
+}
+
 pid_t StartProgram(const TOptions& aOptions) {
     const pid_t child = fork();
-    if (child != 0)
+    if (child != 0) {
+        if (child > 0) {
+            setpgid(child, child); // both sides, so that no signal can find it still in ours
+            gChild = child;
+        }
         return child;
+    }
     setpgid(0, 0);
     const int log = open(aOptions.mLog.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (log >= 0) {
@@ -495,6 +509,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     XSetErrorHandler(IgnoreXErrors);
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+        sigaction(signal, &action, nullptr);
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) {
         std::fprintf(stderr, "bench_startup_probe: no X display (DISPLAY=%s)\n",
@@ -567,6 +586,7 @@ int main(int argc, char** argv) {
     const bool ended = probe.ChildEnded();
     if (!ended)
         StopProgram(child);
+    gChild = 0;
     std::printf("shown_map_ms=%s shown_paint_ms=%s next_map_ms=%s next_paint_ms=%s\n", shownMap.c_str(),
                 shownPaint.c_str(), nextMap.c_str(), nextPaint.c_str());
     std::fflush(stdout);

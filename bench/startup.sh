@@ -157,6 +157,7 @@ function quantile(n, q,   h, l) {
 }
 function row(label, key,   n) {
     n = sorted_values(key)
+    if (n == 0 && !missed[key]) { printf "  %-52s  not measured\n", label; return "" }
     if (n == 0) { printf "  %-52s  no run completed (%d timed out or failed)\n", label, missed[key]; return "" }
     median[key] = quantile(n, 0.5)
     printf "  %-52s %8.1f %8.1f %8.1f %8.1f %8.1f   %d", label, median[key], quantile(n, 0.25), quantile(n, 0.75), v[1], v[n], n
