@@ -392,7 +392,7 @@ public:
 
     bool ChildEnded() const { return mChildEnded; }
 
-    // Waits for a matching window other than aExcept; with aPainted also for its first paint.
+    // Waits for a matching window other than aExcept to be mapped; the time is when the probe saw it.
     std::optional<TSighting> WaitForWindow(const std::string& aTitle, Window aExcept, double aDeadline) {
         std::optional<TSighting> seen;
         for (const Window window : mWatch.TopLevels()) {
