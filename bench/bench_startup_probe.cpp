@@ -392,6 +392,9 @@ public:
 
     bool ChildEnded() const { return mChildEnded; }
 
+    // Times in the log count from here (the start, then the key press).
+    void SetReference(double aReference) { mReference = aReference; }
+
     // Waits for a matching window other than aExcept to be mapped; the time is when the probe saw it.
     std::optional<TSighting> WaitForWindow(const std::string& aTitle, Window aExcept, double aDeadline) {
         std::optional<TSighting> seen;
@@ -408,9 +411,10 @@ public:
                 Window candidate = 0;
                 if (event.type == CreateNotify)
                     mWatch.WatchProperties(event.xcreatewindow.window);
-                else if (event.type == MapNotify && event.xmap.event == DefaultRootWindow(mDisplay))
+                else if (event.type == MapNotify && event.xmap.event == DefaultRootWindow(mDisplay)) {
                     candidate = event.xmap.window;
-                else if (event.type == PropertyNotify && mWatch.IsTitleProperty(event.xproperty.atom))
+                    Trace(candidate, now);
+                } else if (event.type == PropertyNotify && mWatch.IsTitleProperty(event.xproperty.atom))
                     candidate = event.xproperty.window;
                 if (candidate != 0 && candidate != aExcept && mWatch.Matches(candidate, aTitle))
                     seen = TSighting{candidate, now};
@@ -468,6 +472,14 @@ public:
     }
 
 private:
+    // Every window mapped on the way goes to the log (a splash, a message box), to show where the
+    // time goes.
+    void Trace(Window aWindow, double aNow) const {
+        std::fprintf(stderr, "bench_startup_probe: +%.1f ms mapped 0x%lx \"%s\"%s\n", aNow - mReference,
+                     aWindow, mWatch.Title(aWindow).c_str(),
+                     mWatch.IsNormalWindow(aWindow) ? "" : " (not a normal window)");
+    }
+
     // One tick of waiting on the X connections; false once the deadline has passed or the program ended.
     bool Wait(double aDeadline) {
         mPaints.Process();
@@ -489,6 +501,7 @@ private:
     TWindowWatch& mWatch;
     TPaintRecorder& mPaints;
     pid_t mChild;
+    double mReference = 0;
     bool mChildEnded = false;
 };
 
@@ -541,6 +554,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     TProbe probe(display, watch, paints, child);
+    probe.SetReference(started);
     const auto elapsed = [](std::optional<double> aTime, double aFrom) -> std::optional<double> {
         return aTime ? std::optional<double>(*aTime - aFrom) : std::nullopt;
     };
@@ -569,6 +583,7 @@ int main(int argc, char** argv) {
             if (!pressed && !probe.ChildEnded())
                 std::fprintf(stderr, "bench_startup_probe: no key code for %s\n", options->mKey.c_str());
             if (pressed) {
+                probe.SetReference(*pressed);
                 const double nextDeadline = *pressed + options->mTimeoutMs;
                 if (const auto next = probe.WaitForWindow(options->mTitle, first->mWindow, nextDeadline)) {
                     nextMap = Milliseconds(next->mMapped - *pressed);
