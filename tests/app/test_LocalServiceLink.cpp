@@ -13,6 +13,7 @@
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "pipes/Unit_PipePartnerPolicy.h"
 #include "pipes/unit_PipeLib2019.h"
+#include "records/Unit_IdentifierValueRecord.h"
 #include "settings/Unit_RegistryKey.h"
 #include "winutil/Unit_DataProtection.h"
 
@@ -20,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -44,7 +46,9 @@ protected:
         qputenv("XDG_DATA_HOME", mHome.filePath(QStringLiteral("data")).toUtf8());
         SetBrand(TBrandValues());
         SetDataProtectionProduct(Brand().Product);
-        InstallDemoTenant(mCloud);
+        TFakeCloudDemoTenant tenant;
+        tenant.mStoreSettingsLocally = StoreSettingsLocally();
+        InstallDemoTenant(mCloud, tenant);
         ASSERT_TRUE(mCloud.Start());
         SetHttpsExtraCaFile(mCloud.CaFile());
         TPipeClient::SetPartnerPolicy(std::make_shared<TThisProcessOnly>());
@@ -57,9 +61,10 @@ protected:
         TPipeClient::SetPartnerPolicy(nullptr);
     }
 
+    virtual bool StoreSettingsLocally() const { return false; }
     QString ToolSocket() const { return mHome.filePath(QStringLiteral("tizzo.sock")); }
 
-    std::unique_ptr<TVoxidraConfiguration2014> SignedIn() {
+    std::unique_ptr<TVoxidraConfiguration2014> SignedIn(bool aExpectIntroduction = true) {
         TProgramSettings settings;
         settings.mSignInApiBase = mCloud.BaseUrl() + QStringLiteral("signin/");
         settings.mToolSocketPath = ToolSocket();
@@ -69,8 +74,13 @@ protected:
         environment.mSleep = [](int) {};
         auto central = std::make_unique<TVoxidraConfiguration2014>(settings, environment);
         central->ShowLogForm();
+        const size_t before = mService.Received().size();
         central->Start({QStringLiteral("username=demo@voxidra.example"), QStringLiteral("password=demo")});
         EXPECT_TRUE(central->IsSignedIn());
+        // The service records a message after the writer has gone: let the introduction arrive first.
+        if (aExpectIntroduction) {
+            EXPECT_TRUE(mService.WaitForMessages(before + 1, 5000));
+        }
         return central;
     }
 
@@ -102,6 +112,20 @@ protected:
         for (const auto& message : mService.Received())
             texts << (message.Deciphered.isEmpty() ? message.Text : message.Deciphered);
         return texts;
+    }
+
+    // The first deciphered message that contains all of aParts, waiting for it to arrive.
+    QString WaitForMessageWith(const QStringList& aParts) const {
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            for (const QString& text : Deciphered())
+                if (std::all_of(aParts.begin(), aParts.end(),
+                                [&](const QString& aPart) { return text.contains(aPart); }))
+                    return text;
+            QThread::msleep(10);
+        } while (waited.elapsed() < 5000);
+        return QString();
     }
 
     static QString TrafficLog(const TVoxidraConfiguration2014& aCentral) {
@@ -184,7 +208,7 @@ TEST_F(LocalServiceLinkTest, UndecipherableMessagesAreLoggedAndGoNoFurther) {
 
 TEST_F(LocalServiceLinkTest, AMissingServiceFailsTheWriteWithTheTransportsText) {
     mService.Stop();
-    auto central = SignedIn();
+    auto central = SignedIn(false);
     EXPECT_TRUE(TrafficLog(*central).contains(QLatin1String("[PIPE TX FAILED E=")))
         << TrafficLog(*central).toStdString();
 }
@@ -195,6 +219,55 @@ TEST_F(LocalServiceLinkTest, MessagesFromAnUncheckedPeerNeverReachTheCodec) {
     TPipeClient::SetPartnerPolicy(std::make_shared<TSignedPartnerPolicy>());
     SendToTool(QStringLiteral("{\"Event\":\"authme\"}"), false);
     EXPECT_FALSE(TrafficLog(*central).contains(QLatin1String("[PIPE RX] {\"Event\":\"authme\"}")));
+}
+
+// A tenant that keeps data source settings on this computer: the real settings go to the local service.
+class LocalSettingsTest : public LocalServiceLinkTest {
+protected:
+    bool StoreSettingsLocally() const override { return true; }
+};
+
+TEST_F(LocalSettingsTest, CreateSendsTheRealSettingsLocallyAndDeleteSendsAnEmptyBag) {
+    auto central = SignedIn();
+    ASSERT_TRUE(central->StoreDatasourceSettingsLocal());
+    mService.SetSessionKey(SessionKey());
+    mService.ClearReceived();
+
+    TVoxidra2014CommunicationCommandReplicatorInfoRecord command;
+    command.ApplicationName = QStringLiteral("Local sheet");
+    command.DatasourceType = QStringLiteral("excel");
+    command.DatasourceSettings = {{QStringLiteral("FileName"), QStringLiteral("/home/u/sheet.xlsx")},
+                                  {QStringLiteral("Password"), QStringLiteral("p4ss")}};
+    central->CreateIntegration(command);
+    const auto posts = [&] {
+        std::vector<TFakeCloudRequest> found;
+        for (const auto& request : mCloud.Requests())
+            if (request.mPath == "/api/integration" && request.mMethod == "POST")
+                found.push_back(request);
+        return found;
+    }();
+    ASSERT_EQ(posts.size(), 1u);
+    EXPECT_TRUE(posts[0].mBody.contains(R"("DatasourceSettings":{"Source":"Local"})"));
+    EXPECT_FALSE(posts[0].mBody.contains("p4ss"));
+
+    QString newId;
+    for (const auto& record : central->ReplicatorList())
+        if (record.ApplicationName == u"Local sheet")
+            newId = record.ReplicatorId;
+    ASSERT_FALSE(newId.isEmpty());
+    const QString local = WaitForMessageWith({QStringLiteral("SetDatasourceSettingsLocal"), newId});
+    ASSERT_FALSE(local.isEmpty());
+    EXPECT_TRUE(local.contains(QLatin1String("sheet.xlsx")));
+    EXPECT_TRUE(VariantValueToText(
+                    GetIdentifierValue(central->GetReplicatorInfoRecord(newId).DatasourceSettings,
+                                       QStringLiteral("FileName"), QString())) == u"/home/u/sheet.xlsx")
+        << "the list shows the settings the local service keeps";
+
+    mService.ClearReceived();
+    central->DeleteIntegration(newId);
+    const QString cleared = WaitForMessageWith(
+        {QStringLiteral("SetDatasourceSettingsLocal"), newId, QStringLiteral("\"DatasourceSettings\":\"\"")});
+    EXPECT_FALSE(cleared.isEmpty()) << Deciphered().join(u'\n').toStdString();
 }
 
 } // namespace

@@ -11,7 +11,7 @@
 
 namespace {
 
-QByteArray SignInResult(uint16_t aPort) {
+QByteArray SignInResult(uint16_t aPort, bool aStoreSettingsLocally) {
     const QByteArray expiry = QDateTime::currentDateTimeUtc()
                                   .addSecs(3600)
                                   .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"))
@@ -22,7 +22,8 @@ QByteArray SignInResult(uint16_t aPort) {
            R"~("UserIsAdmin":true,"TenantName":"Demo Tenant","TenantGuid":"{6A1E0C2B-2222-4F00-9000-00000000D3E0}",)~"
            R"~("IntegrationOne":true,"CurrentVersion":"2014.1.0","Host":")~" +
            host + R"~(/api","CorventHost":"https:\/\/)~" + host +
-           R"~(\/log\/","SessionCookie":"demo-cookie"})~";
+           R"~(\/log\/","SessionCookie":"demo-cookie")~" +
+           (aStoreSettingsLocally ? R"~(,"ApiSettings":"StoreDatasourceSettingsLocal=True"})~" : "}");
 }
 
 // The demo integrations: two on this computer's local sources, one in the cloud, and the unlinked scripts.
@@ -64,7 +65,7 @@ public:
                    TJsonValue::String(unlinked ? QStringLiteral("DefaultScripts")
                                                : QUuid::createUuid().toString(QUuid::WithBraces).toUpper()));
         for (int i = 0; i < settings->size(); ++i)
-            if (settings->nameAt(i) != u"IntegrationGuid" && settings->nameAt(i) != u"DatasourceSettings")
+            if (settings->nameAt(i) != u"IntegrationGuid")
                 record.add(settings->nameAt(i), settings->at(i));
         Records().append(std::move(record));
     }
@@ -101,6 +102,11 @@ public:
         }
         if (updateType == u"Scripts" || updateType == u"All")
             copy(u"Scripts");
+        if (updateType == u"All") {
+            copy(u"DatasourceSettings");
+            copy(u"DatasourceFields");
+            copy(u"WizardSettings");
+        }
         if (updateType == u"NumberSettings" || updateType == u"All")
             copy(u"NumberSettings");
         if (updateType == u"ClientNotification" || updateType == u"All")
@@ -147,11 +153,11 @@ void InstallDemoTenant(TFakeCloudServer& aServer, const TFakeCloudDemoTenant& aT
                                                 TFakeCloudAnswer& aAnswer) {
         if (aRequest.mPath == "/signin/token") {
             if (BasicAuthIs(aRequest, aTenant.mUsername, aTenant.mPassword)) {
-                aAnswer.mBody = SignInResult(server->Port());
+                aAnswer.mBody = SignInResult(server->Port(), aTenant.mStoreSettingsLocally);
             } else if (aRequest.Header("Authorization").startsWith("Basic ") &&
                        QByteArray::fromBase64(aRequest.Header("Authorization").mid(6))
                            .startsWith(aTenant.mSlowUsername + ':')) {
-                aAnswer.mBody = SignInResult(server->Port());
+                aAnswer.mBody = SignInResult(server->Port(), aTenant.mStoreSettingsLocally);
                 aAnswer.mDelayMs = 2500;
             } else {
                 aAnswer.mStatus = 401;

@@ -13,6 +13,8 @@ struct TFakeCloudDemoTenant {
     QByteArray mPassword = "demo";
     // Signing in as this account waits longer than the client's sign-in time-out.
     QByteArray mSlowUsername = "slow@voxidra.example";
+    // The tenant keeps data source settings on the user's computer.
+    bool mStoreSettingsLocally = false;
 };
 
 // Answers the demo tenant's paths on aServer (under /signin/, /api/ and /log/); other paths keep the
