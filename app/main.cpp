@@ -4,6 +4,7 @@
 #include "Unit_VoxidraConfiguration2014MainForm.h"
 
 #include "https/Unit_HttpsWithCertCheck.h"
+#include "threads/Unit_DllSafeThread.h"
 
 #include <QApplication>
 
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
 
     InitHttps();
     QApplication application(argc, argv);
+    // Worker threads hand calls to the main thread; the event loop serves them.
+    InstallDllSafeThreadQtWakeHook();
     // The program ends when the configuration window or the sign-in window's close image says so.
     QApplication::setQuitOnLastWindowClosed(false);
     const QStringList arguments = QCoreApplication::arguments().mid(1);
