@@ -1325,9 +1325,16 @@ void TVoxidraConfiguration2014::OpenIntegrationDialog(const QString& aReplicator
 // The traffic-log window
 
 void TVoxidraConfiguration2014::AddTrafficLog(const QString& aLine) {
-    // The window redacts each line itself, after its keep-alive filter has seen the raw text.
-    if (mLogForm)
+    // The window redacts each line itself, after its keep-alive filter has seen the raw text. Until it is
+    // first opened the most recent lines wait for it, so that it shows how the exchange began.
+    if (mLogForm) {
         mLogForm->AddLog(aLine);
+        return;
+    }
+    constexpr qsizetype kEarlyLines = 1000;
+    if (mLogQueue.size() >= kEarlyLines)
+        mLogQueue.removeFirst();
+    mLogQueue.append(aLine);
 }
 
 void TVoxidraConfiguration2014::ShowLogForm() {

@@ -77,6 +77,7 @@ public:
     TVoxidraConfiguration2014SplashForm* SplashForm() const { return mSplashForm.get(); }
     TVoxidra2014LogForm* LogForm() const { return mLogForm.get(); }
     IConfigurationView* ConfigurationView() const { return mConfigurationForm.get(); }
+    const TZOLTApi* ZOLTApi() const { return mZOLTApi.get(); }
     const TVoxidra2014CommunicationEventGetTokenResultRecord& SignInResult() const {
         return mSignInResultRecord;
     }

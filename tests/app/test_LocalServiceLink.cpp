@@ -6,6 +6,7 @@
 #include "FakeLocalService.h"
 #include "Unit_FakeCloudDemoTenant.h"
 #include "Unit_FakeCloudServer.h"
+#include "Unit_FakeLocalServiceProtocol.h"
 
 #include "QtPrinters.h"
 
@@ -16,6 +17,7 @@
 #include "records/Unit_IdentifierValueRecord.h"
 #include "settings/Unit_RegistryKey.h"
 #include "winutil/Unit_DataProtection.h"
+#include "zolt/Unit_ZOLTApi.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -35,6 +37,10 @@ public:
         return aProcessId == ::getpid() && aUserId == ::getuid() ? QString() : QStringLiteral("not the test");
     }
 };
+
+QString kSheetId() {
+    return QStringLiteral("{D3E0D3E0-0002-4000-8000-000000000002}");
+}
 
 class LocalServiceLinkTest : public ::testing::Test {
 protected:
@@ -219,6 +225,37 @@ TEST_F(LocalServiceLinkTest, MessagesFromAnUncheckedPeerNeverReachTheCodec) {
     TPipeClient::SetPartnerPolicy(std::make_shared<TSignedPartnerPolicy>());
     SendToTool(QStringLiteral("{\"Event\":\"authme\"}"), false);
     EXPECT_FALSE(TrafficLog(*central).contains(QLatin1String("[PIPE RX] {\"Event\":\"authme\"}")));
+}
+
+// The whole conversation with a service that speaks its side of the protocol.
+TEST_F(LocalServiceLinkTest, TheServiceLearnsTheKeyAndTheToolFollowsItsReports) {
+    TFakeLocalServiceProtocol conversation(mService, QStringLiteral("Tavrin"), ToolSocket());
+    mService.SetOnMessage(
+        [&](const TFakeLocalService::TReceived& aMessage) { conversation.Handle(aMessage); });
+    auto central = SignedIn();
+    auto processUntil = [](const std::function<bool()>& aDone) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!aDone() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return aDone();
+    };
+    // Introduced, the service asks who is signed in and gets the session's own credentials.
+    ASSERT_TRUE(processUntil([&] { return conversation.SignedInUser() == u"demo@voxidra.example"; }));
+    EXPECT_EQ(conversation.SessionKey(), SessionKey());
+    ASSERT_TRUE(
+        processUntil([&] { return central->ZOLTApi()->ZOLTSignedInAs() == u"demo@voxidra.example"; }));
+
+    ASSERT_TRUE(conversation.SendProgress(kSheetId(), QStringLiteral("Running"), 10, 5.0));
+    ASSERT_TRUE(processUntil([&] {
+        return central->ZOLTApi()->GetZOLTIntegrationProgressInfo(kSheetId()).TaskStatus == u"Running";
+    }));
+
+    ASSERT_TRUE(conversation.SendKeepAlive({kSheetId()}));
+    central->LogForm()->hide();
+    ASSERT_TRUE(conversation.SendShowLogs());
+    EXPECT_TRUE(processUntil([&] { return central->LogForm()->isVisible(); }));
+    EXPECT_TRUE(TrafficLog(*central).contains(QLatin1String("[PIPE RX] {\"Event\":\"ShowLogs\"}")));
 }
 
 // A tenant that keeps data source settings on this computer: the real settings go to the local service.

@@ -2,8 +2,13 @@
 // of standard output, and optionally answers scripted messages on the tool's socket.
 //   fake-local-service [--socket PATH] [--product NAME] [--tool-socket PATH]
 //                      [--answer CONTAINS=ANSWER]... [--session-key TEXT] [--send TEXT]
+//                      [--protocol] [--show-logs]
+// --protocol: speaks the service's side (learns the session key when the tool introduces itself,
+// asks for the sign-in data, answers requests, sends keep-alive every 5 s); --show-logs: also asks
+// the tool to show its traffic-log window once the session key is known.
 // --session-key: the session key as the tool makes it (a braced GUID), used as its UTF-16LE bytes.
 #include "FakeLocalService.h"
+#include "Unit_FakeLocalServiceProtocol.h"
 
 #include "pipes/unit_PipeLib2019.h"
 
@@ -37,9 +42,19 @@ int main(int argc, char** argv) {
     QString sendText;
     QString sessionKey;
     std::vector<TFakeLocalService::TScriptedAnswer> answers;
+    bool protocol = false;
+    bool showLogs = false;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& name = arguments[i];
         const QString value = i + 1 < arguments.size() ? arguments[i + 1] : QString();
+        if (name == QLatin1String("--protocol")) {
+            protocol = true;
+            continue;
+        }
+        if (name == QLatin1String("--show-logs")) {
+            showLogs = true;
+            continue;
+        }
         if (name == QLatin1String("--socket"))
             socketPath = value;
         else if (name == QLatin1String("--product"))
@@ -77,10 +92,13 @@ int main(int argc, char** argv) {
         service.SetSessionKey(TFakeLocalService::Utf16Le(sessionKey));
     for (const auto& answer : answers)
         service.AddScriptedAnswer(answer);
-    service.SetOnMessage([](const TFakeLocalService::TReceived& aMessage) {
+    TFakeLocalServiceProtocol conversation(service, product, toolSocket);
+    service.SetOnMessage([&](const TFakeLocalService::TReceived& aMessage) {
         const QString& text = aMessage.Deciphered.isEmpty() ? aMessage.Text : aMessage.Deciphered;
         std::printf("%s\n", qUtf8Printable(OneLine(text)));
         std::fflush(stdout);
+        if (protocol)
+            conversation.Handle(aMessage);
     });
     QString error;
     if (!service.Start(&error)) {
@@ -90,8 +108,20 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, OnSignal);
     std::signal(SIGINT, OnSignal);
     std::fprintf(stderr, "serving %s\n", qUtf8Printable(socketPath));
-    while (!gStop)
-        ::pause();
+    bool logsShown = false;
+    while (!gStop) {
+        if (!protocol) {
+            ::pause();
+            continue;
+        }
+        for (int i = 0; i < 50 && !gStop; ++i)
+            ::usleep(100000);
+        if (conversation.SessionKey().isEmpty())
+            continue;
+        conversation.SendKeepAlive();
+        if (showLogs && !logsShown)
+            logsShown = conversation.SendShowLogs();
+    }
     service.Stop();
     return 0;
 }

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "FakeLocalService.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <mutex>
+
+// The local service's side of the conversation, on top of the fake's socket: it learns the session's
+// key when the tool introduces itself (from ExtraPass in the user's settings, where the tool keeps it),
+// asks for the sign-in data, answers sign-in, sign-out, data and information requests, and can send
+// keep-alive, progress, the local data source settings, ShowLogs and broken messages of every kind.
+class TFakeLocalServiceProtocol {
+public:
+    TFakeLocalServiceProtocol(TFakeLocalService& aService, const QString& aProduct,
+                              const QString& aToolSocket);
+
+    // Hand every message of the service to this (TFakeLocalService::SetOnMessage).
+    void Handle(const TFakeLocalService::TReceived& aMessage);
+
+    QByteArray SessionKey() const;
+    QString SignedInUser() const;
+
+    // Messages to the tool; enciphered ones need the learned key. False when the write failed.
+    bool SendPlain(const QString& aText);
+    bool SendEnciphered(const QString& aText);
+    bool SendWithKey(const QString& aText, const QByteArray& aKey);
+    bool SendKeepAlive(const QStringList& aTasks = {});
+    bool SendProgress(const QString& aIntegrationGuid, const QString& aTaskStatus, int aProgress,
+                      double aPercentage);
+    bool SendLocalDatasourceSettings(const QString& aIntegrationGuid, const QString& aSettingsJson);
+    bool SendShowLogs();
+
+private:
+    void LearnSessionKey();
+
+    TFakeLocalService& mService;
+    QString mProduct;
+    QString mToolSocket;
+    mutable std::mutex mMutex;
+    QByteArray mSessionKey;
+    QString mSignedInUser;
+};
