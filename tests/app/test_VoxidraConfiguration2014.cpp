@@ -619,4 +619,38 @@ TEST_F(CentralObjectTest, QueuedLogLinesLeaveWithinTenTicksAndWithoutALogHostThe
     EXPECT_TRUE(RequestsTo("/log/bulklog").empty());
 }
 
+TEST_F(CentralObjectTest, AListAskedForInOneSessionNeverReachesTheNext) {
+    TFakeCloudAnswer stale =
+        Answer(200, R"({"InfoRecords":[{"ReplicatorId":"OLD","ApplicationName":"stale"}]})");
+    stale.mDelayMs = 800;
+    mListAnswers = {Answer(200, R"({"InfoRecords":[{"ReplicatorId":"R1","ApplicationName":"one"}]})"), stale,
+                    Answer(200, R"({"InfoRecords":[{"ReplicatorId":"R3","ApplicationName":"three"}]})")};
+    auto central = SignedIn();
+    for (int tick = 0; tick < 31; ++tick)
+        central->SecondTimerTimer(); // the periodic request goes out and is answered late
+    mView->RequestSignOut();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(central->IsSignedIn());
+    central->LoginForm()->SetPassword(QStringLiteral("pw"));
+    central->LoginForm()->findChild<QPushButton*>(QStringLiteral("Button_SignIn"))->click();
+    ASSERT_TRUE(central->IsSignedIn());
+    ASSERT_EQ(central->ReplicatorList().size(), 1u);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 1500)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_EQ(central->ReplicatorList().size(), 1u);
+    EXPECT_EQ(central->ReplicatorList()[0].ReplicatorId, QStringLiteral("R3"));
+}
+
+TEST_F(CentralObjectTest, ATriggerScriptThatTimesOutLogsTheStatusName) {
+    auto central = SignedIn();
+    mOtherAnswer.mDelayMs = 10500; // past the call's 10-second time-out
+    TVoxidra2014CommunicationCommandTriggerScriptRecord trigger;
+    EXPECT_FALSE(central->TriggerScript(trigger));
+    EXPECT_TRUE(central->CorventQueue().back().Message.endsWith(
+        QLatin1String("; Response failed (Status=Timeout, Code=, Body=)")))
+        << central->CorventQueue().back().Message.toStdString();
+}
+
 } // namespace
