@@ -828,25 +828,39 @@ std::optional<QString> TVoxidraConfiguration2014::BearerCall(const QString& aMet
     return std::nullopt;
 }
 
-void TVoxidraConfiguration2014::CreateIntegration(
+TVoxidra2014CommunicationIntegrationBaseRecord TVoxidraConfiguration2014::IntegrationSettingsOf(
     const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand) {
-    TVoxidra2014CommunicationCommandIntegrationCreateRecord create;
-    create.UserGuid = mSignInResultRecord.UserGuid;
-    create.TenantGuid = mSignInResultRecord.TenantGuid;
-    auto& settings = create.IntegrationSettings;
+    TVoxidra2014CommunicationIntegrationBaseRecord settings;
     settings.IntegrationGuid = aCommand.ReplicatorId;
     settings.ApplicationName = aCommand.ApplicationName;
     settings.NumberSettings = aCommand.NumberSettings;
     settings.NotificationTemplate = aCommand.NotificationTemplate;
     settings.DatasourceType = aCommand.DatasourceType;
     settings.DatasourceFields = aCommand.DatasourceFields;
+    settings.DatasourceSettings = aCommand.DatasourceSettings;
     settings.Scripts = aCommand.Scripts;
     settings.WizardSettings = aCommand.WizardSettings;
     settings.AutoUpdateFlags = aCommand.AutoUpdateFlags;
+    settings.Enabled = aCommand.Enabled;
+    return settings;
+}
+
+void TVoxidraConfiguration2014::KeepDatasourceSettingsLocal(
+    TVoxidra2014CommunicationIntegrationBaseRecord& aSettings) const {
+    // While the tenant keeps them on this computer, no body to the cloud carries real settings, partial
+    // updates included.
     if (mStoreDatasourceSettingsLocal)
-        settings.DatasourceSettings = {{QStringLiteral("Source"), QStringLiteral("Local")}};
-    else
-        settings.DatasourceSettings = aCommand.DatasourceSettings;
+        aSettings.DatasourceSettings = {{QStringLiteral("Source"), QStringLiteral("Local")}};
+}
+
+void TVoxidraConfiguration2014::CreateIntegration(
+    const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand) {
+    TVoxidra2014CommunicationCommandIntegrationCreateRecord create;
+    create.UserGuid = mSignInResultRecord.UserGuid;
+    create.TenantGuid = mSignInResultRecord.TenantGuid;
+    create.IntegrationSettings = IntegrationSettingsOf(aCommand);
+    KeepDatasourceSettingsLocal(create.IntegrationSettings);
+    auto& settings = create.IntegrationSettings;
     settings.Enabled = true;
     const bool cloudOnly = mDatasourcePool->CloudOnly(aCommand.DatasourceType);
     settings.CloudSync =
@@ -897,24 +911,11 @@ void TVoxidraConfiguration2014::UpdateReplicator(
     const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand, bool aQuiet) {
     const auto oldCount = GetReplicatorInfoRecord(aCommand.ReplicatorId).Scripts.size();
     TVoxidra2014CommunicationCommandIntegrationUpdateRecord update;
-    auto& settings = update.IntegrationSettings;
-    settings.IntegrationGuid = aCommand.ReplicatorId;
-    settings.ApplicationName = aCommand.ApplicationName;
-    settings.NumberSettings = aCommand.NumberSettings;
-    settings.NotificationTemplate = aCommand.NotificationTemplate;
-    settings.DatasourceType = aCommand.DatasourceType;
-    settings.DatasourceFields = aCommand.DatasourceFields;
-    settings.Scripts = aCommand.Scripts;
-    settings.WizardSettings = aCommand.WizardSettings;
-    settings.AutoUpdateFlags = aCommand.AutoUpdateFlags;
-    settings.Enabled = aCommand.Enabled;
+    update.IntegrationSettings = IntegrationSettingsOf(aCommand);
+    // The real settings of a whole update go to the local service; the cloud gets the placeholder.
     if (mStoreDatasourceSettingsLocal &&
-        aCommand.UpdateType == eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll) {
-        settings.DatasourceSettings = {{QStringLiteral("Source"), QStringLiteral("Local")}};
+        aCommand.UpdateType == eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll)
         StoreLocalDatasourceSettings(aCommand.ReplicatorId, aCommand.DatasourceSettings);
-    } else {
-        settings.DatasourceSettings = aCommand.DatasourceSettings;
-    }
     update.UpdateType =
         aCommand.UpdateType == eVoxidra2014CommunicationCommandReplicatorInfoUpdateReplicatorName
             ? eVoxidra2014CommunicationCommandReplicatorInfoUpdateApplicationName
@@ -947,6 +948,7 @@ void TVoxidraConfiguration2014::UpdateReplicator(
 
 QString
 TVoxidraConfiguration2014::PutIntegration(TVoxidra2014CommunicationCommandIntegrationUpdateRecord aUpdate) {
+    KeepDatasourceSettingsLocal(aUpdate.IntegrationSettings);
     aUpdate.UserGuid = mSignInResultRecord.UserGuid;
     aUpdate.TenantGuid = mSignInResultRecord.TenantGuid;
     aUpdate.ComputerName = ComputerName();

@@ -153,6 +153,9 @@ private:
     void ApplyReplicatorList(const TVoxidra2014CommunicationEventReplicatorListResultRecord& aList,
                              QString* aNewId = nullptr);
     void ApplyLocalDatasourceSettings();
+    static TVoxidra2014CommunicationIntegrationBaseRecord
+    IntegrationSettingsOf(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand);
+    void KeepDatasourceSettingsLocal(TVoxidra2014CommunicationIntegrationBaseRecord& aSettings) const;
     QString PutIntegration(TVoxidra2014CommunicationCommandIntegrationUpdateRecord aUpdate);
     void SimulatePendingProgress(const QString& aReplicatorId);
     void StoreLocalDatasourceSettings(const QString& aReplicatorId,

@@ -10,6 +10,7 @@
 #include "Unit_FakeCloudDemoTenant.h"
 #include "Unit_FakeCloudServer.h"
 
+#include "FreshUserFolders.h"
 #include "QtPrinters.h"
 
 #include "branding/Unit_BrandingConfig.h"
@@ -54,11 +55,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(mHome.isValid());
-        qputenv("XDG_CONFIG_HOME", mHome.filePath(QStringLiteral("config")).toUtf8());
-        qputenv("XDG_DATA_HOME", mHome.filePath(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_RUNTIME_DIR", mHome.filePath(QStringLiteral("run")).toUtf8());
-        SetBrand(TBrandValues());
-        SetDataProtectionProduct(Brand().Product);
+        UseFreshUserFolders(mHome);
         InstallDemoTenant(mCloud);
         ASSERT_TRUE(mCloud.Start());
         SetHttpsExtraCaFile(mCloud.CaFile());

@@ -8,6 +8,7 @@
 #include "Unit_FakeCloudServer.h"
 #include "Unit_FakeLocalServiceProtocol.h"
 
+#include "FreshUserFolders.h"
 #include "QtPrinters.h"
 
 #include "branding/Unit_BrandingConfig.h"
@@ -48,10 +49,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(mHome.isValid());
-        qputenv("XDG_CONFIG_HOME", mHome.filePath(QStringLiteral("config")).toUtf8());
-        qputenv("XDG_DATA_HOME", mHome.filePath(QStringLiteral("data")).toUtf8());
-        SetBrand(TBrandValues());
-        SetDataProtectionProduct(Brand().Product);
+        UseFreshUserFolders(mHome);
         TFakeCloudDemoTenant tenant;
         tenant.mStoreSettingsLocally = StoreSettingsLocally();
         InstallDemoTenant(mCloud, tenant);
@@ -299,6 +297,18 @@ TEST_F(LocalSettingsTest, CreateSendsTheRealSettingsLocallyAndDeleteSendsAnEmpty
                     GetIdentifierValue(central->GetReplicatorInfoRecord(newId).DatasourceSettings,
                                        QStringLiteral("FileName"), QString())) == u"/home/u/sheet.xlsx")
         << "the list shows the settings the local service keeps";
+
+    // A partial update carries the placeholder too.
+    mCloud.ClearRequests();
+    central->EnableIntegration(newId, false);
+    bool putSeen = false;
+    for (const auto& request : mCloud.Requests())
+        if (request.mMethod == "PUT") {
+            putSeen = true;
+            EXPECT_TRUE(request.mBody.contains(R"("DatasourceSettings":{"Source":"Local"})"))
+                << request.mBody.toStdString();
+        }
+    EXPECT_TRUE(putSeen);
 
     mService.ClearReceived();
     central->DeleteIntegration(newId);

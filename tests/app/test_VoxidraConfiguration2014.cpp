@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "FreshUserFolders.h"
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -87,11 +88,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(mHome.isValid());
-        qputenv("XDG_CONFIG_HOME", mHome.filePath(QStringLiteral("config")).toUtf8());
-        qputenv("XDG_DATA_HOME", mHome.filePath(QStringLiteral("data")).toUtf8());
-        qputenv("XDG_RUNTIME_DIR", mHome.filePath(QStringLiteral("run")).toUtf8());
-        SetBrand(TBrandValues());
-        SetDataProtectionProduct(Brand().Product);
+        UseFreshUserFolders(mHome);
         ASSERT_TRUE(mCloud.Start());
         SetHttpsExtraCaFile(mCloud.CaFile());
         mCloud.SetHandler([this](const TFakeCloudRequest& aRequest, TFakeCloudAnswer& aAnswer) {
