@@ -52,20 +52,6 @@ constexpr int kAsyncIdProgress = 2000;
 const QString kJson = QStringLiteral("application/json");
 const QString kAuthMe = QStringLiteral("{\"Event\":\"authme\"}");
 
-// The sign-in answer as it may be logged: the bearer token and the session cookie left out.
-QString GetTokenResponseForLog(const QString& aResponse) {
-    auto document = ParseJson(aResponse);
-    if (!document || !document->isObject())
-        return RedactSecrets(aResponse);
-    TJsonValue kept = TJsonValue::Object();
-    for (int i = 0; i < document->size(); ++i) {
-        const QString& name = document->nameAt(i);
-        if (name != u"SecurityToken" && name != u"SessionCookie")
-            kept.add(name, document->at(i));
-    }
-    return kept.toText();
-}
-
 bool ApiSettingsStoreLocally(const QString& aApiSettings) {
     for (const QString& line :
          aApiSettings.split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts)) {
@@ -104,29 +90,31 @@ bool ScriptsDifferInNameOrEnabled(const TVoxidra2014CommunicationReplicatorScrip
 
 const QString kDefaultScripts = QStringLiteral("DefaultScripts");
 
-// Log lines never carry data source credentials: every DatasourceSettings member is left out.
-void DropDatasourceSettings(TJsonValue& aValue) {
+// A text as it may be logged: the members named in aLeftOut are left out of every object in it (by
+// default the data source settings, which hold credentials) and what remains passes the redactor.
+void DropMembers(TJsonValue& aValue, const QStringList& aLeftOut) {
     if (aValue.isObject()) {
         TJsonValue kept = TJsonValue::Object();
         for (int i = 0; i < aValue.size(); ++i) {
-            if (aValue.nameAt(i) == u"DatasourceSettings")
+            if (aLeftOut.contains(aValue.nameAt(i)))
                 continue;
             TJsonValue member = aValue.at(i);
-            DropDatasourceSettings(member);
+            DropMembers(member, aLeftOut);
             kept.add(aValue.nameAt(i), std::move(member));
         }
         aValue = std::move(kept);
     } else if (aValue.isArray()) {
         for (int i = 0; i < aValue.size(); ++i)
-            DropDatasourceSettings(aValue.at(i));
+            DropMembers(aValue.at(i), aLeftOut);
     }
 }
 
-QString LoggableText(const QString& aText) {
+QString LoggableText(const QString& aText,
+                     const QStringList& aLeftOut = {QStringLiteral("DatasourceSettings")}) {
     auto document = ParseJson(aText);
     if (!document)
         return RedactSecrets(aText);
-    DropDatasourceSettings(*document);
+    DropMembers(*document, aLeftOut);
     return RedactSecrets(document->toText());
 }
 
@@ -415,7 +403,9 @@ TVoxidraConfiguration2014::TRequestTokenResult TVoxidraConfiguration2014::Reques
     }
 
     QueueLog(eVoxidra2014CommunicationLogTypeOskel,
-             QStringLiteral("gettoken response: ") + GetTokenResponseForLog(result.mResponse));
+             QStringLiteral("gettoken response: ") +
+                 LoggableText(result.mResponse,
+                              {QStringLiteral("SecurityToken"), QStringLiteral("SessionCookie")}));
     TVoxidra2014CommunicationEventGetTokenResultRecord token;
     EventGetTokenResultFromJsonText(result.mResponse, token);
     if (!token.Exception.isEmpty())
@@ -732,19 +722,20 @@ void TVoxidraConfiguration2014::ApplyReplicatorList(
     mLumedraTimeDifference = local.offsetFromUtc() / 86400.0;
 
     const auto& answer = aList.InfoRecords;
+    // The new integration is the first one of the answer that was not listed before, also when another
+    // one disappeared at the same time and the counts are equal.
+    for (const auto& record : answer) {
+        const bool known =
+            std::any_of(mReplicatorList.begin(), mReplicatorList.end(),
+                        [&](const auto& aCurrent) { return aCurrent.ReplicatorId == record.ReplicatorId; });
+        if (!known) {
+            newId = record.ReplicatorId;
+            break;
+        }
+    }
     bool changed = false;
     if (answer.size() != mReplicatorList.size()) {
         changed = true;
-        for (const auto& record : answer) {
-            const bool known =
-                std::any_of(mReplicatorList.begin(), mReplicatorList.end(), [&](const auto& aCurrent) {
-                    return aCurrent.ReplicatorId == record.ReplicatorId;
-                });
-            if (!known) {
-                newId = record.ReplicatorId;
-                break;
-            }
-        }
     } else {
         for (const auto& current : mReplicatorList) {
             const auto match = std::find_if(answer.begin(), answer.end(), [&](const auto& aRecord) {

@@ -103,7 +103,9 @@ protected:
                 return true;
             }
             if (aRequest.mPath == "/api/integration") {
-                if (aRequest.mMethod == "GET") {
+                if (aRequest.mMethod == "GET" && mAsyncListAnswer && aRequest.mQuery.contains("nolog=1")) {
+                    aAnswer = *mAsyncListAnswer;
+                } else if (aRequest.mMethod == "GET") {
                     aAnswer = mListAnswers.size() > 1 ? mListAnswers.front() : mListAnswers.back();
                     if (mListAnswers.size() > 1)
                         mListAnswers.erase(mListAnswers.begin());
@@ -165,7 +167,8 @@ protected:
     QTemporaryDir mHome;
     TFakeCloudServer mCloud;
     TFakeCloudAnswer mTokenAnswer;
-    std::vector<TFakeCloudAnswer> mListAnswers; // in turn; the last one repeats
+    std::vector<TFakeCloudAnswer> mListAnswers;       // in turn; the last one repeats
+    std::optional<TFakeCloudAnswer> mAsyncListAnswer; // for the periodic requests, when set
     TFakeCloudAnswer mChangeAnswer;
     TFakeCloudAnswer mOtherAnswer = Answer(200, "https://x/#hash");
     TFakeConfigurationView* mView = nullptr;
@@ -437,6 +440,22 @@ TEST_F(CentralObjectTest, CreatingWithLocalSettingsSendsOnlyThePlaceholderToTheC
             << record.Message.toStdString();
 }
 
+TEST_F(CentralObjectTest, TheNewIntegrationIsFoundAlsoWhenTheCountStaysTheSame) {
+    auto central = SignedIn();
+    // Another computer deleted R2 meanwhile: two before, two after, and one of them is new.
+    mChangeAnswer.mBody = R"({"InfoRecords":[{"ReplicatorId":"R1","ApplicationName":"alpha"},)"
+                          R"({"ReplicatorId":"N1","ApplicationName":"New"}]})";
+    TVoxidra2014CommunicationCommandReplicatorInfoRecord command;
+    command.ApplicationName = QStringLiteral("New");
+    central->CreateIntegration(command);
+    EXPECT_EQ(mView->mSelectedId, QStringLiteral("N1"));
+
+    // An answer without a new id selects nothing new and asks for no scheduler check.
+    mSlept = 0;
+    central->CreateIntegration(command);
+    EXPECT_EQ(mSlept, 0);
+}
+
 TEST_F(CentralObjectTest, UpdatesSendThePartsUpdateKinds) {
     auto central = SignedIn();
     TVoxidra2014CommunicationCommandReplicatorInfoRecord rename;
@@ -620,7 +639,8 @@ TEST_F(CentralObjectTest, AListAskedForInOneSessionNeverReachesTheNext) {
     TFakeCloudAnswer stale =
         Answer(200, R"({"InfoRecords":[{"ReplicatorId":"OLD","ApplicationName":"stale"}]})");
     stale.mDelayMs = 800;
-    mListAnswers = {Answer(200, R"({"InfoRecords":[{"ReplicatorId":"R1","ApplicationName":"one"}]})"), stale,
+    mAsyncListAnswer = stale;
+    mListAnswers = {Answer(200, R"({"InfoRecords":[{"ReplicatorId":"R1","ApplicationName":"one"}]})"),
                     Answer(200, R"({"InfoRecords":[{"ReplicatorId":"R3","ApplicationName":"three"}]})")};
     auto central = SignedIn();
     for (int tick = 0; tick < 31; ++tick)
@@ -637,7 +657,10 @@ TEST_F(CentralObjectTest, AListAskedForInOneSessionNeverReachesTheNext) {
     while (waited.elapsed() < 1500)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     ASSERT_EQ(central->ReplicatorList().size(), 1u);
-    EXPECT_EQ(central->ReplicatorList()[0].ReplicatorId, QStringLiteral("R3"));
+    QByteArray requests;
+    for (const auto& request : mCloud.Requests())
+        requests += request.mMethod + ' ' + request.mPath + '?' + request.mQuery + '\n';
+    EXPECT_EQ(central->ReplicatorList()[0].ReplicatorId, QStringLiteral("R3")) << requests.toStdString();
 }
 
 TEST_F(CentralObjectTest, ATriggerScriptThatTimesOutLogsTheStatusName) {
