@@ -51,11 +51,18 @@ private:
     std::function<void()> mSignOutRequested;
 };
 
+class TJsonValue;
+
 class IRecognitionWizardView {
 public:
     virtual ~IRecognitionWizardView() = default;
     virtual void SecondTick() = 0;
     virtual void LanguageChanged() = 0;
+    // The answer of a data or information request; aResult is none when there is no JSON object.
+    virtual void DatasourceRequestDataResponse(const QString& aRequestId, const QString& aFailReason,
+                                               const TJsonValue* aResult) = 0;
+    virtual void DatasourceRequestInfoResponse(const QString& aRequestId, const QString& aFailReason,
+                                               const TJsonValue* aResult) = 0;
 };
 
 class IScriptCatalogue {
@@ -86,6 +93,8 @@ class TMinimalRecognitionWizard : public IRecognitionWizardView {
 public:
     void SecondTick() override {}
     void LanguageChanged() override {}
+    void DatasourceRequestDataResponse(const QString&, const QString&, const TJsonValue*) override {}
+    void DatasourceRequestInfoResponse(const QString&, const QString&, const TJsonValue*) override {}
 };
 
 class TMinimalScriptCatalogue : public IScriptCatalogue {

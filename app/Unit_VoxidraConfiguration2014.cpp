@@ -46,6 +46,7 @@ constexpr int kListTimeout = 10000;
 constexpr int kListAsyncTimeout = 5000;
 constexpr int kProgressTimeout = 1000;
 constexpr int kBulkLogTimeout = 3000;
+constexpr int kPreviewTimeout = 120000;
 constexpr int kAsyncIdBulkLog = 1;
 constexpr int kAsyncIdList = 1000;
 constexpr int kAsyncIdProgress = 2000;
@@ -1140,7 +1141,77 @@ void TVoxidraConfiguration2014::HttpsAsyncResponse(int32_t aIdentifier, const QS
     }
 }
 
-void TVoxidraConfiguration2014::HttpsCloudZOLTResponse(int32_t, const QString&, const QString&) {}
+void TVoxidraConfiguration2014::HttpsCloudZOLTResponse(int32_t aIdentifier, const QString& aResponse,
+                                                       const QString& aError) {
+    const auto pending = mCloudZOLTIdentifiers.find(aIdentifier);
+    if (pending == mCloudZOLTIdentifiers.end())
+        return;
+    const TCloudRequest request = pending->second;
+    mCloudZOLTIdentifiers.erase(pending);
+    if (request.mEpoch != mSessionEpoch)
+        return;
+    AddTrafficLog((request.mInfo ? QStringLiteral("[CLOUDZOLT RX] GetInfo response: ")
+                                 : QStringLiteral("[CLOUDZOLT RX] GetData response: ")) +
+                  aResponse);
+    const auto document = ParseJson(aResponse);
+    const TJsonValue* result = document && document->isObject() ? &*document : nullptr;
+    if (request.mInfo)
+        mWizardForm->DatasourceRequestInfoResponse(request.mRequestId, aError, result);
+    else
+        mWizardForm->DatasourceRequestDataResponse(request.mRequestId, aError, result);
+}
+
+namespace {
+
+// The preview body: who asks, for which type with which settings, and how much.
+TJsonValue PreviewBody(const TVoxidra2014CommunicationEventGetTokenResultRecord& aSignIn,
+                       const QString& aType,
+                       const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) {
+    TJsonValue body = TJsonValue::Object();
+    WriteJsonString(body, QStringLiteral("TenantGuid"), aSignIn.TenantGuid);
+    WriteJsonString(body, QStringLiteral("UserGuid"), aSignIn.UserGuid);
+    WriteJsonString(body, QStringLiteral("DatasourceType"), aType);
+    body.add(QStringLiteral("DatasourceSettings"), IdentifierValueArrayToJsonObject(aSettings));
+    return body;
+}
+
+} // namespace
+
+void TVoxidraConfiguration2014::RequestDatasourceDataFromCloud(
+    const QString& aDatasourceType, const QString& aRequestId,
+    const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, int32_t aCount) {
+    TJsonValue body = PreviewBody(mSignInResultRecord, aDatasourceType, aSettings);
+    WriteJsonInteger(body, QStringLiteral("ReturnSize"), aCount, 0);
+    const int32_t id = mNextCloudZOLTIdentifier++;
+    mCloudZOLTIdentifiers[id] = {aRequestId, false, mSessionEpoch};
+    mHttpsWithCertCheckAsyncCloudZOLT->PostBearerAuth(id, GetApiBaseUrl() + QStringLiteral("datasourcedata"),
+                                                      body.toText(), mSignInResultRecord.SecurityToken, kJson,
+                                                      QString(), kPreviewTimeout);
+}
+
+void TVoxidraConfiguration2014::RequestDatasourceInfoFromCloud(
+    const QString& aDatasourceType, const QString& aRequestId,
+    const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, const QString& aInfo) {
+    TJsonValue body = PreviewBody(mSignInResultRecord, aDatasourceType, aSettings);
+    WriteJsonString(body, QStringLiteral("Info"), aInfo);
+    const int32_t id = mNextCloudZOLTIdentifier++;
+    mCloudZOLTIdentifiers[id] = {aRequestId, true, mSessionEpoch};
+    mHttpsWithCertCheckAsyncCloudZOLT->PostBearerAuth(id, GetApiBaseUrl() + QStringLiteral("datasourceinfo"),
+                                                      body.toText(), mSignInResultRecord.SecurityToken, kJson,
+                                                      QString(), kPreviewTimeout);
+}
+
+TVoxidra2014CommunicationEventProductResultRecord TVoxidraConfiguration2014::GetProductVersion() {
+    TVoxidra2014CommunicationEventProductResultRecord product;
+    const THttpsWithCertCheckResponse answer = THttpsWithCertCheck::GetBearerAuth(
+        mSettings.mSignInApiBase + QStringLiteral("products?product=") + QueryValue(Brand().Product) +
+            QStringLiteral("&application=") +
+            QueryValue(ApplicationEnumName(eVoxidra2014CommunicationApplicationCallerLookupSetup)),
+        mSignInResultRecord.SecurityToken, kJson, kTokenTimeout);
+    if (answer.ResponseStatus == eHttpsWithCertCheckResponseStatusSuccess)
+        EventProductResultFromJsonText(answer.ResponseBody, product);
+    return product;
+}
 
 void TVoxidraConfiguration2014::RequestReplicatorProgress() {
     const QString id = mConfigurationForm ? mConfigurationForm->SelectedReplicatorId() : QString();

@@ -17,6 +17,7 @@
 
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -113,6 +114,15 @@ public:
     void ConfigurationFormLumedraReset() { RequestReplicatorList(); }
     bool TriggerScript(const TVoxidra2014CommunicationCommandTriggerScriptRecord& aRecord);
     QString AddHashToBrowserScriptUrl(const QString& aWebPage);
+    // The product and version check, with the sign-in API.
+    TVoxidra2014CommunicationEventProductResultRecord GetProductVersion();
+    // The wizard's previews through the cloud; the answers reach the wizard with the request id.
+    void RequestDatasourceDataFromCloud(const QString& aDatasourceType, const QString& aRequestId,
+                                        const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
+                                        int32_t aCount);
+    void RequestDatasourceInfoFromCloud(const QString& aDatasourceType, const QString& aRequestId,
+                                        const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
+                                        const QString& aInfo);
     void CheckScheduler(const QString& aReplicatorId);
     double LumedraTimeDifference() const { return mLumedraTimeDifference; }
 
@@ -229,4 +239,13 @@ private:
     // they were asked in, in the order they were asked.
     int mSessionEpoch = 0;
     std::deque<int> mListClientEpochs;
+    // Requests of the wizard on the cloud request client, by the numeric id they were sent with; an
+    // entry goes when its answer has come.
+    struct TCloudRequest {
+        QString mRequestId;
+        bool mInfo = false;
+        int mEpoch = 0;
+    };
+    std::map<int32_t, TCloudRequest> mCloudZOLTIdentifiers;
+    int32_t mNextCloudZOLTIdentifier = 0;
 };

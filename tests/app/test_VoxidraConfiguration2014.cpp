@@ -97,7 +97,9 @@ protected:
                 aAnswer.mBody.replace("PORT", QByteArray::number(mCloud.Port()));
                 return true;
             }
-            if (aRequest.mPath == "/api/triggerscript" || aRequest.mPath == "/api/checkscheduler" ||
+            if (aRequest.mPath == "/api/datasourcedata" || aRequest.mPath == "/api/datasourceinfo" ||
+                aRequest.mPath == "/signin/products" || aRequest.mPath == "/api/triggerscript" ||
+                aRequest.mPath == "/api/checkscheduler" ||
                 aRequest.mPath == "/api/AddHashToBrowserScriptUrl") {
                 aAnswer = mOtherAnswer;
                 return true;
@@ -139,6 +141,9 @@ protected:
         environment.mStartTimer = false;
         environment.mSleep = [this](int aMs) { mSlept += aMs; };
         environment.mShowError = [this](const QString& aText) { mErrors << aText; };
+        environment.mCreateWizard = [this]() -> std::unique_ptr<IRecognitionWizardView> {
+            return mWizardFactory ? mWizardFactory() : nullptr;
+        };
         environment.mCreateConfigurationView = [this] {
             auto view = std::make_unique<TFakeConfigurationView>();
             mView = view.get();
@@ -174,6 +179,7 @@ protected:
     TFakeConfigurationView* mView = nullptr;
     int mSlept = 0;
     QStringList mErrors;
+    std::function<std::unique_ptr<IRecognitionWizardView>()> mWizardFactory;
 };
 
 TEST_F(CentralObjectTest, SignInFromTheCommandLineKeepsTheSessionAndListsIntegrations) {
@@ -454,6 +460,66 @@ TEST_F(CentralObjectTest, TheNewIntegrationIsFoundAlsoWhenTheCountStaysTheSame) 
     mSlept = 0;
     central->CreateIntegration(command);
     EXPECT_EQ(mSlept, 0);
+}
+
+// The wizard as the central object sees it, recording the answers it gets.
+class TRecordingWizard : public IRecognitionWizardView {
+public:
+    void SecondTick() override {}
+    void LanguageChanged() override {}
+    void DatasourceRequestDataResponse(const QString& aId, const QString& aFail,
+                                       const TJsonValue* aResult) override {
+        mAnswers << QStringLiteral("data ") + aId + QLatin1Char(' ') + aFail + QLatin1Char(' ') +
+                        (aResult ? aResult->toText() : QStringLiteral("<none>"));
+    }
+    void DatasourceRequestInfoResponse(const QString& aId, const QString& aFail,
+                                       const TJsonValue* aResult) override {
+        mAnswers << QStringLiteral("info ") + aId + QLatin1Char(' ') + aFail + QLatin1Char(' ') +
+                        (aResult ? aResult->toText() : QStringLiteral("<none>"));
+    }
+    QStringList mAnswers;
+};
+
+TEST_F(CentralObjectTest, PreviewsThroughTheCloudReachTheWizardWithTheirRequestIds) {
+    TRecordingWizard* wizard = nullptr;
+    mWizardFactory = [&] {
+        auto made = std::make_unique<TRecordingWizard>();
+        wizard = made.get();
+        return made;
+    };
+    mOtherAnswer = Answer(200, R"({"Fields":["Name"]})");
+    auto central = SignedIn();
+    const TVoxidra2014CommunicationIdentifierValueRecordArray settings = {
+        {QStringLiteral("ApiKey"), QStringLiteral("k")}};
+    central->RequestDatasourceDataFromCloud(QStringLiteral("hubspot"), QStringLiteral("REQ-1"), settings, 0);
+    central->RequestDatasourceInfoFromCloud(QStringLiteral("hubspot"), QStringLiteral("REQ-2"), settings,
+                                            QStringLiteral("Tables"));
+    QElapsedTimer waited;
+    waited.start();
+    while (wizard->mAnswers.size() < 2 && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(wizard->mAnswers,
+              (QStringList{R"(data REQ-1  {"Fields":["Name"]})", R"(info REQ-2  {"Fields":["Name"]})"}));
+    const auto data = RequestsTo("/api/datasourcedata");
+    ASSERT_EQ(data.size(), 1u);
+    EXPECT_EQ(
+        data[0].mBody,
+        R"({"TenantGuid":"T1","UserGuid":"U1","DatasourceType":"hubspot","DatasourceSettings":{"ApiKey":"k"}})")
+        << "no ReturnSize for a count of 0";
+    const auto info = RequestsTo("/api/datasourceinfo");
+    ASSERT_EQ(info.size(), 1u);
+    EXPECT_TRUE(info[0].mBody.endsWith(R"("DatasourceSettings":{"ApiKey":"k"},"Info":"Tables"})"))
+        << info[0].mBody.toStdString();
+}
+
+TEST_F(CentralObjectTest, TheProductCheckAsksTheSignInApi) {
+    mOtherAnswer = Answer(200, R"({"Product":"Tavrin","CurrentVersion":"2014.2"})");
+    auto central = SignedIn();
+    EXPECT_EQ(central->GetProductVersion().CurrentVersion, QStringLiteral("2014.2"));
+    const auto products = RequestsTo("/signin/products");
+    ASSERT_EQ(products.size(), 1u);
+    EXPECT_EQ(products[0].mQuery, "product=Tavrin&application=CallerLookupSetup");
+    EXPECT_EQ(products[0].Header("Authorization"), "Bearer tok-123");
 }
 
 TEST_F(CentralObjectTest, UpdatesSendThePartsUpdateKinds) {
