@@ -360,6 +360,29 @@ private:
         return true;
     }
 
+    // A member name: most have no escapes and repeat, so they are looked up in the shared names
+    // without making a text of their own first.
+    bool parseName(QString& aOut) {
+        const qsizetype start = mPos + 1;
+        qsizetype end = start;
+        while (end < mText.size()) {
+            const char16_t c = mText[end].unicode();
+            if (c == u'"') {
+                aOut = sharedName(mText.sliced(start, end - start));
+                mPos = end + 1;
+                return true;
+            }
+            if (c == u'\\' || c < 0x20)
+                break;
+            ++end;
+        }
+        QString escaped;
+        if (!parseString(escaped))
+            return false;
+        aOut = sharedName(escaped);
+        return true;
+    }
+
     bool parseString(QString& aOut) {
         ++mPos; // opening quote
         // Most strings have no escapes: copy them in one piece.
@@ -499,7 +522,7 @@ private:
                 return false;
             }
             QString name;
-            if (!parseString(name))
+            if (!parseName(name))
                 return false;
             skipWhitespace();
             if (peek() != u':') {
@@ -511,7 +534,7 @@ private:
             TJsonValue value;
             if (!parseValue(value, aDepth + 1))
                 return false;
-            mNameStack.push_back(sharedName(name));
+            mNameStack.push_back(std::move(name));
             mValueStack.push_back(std::move(value));
             skipWhitespace();
             if (peek() == u',') {

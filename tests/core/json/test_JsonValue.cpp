@@ -21,6 +21,7 @@ TEST(JsonValue, KeepsMemberOrderAndNumberLexemesThroughARoundTrip) {
         {u" { \"a\" : [ true , false , null ] } ", u"{\"a\":[true,false,null]}"},
         {u"\"top-level string\"", u"\"top-level string\""},
         {u"{\"dup\":1,\"dup\":2}", u"{\"dup\":1,\"dup\":2}"},
+        {u"{\"a\\u0062\":1,\"ab\":2,\"s\\/\":3}", u"{\"ab\":1,\"ab\":2,\"s\\/\":3}"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(RoundTrip(QString::fromUtf16(c.mInput)), QString::fromUtf16(c.mOutput))
