@@ -79,6 +79,7 @@ protected:
         auto central = std::make_unique<TVoxidraConfiguration2014>(settings, environment);
         central->ShowLogForm();
         const size_t before = mService.Received().size();
+        mCentral = central.get();
         central->Start({QStringLiteral("username=demo@voxidra.example"), QStringLiteral("password=demo")});
         EXPECT_TRUE(central->IsSignedIn());
         // The service records a message after the writer has gone: let the introduction arrive first.
@@ -102,13 +103,19 @@ protected:
         const QString text = aEncipher ? ProtectTextWithEntropy(aText, CRYPTPROTECT_LOCAL_MACHINE,
                                                                 aKey.isEmpty() ? SessionKey() : aKey)
                                        : aText;
+        const size_t received = mCentral ? ReceivedLines(*mCentral) : 0;
         const auto result = TFakeLocalService::Write(ToolSocket(), TFakeLocalService::Utf16Le(text));
         ASSERT_TRUE(result.Connected);
-        // The message reaches the central object through the main thread's event queue.
+        // The message reaches the central object through the main thread's event queue; one that is
+        // refused never shows, so the wait has a limit.
         QElapsedTimer waited;
         waited.start();
-        while (waited.elapsed() < 300)
-            QCoreApplication::processEvents();
+        while (waited.elapsed() < 3000 && (!mCentral || ReceivedLines(*mCentral) == received))
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+
+    static size_t ReceivedLines(const TVoxidraConfiguration2014& aCentral) {
+        return static_cast<size_t>(TrafficLog(aCentral).count(QLatin1String("[PIPE RX] ")));
     }
 
     QStringList Deciphered() const {
@@ -140,6 +147,8 @@ protected:
     QTemporaryDir mHome;
     TFakeCloudServer mCloud;
     TFakeLocalService mService{mHome.filePath(QStringLiteral("zolt.sock"))};
+    // The central object the test talks to, for waiting on its traffic log.
+    TVoxidraConfiguration2014* mCentral = nullptr;
 };
 
 TEST_F(LocalServiceLinkTest, SignInIntroducesTheToolAndAuthMeRepeatsIt) {

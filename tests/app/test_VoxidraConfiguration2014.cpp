@@ -580,6 +580,10 @@ TEST_F(CentralObjectTest, ThreeFailedPeriodicListsInARowEmptyTheList) {
     runUntilListRequest(2);
     EXPECT_EQ(central->ReplicatorList().size(), 2u) << "two failures keep the list";
     runUntilListRequest(3);
+    QElapsedTimer answered;
+    answered.start();
+    while (!central->ReplicatorList().empty() && answered.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     EXPECT_TRUE(central->ReplicatorList().empty()) << "the third empties it";
     EXPECT_EQ(central->LumedraState(), eLumedraStateNotOk);
 }
