@@ -248,6 +248,7 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
                              {QStringLiteral("Ddi name"), QStringLiteral("Support")},
                              {QStringLiteral("Start time"), now},
                              {QStringLiteral("Application name"), QString()}};
+    LoadTestScriptValues();
 }
 
 TVoxidraConfiguration2014::~TVoxidraConfiguration2014() {
@@ -270,6 +271,20 @@ TVoxidraConfiguration2014::~TVoxidraConfiguration2014() {
     mServiceControl.reset();
     mLogForm.reset();
     mCorventQueue.clear();
+}
+
+void TVoxidraConfiguration2014::LoadTestScriptValues() {
+    // Six of the call fields are kept per user; a saved set replaces the defaults, a missing value
+    // included (it reads as the empty text).
+    static const std::pair<const char*, const char*> kSaved[] = {
+        {"Number", "Caller number"},   {"NumberName", "Caller name"}, {"Device", "Device number"},
+        {"DeviceName", "Device name"}, {"DDI", "Ddi number"},         {"DDIName", "Ddi name"}};
+    const auto key = TRegistryKey::Open(mSignInStore.KeyPath());
+    if (!key || !key->SubKeyExists(QStringLiteral("TestScriptValues")))
+        return;
+    for (const auto& [value, field] : kSaved)
+        SetIdentifierValue(mTestScriptCallFields, QString::fromLatin1(field),
+                           key->ReadString(QStringLiteral("TestScriptValues/") + QLatin1String(value)));
 }
 
 void TVoxidraConfiguration2014::ShowError(const QString& aText) const {

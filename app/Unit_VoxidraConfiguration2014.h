@@ -185,6 +185,7 @@ private:
     void ZOLTApiIntegrationStateChanged(const QString& aIntegrationGuid);
     void SignOutRequested();
 
+    void LoadTestScriptValues();
     void WireConfigurationForm(TVoxidraConfiguration2014ConfigurationForm& aForm);
     void OpenIntegrationDialog(const QString& aReplicatorId, int aDialog);
     void Sleep(int aMilliseconds) const;

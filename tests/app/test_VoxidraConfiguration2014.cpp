@@ -522,6 +522,32 @@ TEST_F(CentralObjectTest, TheProductCheckAsksTheSignInApi) {
     EXPECT_EQ(products[0].Header("Authorization"), "Bearer tok-123");
 }
 
+TEST_F(CentralObjectTest, TestCallFieldsStartAsDefaultsAndSavedValuesReplaceSix) {
+    auto text = [](const TVoxidra2014CommunicationIdentifierValueRecordArray& aBag, const char* aName) {
+        return VariantValueToText(
+            GetIdentifierValue(aBag, QString::fromLatin1(aName), QStringLiteral("<none>")));
+    };
+    {
+        auto central = MakeCentral();
+        const auto& fields = central->TestScriptCallFields();
+        ASSERT_EQ(fields.size(), 8u);
+        EXPECT_EQ(text(fields, "Caller number"), QStringLiteral("0123456789"));
+        EXPECT_EQ(text(fields, "Ddi name"), QStringLiteral("Support"));
+        EXPECT_EQ(text(fields, "Application name"), QString());
+    }
+    {
+        auto key = TRegistryKey::Create(TSignInStore(Brand().Product).KeyPath());
+        key->WriteString(QStringLiteral("TestScriptValues/Number"), QStringLiteral("0201234567"));
+        key->WriteString(QStringLiteral("TestScriptValues/DDI"), QStringLiteral("300"));
+    }
+    auto central = MakeCentral();
+    const auto& fields = central->TestScriptCallFields();
+    EXPECT_EQ(text(fields, "Caller number"), QStringLiteral("0201234567"));
+    EXPECT_EQ(text(fields, "Ddi number"), QStringLiteral("300"));
+    EXPECT_EQ(text(fields, "Device number"), QString()) << "a missing saved value reads as empty";
+    EXPECT_EQ(text(fields, "Start time").size(), 19);
+}
+
 TEST_F(CentralObjectTest, UpdatesSendThePartsUpdateKinds) {
     auto central = SignedIn();
     TVoxidra2014CommunicationCommandReplicatorInfoRecord rename;
