@@ -173,6 +173,32 @@ TEST_F(LocalServiceLinkTest, SignInIntroducesTheToolAndAuthMeRepeatsIt) {
     EXPECT_NE(SessionKey(), firstKey);
 }
 
+TEST_F(LocalServiceLinkTest, MessagesBeforeStartAndAfterStopReachNoHandler) {
+    TProgramSettings settings;
+    settings.mSignInApiBase = mCloud.BaseUrl() + QStringLiteral("signin/");
+    settings.mToolSocketPath = ToolSocket();
+    settings.mServiceSocketPath = mService.SocketPath();
+    TVoxidraConfiguration2014Environment environment;
+    environment.mStartTimer = false;
+    environment.mSleep = [](int) {};
+    auto central = std::make_unique<TVoxidraConfiguration2014>(settings, environment);
+    central->ShowLogForm();
+    mCentral = central.get();
+    // Not started: an authme would make the tool introduce itself; it must go unheard.
+    SendToTool(QStringLiteral("{\"Event\":\"authme\"}"), false);
+    EXPECT_EQ(ReceivedLines(*central), 0u);
+    EXPECT_TRUE(mService.Received().empty());
+
+    central->Start({QStringLiteral("username=demo@voxidra.example"), QStringLiteral("password=demo")});
+    ASSERT_TRUE(mService.WaitForMessages(1, 5000));
+    central->Stop();
+    mService.ClearReceived();
+    const size_t before = ReceivedLines(*central);
+    SendToTool(QStringLiteral("{\"Event\":\"authme\"}"), false);
+    EXPECT_EQ(ReceivedLines(*central), before);
+    EXPECT_FALSE(mService.WaitForMessages(1, 300));
+}
+
 TEST_F(LocalServiceLinkTest, EncipheredMessagesInBothDirections) {
     auto central = SignedIn();
     mService.SetSessionKey(SessionKey());
