@@ -258,6 +258,7 @@ private:
         return false;
     }
 
+    // aOut is always a fresh (null) value, so its members are set in place.
     bool parseValue(TJsonValue& aOut, int aDepth) {
         if (aDepth > kMaxDepth) {
             fail("nesting too deep");
@@ -272,7 +273,8 @@ private:
             QString s;
             if (!parseString(s))
                 return false;
-            aOut = TJsonValue::String(s);
+            aOut.mKind = TJsonKind::String;
+            aOut.mText = std::move(s);
             return true;
         }
         case u't':
@@ -334,7 +336,8 @@ private:
                 return false;
             }
         }
-        aOut = TJsonValue::NumberLexeme(mText.sliced(start, mPos - start).toString());
+        aOut.mKind = TJsonKind::Number;
+        aOut.mText = mText.sliced(start, mPos - start).toString();
         return true;
     }
 
@@ -478,7 +481,7 @@ private:
 
     bool parseArray(TJsonValue& aOut, int aDepth) {
         ++mPos;
-        aOut = TJsonValue::Array();
+        aOut.mKind = TJsonKind::Array;
         skipWhitespace();
         if (peek() == u']') {
             ++mPos;
@@ -508,7 +511,7 @@ private:
 
     bool parseObject(TJsonValue& aOut, int aDepth) {
         ++mPos;
-        aOut = TJsonValue::Object();
+        aOut.mKind = TJsonKind::Object;
         skipWhitespace();
         if (peek() == u'}') {
             ++mPos;
