@@ -1259,6 +1259,8 @@ void TVoxidraConfiguration2014::RequestReplicatorProgress() {
 void TVoxidraConfiguration2014::CreatePipeExtraPass() {
     const QUuid guid = QUuid::createUuid();
     if (guid.isNull()) {
+        // The splash stays above every window: it goes before any message box is shown.
+        HideSplash();
         QMessageBox::warning(nullptr, QString(), QStringLiteral("Unable to create extrapass"));
         return;
     }
