@@ -290,8 +290,13 @@ void TVoxidraConfiguration2014::LoadTestScriptValues() {
 void TVoxidraConfiguration2014::ShowError(const QString& aText) const {
     if (mEnvironment.mShowError)
         mEnvironment.mShowError(aText);
-    else
-        QMessageBox::warning(nullptr, QGuiApplication::applicationDisplayName(), aText);
+    else {
+        // The text holds the server's answer: never rendered as rich text.
+        QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), aText,
+                        QMessageBox::Ok);
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+    }
 }
 
 void TVoxidraConfiguration2014::Sleep(int aMilliseconds) const {
