@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Unit_RecognitionWizardView.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -51,20 +53,6 @@ private:
     std::function<void()> mSignOutRequested;
 };
 
-class TJsonValue;
-
-class IRecognitionWizardView {
-public:
-    virtual ~IRecognitionWizardView() = default;
-    virtual void SecondTick() = 0;
-    virtual void LanguageChanged() = 0;
-    // The answer of a data or information request; aResult is none when there is no JSON object.
-    virtual void DatasourceRequestDataResponse(const QString& aRequestId, const QString& aFailReason,
-                                               const TJsonValue* aResult) = 0;
-    virtual void DatasourceRequestInfoResponse(const QString& aRequestId, const QString& aFailReason,
-                                               const TJsonValue* aResult) = 0;
-};
-
 class IScriptCatalogue {
 public:
     virtual ~IScriptCatalogue() = default;
@@ -87,14 +75,6 @@ class TMinimalDatasourcePool : public IDatasourcePool {
 public:
     bool CloudOnly(const QString&) const override { return false; }
     bool IsCloudMethodAllowed(const QString&) const override { return false; }
-};
-
-class TMinimalRecognitionWizard : public IRecognitionWizardView {
-public:
-    void SecondTick() override {}
-    void LanguageChanged() override {}
-    void DatasourceRequestDataResponse(const QString&, const QString&, const TJsonValue*) override {}
-    void DatasourceRequestInfoResponse(const QString&, const QString&, const TJsonValue*) override {}
 };
 
 class TMinimalScriptCatalogue : public IScriptCatalogue {

@@ -463,10 +463,8 @@ TEST_F(CentralObjectTest, TheNewIntegrationIsFoundAlsoWhenTheCountStaysTheSame) 
 }
 
 // The wizard as the central object sees it, recording the answers it gets.
-class TRecordingWizard : public IRecognitionWizardView {
+class TRecordingWizard : public TMinimalRecognitionWizard {
 public:
-    void SecondTick() override {}
-    void LanguageChanged() override {}
     void DatasourceRequestDataResponse(const QString& aId, const QString& aFail,
                                        const TJsonValue* aResult) override {
         mAnswers << QStringLiteral("data ") + aId + QLatin1Char(' ') + aFail + QLatin1Char(' ') +
