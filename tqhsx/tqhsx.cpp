@@ -12,11 +12,16 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
+#include <atomic>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,13 +48,24 @@ enum TStatus : int {
     eMessageLengthLimitExceeded = 17,
 };
 
-// Answers larger than this are refused rather than held in memory.
-constexpr curl_off_t cMaxBodySize = 256 * 1024 * 1024;
+// Answers larger than this are refused rather than held in memory. The largest real answer (the
+// integration list of a big tenant) is a few MiB; 64 MiB leaves it room many times over.
+constexpr curl_off_t cMaxBodySize = 64 * 1024 * 1024;
+// A body travels to the caller as a JSON string, where escapes can make one byte up to six units. Twice
+// the body cap keeps every ordinary answer (quotes and solidi escaped, other characters as they are) and
+// bounds the reply text at 256 MiB; an answer that needs more is refused like one that is too large.
+constexpr size_t cMaxReplyBodyUnits = 2 * static_cast<size_t>(cMaxBodySize);
+// What a time-out of 0 or less stands for: a request never waits without limit. 100 s is the default
+// limit of a web request on Windows, which the Windows version of the callers was built against.
+constexpr int32_t cDefaultTimeoutMs = 100000;
+// Redirects followed for one request.
+constexpr int cMaxRedirects = 5;
 // What a failed download reports of the server's answer.
 constexpr qint64 cMaxDownloadErrorBody = 64 * 1024;
 
 std::mutex gSettingsMutex;
 QString gExtraCaFile;
+std::atomic<int32_t> gDefaultTimeoutMs{cDefaultTimeoutMs};
 
 thread_local std::u16string tReply;
 thread_local int (*tAbortCallback)(void*) = nullptr;
@@ -80,59 +96,81 @@ QString FromText(TqhsxText aText) {
     return aText ? QString::fromUtf16(aText) : QString();
 }
 
-void AppendJsonString(std::u16string& aOut, const QString& aText) {
+// Writes aText as the inside of a JSON string at aOut, or only counts when aOut is null; returns the
+// number of units. The characters JSON requires escaped, and the solidus as in every JSON text of the
+// program, get their escapes; every other character is written as it is, so the reply of an answer in
+// any script or of bytes that were not valid stays about the size of its text.
+size_t EscapeJson(QStringView aText, char16_t* aOut) {
     static const char16_t* cHex = u"0123456789ABCDEF";
-    aOut += u'"';
+    size_t n = 0;
+    const auto put = [&](std::u16string_view aUnits) {
+        if (aOut)
+            std::copy(aUnits.begin(), aUnits.end(), aOut + n);
+        n += aUnits.size();
+    };
     for (const QChar c : aText) {
         const char16_t u = c.unicode();
         switch (u) {
         case u'"':
-            aOut += u"\\\"";
+            put(u"\\\"");
             break;
         case u'\\':
-            aOut += u"\\\\";
+            put(u"\\\\");
             break;
         case u'/':
-            aOut += u"\\/";
+            put(u"\\/");
             break;
         case u'\b':
-            aOut += u"\\b";
+            put(u"\\b");
             break;
         case u'\t':
-            aOut += u"\\t";
+            put(u"\\t");
             break;
         case u'\n':
-            aOut += u"\\n";
+            put(u"\\n");
             break;
         case u'\f':
-            aOut += u"\\f";
+            put(u"\\f");
             break;
         case u'\r':
-            aOut += u"\\r";
+            put(u"\\r");
             break;
         default:
-            if (u < 32 || u > 127) {
-                aOut += u"\\u";
-                aOut += cHex[(u >> 12) & 15];
-                aOut += cHex[(u >> 8) & 15];
-                aOut += cHex[(u >> 4) & 15];
-                aOut += cHex[u & 15];
+            if (u < 32) {
+                const char16_t escape[] = {u'\\', u'u', u'0', u'0', cHex[u >> 4], cHex[u & 15]};
+                put(std::u16string_view(escape, 6));
             } else {
-                aOut += u;
+                if (aOut)
+                    aOut[n] = u;
+                ++n;
             }
         }
     }
-    aOut += u'"';
+    return n;
 }
 
-TqhsxText Reply(const TResult& aResult) {
-    std::u16string reply = u"{\"ResponseStatus\":";
-    reply += QString::number(aResult.mStatus).toStdU16String();
-    reply += u",\"ResponseCode\":";
-    reply += QString::number(aResult.mCode).toStdU16String();
-    reply += u",\"ResponseBody\":";
-    AppendJsonString(reply, aResult.mBody);
-    reply += u'}';
+void ReleaseReply() {
+    std::u16string().swap(tReply);
+}
+
+// Builds the reply in one piece of its exact size; the previous reply of the thread goes first.
+TqhsxText Reply(TResult aResult) {
+    ReleaseReply();
+    size_t bodyUnits = EscapeJson(aResult.mBody, nullptr);
+    if (bodyUnits > cMaxReplyBodyUnits) {
+        aResult = TResult();
+        aResult.mStatus = eMessageLengthLimitExceeded;
+        bodyUnits = 0;
+    }
+    const std::u16string head = u"{\"ResponseStatus\":" + QString::number(aResult.mStatus).toStdU16String() +
+                                u",\"ResponseCode\":" + QString::number(aResult.mCode).toStdU16String() +
+                                u",\"ResponseBody\":\"";
+    const std::u16string_view tail = u"\"}";
+    std::u16string reply(head.size() + bodyUnits + tail.size(), u'\0');
+    std::copy(head.begin(), head.end(), reply.begin());
+    EscapeJson(aResult.mBody, reply.data() + head.size());
+    aResult.mBody = QString();
+    std::copy(tail.begin(), tail.end(), reply.begin() + static_cast<ptrdiff_t>(head.size() + bodyUnits));
     tReply = std::move(reply);
     return tReply.c_str();
 }
@@ -206,6 +244,7 @@ QString Decode(const QByteArray& aBody, const char* aContentType) {
 }
 
 struct TTransfer {
+    CURL* mCurl = nullptr;
     QByteArray mBody;
     int mFd = -1; // a download writes here instead
     bool mTooLarge = false;
@@ -230,6 +269,13 @@ size_t WriteBody(char* aData, size_t aSize, size_t aCount, void* aUser) {
     if (static_cast<curl_off_t>(transfer->mBody.size()) + static_cast<curl_off_t>(n) > cMaxBodySize) {
         transfer->mTooLarge = true;
         return 0;
+    }
+    if (transfer->mBody.capacity() == 0) {
+        // One buffer of the announced size, so the body is never copied while it grows.
+        curl_off_t length = -1;
+        curl_easy_getinfo(transfer->mCurl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (length > 0 && length <= cMaxBodySize)
+            transfer->mBody.reserve(static_cast<qsizetype>(length));
     }
     transfer->mBody.append(aData, static_cast<qsizetype>(n));
     return n;
@@ -267,11 +313,56 @@ struct TCurlHandle {
     }
 };
 
+struct TUrlParts {
+    bool mValid = false;
+    bool mHasUserInfo = false;
+    QByteArray mOrigin; // scheme, host and port, in lower case
+};
+
+TUrlParts PartsOf(const QByteArray& aUrl) {
+    TUrlParts parts;
+    CURLU* url = curl_url();
+    if (!url)
+        return parts;
+    const auto get = [url](CURLUPart aPart, unsigned aFlags) {
+        char* value = nullptr;
+        QByteArray result;
+        if (curl_url_get(url, aPart, &value, aFlags) == CURLUE_OK && value)
+            result = value;
+        curl_free(value);
+        return result;
+    };
+    if (curl_url_set(url, CURLUPART_URL, aUrl.constData(), 0) == CURLUE_OK) {
+        parts.mValid = true;
+        char* value = nullptr;
+        parts.mHasUserInfo = curl_url_get(url, CURLUPART_USER, &value, 0) == CURLUE_OK ||
+                             curl_url_get(url, CURLUPART_PASSWORD, &value, 0) == CURLUE_OK;
+        curl_free(value);
+        parts.mOrigin = (get(CURLUPART_SCHEME, 0) + "://" + get(CURLUPART_HOST, 0) + ":" +
+                         get(CURLUPART_PORT, CURLU_DEFAULT_PORT))
+                            .toLower();
+    }
+    curl_url_cleanup(url);
+    return parts;
+}
+
+const QString cUserInfoRefused = QStringLiteral("Addresses with a user name or password are refused");
+
 // Performs one request; a download passes the descriptor it writes to.
+//
+// Redirects are followed here rather than by curl, because curl carries a POST or PUT body on to
+// whichever host a 307 or 308 names: a redirect to another host is followed for GET only, without
+// credentials, and any other method stops with the redirect's own answer.
 TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
     TResult result;
     if (HasLineBreak(aRequest.mContentType) || HasLineBreak(aRequest.mToken)) {
         result.mBody = QStringLiteral("Invalid header value");
+        return result;
+    }
+    QByteArray url = aRequest.mUrl.toUtf8();
+    TUrlParts from = PartsOf(url);
+    if (from.mHasUserInfo) {
+        result.mBody = cUserInfoRefused;
         return result;
     }
     TCurlHandle handle;
@@ -281,8 +372,8 @@ TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
         return result;
     }
     TTransfer transfer;
+    transfer.mCurl = curl;
     transfer.mFd = aDownloadFd;
-    const QByteArray url = aRequest.mUrl.toUtf8();
     const QByteArray body = aRequest.mBody.toUtf8();
     const QByteArray username = aRequest.mUsername.toUtf8();
     const QByteArray password = aRequest.mPassword.toUtf8();
@@ -295,9 +386,7 @@ TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
@@ -305,20 +394,21 @@ TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
         curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, AddExtraCas);
         curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &extraCaFile);
     }
-    if (aRequest.mTimeout > 0)
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(aRequest.mTimeout));
+    const int32_t timeout = aRequest.mTimeout > 0 ? aRequest.mTimeout : gDefaultTimeoutMs.load();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, cMaxBodySize);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
 
-    switch (aRequest.mMethod) {
+    TMethod method = aRequest.mMethod;
+    switch (method) {
     case TMethod::eGet:
         break;
     case TMethod::ePost:
     case TMethod::ePut:
-        if (aRequest.mMethod == TMethod::ePut)
+        if (method == TMethod::ePut)
             curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT");
         else
             curl_easy_setopt(curl, CURLOPT_POST, 1L);
@@ -332,28 +422,83 @@ TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
 
     // Without a content type curl would send its form type for a body; with none given, none is sent.
     const QByteArray contentType = "Content-Type: " + aRequest.mContentType.toUtf8();
-    handle.mHeaders = curl_slist_append(
-        handle.mHeaders, aRequest.mContentType.isEmpty() ? "Content-Type:" : contentType.constData());
-    handle.mHeaders = curl_slist_append(handle.mHeaders, "Expect:");
     const QByteArray bearer = "Authorization: Bearer " + aRequest.mToken.toUtf8();
-    if (aRequest.mAuth == TAuth::eBearer)
-        handle.mHeaders = curl_slist_append(handle.mHeaders, bearer.constData());
+    const auto setHeaders = [&](bool aWithCredentials) {
+        curl_slist_free_all(handle.mHeaders);
+        handle.mHeaders = curl_slist_append(
+            nullptr, aRequest.mContentType.isEmpty() ? "Content-Type:" : contentType.constData());
+        handle.mHeaders = curl_slist_append(handle.mHeaders, "Expect:");
+        if (aWithCredentials && aRequest.mAuth == TAuth::eBearer)
+            handle.mHeaders = curl_slist_append(handle.mHeaders, bearer.constData());
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, handle.mHeaders);
+    };
+    setHeaders(true);
     if (aRequest.mAuth == TAuth::eBasic) {
         curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
         curl_easy_setopt(curl, CURLOPT_USERNAME, username.constData());
         curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
     }
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, handle.mHeaders);
 
-    const CURLcode rc = curl_easy_perform(curl);
-    if (rc == CURLE_OK) {
-        long code = 0;
+    CURLcode rc = CURLE_OK;
+    long code = 0;
+    for (int redirects = 0;; ++redirects) {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            rc = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+        rc = curl_easy_perform(curl);
+        if (rc != CURLE_OK)
+            break;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
+        char* location = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+        if (code < 300 || code > 399 || !location)
+            break;
+        if (redirects == cMaxRedirects) {
+            rc = CURLE_TOO_MANY_REDIRECTS;
+            break;
+        }
+        const QByteArray next = location;
+        const TUrlParts to = PartsOf(next);
+        if (to.mHasUserInfo) {
+            result.mBody = cUserInfoRefused;
+            return result;
+        }
+        const bool sameOrigin = to.mValid && from.mValid && to.mOrigin == from.mOrigin;
+        if (!sameOrigin && method != TMethod::eGet)
+            break; // the redirect's own answer is the result
+        if (code == 303 || ((code == 301 || code == 302) && method == TMethod::ePost)) {
+            // Turned into a GET, as every HTTP client does; the body is not sent again.
+            method = TMethod::eGet;
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
+            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        }
+        if (!sameOrigin) {
+            // Credentials belong to the host they were given for.
+            setHeaders(false);
+            curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_NONE));
+            curl_easy_setopt(curl, CURLOPT_USERNAME, nullptr);
+            curl_easy_setopt(curl, CURLOPT_PASSWORD, nullptr);
+        }
+        // What the redirect itself said is not part of the answer.
+        transfer.mBody = QByteArray();
+        if (aDownloadFd >= 0 && (ftruncate(aDownloadFd, 0) != 0 || lseek(aDownloadFd, 0, SEEK_SET) != 0)) {
+            rc = CURLE_WRITE_ERROR;
+            break;
+        }
+        url = next;
+        from = to;
+        curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+    }
+    if (rc == CURLE_OK) {
         char* responseType = nullptr;
         curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &responseType);
         result.mCode = code;
         result.mStatus = code >= 200 && code <= 299 ? eSuccess : eProtocolError;
-        result.mBody = Decode(transfer.mBody, responseType);
+        result.mBody = Decode(std::exchange(transfer.mBody, QByteArray()), responseType);
         return result;
     }
     // No answer came, so there is no body: callers show the status's name, as they always have.
@@ -363,6 +508,7 @@ TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
 
 TqhsxText Run(const TRequest& aRequest) {
     try {
+        ReleaseReply();
         return Reply(Perform(aRequest));
     } catch (...) {
         try {
@@ -491,6 +637,7 @@ TQHSX_EXPORT TqhsxText HttpDeleteBearerAuth(TqhsxText aUrl, TqhsxText aToken, Tq
 }
 TQHSX_EXPORT TqhsxText HttpDownloadFile(TqhsxText aUrl, TqhsxText aDestination, int32_t aTimeout) {
     try {
+        ReleaseReply();
         return Reply(Download(FromText(aUrl), FromText(aDestination), aTimeout));
     } catch (...) {
         return nullptr;
@@ -504,6 +651,14 @@ TQHSX_EXPORT void TqhsxSetExtraCaFile(TqhsxText aCaFile) {
         gExtraCaFile = file;
     } catch (...) {
     }
+}
+
+TQHSX_EXPORT void TqhsxSetDefaultTimeout(int32_t aTimeout) {
+    gDefaultTimeoutMs = aTimeout > 0 ? aTimeout : cDefaultTimeoutMs;
+}
+
+TQHSX_EXPORT void TqhsxReleaseReply() {
+    ReleaseReply();
 }
 
 TQHSX_EXPORT void TqhsxSetAbortCallback(int (*aCallback)(void*), void* aContext) {

@@ -3,17 +3,24 @@
 // The C interface of the service's HTTPS library libtqhsx.so.
 //
 // Every request function takes zero-terminated UTF-16 texts and a time-out in milliseconds over the
-// whole request, and returns a zero-terminated UTF-16 JSON text
+// whole request (0 or less: the default limit below), and returns a zero-terminated UTF-16 JSON text
 //     {"ResponseStatus":n,"ResponseCode":n,"ResponseBody":"..."}
-// owned by the library and kept per calling thread until that thread's next call. Requests are https
-// only, with TLS 1.2 or later and the peer's certificate and host name always verified.
+// owned by the library and kept per calling thread until that thread's next call or TqhsxReleaseReply.
+// In the body string only what JSON requires (and the solidus) is escaped; other characters are as they
+// are. Requests are https only, with TLS 1.2 or later and the peer's certificate and host name always
+// verified. An address with a user name or password is refused before anything is sent; a redirect to
+// another scheme, host or port is followed for GET only and without credentials, other methods answer
+// with the redirect itself. A body over 64 MiB is refused with status MessageLengthLimitExceeded.
 //
-// Besides the thirteen request functions there are two settings:
+// Besides the thirteen request functions there are these settings:
 // - TqhsxSetExtraCaFile: a PEM file whose certificates are trusted in addition to the system store
 //   (empty or null: none). Process-wide.
 // - TqhsxSetAbortCallback: for the calling thread only; while a request of that thread runs, the
 //   library calls aCallback(aContext) now and then and gives up the request (status RequestCanceled)
 //   as soon as it returns non-zero. Null clears it.
+// - TqhsxSetDefaultTimeout: the limit of a request given a time-out of 0 or less (100 s unless set;
+//   0 or less restores that). Process-wide.
+// - TqhsxReleaseReply: frees the calling thread's last reply once the caller has read it.
 
 #include <cstdint>
 
@@ -43,4 +50,6 @@ TqhsxText HttpDownloadFile(TqhsxText aUrl, TqhsxText aDestination, int32_t aTime
 
 void TqhsxSetExtraCaFile(TqhsxText aCaFile);
 void TqhsxSetAbortCallback(int (*aCallback)(void*), void* aContext);
+void TqhsxSetDefaultTimeout(int32_t aTimeout);
+void TqhsxReleaseReply();
 }

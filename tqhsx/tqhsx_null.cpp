@@ -45,4 +45,6 @@ TQHSX_EXPORT TqhsxText HttpDownloadFile(TqhsxText, TqhsxText, int32_t) {
 }
 TQHSX_EXPORT void TqhsxSetExtraCaFile(TqhsxText) {}
 TQHSX_EXPORT void TqhsxSetAbortCallback(int (*)(void*), void*) {}
+TQHSX_EXPORT void TqhsxSetDefaultTimeout(int32_t) {}
+TQHSX_EXPORT void TqhsxReleaseReply() {}
 }

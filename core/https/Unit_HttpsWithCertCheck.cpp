@@ -41,6 +41,7 @@ struct TLibrary {
     decltype(&HttpDownloadFile) mDownloadFile = nullptr;
     decltype(&TqhsxSetExtraCaFile) mSetExtraCaFile = nullptr;
     decltype(&TqhsxSetAbortCallback) mSetAbortCallback = nullptr;
+    decltype(&TqhsxReleaseReply) mReleaseReply = nullptr;
 };
 
 std::once_flag gLibraryOnce;
@@ -76,7 +77,8 @@ void LoadLibrary() {
                              Resolve(handle, "HttpDeleteBearerAuth", library.mDeleteBearerAuth) &&
                              Resolve(handle, "HttpDownloadFile", library.mDownloadFile) &&
                              Resolve(handle, "TqhsxSetExtraCaFile", library.mSetExtraCaFile) &&
-                             Resolve(handle, "TqhsxSetAbortCallback", library.mSetAbortCallback);
+                             Resolve(handle, "TqhsxSetAbortCallback", library.mSetAbortCallback) &&
+                             Resolve(handle, "TqhsxReleaseReply", library.mReleaseReply);
             if (library.mValid) {
                 gLibrary = library;
                 const QString caFile = HttpsExtraCaFile();
@@ -116,7 +118,11 @@ THttpsWithCertCheckResponse Request(TCall aCall, const QString& aDetail = QStrin
         const char16_t* reply = aCall(*library);
         if (!reply)
             return Failure(QStringLiteral("Marshal error"));
-        return ParseHttpsDllResponse(QString::fromUtf16(reply));
+        // Read in place and released at once: a large answer is not held twice, nor kept until the
+        // thread's next request.
+        THttpsWithCertCheckResponse response = ParseHttpsDllResponse(QStringView(reply));
+        library->mReleaseReply();
+        return response;
     } catch (const std::exception& e) {
         detail = QString::fromLocal8Bit(e.what());
     } catch (...) {
@@ -186,13 +192,13 @@ bool CheckHttpsDll() {
     return gLibrary.mValid;
 }
 
-THttpsWithCertCheckResponse ParseHttpsDllResponse(const QString& aResponse) {
+THttpsWithCertCheckResponse ParseHttpsDllResponse(QStringView aResponse) {
     THttpsWithCertCheckResponse response;
     if (aResponse.isEmpty())
         return response;
     const std::optional<TJsonValue> json = ParseJson(aResponse);
     if (!json) {
-        response.ResponseBody = QStringLiteral("Invalid response: ") + aResponse;
+        response.ResponseBody = QStringLiteral("Invalid response: ") + aResponse.toString();
         return response;
     }
     QString error;

@@ -9,6 +9,7 @@
 // Call InitHttps() once in main() before any thread starts.
 
 #include <QString>
+#include <QStringView>
 
 #include <cstdint>
 
@@ -54,7 +55,7 @@ void InitHttps();
 void SetHttpsExtraCaFile(const QString& aCaFile);
 QString HttpsExtraCaFile();
 
-THttpsWithCertCheckResponse ParseHttpsDllResponse(const QString& aResponse);
+THttpsWithCertCheckResponse ParseHttpsDllResponse(QStringView aResponse);
 
 // Whether libtqhsx.so in the executable's folder is valid (and then loaded); computed once per process.
 bool CheckHttpsDll();

@@ -47,8 +47,28 @@ TEST_F(TqhsxTest, ReplyIsTheExactJsonForm) {
     sServer->SetAnswer("/odd", answer);
     EXPECT_EQ(
         Text(HttpGetNoAuth(U(Url("odd")), u"", 5000)),
-        QStringLiteral(
-            "{\"ResponseStatus\":7,\"ResponseCode\":404,\"ResponseBody\":\"a\\/\\\"b\\\"\\\\\\n\\u00E9\"}"));
+        QString::fromUtf8(
+            "{\"ResponseStatus\":7,\"ResponseCode\":404,\"ResponseBody\":\"a\\/\\\"b\\\"\\\\\\n\xC3\xA9\"}"));
+}
+
+TEST_F(TqhsxTest, ReplyOfControlBytesAndInvalidUtf8) {
+    TFakeCloudAnswer answer;
+    answer.mBody = "\x01\x1F\xFF";
+    answer.mContentType = "text/plain; charset=utf-8";
+    sServer->SetAnswer("/bytes", answer);
+    EXPECT_EQ(Text(HttpGetNoAuth(U(Url("bytes")), u"", 5000)),
+              QString::fromUtf8("{\"ResponseStatus\":0,\"ResponseCode\":200,\"ResponseBody\":\"\\u0001\\u001F"
+                                "\xEF\xBF\xBD\"}"));
+}
+
+TEST_F(TqhsxTest, TimeOutOfZeroOrLessGetsTheDefaultLimit) {
+    TqhsxSetDefaultTimeout(300);
+    for (const int32_t timeout : {0, -1}) {
+        SCOPED_TRACE(timeout);
+        EXPECT_TRUE(Text(HttpGetNoAuth(U(Url("delay/20000")), u"", timeout))
+                        .startsWith(QStringLiteral("{\"ResponseStatus\":14,\"ResponseCode\":0,")));
+    }
+    TqhsxSetDefaultTimeout(0);
 }
 
 TEST_F(TqhsxTest, WithoutTheExtraCaTheTestServerIsNotTrusted) {

@@ -284,7 +284,9 @@ TFakeCloudAnswer TFakeCloudServer::AnswerFor(const TFakeCloudRequest& aRequest) 
     } else if (path == "/close") {
         answer.mDrop = true;
     } else if (path.startsWith("/large/")) {
-        answer.mBody = QByteArray(path.mid(7).toInt(), 'x');
+        answer.mFillSize = path.mid(7).toLongLong();
+        if (aRequest.mQuery.startsWith("byte="))
+            answer.mFillByte = static_cast<char>(aRequest.mQuery.mid(5).toInt());
         answer.mContentType = "text/plain";
     } else {
         answer.mStatus = 404;
@@ -352,17 +354,25 @@ void TFakeCloudServer::Serve(int aFd) {
                             response += "Content-Type: " + answer.mContentType + "\r\n";
                         for (const auto& [name, value] : answer.mExtraHeaders)
                             response += name + ": " + value + "\r\n";
-                        response += "Content-Length: " + QByteArray::number(answer.mBody.size()) +
+                        response += "Content-Length: " +
+                                    QByteArray::number(answer.mBody.size() + answer.mFillSize) +
                                     "\r\nConnection: close\r\n\r\n" + answer.mBody;
-                        qsizetype sent = 0;
-                        while (sent < response.size()) {
-                            const int n =
-                                SSL_write(ssl, response.constData() + sent,
-                                          static_cast<int>(qMin<qsizetype>(response.size() - sent, 1 << 20)));
-                            if (n <= 0)
-                                break;
-                            sent += n;
-                        }
+                        const auto send = [ssl](const QByteArray& aBytes) {
+                            qsizetype sent = 0;
+                            while (sent < aBytes.size()) {
+                                const int n =
+                                    SSL_write(ssl, aBytes.constData() + sent,
+                                              static_cast<int>(qMin<qsizetype>(aBytes.size() - sent, 1 << 20)));
+                                if (n <= 0)
+                                    return false;
+                                sent += n;
+                            }
+                            return true;
+                        };
+                        bool sending = send(response);
+                        const QByteArray fill(1 << 20, answer.mFillByte);
+                        for (qint64 left = answer.mFillSize; sending && left > 0; left -= fill.size())
+                            sending = send(left >= fill.size() ? fill : fill.left(left));
                     }
                     shutdownCleanly = true;
                 }

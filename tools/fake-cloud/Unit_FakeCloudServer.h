@@ -27,7 +27,8 @@
 //   /status/<n>      status n with the body "status <n>"
 //   /delay/<ms>      200 "delayed" after ms milliseconds
 //   /close           the connection is dropped without an answer
-//   /large/<bytes>   200 with a body of that many 'x'
+//   /large/<bytes>   200 with a body of that many 'x' (with ?byte=<n>: of that byte value), sent
+//                    without being held in memory
 //   anything else    404 "Not found"
 
 #include <QByteArray>
@@ -59,6 +60,9 @@ struct TFakeCloudAnswer {
     QByteArray mContentType = "application/json; charset=utf-8";
     int mDelayMs = 0;
     bool mDrop = false; // close the connection without an answer
+    // Appended after mBody: that many copies of one byte, made while they are sent.
+    qint64 mFillSize = 0;
+    char mFillByte = 'x';
     std::vector<std::pair<QByteArray, QByteArray>> mExtraHeaders;
 };
 

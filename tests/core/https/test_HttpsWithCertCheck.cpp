@@ -232,6 +232,107 @@ TEST_F(HttpsRequestTest, RedirectsStayOnHttpsAndCredentialsStayWithTheirHost) {
     EXPECT_EQ(sServer->Requests().size(), 6u) << "the first request and at most 5 redirects";
 }
 
+TEST_F(HttpsRequestTest, RedirectToAnotherHostIsFollowedForGetOnly) {
+    const QByteArray otherHost = QStringLiteral("https://localhost:%1/echo").arg(sServer->Port()).toUtf8();
+    const QByteArray sameHost = QStringLiteral("https://127.0.0.1:%1/echo").arg(sServer->Port()).toUtf8();
+    const QString body = QStringLiteral("{\"Password\":\"x\"}");
+    const QString ct = QStringLiteral("application/json");
+    struct TCase {
+        const char* mName;
+        int mRedirect;
+        QByteArray mLocation;
+        std::function<THttpsWithCertCheckResponse(const QString&)> mCall;
+        size_t mRequests;     // that reached the server
+        QByteArray mLastBody; // of the last of them
+    };
+    const TCase cases[] = {
+        {"307 POST elsewhere", 307, otherHost,
+         [&](const QString& u) { return THttpsWithCertCheck::PostNoAuth(u, body, ct, 5000); }, 1, body.toUtf8()},
+        {"308 PUT elsewhere", 308, otherHost,
+         [&](const QString& u) { return THttpsWithCertCheck::PutNoAuth(u, body, ct, 5000); }, 1, body.toUtf8()},
+        {"302 POST elsewhere", 302, otherHost,
+         [&](const QString& u) { return THttpsWithCertCheck::PostNoAuth(u, body, ct, 5000); }, 1, body.toUtf8()},
+        {"307 DELETE elsewhere", 307, otherHost,
+         [&](const QString& u) { return THttpsWithCertCheck::DeleteNoAuth(u, ct, 5000); }, 1, ""},
+        {"307 POST on the same host", 307, sameHost,
+         [&](const QString& u) { return THttpsWithCertCheck::PostNoAuth(u, body, ct, 5000); }, 2, body.toUtf8()},
+        {"303 POST on the same host becomes GET", 303, sameHost,
+         [&](const QString& u) { return THttpsWithCertCheck::PostNoAuth(u, body, ct, 5000); }, 2, ""},
+        {"307 GET elsewhere", 307, otherHost,
+         [&](const QString& u) { return THttpsWithCertCheck::GetNoAuth(u, ct, 5000); }, 2, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mName);
+        TFakeCloudAnswer redirect;
+        redirect.mStatus = c.mRedirect;
+        redirect.mBody = "moved";
+        redirect.mExtraHeaders = {{"Location", c.mLocation}};
+        sServer->SetAnswer("/moved", redirect);
+        sServer->ClearRequests();
+        const THttpsWithCertCheckResponse r = c.mCall(Url("moved"));
+        const auto requests = sServer->Requests();
+        ASSERT_EQ(requests.size(), c.mRequests);
+        EXPECT_EQ(requests.back().mBody, c.mLastBody);
+        if (c.mRequests == 1) {
+            EXPECT_EQ(r.ResponseStatus, eHttpsWithCertCheckResponseStatusProtocolError);
+            EXPECT_EQ(r.ResponseCode, c.mRedirect);
+            EXPECT_EQ(r.ResponseBody, QStringLiteral("moved"));
+        } else {
+            EXPECT_EQ(r.ResponseStatus, eHttpsWithCertCheckResponseStatusSuccess);
+            EXPECT_EQ(requests.back().mPath, "/echo");
+        }
+    }
+}
+
+TEST_F(HttpsRequestTest, AddressWithUserInformationIsRefusedBeforeConnecting) {
+    const QString withUser = QStringLiteral("https://ann:secret@127.0.0.1:%1/echo").arg(sServer->Port());
+    const QString userOnly = QStringLiteral("https://ann@127.0.0.1:%1/echo").arg(sServer->Port());
+    for (const QString& url : {withUser, userOnly}) {
+        SCOPED_TRACE(url.toStdString());
+        const auto r = THttpsWithCertCheck::GetNoAuth(url, QString(), 5000);
+        EXPECT_EQ(r.ResponseStatus, eHttpsWithCertCheckResponseStatusUnknownError);
+        EXPECT_EQ(r.ResponseBody, QStringLiteral("Addresses with a user name or password are refused"));
+    }
+    EXPECT_TRUE(sServer->Requests().empty());
+
+    TFakeCloudAnswer redirect;
+    redirect.mStatus = 302;
+    redirect.mExtraHeaders = {{"Location", withUser.toUtf8()}};
+    sServer->SetAnswer("/to-user", redirect);
+    const auto r = THttpsWithCertCheck::GetNoAuth(Url("to-user"), QString(), 5000);
+    EXPECT_EQ(r.ResponseBody, QStringLiteral("Addresses with a user name or password are refused"));
+    EXPECT_EQ(sServer->Requests().size(), 1u);
+}
+
+TEST_F(HttpsRequestTest, AnswerSizeIsCapped) {
+    constexpr qint64 cCap = 64 * 1024 * 1024;
+    struct TCase {
+        const char* mName;
+        QByteArray mPath;
+        TStatus mStatus;
+        qsizetype mBodySize;
+    };
+    const TCase cases[] = {
+        {"exactly the cap", "large/" + QByteArray::number(cCap), eHttpsWithCertCheckResponseStatusSuccess, cCap},
+        {"one byte more", "large/" + QByteArray::number(cCap + 1),
+         eHttpsWithCertCheckResponseStatusMessageLengthLimitExceeded, 0},
+        // Each byte is one replacement character, not a six-unit escape.
+        {"bytes that are not UTF-8", "large/1000000?byte=255", eHttpsWithCertCheckResponseStatusSuccess,
+         1000000},
+        // Control characters escape to six units each: this reply would pass twice the cap.
+        {"control bytes whose reply is too long", "large/23000000?byte=1",
+         eHttpsWithCertCheckResponseStatusMessageLengthLimitExceeded, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mName);
+        const auto r = THttpsWithCertCheck::GetNoAuth(sServer->BaseUrl() + QString::fromLatin1(c.mPath),
+                                                      QString(), 60000);
+        EXPECT_EQ(HttpsWithCertCheckResponseStatusName(r.ResponseStatus),
+                  HttpsWithCertCheckResponseStatusName(c.mStatus));
+        EXPECT_EQ(r.ResponseBody.size(), c.mBodySize);
+    }
+}
+
 TEST_F(HttpsRequestTest, PasswordNeverAppearsInAResult) {
     const QString password = QStringLiteral("Sup3r-Secret-Pw");
     const QString refused = QStringLiteral("https://127.0.0.1:%1/").arg(UnusedLoopbackPort());
