@@ -411,6 +411,11 @@ private:
             }
             aOut.append(mText.sliced(runStart, mPos - runStart));
             ++mPos;
+            if (atEnd()) {
+                // Cut off after the reverse solidus: the error lies at the end, not past it.
+                fail("unterminated string");
+                return false;
+            }
             const char16_t e = peek();
             ++mPos;
             switch (e) {

@@ -75,6 +75,25 @@ TEST(JsonValue, RejectsWhatIsNotJson) {
         EXPECT_FALSE(ParseJson(QString::fromUtf16(c))) << QString::fromUtf16(c).toStdString();
 }
 
+TEST(JsonValue, ErrorOffsetStaysWithinTheText) {
+    struct Case {
+        const char16_t* mText;
+        int mOffset;
+    };
+    const Case cases[] = {
+        {u"\"\\", 2},         {u"{\"a\":\"\\", 7}, {u"[\"x\\", 4}, {u"\"\\u", 3},
+        {u"\"\\u00", 3},      {u"\"abc", 4},         {u"[1,", 3},      {u"\"\\x\"", 3},
+    };
+    for (const auto& c : cases) {
+        const QString text = QString::fromUtf16(c.mText);
+        SCOPED_TRACE(text.toStdString());
+        TJsonParseError error;
+        EXPECT_FALSE(ParseJson(text, &error));
+        EXPECT_EQ(error.mOffset, c.mOffset);
+        EXPECT_LE(error.mOffset, text.size());
+    }
+}
+
 TEST(JsonValue, RefusesHostileNestingInsteadOfOverflowingTheStack) {
     const QString deep = QString(100000, QLatin1Char('[')) + QString(100000, QLatin1Char(']'));
     TJsonParseError error;
