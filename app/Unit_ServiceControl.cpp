@@ -2,12 +2,19 @@
 
 #include <QProcess>
 
+#include <chrono>
+
 QString TSystemdServiceControl::UnitName() {
     return QString::fromLatin1(kServiceName).toLower() + QStringLiteral(".service");
 }
 
 TSystemdServiceControl::TSystemdServiceControl(QObject* aParent)
-    : QObject(aParent) {}
+    : QObject(aParent)
+    , mClock([] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }) {}
 
 TSystemdServiceControl::~TSystemdServiceControl() {
     if (mShowProcess) {
@@ -70,15 +77,33 @@ void TSystemdServiceControl::ShowFinished() {
     if (!process)
         return;
     mShowProcess = nullptr;
-    // Without systemd (or without a user manager) there is no service to speak of.
-    uint32_t state = 0;
-    if (process->error() != QProcess::FailedToStart && process->exitStatus() == QProcess::NormalExit)
-        state = StateFromShowOutput(QString::fromLocal8Bit(process->readAllStandardOutput()));
+    // "systemctl show" answers a unit it does not know with LoadState=not-found and success; failing
+    // to start or a failure means there is no user manager to ask.
+    mSystemdReachable = process->error() != QProcess::FailedToStart &&
+                        process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
+    const uint32_t state =
+        mSystemdReachable ? StateFromShowOutput(QString::fromLocal8Bit(process->readAllStandardOutput()))
+                          : StateFromTraffic();
     process->deleteLater();
-    if (state != mState) {
-        mState = state;
-        emit stateChanged(state);
-    }
+    SetState(state);
+    emit refreshed();
+}
+
+uint32_t TSystemdServiceControl::StateFromTraffic() const {
+    return mLastHeard && mClock() - *mLastHeard < kHeardWithinMs ? 4 : 1;
+}
+
+void TSystemdServiceControl::ServiceHeard() {
+    mLastHeard = mClock();
+    if (!mSystemdReachable)
+        SetState(StateFromTraffic());
+}
+
+void TSystemdServiceControl::SetState(uint32_t aState) {
+    if (aState == mState)
+        return;
+    mState = aState;
+    emit stateChanged(aState);
 }
 
 bool TSystemdServiceControl::Start() {

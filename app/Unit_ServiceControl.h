@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 class QProcess;
 
@@ -21,14 +23,21 @@ public:
     // Start and restart are handed to the service manager and not awaited.
     virtual bool Start() = 0;
     virtual bool Restart() = 0;
+    // A message of the service arrived; where no service manager can be asked, this is what tells.
+    virtual void ServiceHeard() {}
 };
 
 // The service as a systemd user unit, read and driven through "systemctl --user" with an argument
-// list (no shell, so nothing in a name can change the command).
+// list (no shell, so nothing in a name can change the command). Where systemd's user manager cannot be
+// reached (no systemctl, or it fails: a container, the demo), the service's own traffic decides:
+// running while it has been heard within its keep-alive period, not running otherwise.
 class TSystemdServiceControl : public QObject, public IServiceControl {
     Q_OBJECT
 public:
     static constexpr auto kServiceName = "ZoltUpdateService";
+    // How long a service that keeps its link alive may stay silent and still count as running; the
+    // status line calls a signed-in service silent for this long not responding.
+    static constexpr qint64 kHeardWithinMs = 45000;
     // The unit name derived from the service name.
     static QString UnitName();
 
@@ -39,6 +48,10 @@ public:
     void Refresh() override;
     bool Start() override;
     bool Restart() override;
+    void ServiceHeard() override;
+
+    // Milliseconds of a monotonic clock; tests put their own clock here.
+    void SetClock(std::function<qint64()> aClock) { mClock = std::move(aClock); }
 
     // The program run for every request; "systemctl" unless a test points elsewhere.
     void SetProgram(const QString& aProgram) { mProgram = aProgram; }
@@ -53,11 +66,20 @@ public:
 
 signals:
     void stateChanged(uint32_t aState);
+    // A reading has been taken in, changed or not.
+    void refreshed();
 
 private:
     void ShowFinished();
+    void SetState(uint32_t aState);
+    // The state told by the service's traffic alone.
+    uint32_t StateFromTraffic() const;
 
     QString mProgram = QStringLiteral("systemctl");
     QProcess* mShowProcess = nullptr;
     uint32_t mState = 0;
+    // False after systemctl could not answer; the traffic decides until it answers again.
+    bool mSystemdReachable = true;
+    std::optional<qint64> mLastHeard;
+    std::function<qint64()> mClock;
 };

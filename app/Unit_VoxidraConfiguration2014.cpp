@@ -26,7 +26,6 @@
 #include "json/Unit_JsonValue.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QThread>
@@ -176,8 +175,7 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
     mLoginForm->SetOnClearSignInData([this](QObject*) { LoginFormClearSignInData(); });
     mLoginForm->SetOnSignIn([this](QObject*) { LoginFormSignIn(); });
     mLoginForm->SetOnTranslate([this](QObject*, const QString& aText) { return TranslateText(aText); });
-    mLoginForm->setWindowTitle(QGuiApplication::applicationDisplayName());
-
+    
     mZOLTApi = std::make_unique<TZOLTApi>();
     mZOLTApi->SetBrandValues({Brand().Product, Brand().SigninMethod, Brand().PasswordEncryption});
     mZOLTApi->SetOnAuthMe([this](QObject*) {
@@ -292,7 +290,7 @@ void TVoxidraConfiguration2014::ShowError(const QString& aText) const {
         mEnvironment.mShowError(aText);
     else {
         // The text holds the server's answer: never rendered as rich text.
-        QMessageBox box(QMessageBox::Warning, QGuiApplication::applicationDisplayName(), aText,
+        QMessageBox box(QMessageBox::Warning, Brand().Application, aText,
                         QMessageBox::Ok);
         box.setTextFormat(Qt::PlainText);
         box.exec();
@@ -567,6 +565,8 @@ void TVoxidraConfiguration2014::ConfigurationFormSetCurrentLanguageId(uint16_t a
         return;
     mTranslator->SetLanguageId(aLanguageId);
     mSignInStore.SaveLanguageId(aLanguageId);
+    // The sign-in window comes back at the next sign-out; it speaks the new language by then.
+    mLoginForm->LanguageChanged();
     ReloadScriptsAndLanguage();
 }
 
@@ -610,6 +610,9 @@ void TVoxidraConfiguration2014::SecondTimerTimer() {
             TokenCheckAfterRefresh(mSignInResultRecord.SecurityTokenExpirationTime, mEnvironment.mNowUtc())) {
         case TTokenCheck::eSignOut:
             SignOut();
+            // Nobody asked to sign out: the window that comes back says why.
+            ShowSignInState(TranslateText(QStringLiteral("Your session has expired, please sign in again")),
+                            kGold);
             break;
         case TTokenCheck::eReload:
             ReloadScriptsAndLanguage();
@@ -922,6 +925,9 @@ void TVoxidraConfiguration2014::CreateIntegration(
 void TVoxidraConfiguration2014::UpdateReplicator(
     const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand, bool aQuiet) {
     const auto oldCount = GetReplicatorInfoRecord(aCommand.ReplicatorId).Scripts.size();
+    // The PUT's own selection of the whole integration drops the script index; the page the user
+    // acted on is restored from here.
+    const int selectedScript = mConfigurationForm ? mConfigurationForm->SelectedScriptIndex() : -1;
     TVoxidra2014CommunicationCommandIntegrationUpdateRecord update;
     update.IntegrationSettings = IntegrationSettingsOf(aCommand);
     // The real settings of a whole update go to the local service; the cloud gets the placeholder.
@@ -955,7 +961,7 @@ void TVoxidraConfiguration2014::UpdateReplicator(
     else if (newCount < oldCount)
         mConfigurationForm->SelectReplicator(QString(), -1);
     else
-        mConfigurationForm->SelectReplicator(kDefaultScripts, mConfigurationForm->SelectedScriptIndex());
+        mConfigurationForm->SelectReplicator(kDefaultScripts, selectedScript);
 }
 
 QString
@@ -1266,7 +1272,7 @@ void TVoxidraConfiguration2014::CreatePipeExtraPass() {
     if (guid.isNull()) {
         // The splash stays above every window: it goes before any message box is shown.
         HideSplash();
-        QMessageBox::warning(nullptr, QString(), QStringLiteral("Unable to create extrapass"));
+        QMessageBox::warning(nullptr, Brand().Application, QStringLiteral("Unable to create extrapass"));
         return;
     }
     // The service expects the Windows text form: braces and upper-case digits, as UTF-16LE bytes.
@@ -1300,6 +1306,8 @@ void TVoxidraConfiguration2014::PipeClientServerReceivedData(const QString& aMes
             text.chop(1);
     }
     AddTrafficLog(QStringLiteral("[PIPE RX] ") + text);
+    if (mServiceControl)
+        mServiceControl->ServiceHeard();
     if (mConfigurationForm)
         mConfigurationForm->ZOLTMessageReceived();
     if (text.isEmpty()) {

@@ -6,7 +6,6 @@
 #include "winutil/Unit_DataProtection.h"
 
 #include <QDebug>
-#include <QGuiApplication>
 
 TProgramSettings PrepareProgram(const QStringList& aArguments) {
     try {
@@ -14,7 +13,8 @@ TProgramSettings PrepareProgram(const QStringList& aArguments) {
     } catch (const EBrandingConfigError& aError) {
         qDebug().noquote() << "branding.config not used:" << aError.message();
     }
-    QGuiApplication::setApplicationDisplayName(Brand().Application);
+    // No application display name: Qt would append it to every window's title, and the dialogs'
+    // captions would be cut in the title bar.
     SetDataProtectionProduct(Brand().Product);
     const TProgramSettings settings = LoadProgramSettings(Brand().Product, aArguments);
     SetHttpsExtraCaFile(settings.mHttpsCaFile);

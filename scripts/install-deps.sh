@@ -9,7 +9,7 @@ packages=(
     libcurl4-openssl-dev libssl-dev zlib1g-dev
     libx11-dev libxtst-dev
     rapidjson-dev nlohmann-json3-dev
-    openssl python3 xvfb xauth fonts-dejavu-core
+    openssl python3 xvfb xauth fonts-dejavu-core openbox
     libphonenumber-dev
 )
 

@@ -69,10 +69,85 @@ TEST(ConfigurationServiceControl, RequestsGoToSystemctlUserWithArgumentLists) {
                            "[--user][show][--property=LoadState,ActiveState][zoltupdateservice.service]",
                            "[--user][start][zoltupdateservice.service]"}));
 
-    // Without systemctl there is no service to speak of.
+    // Without systemctl nothing answers for the service, and it has not been heard.
     control.SetProgram(QStringLiteral("/nonexistent/systemctl"));
     control.Refresh();
     ASSERT_TRUE(changed.wait(5000));
-    EXPECT_EQ(control.State(), 0u);
+    EXPECT_EQ(control.State(), 1u);
     EXPECT_FALSE(control.Start());
+}
+
+namespace {
+
+QString WriteStub(const QTemporaryDir& aFolder, const char* aName, const QByteArray& aScript) {
+    const QString path = aFolder.filePath(QLatin1String(aName));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write(aScript);
+    file.close();
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return path;
+}
+
+// Refreshes and waits until the reading has been taken in, whether or not the state changed.
+uint32_t Read(TSystemdServiceControl& aControl) {
+    QSignalSpy refreshed(&aControl, &TSystemdServiceControl::refreshed);
+    aControl.Refresh();
+    EXPECT_TRUE(refreshed.wait(5000));
+    return aControl.State();
+}
+
+} // namespace
+
+// In a container or the demo there is no user manager: the status line used to say "not installed"
+// while the service was answering on its socket.
+TEST(ConfigurationServiceControl, WithoutAUserManagerTheServicesTrafficTellsItsState) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString missing = QStringLiteral("/nonexistent/systemctl");
+    const QString noBus = WriteStub(
+        folder, "nobus", "#!/bin/sh\necho 'Failed to connect to bus: No medium found' >&2\nexit 1\n");
+    const QString notFound =
+        WriteStub(folder, "notfound", "#!/bin/sh\nprintf 'LoadState=not-found\\nActiveState=inactive\\n'\n");
+    struct Case {
+        const char* Name;
+        QString Program;
+        bool Heard;
+        qint64 SilentForMs;
+        uint32_t Code;
+    };
+    const Case cases[] = {
+        {"no systemctl, heard just now", missing, true, 0, 4},
+        {"no systemctl, heard within the keep-alive period", missing, true, 44999, 4},
+        {"no systemctl, silent for the keep-alive period", missing, true, 45000, 1},
+        {"no systemctl, never heard", missing, false, 0, 1},
+        {"no user manager, heard", noBus, true, 1000, 4},
+        {"no user manager, never heard", noBus, false, 0, 1},
+        {"systemd knows no such unit, heard", notFound, true, 0, 0},
+    };
+    for (const Case& c : cases) {
+        qint64 now = 1000000;
+        TSystemdServiceControl control;
+        control.SetClock([&now] { return now; });
+        control.SetProgram(c.Program);
+        if (c.Heard)
+            control.ServiceHeard();
+        now += c.SilentForMs;
+        EXPECT_EQ(Read(control), c.Code) << c.Name;
+    }
+}
+
+TEST(ConfigurationServiceControl, TrafficWithoutAUserManagerChangesTheStateAtOnce) {
+    qint64 now = 1000000;
+    TSystemdServiceControl control;
+    control.SetClock([&now] { return now; });
+    control.SetProgram(QStringLiteral("/nonexistent/systemctl"));
+    EXPECT_EQ(Read(control), 1u);
+    QSignalSpy changed(&control, &TSystemdServiceControl::stateChanged);
+    control.ServiceHeard();
+    EXPECT_EQ(control.State(), 4u) << "the first message shows the service running, no tick needed";
+    EXPECT_EQ(changed.size(), 1);
+    now += TSystemdServiceControl::kHeardWithinMs;
+    EXPECT_EQ(Read(control), 1u) << "silent for the keep-alive period: no longer running";
 }

@@ -6,6 +6,7 @@
 #include "Unit_ServiceControl.h"
 #include "Unit_VoxidraConfiguration2014.h"
 #include "Unit_VoxidraConfiguration2014ConfigurationForm.h"
+#include "Unit_VoxidraConfiguration2014LoginForm.h"
 
 #include "Unit_FakeCloudDemoTenant.h"
 #include "Unit_FakeCloudServer.h"
@@ -17,6 +18,7 @@
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "winutil/Unit_DataProtection.h"
 
+#include <QComboBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -168,6 +170,47 @@ TEST_F(ConfigurationWiringTest, DialogsSendTheirPartialUpdatesAndNothingWithoutA
     }
     // The renamed integration is listed under its new name.
     EXPECT_EQ(mCentral->GetReplicatorInfoRecord(kSheet).ApplicationName, QStringLiteral("Customers"));
+}
+
+// Enabling or disabling an unlinked script used to throw the user back to "General information".
+TEST_F(ConfigurationWiringTest, EnablingAnUnlinkedScriptKeepsItsPageShown) {
+    TVoxidra2014CommunicationCommandReplicatorInfoRecord scripts;
+    scripts.ReplicatorId = QStringLiteral("DefaultScripts");
+    scripts.UpdateType = eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts;
+    for (const char* name : {"Open the ticket", "Open the invoice"}) {
+        TVoxidra2014CommunicationReplicatorScriptRecord script;
+        script.Name = QString::fromLatin1(name);
+        script.Enabled = true;
+        scripts.Scripts.push_back(script);
+    }
+    mCentral->UpdateReplicator(scripts, true);
+    ASSERT_EQ(mCentral->GetReplicatorInfoRecord(QStringLiteral("DefaultScripts")).Scripts.size(), 2u);
+    auto* button = mForm->findChild<QPushButton*>(QStringLiteral("Button_ScriptEnable"));
+    ASSERT_NE(button, nullptr);
+    for (const bool enabledAfter : {false, true}) {
+        mForm->SelectReplicator(QStringLiteral("DefaultScripts"), 1);
+        mCloud.ClearRequests();
+        button->click();
+        ASSERT_EQ(IntegrationCalls().size(), 1u);
+        EXPECT_EQ(mCentral->GetReplicatorInfoRecord(QStringLiteral("DefaultScripts")).Scripts[1].Enabled,
+                  enabledAfter);
+        EXPECT_EQ(mForm->SelectedReplicatorId(), QStringLiteral("DefaultScripts"));
+        EXPECT_EQ(mForm->SelectedScriptIndex(), 1);
+        EXPECT_EQ(button->text(), enabledAfter ? QStringLiteral("Disable") : QStringLiteral("Enable"));
+    }
+}
+
+// The sign-in window used to stay in the old language until the next start.
+TEST_F(ConfigurationWiringTest, TheSignInWindowFollowsALanguageChange) {
+    auto* language = mForm->findChild<QComboBox*>(QStringLiteral("ComboBox_GeneralInformationLanguage"));
+    ASSERT_NE(language, nullptr);
+    auto* signIn = mCentral->LoginForm()->findChild<QPushButton*>(QStringLiteral("Button_SignIn"));
+    ASSERT_NE(signIn, nullptr);
+    EXPECT_EQ(signIn->text(), QStringLiteral("Sign in"));
+    language->setCurrentIndex(1);
+    EXPECT_EQ(signIn->text(), QStringLiteral("Aanmelden"));
+    language->setCurrentIndex(0);
+    EXPECT_EQ(signIn->text(), QStringLiteral("Sign in"));
 }
 
 TEST_F(ConfigurationWiringTest, DeleteRemovesTheIntegrationShown) {

@@ -632,6 +632,31 @@ TEST_F(CentralObjectTest, ATokenCloseToItsEndIsRefreshedAndAFailedRefreshSignsOu
     EXPECT_TRUE(central->IsSignedIn());
 }
 
+// The user used to land in the sign-in window without a word about why.
+TEST_F(CentralObjectTest, AnExpiredSessionSaysWhyTheSignInWindowIsBack) {
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    mTokenAnswer.mBody =
+        QByteArray(kSignInResult)
+            .replace("2099-01-01 00:00:00",
+                     now.addSecs(50).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8());
+    auto central = SignedIn();
+    mTokenAnswer = Answer(401, R"({"Exception":"expired"})");
+    for (int tick = 0; tick < 20; ++tick)
+        central->SecondTimerTimer();
+    ASSERT_FALSE(central->IsSignedIn()) << "under 60 s left after a failed refresh";
+    EXPECT_EQ(central->LoginForm()->StateText(), QStringLiteral("Your session has expired, please sign in again"));
+    EXPECT_TRUE(central->LoginForm()->isVisible());
+
+    // A sign-out the user asked for needs no explanation.
+    central.reset();
+    mTokenAnswer = Answer(200, kSignInResult);
+    auto other = SignedIn();
+    mView->RequestSignOut();
+    QCoreApplication::processEvents();
+    ASSERT_FALSE(other->IsSignedIn());
+    EXPECT_FALSE(other->LoginForm()->StateText().contains(QLatin1String("expired")));
+}
+
 TEST_F(CentralObjectTest, EveryCallGoesOutWithItsMethodAddressAndBearer) {
     mTokenAnswer.mBody =
         QByteArray(kSignInResult)
