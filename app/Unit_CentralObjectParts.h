@@ -8,7 +8,7 @@
 #include <functional>
 
 // What the central object needs of the parts that are built around it: the configuration window, the
-// recognition wizard and the script catalogue. The central object owns one of each; tests hand it
+// recognition wizard and the script catalogue (the data source pool declares its own, in datasources/). The central object owns one of each; tests hand it
 // fakes, and until a part exists in full its minimal form keeps the program running.
 
 class IConfigurationView {
@@ -60,22 +60,7 @@ public:
     virtual void ReadScripts(const QString& aFolder, uint16_t aLanguageId) = 0;
 };
 
-// The data source types, as far as the central object asks about them.
-class IDatasourcePool {
-public:
-    virtual ~IDatasourcePool() = default;
-    // The type synchronises only in the cloud.
-    virtual bool CloudOnly(const QString& aDatasourceType) const = 0;
-    // The type may synchronise in the cloud for this tenant.
-    virtual bool IsCloudMethodAllowed(const QString& aDatasourceType) const = 0;
-};
-
 // Minimal forms, used until the real parts are in place.
-class TMinimalDatasourcePool : public IDatasourcePool {
-public:
-    bool CloudOnly(const QString&) const override { return false; }
-    bool IsCloudMethodAllowed(const QString&) const override { return false; }
-};
 
 class TMinimalScriptCatalogue : public IScriptCatalogue {
 public:

@@ -10,6 +10,8 @@
 #include "Unit_VoxidraConfiguration2014LoginForm.h"
 #include "Unit_VoxidraConfiguration2014SplashForm.h"
 
+#include "Unit_VoxidraConfiguration2014DatasourcePool.h"
+
 #include "branding/Unit_BrandingConfig.h"
 #include "cloudapi/Unit_CommunicationJson.h"
 #include "https/Unit_HttpsWithCertCheckAsync.h"
@@ -168,7 +170,10 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
     if (mEnvironment.mCreateDatasourcePool)
         mDatasourcePool = mEnvironment.mCreateDatasourcePool();
     if (!mDatasourcePool)
-        mDatasourcePool = std::make_unique<TMinimalDatasourcePool>();
+        mDatasourcePool = std::make_unique<TVoxidraConfiguration2014DatasourcePool>();
+    mDatasourcePool->SetOnSendToCrmConnector(
+        [this](QObject*, const QString& aText) { return SendToZOLT(aText, true).isEmpty(); });
+    mDatasourcePool->SetOnTranslate([this](QObject*, const QString& aText) { return TranslateText(aText); });
 
     mLoginForm = std::make_unique<TVoxidraConfiguration2014LoginForm>();
     mLoginForm->SetOnCheckForUpdates([](QObject*) {});
@@ -877,9 +882,9 @@ void TVoxidraConfiguration2014::CreateIntegration(
     KeepDatasourceSettingsLocal(create.IntegrationSettings);
     auto& settings = create.IntegrationSettings;
     settings.Enabled = true;
-    const bool cloudOnly = mDatasourcePool->CloudOnly(aCommand.DatasourceType);
+    const bool cloudOnly = mDatasourcePool->GetDatasourceTypeCloudOnly(aCommand.DatasourceType);
     settings.CloudSync =
-        cloudOnly || (mDatasourcePool->IsCloudMethodAllowed(aCommand.DatasourceType) && aCommand.CloudSync);
+        cloudOnly || (IsCloudMethodAllowed(aCommand.DatasourceType) && aCommand.CloudSync);
     if (!cloudOnly) {
         create.ComputerName = ComputerName();
         create.WindowsUserName = GetWindowsUserName(QString());
@@ -1386,6 +1391,10 @@ void TVoxidraConfiguration2014::WireConfigurationForm(TVoxidraConfiguration2014C
         });
 }
 
+bool TVoxidraConfiguration2014::IsCloudMethodAllowed(const QString& aDatasourceType) const {
+    return mSignInResultRecord.IntegrationOne && mDatasourcePool->GetDatasourceTypeCloudMethod(aDatasourceType);
+}
+
 void TVoxidraConfiguration2014::OpenIntegrationDialog(const QString& aReplicatorId, int aDialog) {
     if (aReplicatorId.isEmpty())
         return;
@@ -1408,7 +1417,7 @@ void TVoxidraConfiguration2014::OpenIntegrationDialog(const QString& aReplicator
     default:
         command = TIntegrationDialogUpdates::RunSynchronizationInfo(
             *mIntegrationDialogs, parent, record,
-            mDatasourcePool->IsCloudMethodAllowed(record.DatasourceType));
+            IsCloudMethodAllowed(record.DatasourceType));
         break;
     }
     if (command)

@@ -3,6 +3,8 @@
 #include "Unit_CentralObjectParts.h"
 #include "Unit_SignInStore.h"
 
+#include "Unit_DatasourcePoolInterface.h"
+
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "records/Unit_CommunicationRecords.h"
 #include "records/Unit_ConfigurationTypes.h"
@@ -125,6 +127,9 @@ public:
                                         const QString& aInfo);
     void CheckScheduler(const QString& aReplicatorId);
     double LumedraTimeDifference() const { return mLumedraTimeDifference; }
+    // The tenant may let the cloud synchronise this type, and the cloud can read it.
+    bool IsCloudMethodAllowed(const QString& aDatasourceType) const;
+    const IDatasourcePool& DatasourcePool() const { return *mDatasourcePool; }
 
 private:
     // Sign-in, session and sign-out.
