@@ -156,7 +156,11 @@ std::optional<QString> CommaTextValue(const TVariantValue& aValue) {
                     return std::nullopt;
                 return QString::number(static_cast<qint64>(rounded));
             } else if constexpr (std::is_same_v<V, double>) {
-                return QLocale::system().toString(v, 'g', QLocale::FloatingPointShortest);
+                // The user's decimal separator without digit grouping, as macro libraries have always
+                // read it. QLocale() is the user's locale unless the program chose another.
+                QLocale locale;
+                locale.setNumberOptions(locale.numberOptions() | QLocale::OmitGroupSeparator);
+                return locale.toString(v, 'g', QLocale::FloatingPointShortest);
             } else {
                 return std::nullopt;
             }
@@ -316,8 +320,9 @@ QStringList CommaTextToStringList(const QString& aText) {
                 item.append(aText[p++]);
             }
         } else {
+            // Everything up to a blank or a comma, a NUL included: every character moves the reader on.
             const qsizetype start = p;
-            while (p < n && aText[p].unicode() > u' ' && aText[p] != u',')
+            while (p < n && !isBlank(p) && aText[p] != u',')
                 ++p;
             item = aText.mid(start, p - start);
         }

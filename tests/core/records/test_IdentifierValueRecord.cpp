@@ -166,10 +166,22 @@ TEST(SettingsBag, CommaText) {
         EXPECT_EQ(IdentifierValueArrayToCommaText(c.mBag), QString::fromLatin1(c.mExpected)) << c.mExpected;
 }
 
-TEST(SettingsBag, CommaTextDoublesUseTheUsersLocale) {
-    const TBag bag = {{QStringLiteral("D"), 0.5}};
-    EXPECT_EQ(IdentifierValueArrayToCommaText(bag),
-              QStringLiteral("D=") + QLocale::system().toString(0.5, 'g', QLocale::FloatingPointShortest));
+TEST(SettingsBag, CommaTextDoublesUseTheUsersDecimalSeparatorWithoutGrouping) {
+    const QLocale saved;
+    const TBag bag = {
+        {QStringLiteral("Big"), 1234567.5}, {QStringLiteral("Small"), 0.1}, {QStringLiteral("Whole"), 3.0}};
+    const struct {
+        QLocale mLocale;
+        const char* mExpected;
+    } cases[] = {
+        {QLocale(QLocale::Dutch, QLocale::Netherlands), R"("Big=1234567,5","Small=0,1",Whole=3)"},
+        {QLocale(QLocale::English, QLocale::UnitedStates), "Big=1234567.5,Small=0.1,Whole=3"},
+    };
+    for (const auto& c : cases) {
+        QLocale::setDefault(c.mLocale);
+        EXPECT_EQ(IdentifierValueArrayToCommaText(bag), QString::fromLatin1(c.mExpected));
+    }
+    QLocale::setDefault(saved);
 }
 
 TEST(SettingsBag, CommaTextReadsBackWhatItWrote) {
@@ -180,6 +192,22 @@ TEST(SettingsBag, CommaTextReadsBackWhatItWrote) {
     EXPECT_EQ(CommaTextToStringList(QStringLiteral("  a b ,c,\"d")), (QStringList{"a", "b", "c", "d"}));
     EXPECT_EQ(CommaTextToStringList(QStringLiteral("a,")), (QStringList{"a", ""}));
     EXPECT_TRUE(CommaTextToStringList(QString()).isEmpty());
+    // A NUL is neither a blank nor a separator: it belongs to its item, and the reader ends.
+    const QChar nul(u'\0');
+    const struct {
+        QString mText;
+        QStringList mLines;
+    } nulCases[] = {
+        {QString(nul), {QString(nul)}},
+        {QStringLiteral("a") + nul + QStringLiteral("b,c"),
+         {QStringLiteral("a") + nul + QStringLiteral("b"), "c"}},
+        {QStringLiteral("2.1,") + nul + QStringLiteral(" 2.2"), {"2.1", QString(nul), "2.2"}},
+        {QStringLiteral("\"q") + nul + QStringLiteral("\""), {QStringLiteral("q") + nul}},
+    };
+    for (const auto& c : nulCases)
+        EXPECT_EQ(CommaTextToStringList(c.mText), c.mLines);
+    const QStringList withNul = {QStringLiteral("Signer") + nul + QStringLiteral("Name"), "Other"};
+    EXPECT_EQ(CommaTextToStringList(StringListToCommaText(withNul)), withNul);
 
     const TBag bag = IdentifierValueArrayFromCommaText(StringListToCommaText(lines));
     ASSERT_EQ(bag.size(), 5u);
