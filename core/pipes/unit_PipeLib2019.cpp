@@ -8,6 +8,7 @@
 #include <QMetaObject>
 #include <QStandardPaths>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -19,6 +20,7 @@
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -151,10 +153,34 @@ void TPipeServerThread::Execute() {
     }
 }
 
+struct TPipeConnection {
+    TFd mFd;
+    pid_t mPid = 0;
+    quint64 mStartTime = 0;
+    QByteArray mData;
+    std::chrono::steady_clock::time_point mDeadline;
+};
+
 void TPipeServerThread::Serve() {
+    std::vector<std::unique_ptr<TPipeConnection>> connections;
+    std::vector<pollfd> fds;
+    qint64 buffered = 0;
     while (!Terminated()) {
-        pollfd fds[2] = {{mListenSocket, POLLIN, 0}, {mWakeEvent, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, -1);
+        const auto now = std::chrono::steady_clock::now();
+        int timeout = -1;
+        for (const auto& connection : connections) {
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(connection->mDeadline - now).count();
+            const int wait = static_cast<int>(std::max<decltype(left)>(left, 0));
+            timeout = timeout < 0 ? wait : std::min(timeout, wait);
+        }
+        const bool accepting = connections.size() < static_cast<size_t>(kPipeConnectionsInFlight);
+        fds.clear();
+        fds.push_back({mWakeEvent, POLLIN, 0});
+        fds.push_back({accepting ? mListenSocket : -1, POLLIN, 0}); // poll skips a negative descriptor
+        for (const auto& connection : connections)
+            fds.push_back({connection->mFd.get(), POLLIN, 0});
+        const int ready = ::poll(fds.data(), fds.size(), timeout);
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
@@ -162,87 +188,103 @@ void TPipeServerThread::Serve() {
         }
         if (Terminated())
             break;
-        if (fds[0].revents & (POLLERR | POLLNVAL))
+        if (fds[1].revents & (POLLERR | POLLNVAL))
             throw EPipeError(PipeSystemErrorText(EBADF));
-        if (!(fds[0].revents & POLLIN))
-            continue;
-        const int connection = ::accept4(mListenSocket, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR || errno == ECONNABORTED)
-                continue;
-            throw EPipeError(PipeSystemErrorText(errno));
+        // In the order of the list, so messages that complete in the same round go on in that order.
+        for (size_t i = 0; i < connections.size(); ++i) {
+            TPipeConnection& connection = *connections[i];
+            int error = 0;
+            bool done = fds[i + 2].revents != 0 && ReadConnection(connection, buffered, error);
+            if (!done && std::chrono::steady_clock::now() >= connection.mDeadline) {
+                error = ETIMEDOUT;
+                done = true;
+            }
+            if (done) {
+                buffered -= connection.mData.size();
+                FinishConnection(connection, error);
+                connections[i].reset();
+            }
         }
-        ServeConnection(connection);
+        std::erase(connections, nullptr);
+        if (fds[1].revents & POLLIN)
+            AcceptConnections(connections);
     }
 }
 
-void TPipeServerThread::ServeConnection(int aConnection) {
-    TFd connection(aConnection);
-    ucred credentials{};
-    socklen_t length = sizeof credentials;
-    // Checked before a single byte is read: another account's process gets nothing from us, not even
-    // the acknowledgement.
-    if (::getsockopt(aConnection, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
-        credentials.uid != ::geteuid()) {
-        PostLog(QStringLiteral("Incoming connection of another user closed unread"));
-        return;
-    }
-    const quint64 startTime = GetProcessStartTime(credentials.pid);
-    static thread_local std::vector<char> buffer(kReadChunkSize);
-    QByteArray data;
-    int error = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPipeReadTimeoutMs);
-    while (true) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            error = ETIMEDOUT;
-            break;
+void TPipeServerThread::AcceptConnections(std::vector<std::unique_ptr<TPipeConnection>>& aConnections) {
+    while (aConnections.size() < static_cast<size_t>(kPipeConnectionsInFlight)) {
+        TFd connection(::accept4(mListenSocket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+        if (connection.get() < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return;
+            throw EPipeError(PipeSystemErrorText(errno));
         }
-        pollfd fds[2] = {{aConnection, POLLIN, 0}, {mWakeEvent, POLLIN, 0}};
-        const int ready = ::poll(fds, 2, static_cast<int>(left.count()));
-        if (ready < 0) {
+        ucred credentials{};
+        socklen_t length = sizeof credentials;
+        // Checked before a single byte is read: another account's process gets nothing from us, not
+        // even the acknowledgement.
+        if (::getsockopt(connection.get(), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 ||
+            credentials.uid != ::geteuid()) {
+            PostLog(QStringLiteral("Incoming connection of another user closed unread"));
+            continue;
+        }
+        auto entry = std::make_unique<TPipeConnection>();
+        entry->mFd.reset(connection.release());
+        entry->mPid = credentials.pid;
+        entry->mStartTime = GetProcessStartTime(credentials.pid);
+        entry->mDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPipeReadTimeoutMs);
+        aConnections.push_back(std::move(entry));
+    }
+}
+
+bool TPipeServerThread::ReadConnection(TPipeConnection& aConnection, qint64& aBuffered, int& aError) {
+    static thread_local std::vector<char> buffer(kReadChunkSize);
+    // A few reads at a time, so one fast writer does not keep the others waiting.
+    for (int reads = 0; reads < 4; ++reads) {
+        const ssize_t n = ::recv(aConnection.mFd.get(), buffer.data(), buffer.size(), MSG_DONTWAIT);
+        if (n < 0) {
             if (errno == EINTR)
                 continue;
-            error = errno;
-            break;
-        }
-        if (ready == 0) {
-            error = ETIMEDOUT;
-            break;
-        }
-        if (Terminated())
-            return;
-        const ssize_t n = ::recv(aConnection, buffer.data(), buffer.size(), 0);
-        if (n < 0) {
-            if (errno == EINTR || errno == EAGAIN)
-                continue;
-            error = errno;
-            break;
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+                return false;
+            aError = errno;
+            return true;
         }
         if (n == 0)
-            break;
-        if (data.size() + n > kPipeMessageSizeLimit) {
-            error = EMSGSIZE;
-            break;
+            return true;
+        if (aConnection.mData.size() + n > kPipeMessageSizeLimit) {
+            aError = EMSGSIZE;
+            return true;
         }
-        data.append(buffer.data(), n);
+        if (aBuffered + n > kPipeBufferedBytesLimit) {
+            aError = ENOBUFS;
+            return true;
+        }
+        aConnection.mData.append(buffer.data(), n);
+        aBuffered += n;
     }
-    if (error == 0 && data.isEmpty())
-        error = EPIPE; // the writer closed without writing
-    if (error != 0) {
+    return false;
+}
+
+void TPipeServerThread::FinishConnection(TPipeConnection& aConnection, int aError) {
+    if (aError == 0 && aConnection.mData.isEmpty())
+        aError = EPIPE; // the writer closed without writing
+    if (aError != 0) {
         // What arrived of a broken message is dropped: half a message is no message.
-        PostLog(QStringLiteral("Read failed. ") + PipeSystemErrorText(error));
+        PostLog(QStringLiteral("Read failed. ") + PipeSystemErrorText(aError));
         PostError(QStringLiteral("NumberOfBytesRead is too small; NumberOfBytesRead = ") +
-                      QString::number(data.size()),
+                      QString::number(aConnection.mData.size()),
                   false);
         return;
     }
-    const QString text = DecodeBytes(data, mEncoding);
+    const QString text = DecodeBytes(std::exchange(aConnection.mData, QByteArray()), mEncoding);
     if (!text.isEmpty())
-        PostReceived(text, static_cast<quintptr>(credentials.pid), startTime);
-    // The writer may be gone already; that is no error.
-    (void)::send(aConnection, kAcknowledgement, sizeof kAcknowledgement, MSG_NOSIGNAL);
+        PostReceived(text, static_cast<quintptr>(aConnection.mPid), aConnection.mStartTime);
+    // The writer may be gone already; that is no error. The 4 bytes always fit an empty socket buffer.
+    (void)::send(aConnection.mFd.get(), kAcknowledgement, sizeof kAcknowledgement,
+                 MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
 void TPipeServerThread::PostReceived(const QString& aText, quintptr aProcessId, quint64 aStartTime) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <stdexcept>
 #include <sys/types.h>
+#include <vector>
 
 // The transport between the tool and the local synchronisation service: one text message per
 // connection over a local stream socket. The writer connects, sends the whole text, shuts down its
@@ -26,6 +27,12 @@ inline constexpr int kPipeReadTimeoutMs = 5000;
 inline constexpr int kPipeWriteTimeoutMs = 5000;
 inline constexpr int kPipeBusyRetryDelayMs = 1000;
 inline constexpr int kPipeBacklog = 255;
+// Connections read at the same time, each with its own read time-out: a process that holds a few half
+// messages cannot delay the others. Further writers wait in the backlog.
+inline constexpr int kPipeConnectionsInFlight = 64;
+// What all connections in flight may hold together: room for several messages of the largest size,
+// while a crowd of large writers cannot take the tool's memory.
+inline constexpr qint64 kPipeBufferedBytesLimit = 4 * kPipeMessageSizeLimit;
 
 // $XDG_RUNTIME_DIR/<Product> (Qt's runtime folder when that is unset), and a socket in it.
 QString DefaultPipeFolder(const QString& aProduct);
@@ -54,9 +61,11 @@ using TPipeClientServerReceivedDataEvent = std::function<void(QObject* aSender, 
 using TPipeClientServerVerifyPipePartnerEvent = std::function<bool(QObject* aSender, quintptr aPipeHandle)>;
 
 class TPipeServer;
+struct TPipeConnection;
 
 // Accepts one message per connection on the server's listening socket and hands each to the server's
-// object on the main thread.
+// object on the main thread, in the order the messages completed. Connections are read side by side
+// without blocking.
 class TPipeServerThread : public TDllSafeThread {
 public:
     // Created suspended; the owner starts it.
@@ -71,7 +80,10 @@ protected:
 
 private:
     void Serve();
-    void ServeConnection(int aConnection);
+    void AcceptConnections(std::vector<std::unique_ptr<TPipeConnection>>& aConnections);
+    // Reads what is there; true when the connection is done (aError set when it failed).
+    bool ReadConnection(TPipeConnection& aConnection, qint64& aBuffered, int& aError);
+    void FinishConnection(TPipeConnection& aConnection, int aError);
     void PostReceived(const QString& aText, quintptr aProcessId, quint64 aStartTime);
     void PostError(const QString& aText, bool aThreadEnded);
     void PostLog(const QString& aText);

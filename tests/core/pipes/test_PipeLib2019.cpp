@@ -9,16 +9,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -166,8 +169,74 @@ TEST_F(PipeTransport, SlowWriterArrivesAndAStalledOneTimesOut) {
     EXPECT_TRUE(RawWrite(QStringLiteral("{\"after\":1}")).Connected);
     ASSERT_TRUE(SpinUntil([&] { return mReceived.size() == 2; }, 12000));
     EXPECT_EQ(mReceived[1].Text, QStringLiteral("{\"after\":1}"));
-    EXPECT_TRUE(mLog.contains(QStringLiteral("Read failed. Error 0x0000006E: Connection timed out")));
+    EXPECT_TRUE(SpinUntil(
+        [&] { return mLog.contains(QStringLiteral("Read failed. Error 0x0000006E: Connection timed out")); },
+        12000));
     ::close(stalled);
+}
+
+TEST_F(PipeTransport, HeldHalfMessagesDoNotDelayAWholeOne) {
+    MakeClientServer();
+    const sockaddr_un address = AddressOf(mToolSocket);
+    std::vector<int> held;
+    for (int i = 0; i < 5; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ASSERT_EQ(::send(fd, "{\0", 2, 0), 2);
+        held.push_back(fd);
+    }
+    QElapsedTimer timer;
+    timer.start();
+    const auto result = RawWrite(QStringLiteral("{\"real\":1}"));
+    EXPECT_EQ(result.Answer, QByteArray("\x01\x00\x00\x00", 4));
+    ASSERT_TRUE(SpinUntil([&] { return mReceived.size() == 1; }));
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_EQ(mReceived[0].Text, QStringLiteral("{\"real\":1}"));
+    EXPECT_TRUE(mExceptions.isEmpty()) << "no held connection has timed out yet";
+    // Each held one still gets its own time-out.
+    EXPECT_TRUE(SpinUntil([&] { return mExceptions.size() == 5; }, 12000));
+    for (const int fd : held)
+        ::close(fd);
+}
+
+TEST_F(PipeTransport, BurstOfAThousandWritersIsServedWhole) {
+    MakeClientServer();
+    constexpr int cThreads = 8;
+    constexpr int cEach = 125;
+    std::atomic<int> acknowledged{0};
+    std::vector<std::thread> writers;
+    for (int t = 0; t < cThreads; ++t)
+        writers.emplace_back([&, t] {
+            for (int i = 0; i < cEach; ++i)
+                if (RawWrite(QStringLiteral("{\"n\":%1}").arg(t * cEach + i)).Answer ==
+                    QByteArray("\x01\x00\x00\x00", 4))
+                    ++acknowledged;
+        });
+    ASSERT_TRUE(SpinUntil([&] { return mReceived.size() == cThreads * cEach; }, 60000));
+    for (auto& writer : writers)
+        writer.join();
+    EXPECT_EQ(acknowledged, cThreads * cEach);
+    QSet<QString> texts;
+    for (const auto& message : mReceived)
+        texts.insert(message.Text);
+    EXPECT_EQ(texts.size(), cThreads * cEach);
+    EXPECT_TRUE(mExceptions.isEmpty());
+}
+
+TEST_F(PipeTransport, MessageOfTheSizeLimitArrivesAndOneByteMoreIsRefused) {
+    MakeClientServer();
+    const qsizetype units = kPipeMessageSizeLimit / 2;
+    const QString largest =
+        QStringLiteral("{\"a\":\"") + QString(units - 8, QLatin1Char('x')) + QStringLiteral("\"}");
+    ASSERT_EQ(TFakeLocalService::Utf16Le(largest).size(), kPipeMessageSizeLimit);
+    EXPECT_EQ(RawWrite(largest).Answer, QByteArray("\x01\x00\x00\x00", 4));
+    ASSERT_TRUE(SpinUntil([&] { return mReceived.size() == 1; }, 30000));
+    EXPECT_EQ(mReceived[0].Text, largest);
+
+    TFakeLocalService::Write(mToolSocket, TFakeLocalService::Utf16Le(largest) + QByteArray(1, '\0'));
+    ASSERT_TRUE(SpinUntil([&] { return mExceptions.size() == 1; }, 30000));
+    EXPECT_TRUE(mLog.contains(QStringLiteral("Read failed. Error 0x0000005A: Message too long")));
+    EXPECT_EQ(mReceived.size(), 1u);
 }
 
 TEST_F(PipeTransport, PartnerCheckDecidesAndFailsClosed) {
