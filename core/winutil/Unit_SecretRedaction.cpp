@@ -54,12 +54,16 @@ void MaskAllValues(TJsonValue& aValue) {
     }
 }
 
+void MaskSecretsInText(TJsonValue& aString);
+
 void MaskMember(const QString& aName, TJsonValue& aValue) {
     if (IsSecretContainerName(aName)) {
         MaskAllValues(aValue);
     } else if (IsSecretMemberName(aName)) {
         if (!aValue.isNull() && !(aValue.isString() && aValue.text().isEmpty()))
             aValue = TJsonValue::String(Masked());
+    } else if (aValue.isString()) {
+        MaskSecretsInText(aValue);
     } else {
         RedactSecretsInJson(aValue);
     }
@@ -108,6 +112,38 @@ qsizetype EndOfValue(const QString& aText, qsizetype aStart) {
     return i;
 }
 
+// aText with capture aGroup of every match that aMask accepts replaced by the mask.
+template <typename TAccept>
+QString ReplaceCaptures(const QString& aText, const QRegularExpression& aPattern, int aGroup, TAccept aMask) {
+    QString result;
+    qsizetype last = 0;
+    auto it = aPattern.globalMatch(aText);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        if (match.capturedStart(aGroup) < last || !aMask(match))
+            continue;
+        result += QStringView(aText).mid(last, match.capturedStart(aGroup) - last);
+        result += Masked();
+        last = match.capturedEnd(aGroup);
+    }
+    if (last == 0)
+        return aText;
+    result += QStringView(aText).mid(last);
+    return result;
+}
+
+// The credentials of an HTTP authorisation header (its scheme stays), and the user name and password
+// of an address (scheme://user:password@host).
+QString MaskUrlUserInfoAndAuthorization(const QString& aText) {
+    static const QRegularExpression authorization(
+        QStringLiteral("\\b(?:Proxy-)?Authorization\\s*[:=]\\s*(?:(?:Bearer|Basic|Digest|Negotiate|NTLM|"
+                       "Token|OAuth)\\s+)?([^\\s,;\"]+)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression userInfo(QStringLiteral("\\b[A-Za-z][A-Za-z0-9+.-]*://([^/\\s@\"]+)@"));
+    const auto always = [](const QRegularExpressionMatch&) { return true; };
+    return ReplaceCaptures(ReplaceCaptures(aText, authorization, 1, always), userInfo, 1, always);
+}
+
 QString MaskPairsInPlainText(const QString& aText) {
     QString text = aText;
     // "Name": value, as in a JSON text that did not parse (cut short, or with stray characters).
@@ -128,20 +164,34 @@ QString MaskPairsInPlainText(const QString& aText) {
             from = valueStart;
         }
     }
-    // name=value, as in command lines and comma texts.
-    static const QRegularExpression plainPair(QStringLiteral("\\b([A-Za-z0-9_]+)=([^\\s;&,\"]+)"));
-    QString result;
-    qsizetype last = 0;
-    auto it = plainPair.globalMatch(text);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        if (!IsSecretMemberName(match.captured(1)) && !IsSecretContainerName(match.captured(1)))
-            continue;
-        result += text.mid(last, match.capturedStart(2) - last) + Masked();
-        last = match.capturedEnd(2);
+    // name=value as in command lines and comma texts, and name: value as in messages; a quoted value
+    // goes whole.
+    static const QRegularExpression plainPair(
+        QStringLiteral("\\b([A-Za-z0-9_]+)(?:=|\\s*:\\s*)(\"[^\"]*\"?|[^\\s;&,\"]+)"));
+    text = ReplaceCaptures(text, plainPair, 2, [](const QRegularExpressionMatch& aMatch) {
+        const QString name = aMatch.captured(1);
+        // The header form below keeps the scheme readable and masks what follows it.
+        return name.compare(QLatin1String("Authorization"), Qt::CaseInsensitive) != 0 &&
+               (IsSecretMemberName(name) || IsSecretContainerName(name));
+    });
+    return MaskUrlUserInfoAndAuthorization(text);
+}
+
+// A string that is not itself a secret: it may carry a JSON text (the local service's progress
+// messages do), a header, an address or name: value pairs.
+void MaskSecretsInText(TJsonValue& aString) {
+    const QString& text = aString.text();
+    const qsizetype first = text.indexOf(QRegularExpression(QStringLiteral("\\S")));
+    if (first >= 0 && (text[first] == QLatin1Char('{') || text[first] == QLatin1Char('['))) {
+        if (auto inner = ParseJson(text); inner && (inner->isObject() || inner->isArray())) {
+            RedactSecretsInJson(*inner);
+            aString = TJsonValue::String(inner->toText());
+            return;
+        }
     }
-    result += text.mid(last);
-    return result;
+    QString masked = MaskPairsInPlainText(text);
+    if (masked != text)
+        aString = TJsonValue::String(std::move(masked));
 }
 
 } // namespace
@@ -159,7 +209,8 @@ bool IsSecretMemberName(const QString& aName) {
     // ApiKey, apiKey, userkey, private_key; not KeyStrokes or XmlSkipKeys.
     if (lower.endsWith(QLatin1String("key")) || lower.endsWith(QLatin1String("pwd")))
         return true;
-    return lower == QLatin1String("pass") || lower == QLatin1String("extrapass");
+    return lower == QLatin1String("pass") || lower == QLatin1String("extrapass") ||
+           lower == QLatin1String("authorization") || lower == QLatin1String("proxy-authorization");
 }
 
 void RedactSecretsInJson(TJsonValue& aValue) {

@@ -59,6 +59,31 @@ TEST(SecretRedaction, NoSecretSurvivesAndTheRestStaysReadable) {
              R"(TZOLTAPI.ProcessZOLTMessage() failed. Message could not be deserialized. Message={"Event":"X","Password":"pw-8","DatasourceSettings":{"Token":"t-8","Nested":{"a":"n-8"}},"Keep":"yes")"),
          {QStringLiteral("pw-8"), QStringLiteral("t-8"), QStringLiteral("n-8")},
          {QStringLiteral("Message could not be deserialized"), QStringLiteral("\"Keep\":\"yes\"")}},
+        {"JSON inside a string member",
+         QStringLiteral(
+             R"({"Event":"ReplicationProgressEvent","Result":{"Message":"{\"IntegrationGuid\":\"{C3}\",\"Params\":{\"Password\":\"pw-json\"}}"}})"),
+         {QStringLiteral("pw-json")},
+         {QStringLiteral("{C3}"), QStringLiteral("ReplicationProgressEvent"), QStringLiteral("Password")}},
+        {"name: value text",
+         QStringLiteral(R"(connect failed; password: pw-colon, user: ann; Token : "tok colon" mode: fast)"),
+         {QStringLiteral("pw-colon"), QStringLiteral("tok colon")},
+         {QStringLiteral("user: ann"), QStringLiteral("mode: fast"), QStringLiteral("connect failed")}},
+        {"authorisation headers",
+         QStringLiteral(
+             "GET /api Authorization: Bearer eyJ.tok-1 Accept: */* proxy-authorization: Basic YW5uOnB3"),
+         {QStringLiteral("eyJ.tok-1"), QStringLiteral("YW5uOnB3")},
+         {QStringLiteral("Authorization: Bearer "), QStringLiteral("Accept: */*"),
+          QStringLiteral("GET /api")}},
+        {"authorisation inside JSON",
+         QStringLiteral(R"({"Headers":"Authorization: Bearer tok-2","Authorization":"Basic YmI6cHc="})"),
+         {QStringLiteral("tok-2"), QStringLiteral("YmI6cHc=")},
+         {QStringLiteral("\"Headers\"")}},
+        {"user information in an address",
+         QStringLiteral(
+             R"(GetUrl=https://ann:pw-url@crm.example/api; {"Url":"https://bob:pw-u2@h.example/x","Other":"ftp://carol@files.example"})"),
+         {QStringLiteral("pw-url"), QStringLiteral("ann:"), QStringLiteral("pw-u2"), QStringLiteral("carol")},
+         {QStringLiteral("crm.example/api"), QStringLiteral("h.example\\/x"),
+          QStringLiteral("files.example")}},
         {"name=value text",
          QStringLiteral("login un=ann password=s3cret apikey=zz9 mode=fast"),
          {QStringLiteral("s3cret"), QStringLiteral("zz9")},
@@ -77,7 +102,7 @@ TEST(SecretRedaction, NoSecretSurvivesAndTheRestStaysReadable) {
 
 TEST(SecretRedaction, SecretNamesAndTheirLookAlikes) {
     for (const char* name : {"Password", "PassWord", "AccessToken", "RefreshToken", "ClientSecret", "ApiKey",
-                             "apiKey", "userkey", "private_key", "SecurityToken"})
+                             "apiKey", "userkey", "private_key", "SecurityToken", "Authorization"})
         EXPECT_TRUE(IsSecretMemberName(QString::fromLatin1(name))) << name;
     for (const char* name : {"Keystrokes", "KeyStrokes", "XmlSkipKeys", "PasswordEncryption",
                              "SecurityTokenExpirationTime", "TokenUrl", "Username", "Product", "VirtualKey"})
