@@ -17,36 +17,6 @@ public:
         : std::runtime_error(aWhat) {}
 };
 
-// The local service reads every member it expects, so the bag is written whole, unlike the cloud's
-// "only when not default" form.
-TJsonValue BagToObject(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) {
-    TJsonValue object = TJsonValue::Object();
-    for (const auto& item : aSettings) {
-        TJsonValue value;
-        std::visit(
-            [&](const auto& aValue) {
-                using T = std::decay_t<decltype(aValue)>;
-                if constexpr (std::is_same_v<T, std::monostate>)
-                    value = TJsonValue::String(QString());
-                else if constexpr (std::is_same_v<T, QString>)
-                    value = TJsonValue::String(aValue);
-                else if constexpr (std::is_same_v<T, bool>)
-                    value = TJsonValue::Boolean(aValue);
-                else if constexpr (std::is_same_v<T, uint64_t>)
-                    value = TJsonValue::Unsigned(aValue);
-                else if constexpr (std::is_integral_v<T>)
-                    value = TJsonValue::Integer(static_cast<qint64>(aValue));
-                else
-                    value = TJsonValue::Double(static_cast<double>(aValue));
-            },
-            item.Value);
-        // A repeated identifier is written once: the bag's lookup takes the first too.
-        if (!object.member(item.Identifier))
-            object.add(item.Identifier, std::move(value));
-    }
-    return object;
-}
-
 QString StringMember(const TJsonValue& aObject, QStringView aName) {
     return ReadJsonString(aObject, aName);
 }
@@ -105,7 +75,7 @@ QString TZOLTApi::GetDataMessage(const QString& aRequestId, const QString& aData
     TJsonValue& params = message.add(QStringLiteral("Params"), TJsonValue::Object());
     params.add(QStringLiteral("ReturnSize"), TJsonValue::Integer(aCount));
     params.add(QStringLiteral("DatasourceType"), TJsonValue::String(aDatasourceType));
-    params.add(QStringLiteral("DatasourceSettings"), BagToObject(aSettings));
+    params.add(QStringLiteral("DatasourceSettings"), IdentifierValueArrayToJsonObject(aSettings));
     message.add(QStringLiteral("Id"), TJsonValue::String(aRequestId));
     return message.toText();
 }
@@ -117,7 +87,7 @@ QString TZOLTApi::GetInfoMessage(const QString& aRequestId, const QString& aData
     message.add(QStringLiteral("Command"), TJsonValue::String(QStringLiteral("WizardGetInfo")));
     TJsonValue& params = message.add(QStringLiteral("Params"), TJsonValue::Object());
     params.add(QStringLiteral("DatasourceType"), TJsonValue::String(aDatasourceType));
-    TJsonValue request = BagToObject(aSettings);
+    TJsonValue request = IdentifierValueArrayToJsonObject(aSettings);
     // The asked information replaces a setting of the same name rather than travelling twice.
     if (TJsonValue* resource = request.member(u"Resource"))
         *resource = TJsonValue::String(aInfo);

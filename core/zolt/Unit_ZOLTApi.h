@@ -11,7 +11,8 @@
 #include <utility>
 #include <vector>
 
-// The result objects belong to the codec and are valid only during the event; none is given as nullptr.
+// The result objects belong to the codec and are valid only during the event. When there is none (a
+// missing Result, or an error) nullptr is given, so every handler checks before it reads.
 using TZOLTApiGetDataResponseEvent = std::function<void(
     QObject* aSender, const QString& aRequestId, const QString& aFailReason, const TJsonValue* aDataResult)>;
 using TZOLTApiGetInfoResponseEvent = std::function<void(

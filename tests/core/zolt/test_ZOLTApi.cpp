@@ -63,6 +63,7 @@ TEST_F(ZOLTApi, OutgoingMessagesCharacterForCharacter) {
     SetIdentifierValue(settings, QStringLiteral("Empty"), QString());
     SetIdentifierValue(settings, QStringLiteral("Port"), int32_t(0));
     SetIdentifierValue(settings, QStringLiteral("Ssl"), false);
+    SetIdentifierValue(settings, QStringLiteral("Big"), int64_t(1) << 40);
     TVoxidra2014CommunicationIdentifierValueRecordArray withResource = settings;
     SetIdentifierValue(withResource, QStringLiteral("Resource"), QStringLiteral("old"));
 
@@ -76,17 +77,17 @@ TEST_F(ZOLTApi, OutgoingMessagesCharacterForCharacter) {
         {"get data, empty bag",
          TZOLTApi::GetDataMessage(QStringLiteral("123"), QStringLiteral("Odbc"), {}, 25),
          R"({"Command":"WizardGetData","Params":{"ReturnSize":25,"DatasourceType":"Odbc","DatasourceSettings":{}},"Id":"123"})"},
-        {"get data, defaults written too",
+        {"get data, defaults left out as in every bag's object form",
          TZOLTApi::GetDataMessage(QStringLiteral("7"), QStringLiteral("Excel"), settings, 5),
-         R"({"Command":"WizardGetData","Params":{"ReturnSize":5,"DatasourceType":"Excel","DatasourceSettings":{"ApiKey":"k\/1","Empty":"","Port":0,"Ssl":false}},"Id":"7"})"},
+         R"({"Command":"WizardGetData","Params":{"ReturnSize":5,"DatasourceType":"Excel","DatasourceSettings":{"ApiKey":"k\/1","Ssl":false}},"Id":"7"})"},
         {"get info",
          TZOLTApi::GetInfoMessage(QStringLiteral("8"), QStringLiteral("Excel"), settings,
                                   QStringLiteral("sheets")),
-         R"({"Command":"WizardGetInfo","Params":{"DatasourceType":"Excel","Request":{"ApiKey":"k\/1","Empty":"","Port":0,"Ssl":false,"Resource":"sheets"}},"Id":"8"})"},
+         R"({"Command":"WizardGetInfo","Params":{"DatasourceType":"Excel","Request":{"ApiKey":"k\/1","Ssl":false,"Resource":"sheets"}},"Id":"8"})"},
         {"get info replaces a Resource setting",
          TZOLTApi::GetInfoMessage(QStringLiteral("9"), QStringLiteral("X"), withResource,
                                   QStringLiteral("tables")),
-         R"({"Command":"WizardGetInfo","Params":{"DatasourceType":"X","Request":{"ApiKey":"k\/1","Empty":"","Port":0,"Ssl":false,"Resource":"tables"}},"Id":"9"})"},
+         R"({"Command":"WizardGetInfo","Params":{"DatasourceType":"X","Request":{"ApiKey":"k\/1","Ssl":false,"Resource":"tables"}},"Id":"9"})"},
         {"local settings",
          TZOLTApi::SetDatasourceSettingsLocalMessage(QStringLiteral("{G}"), QStringLiteral(R"({"a":"b"})")),
          R"({"command":"SetDatasourceSettingsLocal","Params":{"IntegrationGuid":"{G}","DatasourceSettings":"{\"a\":\"b\"}"}})"},
