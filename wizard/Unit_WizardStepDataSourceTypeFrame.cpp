@@ -1,0 +1,109 @@
+#include "Unit_WizardStepDataSourceTypeFrame.h"
+
+#include <QCommandLinkButton>
+#include <QEvent>
+#include <QLabel>
+#include <QListWidget>
+
+namespace {
+constexpr int kButtonHeight = 58;
+constexpr int kPoolIndexRole = Qt::UserRole;
+} // namespace
+
+TWizardStepDataSourceTypeFrame::TWizardStepDataSourceTypeFrame(QWidget* aParent)
+    : TWizardStepFrame(aParent) {
+    Panel_BaseMethods = new QWidget(this);
+    Panel_BaseMethods->setObjectName(QStringLiteral("Panel_BaseMethods"));
+    Panel_BaseMethods->setGeometry(3, 39, 370, 0);
+    Label_ApplicationSpecific = new QLabel(this);
+    Label_ApplicationSpecific->setObjectName(QStringLiteral("Label_ApplicationSpecific"));
+    ListBox_ApplicationSpecific = new QListWidget(this);
+    ListBox_ApplicationSpecific->setObjectName(QStringLiteral("ListBox_ApplicationSpecific"));
+    ListBox_ApplicationSpecific->resize(361, 177);
+    ListBox_ApplicationSpecific->setSelectionMode(QAbstractItemView::SingleSelection);
+    ListBox_ApplicationSpecific->hide();
+    ListBox_ApplicationSpecific->installEventFilter(this);
+    ListBox_ApplicationSpecific->viewport()->installEventFilter(this);
+    connect(ListBox_ApplicationSpecific, &QListWidget::itemSelectionChanged, this,
+            [this] { ListBox_ApplicationSpecificClick(); });
+    connect(ListBox_ApplicationSpecific, &QListWidget::itemDoubleClicked, this,
+            [this] { ListBox_ApplicationSpecificDblClick(); });
+}
+
+void TWizardStepDataSourceTypeFrame::ApplyStaticLanguage() {
+    TWizardStepFrame::ApplyStaticLanguage();
+    ShowPageHeader(Translate(QStringLiteral("Choose how you want to link to this application's recognition")));
+    Label_ApplicationSpecific->setText(Translate(QStringLiteral("Choose an application-specific method")));
+    Label_ApplicationSpecific->adjustSize();
+}
+
+void TWizardStepDataSourceTypeFrame::Initialize() {
+    TWizardStepFrame::Initialize();
+    for (QCommandLinkButton* button : mBaseButtons)
+        delete button;
+    mBaseButtons.clear();
+    Panel_BaseMethods->resize(Panel_BaseMethods->width(), 0);
+    const QSignalBlocker quiet(ListBox_ApplicationSpecific);
+    ListBox_ApplicationSpecific->clear();
+    ListBox_ApplicationSpecific->hide();
+
+    const int count = GetDatasourceTypeCount();
+    for (int index = 0; index < count; ++index) {
+        const QString identifier = GetDatasourceTypeIdentifier(index);
+        const bool baseMethod = GetDatasourceTypeBaseMethod(identifier);
+        if (GetDatasourceTypeHiddenMethod(identifier))
+            continue;
+        if (baseMethod) {
+            auto* button = new QCommandLinkButton(GetDatasourceTypeHeader(identifier),
+                                                  GetDatasourceTypeSubheader(identifier), Panel_BaseMethods);
+            button->setObjectName(QStringLiteral("Button_BaseMethod%1").arg(index));
+            button->setProperty("Tag", index);
+            button->setGeometry(0, Panel_BaseMethods->height(), Panel_BaseMethods->width(), kButtonHeight);
+            Panel_BaseMethods->resize(Panel_BaseMethods->width(), Panel_BaseMethods->height() + kButtonHeight);
+            connect(button, &QCommandLinkButton::clicked, this, [this, index] { BaseMethodClick(index); });
+            button->show();
+            mBaseButtons.push_back(button);
+        } else {
+            // The item keeps the pool index: two types may share a display name.
+            auto* item = new QListWidgetItem(GetDatasourceTypeHeader(identifier), ListBox_ApplicationSpecific);
+            item->setData(kPoolIndexRole, index);
+            ListBox_ApplicationSpecific->show();
+        }
+    }
+    Label_ApplicationSpecific->move(12, Panel_BaseMethods->y() + Panel_BaseMethods->height() + 4);
+    ListBox_ApplicationSpecific->move(12, Label_ApplicationSpecific->y() + 16);
+}
+
+void TWizardStepDataSourceTypeFrame::BaseMethodClick(int aPoolIndex) {
+    mSelectedDatasourceType = GetDatasourceTypeIdentifier(aPoolIndex);
+    CommandNext(false);
+}
+
+void TWizardStepDataSourceTypeFrame::ListBox_ApplicationSpecificClick() {
+    const QList<QListWidgetItem*> selected = ListBox_ApplicationSpecific->selectedItems();
+    if (selected.isEmpty())
+        mSelectedDatasourceType.clear();
+    else
+        mSelectedDatasourceType = GetDatasourceTypeIdentifier(selected.first()->data(kPoolIndexRole).toInt());
+    StateChanged();
+}
+
+void TWizardStepDataSourceTypeFrame::ListBox_ApplicationSpecificDblClick() {
+    ListBox_ApplicationSpecificClick();
+    if (ReadyToProceed())
+        CommandNext(false);
+}
+
+bool TWizardStepDataSourceTypeFrame::eventFilter(QObject* aWatched, QEvent* aEvent) {
+    if (aWatched == ListBox_ApplicationSpecific || aWatched == ListBox_ApplicationSpecific->viewport()) {
+        switch (aEvent->type()) {
+        case QEvent::KeyRelease:
+        case QEvent::MouseButtonRelease:
+            ListBox_ApplicationSpecificClick();
+            break;
+        default:
+            break;
+        }
+    }
+    return TWizardStepFrame::eventFilter(aWatched, aEvent);
+}

@@ -1,0 +1,58 @@
+#include "Unit_WizardSteps.h"
+
+#include "Unit_WizardStandInSteps.h"
+#include "Unit_WizardStepApplicationDataSourceFrame.h"
+#include "Unit_WizardStepApplicationFrame.h"
+#include "Unit_WizardStepDataSourceInformationFrame.h"
+#include "Unit_WizardStepDataSourceTypeFrame.h"
+#include "Unit_WizardStepSummaryFrame.h"
+
+TWizardSteps::TWizardSteps(const QString& aApplicationsFolder, TOpenHelpDocument aOpenHelpDocument)
+    : mApplicationsFolder(aApplicationsFolder)
+    , mOpenHelpDocument(std::move(aOpenHelpDocument)) {}
+
+TWizardStepFrame* TWizardSteps::CreateApplicationStep(QWidget* aParent) {
+    return new TWizardStepApplicationFrame(aParent, mApplicationsFolder);
+}
+
+TWizardStepFrame* TWizardSteps::CreateApplicationDatasourceStep(QWidget* aParent) {
+    return new TWizardStepApplicationDataSourceFrame(aParent, mApplicationsFolder, mOpenHelpDocument);
+}
+
+TWizardStepFrame* TWizardSteps::CreateDatasourceInformationStep(QWidget* aParent) {
+    return new TWizardStepDataSourceInformationFrame(aParent, mApplicationsFolder, mOpenHelpDocument);
+}
+
+TWizardStepFrame* TWizardSteps::CreateDatasourceTypeStep(QWidget* aParent) {
+    return new TWizardStepDataSourceTypeFrame(aParent);
+}
+
+TWizardStepFrame* TWizardSteps::CreateDatasourceFieldsStep(
+    QWidget* aParent, const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aPreviewFields,
+    const std::vector<QStringList>&, const QString& aDatasourceIdentifier, const TFieldTypesArray& aFieldTypes) {
+    return new TWizardStepPlainFieldsFrame(aParent, aPreviewFields, aDatasourceIdentifier, aFieldTypes);
+}
+
+TWizardStepFrame* TWizardSteps::CreateDatasourceOptionsStep(QWidget* aParent, const QString&) {
+    return new TWizardStepPlainOptionsFrame(aParent);
+}
+
+TWizardStepFrame* TWizardSteps::CreateClientNotificationStep(
+    QWidget* aParent, bool aSingleStep, const TVoxidra2014CommunicationReplicatorDatasourceFieldArray&) {
+    auto* step = new TWizardStepPlainClientNotificationFrame(aParent);
+    step->SetSingleFrameWizard(aSingleStep);
+    return step;
+}
+
+TWizardStepFrame* TWizardSteps::CreateScriptsStep(QWidget* aParent, bool aSingleStep, const TWizardPresetScripts&,
+                                                  const TVoxidra2014CommunicationReplicatorDatasourceFieldArray&,
+                                                  const TVoxidra2014CommunicationIdentifierValueRecordArray&,
+                                                  const QString&) {
+    auto* step = new TWizardStepPlainScriptsFrame(aParent);
+    step->SetSingleFrameWizard(aSingleStep);
+    return step;
+}
+
+TWizardStepFrame* TWizardSteps::CreateSummaryStep(QWidget* aParent) {
+    return new TWizardStepSummaryFrame(aParent);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Unit_WizardStepFactory.h"
+#include "Unit_WizardStepPresetHelpFrame.h"
+
+// The wizard's real steps.
+class TWizardSteps : public IWizardStepFactory {
+public:
+    TWizardSteps(const QString& aApplicationsFolder, TOpenHelpDocument aOpenHelpDocument);
+
+    TWizardStepFrame* CreateApplicationStep(QWidget* aParent) override;
+    TWizardStepFrame* CreateApplicationDatasourceStep(QWidget* aParent) override;
+    TWizardStepFrame* CreateDatasourceInformationStep(QWidget* aParent) override;
+    TWizardStepFrame* CreateDatasourceTypeStep(QWidget* aParent) override;
+    TWizardStepFrame* CreateDatasourceFieldsStep(QWidget* aParent,
+                                                 const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aPreviewFields,
+                                                 const std::vector<QStringList>& aPreviewRows,
+                                                 const QString& aDatasourceIdentifier,
+                                                 const TFieldTypesArray& aFieldTypes) override;
+    TWizardStepFrame* CreateDatasourceOptionsStep(QWidget* aParent, const QString& aDatasourceType) override;
+    TWizardStepFrame* CreateClientNotificationStep(QWidget* aParent, bool aSingleStep,
+                                                   const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) override;
+    TWizardStepFrame* CreateScriptsStep(QWidget* aParent, bool aSingleStep, const TWizardPresetScripts& aPresetScripts,
+                                        const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields,
+                                        const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
+                                        const QString& aXmlApplication) override;
+    TWizardStepFrame* CreateSummaryStep(QWidget* aParent) override;
+
+private:
+    QString mApplicationsFolder;
+    TOpenHelpDocument mOpenHelpDocument;
+};
