@@ -43,7 +43,6 @@ namespace {
 const QColor kGold(0xFF, 0xD7, 0x00);  // $00D7FF
 const QColor kWhite(0xFF, 0xFF, 0xFF); // $FFFFFF
 constexpr int kTokenTimeout = 2000;
-constexpr int kListTimeout = 10000;
 constexpr int kListAsyncTimeout = 5000;
 constexpr int kProgressTimeout = 1000;
 constexpr int kBulkLogTimeout = 3000;
@@ -711,8 +710,8 @@ void TVoxidraConfiguration2014::FlushCorventQueue(bool aPause) {
 
 void TVoxidraConfiguration2014::RequestReplicatorList() {
     const QString url = GetApiBaseUrl() + QStringLiteral("integration") + UserTenantQuery();
-    const THttpsWithCertCheckResponse answer =
-        THttpsWithCertCheck::GetBearerAuth(url, mSignInResultRecord.SecurityToken, kJson, kListTimeout);
+    const THttpsWithCertCheckResponse answer = THttpsWithCertCheck::GetBearerAuth(
+        url, mSignInResultRecord.SecurityToken, kJson, mEnvironment.mCallTimeout);
     if (answer.ResponseStatus != eHttpsWithCertCheckResponseStatusSuccess) {
         QueueLog(eVoxidra2014CommunicationLogTypeLumedra, QStringLiteral("GetUrl=") + url +
                                                               QStringLiteral("; Error=") +
@@ -893,7 +892,7 @@ void TVoxidraConfiguration2014::CreateIntegration(
     const QString url = GetApiBaseUrl() + QStringLiteral("integration");
     const QString body = CommandIntegrationCreateToJsonText(create);
     QString error;
-    const auto answer = BearerCall(QStringLiteral("POST"), url, body, kListTimeout, &error);
+    const auto answer = BearerCall(QStringLiteral("POST"), url, body, mEnvironment.mCallTimeout, &error);
     const QString logged =
         QStringLiteral("PostUrl=") + url + QStringLiteral("; Request=") + LoggableText(body);
     if (!answer) {
@@ -979,7 +978,7 @@ TVoxidraConfiguration2014::PutIntegration(TVoxidra2014CommunicationCommandIntegr
     const QString url = GetApiBaseUrl() + QStringLiteral("integration");
     const QString body = CommandIntegrationUpdateToJsonText(aUpdate);
     QString error;
-    const auto answer = BearerCall(QStringLiteral("PUT"), url, body, kListTimeout, &error);
+    const auto answer = BearerCall(QStringLiteral("PUT"), url, body, mEnvironment.mCallTimeout, &error);
     const QString logged =
         QStringLiteral("PutUrl=") + url + QStringLiteral("; Request=") + LoggableText(body);
     if (!answer) {
@@ -1001,7 +1000,8 @@ void TVoxidraConfiguration2014::DeleteIntegration(const QString& aReplicatorId) 
     const QString url = GetApiBaseUrl() + QStringLiteral("integration") + UserTenantQuery() +
                         QStringLiteral("&integrationguid=") + QueryValue(aReplicatorId);
     QString error;
-    const auto answer = BearerCall(QStringLiteral("DELETE"), url, QString(), kListTimeout, &error);
+    const auto answer =
+        BearerCall(QStringLiteral("DELETE"), url, QString(), mEnvironment.mCallTimeout, &error);
     if (!answer) {
         QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
                  QStringLiteral("DeleteUrl=") + url + QStringLiteral("; Error=") + LoggableText(error));
@@ -1104,7 +1104,7 @@ bool TVoxidraConfiguration2014::TriggerScript(
     const QString url = GetApiBaseUrl() + QStringLiteral("triggerscript");
     const QString body = CommandTriggerScriptToJsonText(aRecord);
     const THttpsWithCertCheckResponse answer = THttpsWithCertCheck::PostBearerAuth(
-        url, body, mSignInResultRecord.SecurityToken, kJson, kListTimeout);
+        url, body, mSignInResultRecord.SecurityToken, kJson, mEnvironment.mCallTimeout);
     const QString logged =
         QStringLiteral("PostUrl=") + url + QStringLiteral("; Request=") + LoggableText(body);
     if (answer.ResponseStatus == eHttpsWithCertCheckResponseStatusSuccess)
@@ -1124,7 +1124,7 @@ QString TVoxidraConfiguration2014::AddHashToBrowserScriptUrl(const QString& aWeb
     const auto answer =
         BearerCall(QStringLiteral("GET"),
                    GetApiBaseUrl() + QStringLiteral("AddHashToBrowserScriptUrl?url=") + QueryValue(aWebPage),
-                   QString(), kListTimeout, &error);
+                   QString(), mEnvironment.mCallTimeout, &error);
     if (!answer) {
         QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
                  QStringLiteral("GetUrl=") + aWebPage + QStringLiteral("; Error=") + LoggableText(error));

@@ -43,6 +43,8 @@ struct TVoxidraConfiguration2014Environment {
     std::function<QDateTime()> mNowUtc = [] { return QDateTime::currentDateTimeUtc(); };
     std::function<QDateTime()> mNowLocal = [] { return QDateTime::currentDateTime(); };
     std::function<void(int aMilliseconds)> mSleep;
+    // Milliseconds a call to the web API may take: the list, the integration changes and the triggers.
+    int mCallTimeout = 10000;
     // An error the user must see; a message box when unassigned.
     std::function<void(const QString& aText)> mShowError;
     std::function<std::unique_ptr<IConfigurationView>()> mCreateConfigurationView;
@@ -92,6 +94,8 @@ public:
     int SecondsUntilRequestReplicatorList() const { return mSecondsUntilRequestReplicatorList; }
     int SecondsUntilRequestReplicatorProgress() const { return mSecondsUntilRequestReplicatorProgress; }
     TLumedraStateEnum LumedraState() const { return mLumedraState; }
+    // Failed periodic list answers in a row; the list is emptied at the third.
+    int LumedraAsyncErrorCounter() const { return mLumedraAsyncErrorCounter; }
     const TVoxidra2014CommunicationIdentifierValueRecordArray& TestScriptCallFields() const {
         return mTestScriptCallFields;
     }

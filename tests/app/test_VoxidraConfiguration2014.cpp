@@ -8,6 +8,7 @@
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "settings/Unit_RegistryKey.h"
 #include "winutil/Unit_DataProtection.h"
+#include "json/Unit_JsonValue.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -35,10 +36,14 @@ public:
         mShown = false;
     }
     void ZOLTStartGracePeriod() override { mCalls << QStringLiteral("ZOLTStartGracePeriod"); }
-    void LanguageChanged() override {}
+    void LanguageChanged() override { mCalls << QStringLiteral("LanguageChanged"); }
     void SecondTick() override {}
     void RepaintOpenClient() override {}
-    void RepaintReplicators() override { mCalls << QStringLiteral("RepaintReplicators"); }
+    void RepaintReplicators() override {
+        mCalls << QStringLiteral("RepaintReplicators");
+        if (mOnRepaint)
+            mOnRepaint();
+    }
     void LumedraStateChanged() override {}
     void IntegrationStateChanged(const QString&) override {}
     void ZOLTMessageReceived() override { ++mZOLTMessages; }
@@ -64,6 +69,7 @@ public:
     QString mSelectedId;
     int mSelectedScript = -1;
     int mZOLTMessages = 0;
+    std::function<void()> mOnRepaint;
 };
 
 const QByteArray kSignInResult =
@@ -105,8 +111,11 @@ protected:
                 return true;
             }
             if (aRequest.mPath == "/api/integration") {
-                if (aRequest.mMethod == "GET" && mAsyncListAnswer && aRequest.mQuery.contains("nolog=1")) {
-                    aAnswer = *mAsyncListAnswer;
+                if (aRequest.mMethod == "GET" && !mAsyncListAnswers.empty() &&
+                    aRequest.mQuery.contains("nolog=1")) {
+                    aAnswer = mAsyncListAnswers.front();
+                    if (mAsyncListAnswers.size() > 1)
+                        mAsyncListAnswers.erase(mAsyncListAnswers.begin());
                 } else if (aRequest.mMethod == "GET") {
                     aAnswer = mListAnswers.size() > 1 ? mListAnswers.front() : mListAnswers.back();
                     if (mListAnswers.size() > 1)
@@ -139,6 +148,8 @@ protected:
         settings.mServiceSocketPath = mHome.filePath(QStringLiteral("service.sock"));
         TVoxidraConfiguration2014Environment environment;
         environment.mStartTimer = false;
+        environment.mNowUtc = [this] { return mNowUtc; };
+        environment.mCallTimeout = mCallTimeout;
         environment.mSleep = [this](int aMs) { mSlept += aMs; };
         environment.mShowError = [this](const QString& aText) { mErrors << aText; };
         environment.mCreateWizard = [this]() -> std::unique_ptr<IRecognitionWizardView> {
@@ -164,16 +175,53 @@ protected:
     std::vector<TFakeCloudRequest> WaitForRequestsTo(const QByteArray& aPath) const {
         QElapsedTimer waited;
         waited.start();
-        while (RequestsTo(aPath).empty() && waited.elapsed() < 5000)
+        while (RequestsTo(aPath).empty() && waited.elapsed() < 10000)
             QThread::msleep(10);
         return RequestsTo(aPath);
     }
 
+    // The first request that aMatches, waiting for it to arrive; an empty request after 10 s.
+    TFakeCloudRequest WaitForRequest(const std::function<bool(const TFakeCloudRequest&)>& aMatches) const {
+        QElapsedTimer waited;
+        waited.start();
+        do {
+            for (const auto& request : mCloud.Requests())
+                if (aMatches(request))
+                    return request;
+            QThread::msleep(10);
+        } while (waited.elapsed() < 10000);
+        return {};
+    }
+
+    // Ticks until the periodic list request goes out: on the step after its countdown reached 0.
+    static void TickUntilThePeriodicListRequest(TVoxidraConfiguration2014& aCentral) {
+        for (int left = 30; left != 0;) {
+            left = aCentral.SecondsUntilRequestReplicatorList();
+            aCentral.SecondTimerTimer();
+        }
+    }
+
+    // Lets the main thread handle what the clients posted until aDone holds; false after 10 s.
+    static bool ProcessUntil(const std::function<bool()>& aDone) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!aDone() && waited.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return aDone();
+    }
+
+    static QByteArray Timestamp(const QDateTime& aUtc) {
+        return aUtc.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
+    }
+
     QTemporaryDir mHome;
     TFakeCloudServer mCloud;
+    // The clock the central object reads: it moves only when a test moves it.
+    QDateTime mNowUtc{QDate(2026, 12, 16), QTime(8, 0), Qt::UTC};
+    int mCallTimeout = 10000;
     TFakeCloudAnswer mTokenAnswer;
-    std::vector<TFakeCloudAnswer> mListAnswers;       // in turn; the last one repeats
-    std::optional<TFakeCloudAnswer> mAsyncListAnswer; // for the periodic requests, when set
+    std::vector<TFakeCloudAnswer> mListAnswers;      // in turn; the last one repeats
+    std::vector<TFakeCloudAnswer> mAsyncListAnswers; // for the periodic requests, in turn, when set
     TFakeCloudAnswer mChangeAnswer;
     TFakeCloudAnswer mOtherAnswer = Answer(200, "https://x/#hash");
     TFakeConfigurationView* mView = nullptr;
@@ -373,18 +421,27 @@ TEST_F(CentralObjectTest, SignInFromTheWindowSavesWhatTheUserChose) {
 }
 
 TEST_F(CentralObjectTest, CountdownsFireOnTheTickAfterTheyReachZero) {
-    auto central = MakeCentral();
-    central->Start({QStringLiteral("username=jan@example.com"), QStringLiteral("password=pw")});
-    ASSERT_TRUE(central->IsSignedIn());
-    mCloud.ClearRequests();
-    // The list countdown starts at 30: the periodic request goes out on the 31st tick.
-    for (int tick = 1; tick <= 30; ++tick)
+    auto central = SignedIn();
+    // The list countdown starts at 30 and the progress countdown at 15; each fires on the step from 0.
+    std::vector<int> lists;
+    std::vector<int> progress;
+    for (int tick = 1; tick <= 31; ++tick) {
         central->SecondTimerTimer();
-    EXPECT_TRUE(RequestsTo("/api/integration").empty());
-    central->SecondTimerTimer();
-    const auto lists = WaitForRequestsTo("/api/integration");
-    ASSERT_EQ(lists.size(), 1u);
-    EXPECT_EQ(lists[0].mQuery, "userguid=U1&tenantguid=T1&nolog=1");
+        lists.push_back(central->SecondsUntilRequestReplicatorList());
+        progress.push_back(central->SecondsUntilRequestReplicatorProgress());
+    }
+    std::vector<int> expectedLists;
+    for (int left = 29; left >= 0; --left)
+        expectedLists.push_back(left);
+    expectedLists.push_back(30); // fired on the 31st tick and armed again
+    EXPECT_EQ(lists, expectedLists);
+    // Progress fires on the 16th tick; without a progress address it asks again two ticks later.
+    const std::vector<int> expectedProgress = {14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 2,
+                                               1,  0,  2,  1,  0,  2, 1, 0, 2, 1, 0, 2, 1, 0, 2};
+    EXPECT_EQ(progress, expectedProgress);
+    const auto sent = WaitForRequestsTo("/api/integration");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].mQuery, "userguid=U1&tenantguid=T1&nolog=1");
 }
 
 TEST_F(CentralObjectTest, ListsAreSortedByNameIgnoringCaseAndChangesRebuildTheMenu) {
@@ -546,22 +603,78 @@ TEST_F(CentralObjectTest, TestCallFieldsStartAsDefaultsAndSavedValuesReplaceSix)
     EXPECT_EQ(text(fields, "Start time").size(), 19);
 }
 
-TEST_F(CentralObjectTest, UpdatesSendThePartsUpdateKinds) {
+TEST_F(CentralObjectTest, EachUpdateSendsItsUpdateKindAndAnUnchangedScriptSendsNothing) {
+    mListAnswers = {Answer(200, R"({"InfoRecords":[{"ReplicatorId":"R1","ApplicationName":"alpha",)"
+                                R"("Scripts":[{"Name":"first"},{"Name":"second"}]},)"
+                                R"({"ReplicatorId":"R2","ApplicationName":"Zeta"}]})")};
+    mChangeAnswer = mListAnswers.back();
     auto central = SignedIn();
+    ASSERT_EQ(central->GetReplicatorInfoRecord(QStringLiteral("R1")).Scripts.size(), 2u);
     TVoxidra2014CommunicationCommandReplicatorInfoRecord rename;
     rename.ReplicatorId = QStringLiteral("R1");
     rename.ApplicationName = QStringLiteral("renamed");
     rename.UpdateType = eVoxidra2014CommunicationCommandReplicatorInfoUpdateReplicatorName;
-    central->UpdateReplicator(rename, true);
-    auto puts = RequestsTo("/api/integration");
-    ASSERT_EQ(puts.size(), 1u);
-    EXPECT_EQ(puts[0].mMethod, "PUT");
-    EXPECT_TRUE(puts[0].mBody.contains(R"("UpdateType":"ApplicationName")")) << puts[0].mBody.toStdString();
-
-    // A script that already has the asked state sends nothing.
-    mCloud.ClearRequests();
-    central->EnableScript(QStringLiteral("R1"), 0, true);
-    EXPECT_TRUE(RequestsTo("/api/integration").empty());
+    struct Case {
+        const char* mName;
+        std::function<void()> mCall;
+        const char* mUpdateType; // nullptr: nothing is sent
+        QString mSettings;       // what the body's integration settings say, in short
+        const char* mBodyPart = nullptr;
+    };
+    const Case cases[] = {
+        {"rename", [&] { central->UpdateReplicator(rename, true); }, "ApplicationName",
+         QStringLiteral("R1 renamed scripts=")},
+        {"enable", [&] { central->EnableIntegration(QStringLiteral("R1"), true); }, "Enabled",
+         QStringLiteral("R1  scripts="), R"("Enabled":true)"},
+        {"a script switched off", [&] { central->EnableScript(QStringLiteral("R1"), 1, false); }, "Scripts",
+         QStringLiteral("R1  scripts=first:on,second:off")},
+        {"a script switched on", [&] { central->EnableScript(QStringLiteral("R1"), 0, true); }, nullptr, {}},
+        {"a script beyond the list",
+         [&] { central->EnableScript(QStringLiteral("R1"), 2, false); },
+         nullptr,
+         {}},
+        {"an unknown integration",
+         [&] { central->EnableScript(QStringLiteral("R9"), 0, false); },
+         nullptr,
+         {}},
+    };
+    auto settingsOf = [](const QByteArray& aBody) {
+        const auto body = ParseJson(QString::fromUtf8(aBody));
+        const TJsonValue* settings = body ? body->member(u"IntegrationSettings") : nullptr;
+        if (!settings)
+            return QStringLiteral("<no settings>");
+        auto text = [&](QStringView aName) {
+            const TJsonValue* member = settings->member(aName);
+            return member ? member->text() : QString();
+        };
+        QStringList scripts;
+        if (const TJsonValue* list = settings->member(u"Scripts"))
+            for (const TJsonValue& script : list->items()) {
+                const TJsonValue* on = script.member(u"Enabled");
+                scripts << script.member(u"Name")->text() +
+                               QLatin1String(on && !on->toBoolean() ? ":off" : ":on");
+            }
+        return text(u"IntegrationGuid") + QLatin1Char(' ') + text(u"ApplicationName") +
+               QStringLiteral(" scripts=") + scripts.join(QLatin1Char(','));
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mName);
+        mCloud.ClearRequests();
+        c.mCall();
+        const auto puts = RequestsTo("/api/integration");
+        if (!c.mUpdateType) {
+            EXPECT_TRUE(puts.empty());
+            continue;
+        }
+        ASSERT_EQ(puts.size(), 1u);
+        EXPECT_EQ(puts[0].mMethod, "PUT");
+        EXPECT_TRUE(puts[0].mBody.contains(R"("UpdateType":")" + QByteArray(c.mUpdateType) + '"'))
+            << puts[0].mBody.toStdString();
+        EXPECT_EQ(settingsOf(puts[0].mBody), c.mSettings);
+        if (c.mBodyPart) {
+            EXPECT_TRUE(puts[0].mBody.contains(c.mBodyPart)) << puts[0].mBody.toStdString();
+        }
+    }
 }
 
 TEST_F(CentralObjectTest, ARefusedSynchronizeShowsTheServersTextOnThePage) {
@@ -590,46 +703,76 @@ TEST_F(CentralObjectTest, ThreeFailedPeriodicListsInARowEmptyTheList) {
     auto central = SignedIn();
     ASSERT_EQ(central->ReplicatorList().size(), 2u);
     mListAnswers = {Answer(500, "")};
-    auto runUntilListRequest = [&](size_t aCount) {
-        for (int tick = 0; tick < 40 && RequestsTo("/api/integration").size() < aCount; ++tick)
-            central->SecondTimerTimer();
-        WaitForRequestsTo("/api/integration");
-        // Let the answer come back to the main thread.
-        QElapsedTimer waited;
-        waited.start();
-        while (waited.elapsed() < 300)
-            QCoreApplication::processEvents();
+    // One periodic request, then until its answer has been handled.
+    auto askAndHandle = [&](int aFailures) {
+        TickUntilThePeriodicListRequest(*central);
+        return ProcessUntil([&] { return central->LumedraAsyncErrorCounter() == aFailures; });
     };
-    runUntilListRequest(1);
-    runUntilListRequest(2);
+    ASSERT_TRUE(askAndHandle(1));
+    EXPECT_EQ(central->ReplicatorList().size(), 2u) << "one failure keeps the list";
+    ASSERT_TRUE(askAndHandle(2));
     EXPECT_EQ(central->ReplicatorList().size(), 2u) << "two failures keep the list";
-    runUntilListRequest(3);
-    QElapsedTimer answered;
-    answered.start();
-    while (!central->ReplicatorList().empty() && answered.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_EQ(central->LumedraState(), eLumedraStateOK);
+    ASSERT_TRUE(askAndHandle(3));
     EXPECT_TRUE(central->ReplicatorList().empty()) << "the third empties it";
     EXPECT_EQ(central->LumedraState(), eLumedraStateNotOk);
 }
 
-TEST_F(CentralObjectTest, ATokenCloseToItsEndIsRefreshedAndAFailedRefreshSignsOut) {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    mTokenAnswer.mBody =
-        QByteArray(kSignInResult)
-            .replace("2099-01-01 00:00:00",
-                     now.addSecs(250).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8());
-    auto central = SignedIn();
-    TFakeCloudAnswer refused;
-    refused.mStatus = 401;
-    refused.mBody = R"({"Exception":"expired"})";
-    mTokenAnswer = refused;
-    for (int tick = 0; tick < 19; ++tick)
+TEST_F(CentralObjectTest, EveryTwentiethTickChecksTheTokenByTheEnvironmentsClock) {
+    const QDateTime signedInAt = mNowUtc;
+    auto tokenAnswer = [&](int aStatus, const char* aToken, int aSecondsValid) {
+        return Answer(aStatus,
+                      QByteArray(kSignInResult)
+                          .replace("tok-123", aToken)
+                          .replace("2099-01-01 00:00:00", Timestamp(signedInAt.addSecs(aSecondsValid))));
+    };
+    const TFakeCloudAnswer refused = Answer(401, R"({"Exception":"expired"})");
+    struct Case {
+        const char* mName;
+        int mSecondsValid;  // of the token the sign-in hands out
+        int mSecondsPassed; // on the clock before the 20th tick
+        TFakeCloudAnswer mRefresh;
+        bool mRefreshAsked;
+        bool mSignedIn;
+        bool mReloaded;
+        const char* mToken; // the one the next call carries
+    };
+    const Case cases[] = {
+        {"400 s left: no refresh", 400, 0, refused, false, true, false, "tok-123"},
+        {"new token for an hour: taken and reloaded", 250, 0, tokenAnswer(200, "tok-456", 3600), true, true,
+         true, "tok-456"},
+        {"new token for 200 s: taken, no reload", 250, 0, tokenAnswer(200, "tok-456", 200), true, true, false,
+         "tok-456"},
+        {"refused with 250 s left: kept", 250, 0, refused, true, true, false, "tok-123"},
+        {"refused with 50 s left: signed out", 250, 200, refused, true, false, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mName);
+        mNowUtc = signedInAt;
+        mTokenAnswer = tokenAnswer(200, "tok-123", c.mSecondsValid);
+        auto central = SignedIn();
+        ASSERT_TRUE(central->IsSignedIn());
+        mTokenAnswer = c.mRefresh;
+        mView->mCalls.clear();
+        for (int tick = 0; tick < 19; ++tick)
+            central->SecondTimerTimer();
+        EXPECT_TRUE(RequestsTo("/signin/token").empty());
+        mNowUtc = signedInAt.addSecs(c.mSecondsPassed);
         central->SecondTimerTimer();
-    EXPECT_TRUE(RequestsTo("/signin/token").empty());
-    central->SecondTimerTimer();
-    EXPECT_EQ(RequestsTo("/signin/token").size(), 1u) << "the 20th tick checks the token";
-    // 250 s left: still signed in after the failed refresh; at 50 s left the next check signs out.
-    EXPECT_TRUE(central->IsSignedIn());
+        EXPECT_EQ(RequestsTo("/signin/token").size(), c.mRefreshAsked ? 1u : 0u);
+        EXPECT_EQ(central->IsSignedIn(), c.mSignedIn);
+        EXPECT_EQ(central->LoginForm()->isVisible(), !c.mSignedIn) << "the sign-in window comes back";
+        EXPECT_EQ(mView->mCalls.contains(QStringLiteral("StateSignedOut")), !c.mSignedIn);
+        EXPECT_EQ(mView->mCalls.contains(QStringLiteral("LanguageChanged")), c.mReloaded);
+        EXPECT_EQ(central->SignInResult().SecurityToken, QString::fromLatin1(c.mToken));
+        if (c.mSignedIn) {
+            mCloud.ClearRequests();
+            central->ConfigurationFormLumedraReset();
+            const auto lists = RequestsTo("/api/integration");
+            ASSERT_EQ(lists.size(), 1u);
+            EXPECT_EQ(lists[0].Header("Authorization"), "Bearer " + QByteArray(c.mToken));
+        }
+    }
 }
 
 // The user used to land in the sign-in window without a word about why.
@@ -741,52 +884,82 @@ TEST_F(CentralObjectTest, QueuedLogLinesLeaveWithinTenTicksAndWithoutALogHostThe
     for (int tick = 0; tick < 10; ++tick)
         central->SecondTimerTimer();
     EXPECT_TRUE(central->CorventQueue().empty());
-    EXPECT_FALSE(WaitForRequestsTo("/log/bulklog").empty());
+    EXPECT_FALSE(WaitForRequest([](const TFakeCloudRequest& aRequest) {
+                     return aRequest.mPath == "/log/bulklog" && aRequest.mBody.contains("triggerscript");
+                 }).mPath.isEmpty());
 
-    mTokenAnswer.mBody =
-        QByteArray(kSignInResult).replace(R"("CorventHost":"https://127.0.0.1:PORT/log/",)", "");
+    // A session of its own token, so that nothing the first one posts late counts here.
+    mTokenAnswer.mBody = QByteArray(kSignInResult)
+                             .replace(R"("CorventHost":"https://127.0.0.1:PORT/log/",)", "")
+                             .replace("tok-123", "tok-789");
     auto withoutLogHost = SignedIn();
     withoutLogHost->TriggerScript(trigger);
     ASSERT_FALSE(withoutLogHost->CorventQueue().empty());
     for (int tick = 0; tick < 10; ++tick)
         withoutLogHost->SecondTimerTimer();
     EXPECT_TRUE(withoutLogHost->CorventQueue().empty());
-    EXPECT_TRUE(RequestsTo("/log/bulklog").empty());
+    // The client posts in turn: once the periodic list request has arrived, a post queued before it
+    // would have arrived too.
+    TickUntilThePeriodicListRequest(*withoutLogHost);
+    auto ofThisSession = [](const TFakeCloudRequest& aRequest) {
+        return aRequest.Header("Authorization") == "Bearer tok-789";
+    };
+    EXPECT_EQ(WaitForRequest([&](const TFakeCloudRequest& aRequest) {
+                  return ofThisSession(aRequest) && aRequest.mQuery.endsWith("nolog=1");
+              }).mPath,
+              "/api/integration");
+    for (const auto& request : mCloud.Requests())
+        EXPECT_FALSE(ofThisSession(request) && request.mPath == "/log/bulklog");
 }
 
 TEST_F(CentralObjectTest, AListAskedForInOneSessionNeverReachesTheNext) {
+    auto gate = std::make_shared<TFakeCloudGate>();
     TFakeCloudAnswer stale =
         Answer(200, R"({"InfoRecords":[{"ReplicatorId":"OLD","ApplicationName":"stale"}]})");
-    stale.mDelayMs = 800;
-    mAsyncListAnswer = stale;
+    stale.mGate = gate;
+    mAsyncListAnswers = {
+        stale, Answer(200, R"({"InfoRecords":[{"ReplicatorId":"NEW","ApplicationName":"fresh"}]})")};
     mListAnswers = {Answer(200, R"({"InfoRecords":[{"ReplicatorId":"R1","ApplicationName":"one"}]})"),
                     Answer(200, R"({"InfoRecords":[{"ReplicatorId":"R3","ApplicationName":"three"}]})")};
     auto central = SignedIn();
-    for (int tick = 0; tick < 31; ++tick)
-        central->SecondTimerTimer(); // the periodic request goes out and is answered late
+    // Every list the window is asked to show.
+    QStringList shown;
+    mView->mOnRepaint = [&] {
+        QStringList ids;
+        for (const auto& record : central->ReplicatorList())
+            ids << record.ReplicatorId;
+        shown << ids.join(QLatin1Char(','));
+    };
+    TickUntilThePeriodicListRequest(*central);
+    ASSERT_FALSE(WaitForRequestsTo("/api/integration").empty())
+        << "the periodic request is held by the cloud";
+
     mView->RequestSignOut();
     QCoreApplication::processEvents();
     ASSERT_FALSE(central->IsSignedIn());
     central->LoginForm()->SetPassword(QStringLiteral("pw"));
     central->LoginForm()->findChild<QPushButton*>(QStringLiteral("Button_SignIn"))->click();
     ASSERT_TRUE(central->IsSignedIn());
-    ASSERT_EQ(central->ReplicatorList().size(), 1u);
-    QElapsedTimer waited;
-    waited.start();
-    while (waited.elapsed() < 1500)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_EQ(central->ReplicatorList().size(), 1u);
-    QByteArray requests;
-    for (const auto& request : mCloud.Requests())
-        requests += request.mMethod + ' ' + request.mPath + '?' + request.mQuery + '\n';
-    EXPECT_EQ(central->ReplicatorList()[0].ReplicatorId, QStringLiteral("R3")) << requests.toStdString();
+    gate->Open();
+
+    // The client answers in the order it was asked: once this session's own periodic list is shown,
+    // the held answer has been delivered before it.
+    TickUntilThePeriodicListRequest(*central);
+    ASSERT_TRUE(ProcessUntil([&] { return shown.contains(QStringLiteral("NEW")); }))
+        << shown.join(u'|').toStdString();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("R3"), QStringLiteral("NEW")}));
 }
 
 TEST_F(CentralObjectTest, ATriggerScriptThatTimesOutLogsTheStatusName) {
+    mCallTimeout = 500;
     auto central = SignedIn();
-    mOtherAnswer.mDelayMs = 10500; // past the call's 10-second time-out
+    // The answer is held until the call has given up.
+    auto gate = std::make_shared<TFakeCloudGate>();
+    mOtherAnswer.mGate = gate;
     TVoxidra2014CommunicationCommandTriggerScriptRecord trigger;
     EXPECT_FALSE(central->TriggerScript(trigger));
+    gate->Open();
+    EXPECT_EQ(RequestsTo("/api/triggerscript").size(), 1u);
     EXPECT_TRUE(central->CorventQueue().back().Message.endsWith(
         QLatin1String("; Response failed (Status=Timeout, Code=, Body=)")))
         << central->CorventQueue().back().Message.toStdString();

@@ -198,6 +198,19 @@ void TFakeCloudServer::Stop() {
     mListenFd = -1;
 }
 
+void TFakeCloudGate::Open() {
+    {
+        std::lock_guard lock(mMutex);
+        mOpen = true;
+    }
+    mOpened.notify_all();
+}
+
+bool TFakeCloudGate::WaitOpen(int aTimeoutMs) {
+    std::unique_lock lock(mMutex);
+    return mOpened.wait_for(lock, std::chrono::milliseconds(aTimeoutMs), [this] { return mOpen; });
+}
+
 QString TFakeCloudServer::BaseUrl() const {
     return QStringLiteral("https://127.0.0.1:%1/").arg(mPort);
 }
@@ -346,6 +359,8 @@ void TFakeCloudServer::Serve(int aFd) {
                 mChanged.notify_all();
 
                 const TFakeCloudAnswer answer = AnswerFor(request);
+                if (answer.mGate)
+                    answer.mGate->WaitOpen(10000);
                 if (answer.mDelayMs <= 0 || SleepUnlessStopped(answer.mDelayMs)) {
                     if (!answer.mDrop) {
                         QByteArray response = "HTTP/1.1 " + QByteArray::number(answer.mStatus) + " " +

@@ -54,6 +54,19 @@ struct TFakeCloudRequest {
     QByteArray Header(const QByteArray& aName) const;
 };
 
+// Holds answers back until a test lets them go, so that a test decides when an answer arrives.
+class TFakeCloudGate {
+public:
+    void Open();
+    // True once opened; false after aTimeoutMs.
+    bool WaitOpen(int aTimeoutMs);
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mOpened;
+    bool mOpen = false;
+};
+
 struct TFakeCloudAnswer {
     int mStatus = 200;
     QByteArray mBody;
@@ -63,6 +76,8 @@ struct TFakeCloudAnswer {
     // Appended after mBody: that many copies of one byte, made while they are sent.
     qint64 mFillSize = 0;
     char mFillByte = 'x';
+    // When set, the answer waits for the gate to open (10 s at most), then for its delay.
+    std::shared_ptr<TFakeCloudGate> mGate;
     std::vector<std::pair<QByteArray, QByteArray>> mExtraHeaders;
 };
 

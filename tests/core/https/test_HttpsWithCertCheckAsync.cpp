@@ -177,7 +177,8 @@ TEST_F(HttpsAsyncTest, FailuresGiveTheDefaultResultAndTheClientsErrorTextAfterTh
         if (c.mError.isEmpty() && !c.mUserErrors)
             EXPECT_EQ(response.mError, line.mError);
         else if (c.mError.isEmpty())
-            EXPECT_EQ(response.mError, QStringLiteral("ConnectionClosed")) << "no answer, so no body after the name";
+            EXPECT_EQ(response.mError, QStringLiteral("ConnectionClosed"))
+                << "no answer, so no body after the name";
         else
             EXPECT_EQ(response.mError, c.mError);
     }
@@ -246,7 +247,7 @@ TEST_F(HttpsAsyncTest, DestructionDuringASlowRequestIsPromptAndSendsNothingQueue
     // The slow request would hold the worker for 20 s; giving it up takes about a second at most.
     EXPECT_LT(timer.elapsed(), 5000);
 
-    QThread::msleep(300);
+    // The worker has ended with the client: whatever it posted is in the queue now.
     QCoreApplication::processEvents();
     EXPECT_TRUE(log->mEntries.empty()) << "no event after destruction began";
     ASSERT_EQ(sServer->Requests().size(), 1u) << "none of the queued requests went out";
@@ -258,8 +259,8 @@ TEST_F(HttpsAsyncTest, AnswersAlreadyPostedAreDroppedWithTheClient) {
     auto client = std::make_unique<THttpsWithCertCheckAsyncWithErrors>();
     Attach(*client, log);
     client->GetNoAuth(1, Url("status/404"), QString(), QStringLiteral("d"), 5000);
-    ASSERT_TRUE(sServer->WaitForRequests(1, 10000));
-    QThread::msleep(500); // the answer and its log line are posted by now, not yet delivered
+    // Served: its answer and log line are posted, not yet delivered.
+    ASSERT_TRUE(client->WaitForIdle(10000));
     client.reset();
     QCoreApplication::processEvents();
     EXPECT_TRUE(log->mEntries.empty());
