@@ -777,17 +777,15 @@ TEST_F(CentralObjectTest, EveryTwentiethTickChecksTheTokenByTheEnvironmentsClock
 
 // The user used to land in the sign-in window without a word about why.
 TEST_F(CentralObjectTest, AnExpiredSessionSaysWhyTheSignInWindowIsBack) {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
     mTokenAnswer.mBody =
-        QByteArray(kSignInResult)
-            .replace("2099-01-01 00:00:00",
-                     now.addSecs(50).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8());
+        QByteArray(kSignInResult).replace("2099-01-01 00:00:00", Timestamp(mNowUtc.addSecs(50)));
     auto central = SignedIn();
     mTokenAnswer = Answer(401, R"({"Exception":"expired"})");
     for (int tick = 0; tick < 20; ++tick)
         central->SecondTimerTimer();
     ASSERT_FALSE(central->IsSignedIn()) << "under 60 s left after a failed refresh";
-    EXPECT_EQ(central->LoginForm()->StateText(), QStringLiteral("Your session has expired, please sign in again"));
+    EXPECT_EQ(central->LoginForm()->StateText(),
+              QStringLiteral("Your session has expired, please sign in again"));
     EXPECT_TRUE(central->LoginForm()->isVisible());
 
     // A sign-out the user asked for needs no explanation.
