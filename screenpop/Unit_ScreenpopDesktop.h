@@ -1,0 +1,72 @@
+#pragma once
+
+// What the screen-pop executer needs of the desktop, behind small interfaces: the window search and
+// the keystroke logic run on recording fakes in tests, and on X11 (Unit_X11Desktop) for real.
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <vector>
+
+using TWindowHandle = quint64;
+
+// One top-level window as the search sees it.
+struct TDesktopWindow {
+    TWindowHandle mHandle = 0;
+    // At most 128 UTF-16 units (see CutWindowCaption).
+    QString mCaption;
+    // The executable of the window's process; empty when unknown (a remote client, another user's).
+    QString mExePath;
+    qint64 mProcessId = 0;
+    // Shown or minimised: a minimised window counts as visible, as on Windows.
+    bool mVisible = false;
+    // Owned by another window (a dialog of an application).
+    bool mTransient = false;
+};
+
+class IDesktop {
+public:
+    virtual ~IDesktop() = default;
+    // A desktop can be reached at all (without one, nothing is found).
+    virtual bool IsAvailable() = 0;
+    // Every top-level window, visible or not, front to back.
+    virtual std::vector<TDesktopWindow> TopLevelWindows() = 0;
+    // One attempt to restore, raise and focus the window; waits briefly for the desktop to answer.
+    virtual void Activate(TWindowHandle aWindow) = 0;
+    // The window that has the keyboard now; 0 when none.
+    virtual TWindowHandle ActiveWindow() = 0;
+};
+
+class IKeyInjector {
+public:
+    virtual ~IKeyInjector() = default;
+    // One key event of a Windows virtual-key code (scripts are shared with Windows installations).
+    // False when the code has no key here; nothing is sent then.
+    virtual bool VirtualKey(uint32_t aVirtualKey, bool aExtended, bool aDown) = 0;
+    // Types one character (a Unicode code point), down and up.
+    virtual void Character(char32_t aCodePoint) = 0;
+    // Everything sent so far has reached the desktop.
+    virtual void Flush() = 0;
+};
+
+class ILauncher {
+public:
+    virtual ~ILauncher() = default;
+    // Starts the program directly (never through a shell) with the argument list, in the program's
+    // own folder. False when it cannot be started.
+    virtual bool StartProgram(const QString& aProgram, const QStringList& aArguments, qint64& aProcessId) = 0;
+    // Hands a web address to the desktop's opener as its one argument. False when that fails.
+    virtual bool OpenAddress(const QString& aAddress) = 0;
+    // aProcessId is aRoot or one of its descendants.
+    virtual bool InProcessTree(qint64 aProcessId, qint64 aRoot) = 0;
+    // aRoot still runs, or has left descendants that do.
+    virtual bool ProcessTreeAlive(qint64 aRoot) = 0;
+};
+
+class IClock {
+public:
+    virtual ~IClock() = default;
+    virtual void Sleep(int aMilliseconds) = 0;
+    virtual qint64 MonotonicMs() = 0;
+};

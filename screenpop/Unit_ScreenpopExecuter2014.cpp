@@ -1,0 +1,389 @@
+#include "Unit_ScreenpopExecuter2014.h"
+
+#include "Unit_ScreenpopExecuter2014Support.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
+
+namespace {
+
+using TBag = TVoxidra2014CommunicationIdentifierValueRecordArray;
+
+constexpr int kDefaultPauseMs = 50;
+constexpr int kMaxPauseMs = 60000;
+constexpr int kSlowTypingMs = 30;
+constexpr int kAfterStartMs = 50;
+constexpr int kFinalWaitMs = 10;
+constexpr int kIdleWaitMs = 10000;
+constexpr int kNewWindowWaitMs = 10000;
+constexpr int kPollMs = 50;
+
+const TVoxidra2014CommunicationIdentifierValueRecord* FindIgnoringCase(const TBag& aBag, QStringView aName) {
+    for (const auto& item : aBag) {
+        if (item.Identifier.compare(aName, Qt::CaseInsensitive) == 0)
+            return &item;
+    }
+    return nullptr;
+}
+
+bool IsExtendedKey(uint32_t aVirtualKey) {
+    switch (aVirtualKey) {
+    case 37: case 38: case 39: case 40: // arrows
+    case 45: case 46:                   // Insert, Delete
+    case 162: case 163:                 // the Ctrl keys
+    case kKeystrokeRightAlt:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// C0, DEL and C1: a line break in a CRM value must not press Enter in the target.
+bool IsControlCharacter(char32_t aCodePoint) {
+    return aCodePoint < 0x20 || (aCodePoint >= 0x7F && aCodePoint <= 0x9F);
+}
+
+bool IsWebAddressField(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields,
+                       const QString& aIdentifier) {
+    for (const auto& field : aFields) {
+        if (field.FieldLabel.compare(aIdentifier, Qt::CaseInsensitive) == 0)
+            return field.FieldType == QLatin1String("Uri");
+    }
+    return false;
+}
+
+} // namespace
+
+QString FillFieldTokens(const QString& aTemplate, const TBag& aRecognition, const TBag& aCall,
+                        const TTokenEncoder& aEncode) {
+    QString result;
+    result.reserve(aTemplate.size());
+    qsizetype i = 0;
+    const qsizetype n = aTemplate.size();
+    while (i < n) {
+        const QChar c = aTemplate.at(i);
+        const bool tokenStart = (c == QLatin1Char('$') || c == QLatin1Char('#')) && i + 1 < n &&
+                                aTemplate.at(i + 1) == QLatin1Char('(');
+        const qsizetype close = tokenStart ? aTemplate.indexOf(QLatin1Char(')'), i + 2) : -1;
+        if (close < 0) {
+            result += c;
+            ++i;
+            continue;
+        }
+        const bool callField = c == QLatin1Char('#');
+        const QStringView name = QStringView(aTemplate).mid(i + 2, close - i - 2);
+        const auto* item = FindIgnoringCase(callField ? aCall : aRecognition, name);
+        if (item) {
+            const QString value = VariantValueToText(item->Value);
+            result += aEncode ? aEncode(item->Identifier, value, callField) : value;
+            i = close + 1;
+        } else if (!callField) {
+            i = close + 1; // an unknown recognition token goes
+        } else {
+            result += aTemplate.mid(i, 2); // an unknown call token stays; what is inside it is read on
+            i += 2;
+        }
+    }
+    return result;
+}
+
+QStringList SplitArgumentTemplate(const QString& aTemplate) {
+    QStringList arguments;
+    QString current;
+    bool inArgument = false;
+    bool inQuote = false;
+    int quotes = 0;
+    const qsizetype n = aTemplate.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = aTemplate.at(i);
+        if (c == QLatin1Char('"')) {
+            // As a command line reads it: three quotes in a row stand for one literal quote.
+            inArgument = true;
+            if (++quotes == 3) {
+                quotes = 0;
+                current += c;
+            }
+            continue;
+        }
+        if (quotes) {
+            if (quotes == 1)
+                inQuote = !inQuote;
+            quotes = 0;
+        }
+        if ((c == QLatin1Char('$') || c == QLatin1Char('#')) && i + 1 < n && aTemplate.at(i + 1) == QLatin1Char('(')) {
+            // A field token is one piece, blanks in a field name included.
+            const qsizetype close = aTemplate.indexOf(QLatin1Char(')'), i + 2);
+            if (close > 0) {
+                current += QStringView(aTemplate).mid(i, close - i + 1);
+                inArgument = true;
+                i = close;
+                continue;
+            }
+        }
+        if (!inQuote && c.isSpace()) {
+            if (inArgument)
+                arguments << current;
+            current.clear();
+            inArgument = false;
+            continue;
+        }
+        current += c;
+        inArgument = true;
+    }
+    if (quotes == 1)
+        inQuote = !inQuote;
+    if (inArgument)
+        arguments << current;
+    return arguments;
+}
+
+bool ContainsFieldTokens(const QString& aText) {
+    for (const QLatin1String start : {QLatin1String("$("), QLatin1String("#(")}) {
+        const qsizetype at = aText.indexOf(start);
+        if (at >= 0 && aText.indexOf(QLatin1Char(')'), at + 2) >= 0)
+            return true;
+    }
+    return false;
+}
+
+TScreenpopExecuter2014::TScreenpopExecuter2014() : TScreenpopExecuter2014(RealScreenpopPlatform()) {}
+
+TScreenpopExecuter2014::TScreenpopExecuter2014(TScreenpopPlatform aPlatform)
+    : mPlatform(std::move(aPlatform)), mSlowTypingExecutables{QStringLiteral("notepad.exe")} {}
+
+TScreenpopExecuter2014::~TScreenpopExecuter2014() = default;
+
+uint16_t TScreenpopExecuter2014::GetLanguageId() {
+    return mGetLanguageIdEvent ? mGetLanguageIdEvent(this) : 9;
+}
+
+void TScreenpopExecuter2014::DoLog(const QString& aMessage) {
+    if (mLogEvent)
+        mLogEvent(this, aMessage);
+}
+
+void TScreenpopExecuter2014::PrepareScriptRecord(
+    TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord, const TBag& aRecognitionFields,
+    const TBag& aCallFields, const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields) {
+    aScriptRecord.RecognitionFields = aRecognitionFields;
+    aScriptRecord.CallFields = aCallFields;
+    const TBag& recognition = aScriptRecord.RecognitionFields;
+    const TBag& call = aScriptRecord.CallFields;
+
+    for (auto& parameter : aScriptRecord.CSDParams) {
+        // Numbers and booleans cannot hold a token and keep their kind.
+        if (const QString* text = std::get_if<QString>(&parameter.Value))
+            parameter.Value = FillFieldTokens(*text, recognition, call);
+    }
+    for (auto& keystroke : aScriptRecord.KeyStrokes)
+        keystroke.ExtraValue = FillFieldTokens(keystroke.ExtraValue, recognition, call);
+
+    // In an address every value is percent-encoded as UTF-8, except that of a field the integration
+    // declares a web address: that one goes in as it is.
+    const TTokenEncoder forAddress = [&aDatasourceFields](const QString& aIdentifier, const QString& aValue,
+                                                          bool aCallField) {
+        if (!aCallField && IsWebAddressField(aDatasourceFields, aIdentifier))
+            return aValue;
+        return QString::fromLatin1(QUrl::toPercentEncoding(aValue));
+    };
+    aScriptRecord.WebPage = FillFieldTokens(aScriptRecord.WebPage, recognition, call, forAddress);
+}
+
+int TScreenpopExecuter2014::PauseMilliseconds(const QString& aExtraValue) {
+    QString number = aExtraValue;
+    const qsizetype unit = number.indexOf(QLatin1String("ms"));
+    if (unit >= 0)
+        number.remove(unit, 2);
+    bool ok = false;
+    const qlonglong value = number.toLongLong(&ok);
+    if (!ok || value < 0)
+        return kDefaultPauseMs;
+    return static_cast<int>(std::min<qlonglong>(value, kMaxPauseMs));
+}
+
+QString TScreenpopExecuter2014::ExecutePopup(TVoxidra2014CommunicationReplicatorScriptRecord aScriptRecord) {
+    switch (aScriptRecord.ScriptType) {
+    case eVoxidra2014CommunicationReplicatorScriptTypeCSD:
+        return RunMacro(aScriptRecord);
+    case eVoxidra2014CommunicationReplicatorScriptTypeFindApplication:
+        return RunFindApplication(aScriptRecord);
+    case eVoxidra2014CommunicationReplicatorScriptTypeOpenApplication:
+        return RunOpenApplication(aScriptRecord);
+    case eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage:
+        return RunOpenWebPage(aScriptRecord);
+    case eVoxidra2014CommunicationReplicatorScriptTypeServerCSD:
+    case eVoxidra2014CommunicationReplicatorScriptTypeNone:
+        break;
+    }
+    return QString::fromLatin1(kScreenpopIllegalScriptType);
+}
+
+QString TScreenpopExecuter2014::RunFindApplication(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript) {
+    const QString exeSearch = FillFieldTokens(aScript.ApplicationExePath, aScript.RecognitionFields, aScript.CallFields);
+    const TApplicationSearchRecord search =
+        FindApplication(*mPlatform.mDesktop, aScript.ApplicationCaption, exeSearch);
+    const TWindowHandle found = search.PerfectMatch ? search.PerfectMatch : search.FirstMatch;
+    if (found) {
+        if (!BringWindowToFront(*mPlatform.mDesktop, found, 0))
+            return QString::fromLatin1(kScreenpopUnableToSetFocus);
+        return SendKeystrokes(aScript.KeyStrokes, exeSearch, found);
+    }
+    if (!aScript.ApplicationStartWhenNotActive)
+        return QString::fromLatin1(kScreenpopUnableToFind);
+    const qint64 processId = StartFixedProgram(aScript, QStringList());
+    if (processId == 0)
+        return QString::fromLatin1(kScreenpopUnableToStart);
+    return SendKeystrokes(aScript.KeyStrokes, exeSearch, ActivateStartedProgram(processId));
+}
+
+QString TScreenpopExecuter2014::RunOpenApplication(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript) {
+    // The pattern is split into arguments first; each value then stays inside its one argument.
+    QStringList arguments = SplitArgumentTemplate(aScript.ApplicationArguments);
+    for (QString& argument : arguments)
+        argument = FillFieldTokens(argument, aScript.RecognitionFields, aScript.CallFields);
+    const qint64 processId = StartFixedProgram(aScript, arguments);
+    if (processId == 0)
+        return QString::fromLatin1(kScreenpopUnableToStart);
+    return SendKeystrokes(aScript.KeyStrokes, aScript.ApplicationExePath, ActivateStartedProgram(processId));
+}
+
+QString TScreenpopExecuter2014::RunOpenWebPage(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript) {
+    const QUrl address(aScript.WebPage, QUrl::StrictMode);
+    const QString scheme = address.scheme().toLower();
+    if (!address.isValid() || address.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        DoLog(QStringLiteral("The web page of the script is no http or https address"));
+        return QString::fromLatin1(kScreenpopUnableToOpenUrl);
+    }
+    IDesktop& desktop = *mPlatform.mDesktop;
+    const TWindowHandle before = desktop.IsAvailable() ? desktop.ActiveWindow() : 0;
+    if (!mPlatform.mLauncher->OpenAddress(aScript.WebPage))
+        return QString::fromLatin1(kScreenpopUnableToOpenUrl);
+    mPlatform.mClock->Sleep(kAfterStartMs);
+    if (aScript.KeyStrokes.empty())
+        return QString();
+    // The browser may already run, so no process tells which window shows the page: the keys go only
+    // to the window that became active after opening.
+    TWindowHandle target = 0;
+    if (desktop.IsAvailable()) {
+        const qint64 deadline = mPlatform.mClock->MonotonicMs() + kNewWindowWaitMs;
+        for (;;) {
+            const TWindowHandle active = desktop.ActiveWindow();
+            if (active != 0 && active != before) {
+                target = active;
+                break;
+            }
+            if (mPlatform.mClock->MonotonicMs() >= deadline)
+                break;
+            mPlatform.mClock->Sleep(kPollMs);
+        }
+    }
+    return SendKeystrokes(aScript.KeyStrokes, aScript.ApplicationExePath, target);
+}
+
+QString TScreenpopExecuter2014::RunMacro(const TVoxidra2014CommunicationReplicatorScriptRecord&) {
+    return QString::fromLatin1(kMacroCouldNotBeLoaded);
+}
+
+qint64 TScreenpopExecuter2014::StartFixedProgram(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
+                                                 const QStringList& aArguments) {
+    // Data from a CRM never chooses what runs: only a fixed, absolute path to an executable file starts.
+    const QString& program = aScript.ApplicationExePath;
+    if (ContainsFieldTokens(program)) {
+        DoLog(QStringLiteral("A program path filled in from field values is not started"));
+        return 0;
+    }
+    const QFileInfo info(program);
+    if (!QDir::isAbsolutePath(program) || !info.isFile() || !info.isExecutable())
+        return 0;
+    qint64 processId = 0;
+    if (!mPlatform.mLauncher->StartProgram(info.absoluteFilePath(), aArguments, processId) || processId <= 0)
+        return 0;
+    return processId;
+}
+
+TWindowHandle TScreenpopExecuter2014::ActivateStartedProgram(qint64 aProcessId) {
+    WaitForProcessWindow(*mPlatform.mDesktop, *mPlatform.mLauncher, *mPlatform.mClock, aProcessId, kIdleWaitMs);
+    mPlatform.mClock->Sleep(kAfterStartMs);
+    return ActivateProcessWindow(*mPlatform.mDesktop, *mPlatform.mLauncher, aProcessId);
+}
+
+QString TScreenpopExecuter2014::SendKeystrokes(
+    const TVoxidra2014CommunicationReplicatorScriptKeystrokeArray& aKeystrokes, const QString& aExePath,
+    TWindowHandle aTarget) {
+    if (aKeystrokes.empty())
+        return QString();
+    IDesktop& desktop = *mPlatform.mDesktop;
+    IKeyInjector& keys = *mPlatform.mKeys;
+    // Keys go only to the window the script meant; typing into whatever is in front could send a
+    // caller's data anywhere.
+    const auto targetActive = [&] { return aTarget != 0 && desktop.IsAvailable() && desktop.ActiveWindow() == aTarget; };
+    if (!targetActive())
+        return QString::fromLatin1(kScreenpopUnableToSetFocus);
+
+    const QString exe = aExePath.toLower();
+    bool slow = false;
+    for (const QString& name : mSlowTypingExecutables)
+        slow = slow || (!name.isEmpty() && exe.contains(name.toLower()));
+
+    for (const auto& keystroke : aKeystrokes) {
+        switch (keystroke.VirtualKey) {
+        case kKeystrokePause:
+            keys.Flush();
+            mPlatform.mClock->Sleep(PauseMilliseconds(keystroke.ExtraValue));
+            // The user may have switched windows meanwhile.
+            if (!targetActive())
+                return QString::fromLatin1(kScreenpopUnableToSetFocus);
+            break;
+        case kKeystrokeRecognitionFieldText:
+        case kKeystrokeCallFieldText:
+            TypeText(keystroke.ExtraValue, slow);
+            break;
+        default: {
+            for (int shift = 0; shift < 32; shift += 8) {
+                const uint32_t modifier = (keystroke.Modifiers >> shift) & 0xFF;
+                if (modifier && !keys.VirtualKey(modifier, IsExtendedKey(modifier), true))
+                    DoLog(QStringLiteral("Keystroke skipped: no key for virtual key %1").arg(modifier));
+            }
+            const bool extended = IsExtendedKey(keystroke.VirtualKey);
+            const uint32_t key = keystroke.VirtualKey == kKeystrokeRightAlt ? 18 : keystroke.VirtualKey;
+            if (keys.VirtualKey(key, extended, true))
+                keys.VirtualKey(key, extended, false);
+            else
+                DoLog(QStringLiteral("Keystroke skipped: no key for virtual key %1").arg(key));
+            for (int shift = 0; shift < 32; shift += 8) {
+                const uint32_t modifier = (keystroke.Modifiers >> shift) & 0xFF;
+                if (modifier)
+                    keys.VirtualKey(modifier, IsExtendedKey(modifier), false);
+            }
+            if (slow) {
+                keys.Flush();
+                mPlatform.mClock->Sleep(kSlowTypingMs);
+            }
+            break;
+        }
+        }
+    }
+    keys.Flush();
+    mPlatform.mClock->Sleep(kFinalWaitMs);
+    return QString();
+}
+
+void TScreenpopExecuter2014::TypeText(const QString& aText, bool aSlow) {
+    IKeyInjector& keys = *mPlatform.mKeys;
+    bool first = true;
+    for (const char32_t codePoint : aText.toUcs4()) {
+        if (IsControlCharacter(codePoint))
+            continue;
+        // Slow typing waits between the characters, where it helps a slow target keep up.
+        if (aSlow && !first) {
+            keys.Flush();
+            mPlatform.mClock->Sleep(kSlowTypingMs);
+        }
+        keys.Character(codePoint);
+        first = false;
+    }
+}
+
+void TScreenpopExecuter2014::DllCallbackProc() {}

@@ -1,0 +1,577 @@
+#include "Unit_X11Desktop.h"
+
+#include "Unit_ScreenpopExecuter2014Support.h"
+
+#include "winutil/Unit_WindowsHelpers.h"
+
+#include <QFile>
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <poll.h>
+#include <time.h>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kActivationWaitMs = 100;
+// Time a client needs to read a changed keymap before the borrowed key is given back.
+constexpr int kKeymapSettleMs = 50;
+
+// Windows vanish in the middle of a walk; Xlib's default handler would end the program for that.
+int IgnoreXErrors(Display*, XErrorEvent*) {
+    return 0;
+}
+
+class TErrorTrap {
+public:
+    explicit TErrorTrap(Display* aDisplay) : mDisplay(aDisplay), mPrevious(XSetErrorHandler(IgnoreXErrors)) {}
+    ~TErrorTrap() {
+        XSync(mDisplay, False);
+        XSetErrorHandler(mPrevious);
+    }
+    TErrorTrap(const TErrorTrap&) = delete;
+    TErrorTrap& operator=(const TErrorTrap&) = delete;
+
+private:
+    Display* mDisplay;
+    XErrorHandler mPrevious;
+};
+
+qint64 NowMs() {
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<qint64>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void SleepMs(int aMilliseconds) {
+    timespec pause {aMilliseconds / 1000, (aMilliseconds % 1000) * 1000000L};
+    nanosleep(&pause, nullptr);
+}
+
+QString CommandLineProgram(qint64 aProcessId) {
+    QFile file(QStringLiteral("/proc/%1/cmdline").arg(aProcessId));
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray all = file.read(8192);
+    return QFile::decodeName(all.left(all.indexOf('\0')));
+}
+
+} // namespace
+
+struct TX11Desktop::TPrivate {
+    QString mDisplayName;
+    Display* mDisplay = nullptr;
+    bool mTried = false;
+    bool mHasXRes = false;
+    Window mRoot = 0;
+    Atom mClientListStacking = 0, mActiveWindow = 0, mWmName = 0, mUtf8String = 0, mWmState = 0,
+         mWindowType = 0, mTypeDesktop = 0, mTypeDock = 0, mWmPid = 0, mSupportingWmCheck = 0,
+         mXkbRulesNames = 0;
+    // Spare keycodes bound to characters the keymap lacks, given back at the next Flush.
+    std::vector<KeyCode> mBorrowed;
+
+    bool Open() {
+        if (mDisplay)
+            return true;
+        if (mTried)
+            return false;
+        mTried = true;
+        const QByteArray name = mDisplayName.toLocal8Bit();
+        mDisplay = XOpenDisplay(name.isEmpty() ? nullptr : name.constData());
+        if (!mDisplay)
+            return false;
+        mRoot = DefaultRootWindow(mDisplay);
+        const auto atom = [this](const char* aName) { return XInternAtom(mDisplay, aName, False); };
+        mClientListStacking = atom("_NET_CLIENT_LIST_STACKING");
+        mActiveWindow = atom("_NET_ACTIVE_WINDOW");
+        mWmName = atom("_NET_WM_NAME");
+        mUtf8String = atom("UTF8_STRING");
+        mWmState = atom("WM_STATE");
+        mWindowType = atom("_NET_WM_WINDOW_TYPE");
+        mTypeDesktop = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+        mTypeDock = atom("_NET_WM_WINDOW_TYPE_DOCK");
+        mWmPid = atom("_NET_WM_PID");
+        mSupportingWmCheck = atom("_NET_SUPPORTING_WM_CHECK");
+        mXkbRulesNames = atom("_XKB_RULES_NAMES");
+        int event = 0, error = 0, major = 0, minor = 0;
+        mHasXRes = XResQueryExtension(mDisplay, &event, &error) && XResQueryVersion(mDisplay, &major, &minor) &&
+                   (major > 1 || (major == 1 && minor >= 2));
+        XSelectInput(mDisplay, mRoot, PropertyChangeMask);
+        return true;
+    }
+
+    // A property as raw items; empty when missing or of another type.
+    QByteArray Property(Window aWindow, Atom aProperty, Atom aType, int* aFormat = nullptr,
+                        unsigned long* aCount = nullptr) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(mDisplay, aWindow, aProperty, 0, 1 << 16, False, aType, &type, &format, &count,
+                               &after, &data) != Success || !data) {
+            return QByteArray();
+        }
+        QByteArray bytes;
+        if (type != None && (aType == AnyPropertyType || type == aType)) {
+            // Items of format 32 are longs on the client side.
+            const int itemSize = format == 32 ? static_cast<int>(sizeof(long)) : format / 8;
+            bytes = QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(count * itemSize));
+        }
+        XFree(data);
+        if (aFormat)
+            *aFormat = format;
+        if (aCount)
+            *aCount = bytes.isEmpty() ? 0 : count;
+        return bytes;
+    }
+
+    std::vector<Window> WindowList(Window aWindow, Atom aProperty, Atom aType) {
+        unsigned long count = 0;
+        int format = 0;
+        const QByteArray bytes = Property(aWindow, aProperty, aType, &format, &count);
+        std::vector<Window> list;
+        if (format != 32)
+            return list;
+        const long* items = reinterpret_cast<const long*>(bytes.constData());
+        for (unsigned long i = 0; i < count; ++i)
+            list.push_back(static_cast<Window>(items[i]));
+        return list;
+    }
+
+    bool HasWindowManager() {
+        const std::vector<Window> check = WindowList(mRoot, mSupportingWmCheck, XA_WINDOW);
+        if (check.empty() || check.front() == 0)
+            return false;
+        const std::vector<Window> self = WindowList(check.front(), mSupportingWmCheck, XA_WINDOW);
+        return !self.empty() && self.front() == check.front();
+    }
+
+    QString Caption(Window aWindow) {
+        const QByteArray utf8 = Property(aWindow, mWmName, mUtf8String);
+        if (!utf8.isEmpty())
+            return CutWindowCaption(QString::fromUtf8(utf8));
+        XTextProperty text {};
+        if (!XGetWMName(mDisplay, aWindow, &text) || !text.value)
+            return QString();
+        QString caption;
+        if (text.encoding == XA_STRING) {
+            caption = QString::fromLatin1(reinterpret_cast<const char*>(text.value), static_cast<qsizetype>(text.nitems));
+        } else {
+            char** list = nullptr;
+            int count = 0;
+            if (Xutf8TextPropertyToTextList(mDisplay, &text, &list, &count) >= Success && list) {
+                if (count > 0 && list[0])
+                    caption = QString::fromUtf8(list[0]);
+                XFreeStringList(list);
+            }
+        }
+        XFree(text.value);
+        return CutWindowCaption(caption);
+    }
+
+    qint64 ProcessId(Window aWindow) {
+        if (mHasXRes) {
+            XResClientIdSpec spec {aWindow, XRES_CLIENT_ID_PID_MASK};
+            long count = 0;
+            XResClientIdValue* values = nullptr;
+            qint64 pid = 0;
+            if (XResQueryClientIds(mDisplay, 1, &spec, &count, &values) == Success) {
+                for (long i = 0; i < count && pid <= 0; ++i) {
+                    if (values[i].spec.mask & XRES_CLIENT_ID_PID_MASK)
+                        pid = XResGetClientPid(&values[i]);
+                }
+                XResClientIdsDestroy(count, values);
+            }
+            if (pid > 0)
+                return pid;
+        }
+        int format = 0;
+        unsigned long count = 0;
+        const QByteArray bytes = Property(aWindow, mWmPid, XA_CARDINAL, &format, &count);
+        if (format == 32 && count > 0)
+            return static_cast<qint64>(*reinterpret_cast<const long*>(bytes.constData()));
+        return 0;
+    }
+
+    bool VisibleWithManager(Window aWindow) {
+        int format = 0;
+        unsigned long count = 0;
+        const QByteArray state = Property(aWindow, mWmState, mWmState, &format, &count);
+        if (format != 32 || count == 0)
+            return false;
+        const long value = *reinterpret_cast<const long*>(state.constData());
+        if (value != NormalState && value != IconicState)
+            return false;
+        for (const Window type : WindowList(aWindow, mWindowType, XA_ATOM)) {
+            if (type == mTypeDesktop || type == mTypeDock)
+                return false;
+        }
+        return true;
+    }
+
+    Window TopLevelOf(Window aWindow) {
+        Window current = aWindow;
+        for (int depth = 0; depth < 64; ++depth) {
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(mDisplay, current, &root, &parent, &children, &count))
+                return 0;
+            if (children)
+                XFree(children);
+            if (parent == root || parent == 0)
+                return current;
+            current = parent;
+        }
+        return 0;
+    }
+
+    TWindowHandle ActiveWindow() {
+        if (HasWindowManager()) {
+            const std::vector<Window> active = WindowList(mRoot, mActiveWindow, XA_WINDOW);
+            return active.empty() ? 0 : active.front();
+        }
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(mDisplay, &focus, &revert);
+        if (focus == None || focus == PointerRoot || focus == mRoot)
+            return 0;
+        return TopLevelOf(focus);
+    }
+
+    KeyCode ModifierKeycode(KeySym aKeysym) { return XKeysymToKeycode(mDisplay, aKeysym); }
+
+    void FakeKey(KeyCode aKeycode, bool aDown) { XTestFakeKeyEvent(mDisplay, aKeycode, aDown ? True : False, CurrentTime); }
+
+    void GiveBackBorrowed() {
+        if (mBorrowed.empty())
+            return;
+        XSync(mDisplay, False);
+        SleepMs(kKeymapSettleMs);
+        int perKeycode = 0;
+        for (const KeyCode code : mBorrowed) {
+            KeySym* current = XGetKeyboardMapping(mDisplay, code, 1, &perKeycode);
+            if (current) {
+                std::fill(current, current + perKeycode, NoSymbol);
+                XChangeKeyboardMapping(mDisplay, code, perKeycode, current, 1);
+                XFree(current);
+            }
+        }
+        mBorrowed.clear();
+        XSync(mDisplay, False);
+    }
+
+    // A keycode without any keysym, bound to aKeysym for now; 0 when none is left.
+    KeyCode BorrowKeycode(KeySym aKeysym) {
+        int minCode = 0, maxCode = 0;
+        XDisplayKeycodes(mDisplay, &minCode, &maxCode);
+        int perKeycode = 0;
+        KeySym* map = XGetKeyboardMapping(mDisplay, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perKeycode);
+        if (!map)
+            return 0;
+        KeyCode spare = 0;
+        for (int code = maxCode; code >= minCode && spare == 0; --code) {
+            if (std::find(mBorrowed.begin(), mBorrowed.end(), code) != mBorrowed.end())
+                continue;
+            const KeySym* row = map + (code - minCode) * perKeycode;
+            if (std::all_of(row, row + perKeycode, [](KeySym aSym) { return aSym == NoSymbol; }))
+                spare = static_cast<KeyCode>(code);
+        }
+        XFree(map);
+        if (spare == 0)
+            return 0;
+        std::vector<KeySym> row(static_cast<size_t>(std::max(perKeycode, 2)), NoSymbol);
+        row[0] = aKeysym;
+        row[1] = aKeysym;
+        XChangeKeyboardMapping(mDisplay, spare, perKeycode, row.data(), 1);
+        XSync(mDisplay, False);
+        mBorrowed.push_back(spare);
+        return spare;
+    }
+};
+
+TX11Desktop::TX11Desktop(const QString& aDisplayName) : d(std::make_unique<TPrivate>()) {
+    d->mDisplayName = aDisplayName;
+}
+
+TX11Desktop::~TX11Desktop() {
+    if (d->mDisplay) {
+        {
+            TErrorTrap trap(d->mDisplay);
+            d->GiveBackBorrowed();
+        }
+        XCloseDisplay(d->mDisplay);
+    }
+}
+
+bool TX11Desktop::IsAvailable() {
+    return d->Open();
+}
+
+bool TX11Desktop::HasWindowManager() {
+    if (!d->Open())
+        return false;
+    TErrorTrap trap(d->mDisplay);
+    return d->HasWindowManager();
+}
+
+std::vector<TDesktopWindow> TX11Desktop::TopLevelWindows() {
+    std::vector<TDesktopWindow> windows;
+    if (!d->Open())
+        return windows;
+    TErrorTrap trap(d->mDisplay);
+    const bool managed = d->HasWindowManager();
+    std::vector<Window> list;
+    if (managed) {
+        list = d->WindowList(d->mRoot, d->mClientListStacking, XA_WINDOW);
+    } else {
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(d->mDisplay, d->mRoot, &root, &parent, &children, &count) && children) {
+            list.assign(children, children + count);
+            XFree(children);
+        }
+    }
+    // Both lists run bottom to top.
+    std::reverse(list.begin(), list.end());
+    for (const Window window : list) {
+        XWindowAttributes attributes {};
+        if (!XGetWindowAttributes(d->mDisplay, window, &attributes))
+            continue; // gone meanwhile
+        if (!managed && (attributes.c_class != InputOutput || attributes.override_redirect))
+            continue;
+        TDesktopWindow entry;
+        entry.mHandle = window;
+        entry.mVisible = managed ? d->VisibleWithManager(window) : attributes.map_state == IsViewable;
+        Window owner = 0;
+        entry.mTransient = XGetTransientForHint(d->mDisplay, window, &owner) != 0;
+        entry.mCaption = d->Caption(window);
+        entry.mProcessId = d->ProcessId(window);
+        if (entry.mProcessId > 0) {
+            entry.mExePath = GetProcessImagePath(entry.mProcessId);
+            if (entry.mExePath.isEmpty())
+                entry.mExePath = CommandLineProgram(entry.mProcessId);
+        }
+        windows.push_back(entry);
+    }
+    return windows;
+}
+
+void TX11Desktop::Activate(TWindowHandle aWindow) {
+    if (!d->Open() || aWindow == 0)
+        return;
+    TErrorTrap trap(d->mDisplay);
+    const Window window = static_cast<Window>(aWindow);
+    if (d->HasWindowManager()) {
+        // Source 2 (a pager) with the current time: the window manager activates, and restores a
+        // minimised window, without its focus-stealing prevention.
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = d->mActiveWindow;
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = 2;
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent(d->mDisplay, d->mRoot, False, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    } else {
+        XMapRaised(d->mDisplay, window);
+        XRaiseWindow(d->mDisplay, window);
+        XSync(d->mDisplay, False);
+        XSetInputFocus(d->mDisplay, window, RevertToParent, CurrentTime);
+    }
+    XFlush(d->mDisplay);
+    // Activation is asynchronous: wait a little for the property (or the focus) to change.
+    const qint64 deadline = NowMs() + kActivationWaitMs;
+    while (d->ActiveWindow() != aWindow) {
+        const qint64 left = deadline - NowMs();
+        if (left <= 0)
+            break;
+        while (XPending(d->mDisplay)) {
+            XEvent ignored;
+            XNextEvent(d->mDisplay, &ignored);
+        }
+        pollfd connection {ConnectionNumber(d->mDisplay), POLLIN, 0};
+        poll(&connection, 1, static_cast<int>(std::min<qint64>(left, 10)));
+    }
+}
+
+TWindowHandle TX11Desktop::ActiveWindow() {
+    if (!d->Open())
+        return 0;
+    TErrorTrap trap(d->mDisplay);
+    return d->ActiveWindow();
+}
+
+QString TX11Desktop::KeyboardLayout() {
+    if (!d->Open())
+        return QStringLiteral("us");
+    TErrorTrap trap(d->mDisplay);
+    // rules, model, layout, variant, options: NUL-separated.
+    const QList<QByteArray> names = d->Property(d->mRoot, d->mXkbRulesNames, XA_STRING).split('\0');
+    const QString layout = names.size() > 2 ? QString::fromLatin1(names[2]).section(QLatin1Char(','), 0, 0) : QString();
+    return layout.isEmpty() ? QStringLiteral("us") : layout;
+}
+
+bool TX11Desktop::VirtualKey(uint32_t aVirtualKey, bool aExtended, bool aDown) {
+    if (!d->Open())
+        return false;
+    const bool layoutKey = (aVirtualKey >= 186 && aVirtualKey <= 192) || (aVirtualKey >= 219 && aVirtualKey <= 222) ||
+                           aVirtualKey == 226;
+    const unsigned long keysym =
+        VirtualKeyToKeysym(aVirtualKey, aExtended, layoutKey ? KeyboardLayout() : QStringLiteral("us"));
+    if (keysym == 0)
+        return false;
+    TErrorTrap trap(d->mDisplay);
+    KeyCode code = XKeysymToKeycode(d->mDisplay, keysym);
+    if (code == 0 && keysym == XK_Alt_R)
+        code = XKeysymToKeycode(d->mDisplay, XK_ISO_Level3_Shift);
+    if (code == 0)
+        return false;
+    d->FakeKey(code, aDown);
+    return true;
+}
+
+void TX11Desktop::Character(char32_t aCodePoint) {
+    if (!d->Open() || aCodePoint < 0x20 || (aCodePoint >= 0x7F && aCodePoint <= 0x9F) || aCodePoint > 0x10FFFF)
+        return;
+    const KeySym keysym = aCodePoint <= 0xFF ? static_cast<KeySym>(aCodePoint) : 0x01000000 + aCodePoint;
+    TErrorTrap trap(d->mDisplay);
+    int minCode = 0, maxCode = 0;
+    XDisplayKeycodes(d->mDisplay, &minCode, &maxCode);
+    int perKeycode = 0;
+    KeySym* map = XGetKeyboardMapping(d->mDisplay, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perKeycode);
+    KeyCode code = 0;
+    bool shifted = false;
+    if (map) {
+        // The plain level first, then the shifted one, over the whole keymap.
+        for (int level = 0; level < std::min(perKeycode, 2) && code == 0; ++level) {
+            for (int keycode = minCode; keycode <= maxCode; ++keycode) {
+                if (map[(keycode - minCode) * perKeycode + level] == keysym) {
+                    code = static_cast<KeyCode>(keycode);
+                    shifted = level == 1;
+                    break;
+                }
+            }
+        }
+        XFree(map);
+    }
+    if (code == 0) {
+        code = d->BorrowKeycode(keysym);
+        if (code == 0) {
+            // Every spare keycode is lent out: give them back and borrow again.
+            d->GiveBackBorrowed();
+            code = d->BorrowKeycode(keysym);
+        }
+        if (code == 0)
+            return;
+    }
+    const KeyCode shift = shifted ? d->ModifierKeycode(XK_Shift_L) : 0;
+    if (shift)
+        d->FakeKey(shift, true);
+    d->FakeKey(code, true);
+    d->FakeKey(code, false);
+    if (shift)
+        d->FakeKey(shift, false);
+}
+
+void TX11Desktop::Flush() {
+    if (!d->Open())
+        return;
+    TErrorTrap trap(d->mDisplay);
+    XSync(d->mDisplay, False);
+    d->GiveBackBorrowed();
+}
+
+unsigned long VirtualKeyToKeysym(uint32_t aVirtualKey, bool aExtended, const QString& aLayout) {
+    const uint32_t vk = aVirtualKey;
+    if (vk >= 'A' && vk <= 'Z')
+        return XK_a + (vk - 'A');
+    if (vk >= '0' && vk <= '9')
+        return XK_0 + (vk - '0');
+    if (vk >= 96 && vk <= 105)
+        return XK_KP_0 + (vk - 96);
+    if (vk >= 112 && vk <= 135)
+        return XK_F1 + (vk - 112);
+    switch (vk) {
+    case 8: return XK_BackSpace;
+    case 9: return XK_Tab;
+    case 12: return XK_Clear;
+    case 13: return aExtended ? XK_KP_Enter : XK_Return;
+    case 16: case 160: return XK_Shift_L;
+    case 161: return XK_Shift_R;
+    case 17: return aExtended ? XK_Control_R : XK_Control_L;
+    case 162: return XK_Control_L;
+    case 163: return XK_Control_R;
+    case 18: return aExtended ? XK_Alt_R : XK_Alt_L;
+    case 164: return XK_Alt_L;
+    case 165: return XK_Alt_R;
+    case 19: return XK_Pause;
+    case 20: return XK_Caps_Lock;
+    case 27: return XK_Escape;
+    case 32: return XK_space;
+    case 33: return XK_Prior;
+    case 34: return XK_Next;
+    case 35: return XK_End;
+    case 36: return XK_Home;
+    case 37: return XK_Left;
+    case 38: return XK_Up;
+    case 39: return XK_Right;
+    case 40: return XK_Down;
+    case 44: return XK_Print;
+    case 45: return XK_Insert;
+    case 46: return XK_Delete;
+    case 91: return XK_Super_L;
+    case 92: return XK_Super_R;
+    case 93: return XK_Menu;
+    case 106: return XK_KP_Multiply;
+    case 107: return XK_KP_Add;
+    case 108: return XK_KP_Separator;
+    case 109: return XK_KP_Subtract;
+    case 110: return XK_KP_Decimal;
+    case 111: return XK_KP_Divide;
+    case 144: return XK_Num_Lock;
+    case 145: return XK_Scroll_Lock;
+    default: break;
+    }
+    if (aLayout == QLatin1String("de")) {
+        switch (vk) {
+        case 186: return XK_udiaeresis;
+        case 187: return XK_plus;
+        case 188: return XK_comma;
+        case 189: return XK_minus;
+        case 190: return XK_period;
+        case 191: return XK_numbersign;
+        case 192: return XK_odiaeresis;
+        case 219: return XK_ssharp;
+        case 220: return XK_dead_circumflex;
+        case 221: return XK_dead_acute;
+        case 222: return XK_adiaeresis;
+        case 226: return XK_less;
+        default: return 0;
+        }
+    }
+    switch (vk) {
+    case 186: return XK_semicolon;
+    case 187: return XK_equal;
+    case 188: return XK_comma;
+    case 189: return XK_minus;
+    case 190: return XK_period;
+    case 191: return XK_slash;
+    case 192: return XK_grave;
+    case 219: return XK_bracketleft;
+    case 220: return XK_backslash;
+    case 221: return XK_bracketright;
+    case 222: return XK_apostrophe;
+    case 226: return XK_less;
+    default: return 0;
+    }
+}

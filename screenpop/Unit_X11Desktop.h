@@ -1,0 +1,37 @@
+#pragma once
+
+// The desktop of the screen-pop executer on X11: windows through EWMH properties (or the plain window
+// tree without a window manager), processes through the X-Resource extension, keys through XTest.
+
+#include "Unit_ScreenpopDesktop.h"
+
+#include <memory>
+
+class TX11Desktop : public IDesktop, public IKeyInjector {
+public:
+    // An empty display name means $DISPLAY. The connection is opened on first use and kept.
+    explicit TX11Desktop(const QString& aDisplayName = QString());
+    ~TX11Desktop() override;
+
+    bool IsAvailable() override;
+    std::vector<TDesktopWindow> TopLevelWindows() override;
+    void Activate(TWindowHandle aWindow) override;
+    TWindowHandle ActiveWindow() override;
+
+    bool VirtualKey(uint32_t aVirtualKey, bool aExtended, bool aDown) override;
+    void Character(char32_t aCodePoint) override;
+    void Flush() override;
+
+    // A window manager that speaks EWMH runs on the display.
+    bool HasWindowManager();
+    // The first layout of the active keyboard configuration ("us" when unknown).
+    QString KeyboardLayout();
+
+private:
+    struct TPrivate;
+    std::unique_ptr<TPrivate> d;
+};
+
+// The keysym a Windows virtual-key code stands for, the keys of the layout's punctuation row through a
+// table per layout ("us" for any layout without one); 0 when there is none. Letters give lower case.
+unsigned long VirtualKeyToKeysym(uint32_t aVirtualKey, bool aExtended, const QString& aLayout);

@@ -1,0 +1,500 @@
+// The executer's logic on recording fakes: window choice, token replacement, dispatch and keys.
+#include "FakeScreenpopPlatform.h"
+#include "Unit_ScreenpopExecuter2014.h"
+#include "Unit_ScreenpopExecuter2014Support.h"
+#include "Unit_ScreenpopLauncher.h"
+#include "QtPrinters.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+using TScript = TVoxidra2014CommunicationReplicatorScriptRecord;
+using TBag = TVoxidra2014CommunicationIdentifierValueRecordArray;
+
+TVoxidra2014CommunicationReplicatorScriptKeystrokeRecord Key(uint32_t aVirtualKey, uint32_t aModifiers = 0,
+                                                             const QString& aExtra = QString()) {
+    return {aModifiers, aVirtualKey, aExtra};
+}
+
+TScript Script(TVoxidra2014CommunicationReplicatorScriptTypeEnum aType) {
+    TScript script;
+    script.ScriptType = aType;
+    return script;
+}
+
+} // namespace
+
+// --- Window choice ---------------------------------------------------------------------------------
+
+TEST(ScreenpopWindowChoice, PicksTheWindowThePartsOfTheScriptName) {
+    struct Case {
+        const char* name;
+        QString caption;
+        QString exe;
+        TWindowHandle perfect;
+        TWindowHandle first;
+    };
+    // Front to back: 1 "Notes - Notepad" (/usr/bin/gedit), 2 "Untitled - NOTEPAD" (/opt/np/notepad.exe),
+    // 3 a transient "Notepad dialog", 4 a hidden "Notepad", 5 minimised "CRM /home/x" (/opt/crm/crm).
+    TFakeDesktop desktop;
+    desktop.Add(1, QStringLiteral("Notes - Notepad"), QStringLiteral("/usr/bin/gedit"), 11);
+    desktop.Add(2, QStringLiteral("Untitled - NOTEPAD"), QStringLiteral("/opt/np/notepad.exe"), 12);
+    desktop.Add(3, QStringLiteral("Notepad dialog"), QStringLiteral("/opt/other/tool"), 13).mTransient = true;
+    desktop.Add(4, QStringLiteral("Notepad"), QStringLiteral("/opt/hidden/hidden"), 14).mVisible = false;
+    desktop.Add(5, QStringLiteral("CRM /home/x"), QStringLiteral("/opt/crm/crm"), 15);
+    const Case cases[] = {
+        {"caption only: front-most wins, any case", QStringLiteral("notepad"), QString(), 1, 0},
+        {"exe only", QString(), QStringLiteral("NOTEPAD.EXE"), 2, 0},
+        {"exe with backslashes matches the slash path", QString(), QStringLiteral("\\np\\notepad.exe"), 2, 0},
+        {"both: the window meeting both wins from behind", QStringLiteral("notepad"), QStringLiteral("notepad.exe"), 2, 1},
+        {"both, none meets both: front-most meeting either", QStringLiteral("notes"), QStringLiteral("/crm/crm"), 0, 1},
+        {"neither given: nothing", QString(), QString(), 0, 0},
+        {"transient and hidden windows are passed over", QStringLiteral("notepad dialog"), QString(), 0, 0},
+        {"a caption keeps its slash", QStringLiteral("crm /home"), QString(), 5, 0},
+        {"a caption slash is not a backslash", QStringLiteral("crm \\home"), QString(), 0, 0},
+    };
+    for (const Case& c : cases) {
+        const TApplicationSearchRecord found = FindApplication(desktop, c.caption, c.exe);
+        EXPECT_EQ(found.PerfectMatch, c.perfect) << c.name;
+        EXPECT_EQ(found.FirstMatch, c.first) << c.name;
+    }
+    desktop.mAvailable = false;
+    EXPECT_EQ(FindApplication(desktop, QStringLiteral("notepad"), QString()).PerfectMatch, 0u) << "no desktop";
+}
+
+TEST(ScreenpopWindowChoice, CaptionIsCutAt128UnitsWithoutSplittingAPair) {
+    const QString pair = QString::fromUtf8("\xF0\x9F\x98\x80"); // two UTF-16 units
+    const QString long130 = QString(127, QLatin1Char('a')) + pair + QLatin1Char('b');
+    EXPECT_EQ(CutWindowCaption(long130), QString(127, QLatin1Char('a')));
+    EXPECT_EQ(CutWindowCaption(QString(200, QLatin1Char('x'))).size(), 128);
+    EXPECT_EQ(CutWindowCaption(QStringLiteral("short")), QStringLiteral("short"));
+
+    TFakeDesktop desktop;
+    desktop.Add(1, QString(128, QLatin1Char('a')) + QStringLiteral("TAIL"));
+    EXPECT_EQ(FindApplication(desktop, QStringLiteral("tail"), QString()).PerfectMatch, 0u)
+        << "text beyond the 128th unit is not searched";
+}
+
+TEST(ScreenpopWindowChoice, ActivationTriesThreeTimesAndReportsTheOutcome) {
+    TFakeDesktop desktop;
+    desktop.Add(1, QStringLiteral("front"));
+    desktop.Add(2, QStringLiteral("stubborn"));
+    desktop.mRefusing.insert(2);
+    EXPECT_FALSE(BringWindowToFront(desktop, 2, 0));
+    EXPECT_EQ(desktop.mActivations.size(), 3u);
+    desktop.mActivations.clear();
+    EXPECT_TRUE(BringWindowToFront(desktop, 1, 0));
+    EXPECT_TRUE(BringWindowToFront(desktop, 1, 0));
+    EXPECT_EQ(desktop.mActivations.size(), 1u) << "an active window is not activated again";
+}
+
+// --- Token replacement -----------------------------------------------------------------------------
+
+TEST(ScreenpopTokens, OnePassOverTheTemplate) {
+    const TBag recognition = {{QStringLiteral("Name"), QStringLiteral("ACME $(EU)")},
+                              {QStringLiteral("Id"), int32_t(42)},
+                              {QStringLiteral("Other"), QStringLiteral("#(Caller number)")}};
+    const TBag call = {{QStringLiteral("Caller number"), QStringLiteral("0201234567")}};
+    struct Case {
+        const char* name;
+        QString in;
+        QString out;
+    };
+    const Case cases[] = {
+        {"letter case of the token is ignored", QStringLiteral("$(name)/$(ID)"), QStringLiteral("ACME $(EU)/42")},
+        {"an inserted value is not expanded again", QStringLiteral("[$(Other)]"), QStringLiteral("[#(Caller number)]")},
+        {"an unknown recognition token goes, the text around it stays", QStringLiteral("a$(Nope)b"), QStringLiteral("ab")},
+        {"an unknown call token stays", QStringLiteral("#(Nope) #(caller NUMBER)"), QStringLiteral("#(Nope) 0201234567")},
+        {"an unclosed token is text", QStringLiteral("x $(Name"), QStringLiteral("x $(Name")},
+        {"no tokens", QStringLiteral("plain (text) $ #"), QStringLiteral("plain (text) $ #")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FillFieldTokens(c.in, recognition, call), c.out) << c.name;
+}
+
+TEST(ScreenpopTokens, PrepareFillsParametersAddressAndKeysButNotTheCaptionOrProgram) {
+    TFakeScreenpop fake;
+    TScreenpopExecuter2014 executer(fake.Platform());
+    TScript script = Script(eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage);
+    script.ApplicationCaption = QStringLiteral("CRM $(Name)");
+    script.ApplicationExePath = QStringLiteral("/opt/$(Name)/bin");
+    script.ApplicationArguments = QStringLiteral("--id $(Name)");
+    script.CSDParams = {{QStringLiteral("Who"), QStringLiteral("$(Name) #(Caller number)")},
+                        {QStringLiteral("Flag"), true}};
+    script.KeyStrokes = {Key(kKeystrokeRecognitionFieldText, 0, QStringLiteral("$(NAME)")),
+                         Key(kKeystrokeCallFieldText, 0, QStringLiteral("#(Caller number)"))};
+    script.WebPage = QStringLiteral("$(Site)/find?q=$(Name)&h=$(Home)&n=#(Caller number)&e=$(Word)");
+    const TBag recognition = {{QStringLiteral("Name"), QStringLiteral("a b&c")},
+                              {QStringLiteral("Site"), QStringLiteral("https://crm.example/x y")},
+                              {QStringLiteral("Home"), QStringLiteral("http://evil.example/?x=1&admin=1")},
+                              {QStringLiteral("Word"), QString::fromUtf8("\xC3\xA9\xE2\x82\xAC")}};
+    const TBag call = {{QStringLiteral("Caller number"), QStringLiteral("http://0201")}};
+    TVoxidra2014CommunicationReplicatorDatasourceFieldArray fields(2);
+    fields[0].FieldLabel = QStringLiteral("site");
+    fields[0].FieldType = QStringLiteral("Uri");
+    fields[1].FieldLabel = QStringLiteral("Home");
+    fields[1].FieldType = QStringLiteral("Name");
+    executer.PrepareScriptRecord(script, recognition, call, fields);
+
+    EXPECT_EQ(script.RecognitionFields.size(), 4u);
+    EXPECT_EQ(script.CallFields.size(), 1u);
+    EXPECT_EQ(script.ApplicationCaption, QStringLiteral("CRM $(Name)")) << "the caption is never changed";
+    EXPECT_EQ(script.ApplicationExePath, QStringLiteral("/opt/$(Name)/bin")) << "filled in only when started";
+    EXPECT_EQ(script.ApplicationArguments, QStringLiteral("--id $(Name)")) << "filled in argument by argument";
+    EXPECT_EQ(VariantValueToText(script.CSDParams[0].Value), QStringLiteral("a b&c http://0201"));
+    EXPECT_TRUE(std::holds_alternative<bool>(script.CSDParams[1].Value)) << "a boolean keeps its kind";
+    EXPECT_EQ(script.KeyStrokes[0].ExtraValue, QStringLiteral("a b&c"));
+    EXPECT_EQ(script.KeyStrokes[1].ExtraValue, QStringLiteral("http://0201"));
+    // The Uri field goes in raw; a value that merely begins with http, a call value and non-Latin text
+    // are encoded, the latter as UTF-8.
+    EXPECT_EQ(script.WebPage, QStringLiteral("https://crm.example/x y/find?q=a%20b%26c"
+                                             "&h=http%3A%2F%2Fevil.example%2F%3Fx%3D1%26admin%3D1"
+                                             "&n=http%3A%2F%2F0201&e=%C3%A9%E2%82%AC"));
+}
+
+TEST(ScreenpopExecute, TakesTheRecordByValue) {
+    TFakeScreenpop fake;
+    fake.mDesktop->Add(1, QStringLiteral("Target"));
+    TScreenpopExecuter2014 executer(fake.Platform());
+    TScript script = Script(eVoxidra2014CommunicationReplicatorScriptTypeFindApplication);
+    script.ApplicationCaption = QStringLiteral("target");
+    script.KeyStrokes = {Key(65)};
+    const TScript copy = script;
+    EXPECT_EQ(executer.ExecutePopup(script), QString());
+    EXPECT_TRUE(ReplicatorScriptRecordsEqual(script, copy));
+}
+
+// --- Dispatch --------------------------------------------------------------------------------------
+
+TEST(ScreenpopExecute, ResultTextsByScriptType) {
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("prog"));
+    {
+        QFile file(program);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\n");
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    }
+    const QString notExecutable = folder.filePath(QStringLiteral("plain.txt"));
+    {
+        QFile file(notExecutable);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        const char* name;
+        TVoxidra2014CommunicationReplicatorScriptTypeEnum type;
+        QString caption;
+        QString exe;
+        bool startWhenNotActive;
+        QString web;
+        bool startSucceeds;
+        bool openSucceeds;
+        QString expected;
+        int starts;
+    };
+    const QString focus = QString::fromLatin1(kScreenpopUnableToSetFocus);
+    const QString start = QString::fromLatin1(kScreenpopUnableToStart);
+    const QString find = QString::fromLatin1(kScreenpopUnableToFind);
+    const QString url = QString::fromLatin1(kScreenpopUnableToOpenUrl);
+    const QString illegal = QString::fromLatin1(kScreenpopIllegalScriptType);
+    const QString https = QStringLiteral("https://crm.example/a");
+    const auto findType = eVoxidra2014CommunicationReplicatorScriptTypeFindApplication;
+    const auto openType = eVoxidra2014CommunicationReplicatorScriptTypeOpenApplication;
+    const auto webType = eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage;
+    const Case cases[] = {
+        {"server macro", eVoxidra2014CommunicationReplicatorScriptTypeServerCSD, {}, {}, false, {}, true, true, illegal, 0},
+        {"none", eVoxidra2014CommunicationReplicatorScriptTypeNone, {}, {}, false, {}, true, true, illegal, 0},
+        {"find: found", findType, QStringLiteral("target"), {}, false, {}, true, true, QString(), 0},
+        {"find: none, no start flag", findType, QStringLiteral("missing"), {}, false, {}, true, true, find, 0},
+        {"find: none, start flag, missing file", findType, QStringLiteral("missing"), folder.filePath("nope"), true, {}, true, true, start, 0},
+        {"find: none, start flag, started", findType, QStringLiteral("missing"), program, true, {}, true, true, QString(), 1},
+        {"start: fails", openType, {}, program, false, {}, false, true, start, 1},
+        {"start: relative path", openType, {}, QStringLiteral("prog"), false, {}, true, true, start, 0},
+        {"start: not executable", openType, {}, notExecutable, false, {}, true, true, start, 0},
+        {"start: path from field tokens", openType, {}, folder.filePath("$(Name)"), false, {}, true, true, start, 0},
+        {"start: started", openType, {}, program, false, {}, true, true, QString(), 1},
+        {"web: opener fails", webType, {}, {}, false, https, true, false, url, 0},
+        {"web: not http", webType, {}, {}, false, QStringLiteral("file:///etc/passwd"), true, true, url, 0},
+        {"web: an option, not an address", webType, {}, {}, false, QStringLiteral("--help"), true, true, url, 0},
+        {"web: opened", webType, {}, {}, false, https, true, true, QString(), 0},
+    };
+    for (const Case& c : cases) {
+        TFakeScreenpop fake;
+        fake.mDesktop->Add(1, QStringLiteral("Target"));
+        fake.mLauncher->mStartSucceeds = c.startSucceeds;
+        fake.mLauncher->mOpenSucceeds = c.openSucceeds;
+        TScreenpopExecuter2014 executer(fake.Platform());
+        TScript script = Script(c.type);
+        script.ApplicationCaption = c.caption;
+        script.ApplicationExePath = c.exe;
+        script.ApplicationStartWhenNotActive = c.startWhenNotActive;
+        script.WebPage = c.web;
+        EXPECT_EQ(executer.ExecutePopup(script), c.expected) << c.name;
+        EXPECT_EQ(fake.mLauncher->mPrograms.size(), c.starts) << c.name;
+    }
+}
+
+TEST(ScreenpopExecute, ArgumentsKeepEachValueInsideItsOneArgument) {
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("prog"));
+    {
+        QFile file(program);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    }
+    TFakeScreenpop fake;
+    TScreenpopExecuter2014 executer(fake.Platform());
+    TScript script = Script(eVoxidra2014CommunicationReplicatorScriptTypeOpenApplication);
+    script.ApplicationExePath = program;
+    script.ApplicationArguments = QStringLiteral("--name=$(Name) \"two words $(Id)\" $(Id) #(Caller number)");
+    const TBag recognition = {{QStringLiteral("Name"), QStringLiteral("a b; rm -rf ~ `id` $(id) \"q\"")},
+                              {QStringLiteral("Id"), QStringLiteral("-x\nline")}};
+    const TBag call = {{QStringLiteral("Caller number"), QStringLiteral("'; echo hi")}};
+    executer.PrepareScriptRecord(script, recognition, call, {});
+    EXPECT_EQ(executer.ExecutePopup(script), QString());
+    ASSERT_EQ(fake.mLauncher->mArguments.size(), 1u);
+    const QStringList expected = {QStringLiteral("--name=a b; rm -rf ~ `id` $(id) \"q\""),
+                                  QStringLiteral("two words -x\nline"), QStringLiteral("-x\nline"),
+                                  QStringLiteral("'; echo hi")};
+    EXPECT_EQ(fake.mLauncher->mArguments[0], expected);
+}
+
+// A real program: the values arrive as they are, one per argument, and nothing else runs.
+TEST(ScreenpopExecute, StartedProgramReceivesTheValuesVerbatim) {
+    QTemporaryDir folder;
+    const QString recorder = folder.filePath(QStringLiteral("record-args"));
+    const QString output = folder.filePath(QStringLiteral("args.txt"));
+    const QString marker = folder.filePath(QStringLiteral("marker"));
+    {
+        QFile file(recorder);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"$0.tmp\"\nmv \"$0.tmp\" ");
+        file.write(QFile::encodeName(output));
+        file.write("\n");
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    }
+    TFakeScreenpop fake;
+    TScreenpopPlatform platform = fake.Platform();
+    platform.mLauncher = std::make_shared<TScreenpopLauncher>();
+    TScreenpopExecuter2014 executer(platform);
+    TScript script = Script(eVoxidra2014CommunicationReplicatorScriptTypeOpenApplication);
+    script.ApplicationExePath = recorder;
+    script.ApplicationArguments = QStringLiteral("$(A) --fixed $(B)");
+    const QString touch = QStringLiteral("$(touch %1)").arg(marker);
+    executer.PrepareScriptRecord(script,
+                                 {{QStringLiteral("A"), QStringLiteral("-rf ; `touch %1` | x").arg(marker)},
+                                  {QStringLiteral("B"), touch}},
+                                 {}, {});
+    EXPECT_EQ(executer.ExecutePopup(script), QString());
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(output) && waited.elapsed() < 10000)
+        QThread::msleep(20);
+    QFile file(output);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()),
+              QStringLiteral("[-rf ; `touch %1` | x]\n[--fixed]\n[%2]\n").arg(marker, touch));
+    EXPECT_FALSE(QFile::exists(marker));
+}
+
+// --- Keys ------------------------------------------------------------------------------------------
+
+TEST(ScreenpopKeys, ModifiersArePressedAndReleasedLowestByteFirst) {
+    TFakeScreenpop fake;
+    fake.mDesktop->Add(1, QStringLiteral("Target"));
+    TScreenpopExecuter2014 executer(fake.Platform());
+    TScript script = Script(eVoxidra2014CommunicationReplicatorScriptTypeFindApplication);
+    script.ApplicationCaption = QStringLiteral("target");
+    script.KeyStrokes = {Key(46, 4770), Key(kKeystrokeRightAlt), Key(65, 160)};
+    EXPECT_EQ(executer.ExecutePopup(script), QString());
+    EXPECT_EQ(fake.mKeys->mEvents,
+              QStringList({"v162+e", "v18+", "v46+e", "v46-e", "v162-e", "v18-", // Ctrl+Alt+Delete
+                           "v18+e", "v18-e",                                     // right Alt
+                           "v160+", "v65+", "v65-", "v160-"}));
+    EXPECT_EQ(fake.mClock->mSleeps.back(), 10) << "the final wait";
+}
+
+TEST(ScreenpopKeys, TextIsTypedPerCodePointWithoutControlCharacters) {
+    TFakeScreenpop fake;
+    fake.mDesktop->Add(1, QStringLiteral("Target"), QStringLiteral("/opt/x/NOTEPAD.EXE"));
+    TScreenpopExecuter2014 executer(fake.Platform());
+    TScript script = Script(eVoxidra2014CommunicationReplicatorScriptTypeFindApplication);
+    script.ApplicationCaption = QStringLiteral("target");
+    script.KeyStrokes = {Key(kKeystrokeRecognitionFieldText, 0, QString::fromUtf8("\xC3\xA9\r\n\xE2\x82\xAC\t\xF0\x9F\x98\x80\x7F"))};
+    EXPECT_EQ(executer.ExecutePopup(script), QString());
+    EXPECT_EQ(fake.mKeys->mEvents, QStringList({QString::fromUtf8("c:\xC3\xA9"), QString::fromUtf8("c:\xE2\x82\xAC"),
+                                                QString::fromUtf8("c:\xF0\x9F\x98\x80")}));
+    EXPECT_TRUE(std::find(fake.mClock->mSleeps.begin(), fake.mClock->mSleeps.end(), 30) == fake.mClock->mSleeps.end())
+        << "no slow typing: the script names no notepad.exe";
+
+    // Slow typing waits between the characters, not before the text.
+    fake.mKeys->mEvents.clear();
+    fake.mClock->mSleeps.clear();
+    script.ApplicationExePath = QStringLiteral("c:\\windows\\notepad.exe");
+    script.KeyStrokes = {Key(kKeystrokeCallFieldText, 0, QStringLiteral("abc"))};
+    EXPECT_EQ(executer.ExecutePopup(script), QString());
+    EXPECT_EQ(fake.mClock->mSleeps, std::vector<int>({30, 30, 10}));
+}
+
+TEST(ScreenpopKeys, PauseValues) {
+    struct Case {
+        QString value;
+        int ms;
+    };
+    const Case cases[] = {{QStringLiteral("250ms"), 250}, {QStringLiteral("abc"), 50}, {QStringLiteral("-5ms"), 50},
+                          {QStringLiteral("99999999ms"), 60000}, {QStringLiteral("ms"), 50}, {QStringLiteral("10"), 10},
+                          {QStringLiteral("1000MS"), 50}, {QStringLiteral("0ms"), 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(TScreenpopExecuter2014::PauseMilliseconds(c.value), c.ms) << qPrintable(c.value);
+}
+
+TEST(ScreenpopKeys, NothingIsTypedUnlessTheIntendedWindowIsActive) {
+    const QString focus = QString::fromLatin1(kScreenpopUnableToSetFocus);
+    {
+        // A window that refuses to come to the front.
+        TFakeScreenpop fake;
+        fake.mDesktop->Add(1, QStringLiteral("Other"));
+        fake.mDesktop->Add(2, QStringLiteral("Target"));
+        fake.mDesktop->mActive = 1;
+        fake.mDesktop->mRefusing.insert(2);
+        TScreenpopExecuter2014 executer(fake.Platform());
+        TScript script = Script(eVoxidra2014CommunicationReplicatorScriptTypeFindApplication);
+        script.ApplicationCaption = QStringLiteral("target");
+        script.KeyStrokes = {Key(65)};
+        EXPECT_EQ(executer.ExecutePopup(script), focus);
+        EXPECT_TRUE(fake.mKeys->mEvents.isEmpty());
+    }
+    {
+        // A started program that shows no window: the keys do not go to whatever is in front.
+        QTemporaryDir folder;
+        const QString program = folder.filePath(QStringLiteral("prog"));
+        QFile file(program);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+        TFakeScreenpop fake;
+        fake.mDesktop->Add(1, QStringLiteral("Other"));
+        fake.mDesktop->mActive = 1;
+        TScreenpopExecuter2014 executer(fake.Platform());
+        TScript script = Script(eVoxidra2014CommunicationReplicatorScriptTypeOpenApplication);
+        script.ApplicationExePath = program;
+        script.KeyStrokes = {Key(65)};
+        EXPECT_EQ(executer.ExecutePopup(script), focus);
+        EXPECT_TRUE(fake.mKeys->mEvents.isEmpty());
+        // Without keystrokes the same start is a success.
+        script.KeyStrokes.clear();
+        EXPECT_EQ(executer.ExecutePopup(script), QString());
+    }
+    {
+        // The user switches away during a pause: the rest is not typed.
+        TFakeScreenpop fake;
+        fake.mDesktop->Add(1, QStringLiteral("Target"));
+        fake.mDesktop->Add(2, QStringLiteral("Elsewhere"));
+        fake.mClock->mOnSleep = [&fake](qint64) { fake.mDesktop->mActive = 2; };
+        TScreenpopExecuter2014 executer(fake.Platform());
+        TScript script = Script(eVoxidra2014CommunicationReplicatorScriptTypeFindApplication);
+        script.ApplicationCaption = QStringLiteral("target");
+        script.KeyStrokes = {Key(65), Key(kKeystrokePause, 0, QStringLiteral("100ms")), Key(66)};
+        EXPECT_EQ(executer.ExecutePopup(script), focus);
+        EXPECT_EQ(fake.mKeys->mEvents, QStringList({"v65+", "v65-"}));
+    }
+}
+
+TEST(ScreenpopKeys, StartedProgramGetsTheKeysOnceItsWindowShows) {
+    QTemporaryDir folder;
+    const QString program = folder.filePath(QStringLiteral("prog"));
+    QFile file(program);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    TFakeScreenpop fake;
+    fake.mDesktop->Add(1, QStringLiteral("Other"));
+    fake.mDesktop->mActive = 1;
+    // The program's child shows its window a few polls after the start.
+    fake.mLauncher->mParents[777] = 500;
+    fake.mClock->mOnSleep = [&fake, &program](qint64 aNow) {
+        if (aNow >= 1200 && fake.mDesktop->mWindows.size() == 1)
+            fake.mDesktop->Add(9, QStringLiteral("New"), program, 777);
+    };
+    TScreenpopExecuter2014 executer(fake.Platform());
+    TScript script = Script(eVoxidra2014CommunicationReplicatorScriptTypeOpenApplication);
+    script.ApplicationExePath = program;
+    script.KeyStrokes = {Key(13)};
+    EXPECT_EQ(executer.ExecutePopup(script), QString());
+    EXPECT_EQ(fake.mDesktop->mActive, 9u);
+    EXPECT_EQ(fake.mKeys->mEvents, QStringList({"v13+", "v13-"}));
+}
+
+TEST(ScreenpopKeys, WebPageKeysGoOnlyToTheWindowThatBecameActive) {
+    const QString address = QStringLiteral("https://crm.example/find");
+    {
+        TFakeScreenpop fake;
+        fake.mDesktop->Add(1, QStringLiteral("Other"));
+        fake.mDesktop->mActive = 1;
+        fake.mLauncher->mOnOpen = [&fake] {
+            fake.mDesktop->Add(5, QStringLiteral("Browser"));
+        };
+        fake.mClock->mOnSleep = [&fake](qint64 aNow) {
+            if (aNow > 2000)
+                fake.mDesktop->mActive = 5;
+        };
+        TScreenpopExecuter2014 executer(fake.Platform());
+        TScript script = Script(eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage);
+        script.WebPage = address;
+        script.KeyStrokes = {Key(9)};
+        EXPECT_EQ(executer.ExecutePopup(script), QString());
+        EXPECT_EQ(fake.mLauncher->mAddresses, QStringList({address}));
+        EXPECT_EQ(fake.mKeys->mEvents, QStringList({"v9+", "v9-"}));
+    }
+    {
+        // No window comes up within ten seconds.
+        TFakeScreenpop fake;
+        fake.mDesktop->Add(1, QStringLiteral("Other"));
+        fake.mDesktop->mActive = 1;
+        TScreenpopExecuter2014 executer(fake.Platform());
+        TScript script = Script(eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage);
+        script.WebPage = address;
+        script.KeyStrokes = {Key(9)};
+        EXPECT_EQ(executer.ExecutePopup(script), QString::fromLatin1(kScreenpopUnableToSetFocus));
+        EXPECT_TRUE(fake.mKeys->mEvents.isEmpty());
+        EXPECT_LE(fake.mClock->mNow - 1000, 10200);
+    }
+}
+
+TEST(ScreenpopKeys, UnknownVirtualKeyIsSkippedAndLogged) {
+    TFakeScreenpop fake;
+    fake.mDesktop->Add(1, QStringLiteral("Target"));
+    fake.mKeys->mUnknown.insert(7);
+    TScreenpopExecuter2014 executer(fake.Platform());
+    QStringList log;
+    executer.SetOnLog([&log](QObject*, const QString& aMessage) { log << aMessage; });
+    TScript script = Script(eVoxidra2014CommunicationReplicatorScriptTypeFindApplication);
+    script.ApplicationCaption = QStringLiteral("target");
+    script.KeyStrokes = {Key(7), Key(65)};
+    EXPECT_EQ(executer.ExecutePopup(script), QString());
+    EXPECT_EQ(fake.mKeys->mEvents, QStringList({"v65+", "v65-"}));
+    ASSERT_EQ(log.size(), 1);
+    EXPECT_TRUE(log[0].contains(QLatin1String("7")));
+}
+
+TEST(ScreenpopExecute, ArgumentPatternsSplitLikeACommandLine) {
+    struct Case {
+        QString in;
+        QStringList out;
+    };
+    const Case cases[] = {
+        {QStringLiteral("a  b\tc"), {"a", "b", "c"}},
+        {QStringLiteral("\"two words\" x"), {"two words", "x"}},
+        {QStringLiteral("\"say \"\"\"hi\"\"\"\""), {"say \"hi\""}},
+        {QStringLiteral("--to=#(Caller number) $(Full name)"), {"--to=#(Caller number)", "$(Full name)"}},
+        {QStringLiteral("\"\" x"), {"", "x"}},
+        {QStringLiteral("$(unclosed x"), {"$(unclosed", "x"}},
+        {QString(), {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitArgumentTemplate(c.in), c.out) << qPrintable(c.in);
+}

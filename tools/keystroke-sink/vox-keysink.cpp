@@ -1,0 +1,107 @@
+// A plain X11 window that writes every key it receives to a log file, for the keystroke tests.
+//
+//   vox-keysink --title TEXT --log FILE [--delay-map MS]
+//
+// Log lines: "READY <window id in hex>" once the window is shown, then per key event
+// "DOWN <keysym hex> <state hex> <utf8>" or "UP <keysym hex> <state hex>", and "FOCUS IN"/"FOCUS OUT".
+// Text arrives through an input context, as an ordinary application reads it.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+int main(int argc, char** argv) {
+    std::string title = "vox-keysink";
+    const char* logPath = nullptr;
+    int delayMs = 0;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--title"))
+            title = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--log"))
+            logPath = argv[i + 1];
+        else if (!std::strcmp(argv[i], "--delay-map"))
+            delayMs = std::atoi(argv[i + 1]);
+    }
+    FILE* log = logPath ? std::fopen(logPath, "a") : stdout;
+    if (!log)
+        return 2;
+    if (!std::setlocale(LC_ALL, "C.UTF-8"))
+        std::setlocale(LC_ALL, "");
+    XSetLocaleModifiers("@im=none");
+    Display* display = XOpenDisplay(nullptr);
+    if (!display)
+        return 3;
+    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 40, 40, 320, 120, 0,
+                                              BlackPixel(display, 0), WhitePixel(display, 0));
+    XSelectInput(display, window, KeyPressMask | KeyReleaseMask | FocusChangeMask | ExposureMask | StructureNotifyMask);
+    XStoreName(display, window, title.c_str());
+    XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
+                    XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+    XWMHints hints {};
+    hints.flags = InputHint | StateHint;
+    hints.input = True;
+    hints.initial_state = NormalState;
+    XSetWMHints(display, window, &hints);
+    XIM im = XOpenIM(display, nullptr, nullptr, nullptr);
+    XIC ic = im ? XCreateIC(im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, window,
+                            XNFocusWindow, window, nullptr)
+                : nullptr;
+    if (delayMs > 0)
+        usleep(static_cast<useconds_t>(delayMs) * 1000);
+    XMapWindow(display, window);
+    bool ready = false;
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        switch (event.type) {
+        case Expose:
+            if (!ready) {
+                ready = true;
+                std::fprintf(log, "READY 0x%lx\n", window);
+            }
+            break;
+        case MappingNotify:
+            XRefreshKeyboardMapping(&event.xmapping);
+            break;
+        case FocusIn:
+            std::fprintf(log, "FOCUS IN\n");
+            if (ic)
+                XSetICFocus(ic);
+            break;
+        case FocusOut:
+            std::fprintf(log, "FOCUS OUT\n");
+            break;
+        case KeyPress: {
+            char text[64] = {};
+            KeySym keysym = NoSymbol;
+            int length = 0;
+            if (ic) {
+                Status status = 0;
+                length = Xutf8LookupString(ic, &event.xkey, text, sizeof text - 1, &keysym, &status);
+                if (status != XLookupChars && status != XLookupBoth)
+                    length = 0;
+                if (status == XLookupChars)
+                    keysym = XLookupKeysym(&event.xkey, 0);
+            } else {
+                length = XLookupString(&event.xkey, text, sizeof text - 1, &keysym, nullptr);
+            }
+            text[length > 0 ? length : 0] = '\0';
+            std::fprintf(log, "DOWN 0x%lx 0x%x %s\n", keysym, event.xkey.state, text);
+            break;
+        }
+        case KeyRelease:
+            std::fprintf(log, "UP 0x%lx 0x%x\n", XLookupKeysym(&event.xkey, 0), event.xkey.state);
+            break;
+        default:
+            break;
+        }
+        std::fflush(log);
+    }
+}
