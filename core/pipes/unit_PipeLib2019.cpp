@@ -414,27 +414,53 @@ void TPipeServer::StopServerThread() {
     thread->Free();
 }
 
+template <typename TCall>
+void TPipeServer::Guarded(TCall aCall) {
+    try {
+        aCall();
+    } catch (const std::exception& error) {
+        ReportHandlerException(QString::fromLocal8Bit(error.what()));
+    } catch (...) {
+        ReportHandlerException(QStringLiteral("unknown exception"));
+    }
+}
+
+void TPipeServer::ReportHandlerException(const QString& aText) {
+    try {
+        if (mLogEvent)
+            mLogEvent(this, QStringLiteral("EXCEPTION in PIPESERVER. Message: ") + aText);
+        if (mExceptionEvent)
+            mExceptionEvent(this, aText);
+    } catch (...) {
+        // The handlers that would report it throw too; the message is lost, the program goes on.
+        qWarning("Pipe server: an event handler threw while an exception was reported");
+    }
+}
+
 void TPipeServer::HandleReceivedData(std::unique_ptr<TStringRecord> aRecord, quintptr aProcessId,
                                      quint64 aStartTime) {
     if (aStartTime == 0 || GetProcessStartTime(static_cast<qint64>(aProcessId)) != aStartTime) {
-        if (mLogEvent)
-            mLogEvent(this, QStringLiteral("Incoming message dropped: its sender has ended"));
+        Guarded([&] {
+            if (mLogEvent)
+                mLogEvent(this, QStringLiteral("Incoming message dropped: its sender has ended"));
+        });
         return;
     }
-    if (mReceivedMessageEvent)
-        mReceivedMessageEvent(this, aRecord->Value, aProcessId);
+    Guarded([&] {
+        if (mReceivedMessageEvent)
+            mReceivedMessageEvent(this, aRecord->Value, aProcessId);
+    });
 }
 
 void TPipeServer::HandleLog(std::unique_ptr<TStringRecord> aRecord) {
-    if (mLogEvent)
-        mLogEvent(this, aRecord->Value);
+    Guarded([&] {
+        if (mLogEvent)
+            mLogEvent(this, aRecord->Value);
+    });
 }
 
 void TPipeServer::HandleException(std::unique_ptr<TStringRecord> aRecord, bool aThreadEnded) {
-    if (mLogEvent)
-        mLogEvent(this, QStringLiteral("EXCEPTION in PIPESERVER. Message: ") + aRecord->Value);
-    if (mExceptionEvent)
-        mExceptionEvent(this, aRecord->Value);
+    ReportHandlerException(aRecord->Value);
     // A broken connection is closed by the thread, which keeps listening; a thread that ended is
     // replaced on the same listening socket, so no writer finds the socket missing meanwhile.
     if (!aThreadEnded)
@@ -443,9 +469,11 @@ void TPipeServer::HandleException(std::unique_ptr<TStringRecord> aRecord, bool a
     try {
         StartServerThread();
     } catch (const std::exception& error) {
-        if (mLogEvent)
-            mLogEvent(this, QStringLiteral("EXCEPTION in PIPESERVER. Message: ") +
-                                QString::fromLocal8Bit(error.what()));
+        const QString text = QString::fromLocal8Bit(error.what());
+        Guarded([&] {
+            if (mLogEvent)
+                mLogEvent(this, QStringLiteral("EXCEPTION in PIPESERVER. Message: ") + text);
+        });
     }
 }
 

@@ -123,6 +123,13 @@ protected:
     void HandleLog(std::unique_ptr<TStringRecord> aRecord);
 
 private:
+    // Runs an event handler. One that throws must not end the program: what it threw is reported the
+    // way the server's own errors are (a log line and the exception event) and the next message is
+    // handled as usual.
+    template <typename TCall>
+    void Guarded(TCall aCall);
+    void ReportHandlerException(const QString& aText);
+
     void CreateListenSocket();
     void StartServerThread();
     void StopServerThread();

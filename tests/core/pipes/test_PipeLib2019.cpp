@@ -17,6 +17,7 @@
 #include <atomic>
 #include <fcntl.h>
 #include <spawn.h>
+#include <stdexcept>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -237,6 +238,30 @@ TEST_F(PipeTransport, MessageOfTheSizeLimitArrivesAndOneByteMoreIsRefused) {
     ASSERT_TRUE(SpinUntil([&] { return mExceptions.size() == 1; }, 30000));
     EXPECT_TRUE(mLog.contains(QStringLiteral("Read failed. Error 0x0000005A: Message too long")));
     EXPECT_EQ(mReceived.size(), 1u);
+}
+
+TEST_F(PipeTransport, HandlerThatThrowsIsReportedAndTheNextMessageIsHandled) {
+    MakeClientServer();
+    int calls = 0;
+    mClientServer->SetOnReceivedData([&](QObject*, const QString& aText) {
+        if (++calls == 1)
+            throw std::runtime_error("handler failed");
+        mReceived.push_back({aText, 0});
+    });
+    EXPECT_TRUE(RawWrite(QStringLiteral("{\"first\":1}")).Connected);
+    EXPECT_TRUE(RawWrite(QStringLiteral("{\"second\":2}")).Connected);
+    ASSERT_TRUE(SpinUntil([&] { return mReceived.size() == 1; }));
+    EXPECT_EQ(mReceived[0].Text, QStringLiteral("{\"second\":2}"));
+    EXPECT_EQ(mExceptions, QStringList{QStringLiteral("handler failed")});
+    EXPECT_TRUE(mLog.contains(QStringLiteral("EXCEPTION in PIPESERVER. Message: handler failed")));
+
+    // Not even a log handler that throws while the failure is reported takes the program down.
+    mClientServer->SetOnLog([](QObject*, const QString&) { throw std::runtime_error("log failed"); });
+    calls = 0;
+    EXPECT_TRUE(RawWrite(QStringLiteral("{\"third\":3}")).Connected);
+    EXPECT_TRUE(RawWrite(QStringLiteral("{\"fourth\":4}")).Connected);
+    ASSERT_TRUE(SpinUntil([&] { return mReceived.size() == 2; }));
+    EXPECT_EQ(mReceived[1].Text, QStringLiteral("{\"fourth\":4}"));
 }
 
 TEST_F(PipeTransport, PartnerCheckDecidesAndFailsClosed) {
