@@ -1,5 +1,7 @@
 #include "Unit_BrandingConfig.h"
 
+#include "winutil/Unit_WindowsHelpers.h"
+
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
@@ -139,13 +141,7 @@ QString TBrandingConfig::DisplayText(const TJsonValue& aValue) {
 }
 
 QString TBrandingConfig::Digest(const TJsonValue& aConfig, const QString& aSalt) {
-    const QString text = aSalt + DisplayText(aConfig);
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    // Every UTF-16 unit outside 7-bit ASCII is one question mark, as the service hashes it.
-    for (const QChar c : text)
-        bytes.append(c.unicode() < 128 ? static_cast<char>(c.unicode()) : '?');
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
+    return Md5HexOfText(aSalt + DisplayText(aConfig));
 }
 
 QString TBrandingConfig::DecodeFileText(const QByteArray& aBytes) {

@@ -56,7 +56,7 @@ int OpenWithDesktop(const QString& aTarget) {
 
 } // namespace
 
-QString Md5HexOfText(const QString& aText) {
+QByteArray SevenBitBytesOfText(QStringView aText) {
     QByteArray bytes;
     bytes.reserve(aText.size());
     for (qsizetype i = 0; i < aText.size(); ++i) {
@@ -66,7 +66,12 @@ QString Md5HexOfText(const QString& aText) {
             ++i;
         bytes.append(c.unicode() > 127 ? '?' : static_cast<char>(c.unicode()));
     }
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
+    return bytes;
+}
+
+QString Md5HexOfText(const QString& aText) {
+    return QString::fromLatin1(
+        QCryptographicHash::hash(SevenBitBytesOfText(aText), QCryptographicHash::Md5).toHex().toUpper());
 }
 
 QString CurrentUserSidText() {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 #include <cstdint>
 #include <sys/types.h>
@@ -9,7 +11,10 @@
 // Small stateless look-ups over the operating system that several parts share. None of them throws;
 // a failure gives the empty text or zero.
 
-// MD5 of the text taken as 7-bit bytes (every character above 127 counts as '?'), 32 upper-case hex digits.
+// The text as 7-bit bytes for a digest: every character above 127 is one '?', a character outside the
+// BMP (a surrogate pair) too.
+QByteArray SevenBitBytesOfText(QStringView aText);
+// MD5 of SevenBitBytesOfText, 32 upper-case hex digits.
 QString Md5HexOfText(const QString& aText);
 
 // The user key the local service knows this user by: the effective uid in decimal.

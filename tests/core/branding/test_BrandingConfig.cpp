@@ -80,6 +80,9 @@ TEST(BrandingDigest, IsUpperCaseMd5OfSaltAndDisplayTextWithQuestionMarksForNonAs
     EXPECT_EQ(TBrandingConfig::Digest(*accented, kSalt), "4518A4AC7AC97E272568E67B2FC3982A");
     const auto otherAccent = ParseJson(QStringLiteral(R"({"Product":"Caf\u00fc"})"));
     EXPECT_EQ(TBrandingConfig::Digest(*otherAccent, kSalt), "4518A4AC7AC97E272568E67B2FC3982A");
+    // A character outside the BMP is one character, so one question mark, as for every digest.
+    const auto emoji = ParseJson(QStringLiteral(R"({"Product":"Caf\ud83d\ude00"})"));
+    EXPECT_EQ(TBrandingConfig::Digest(*emoji, kSalt), "4518A4AC7AC97E272568E67B2FC3982A");
 }
 
 TEST(BrandingCheck, GivesTheErrorTextOfEachKindOfFile) {
