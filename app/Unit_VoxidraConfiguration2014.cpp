@@ -294,8 +294,7 @@ void TVoxidraConfiguration2014::ShowError(const QString& aText) const {
         mEnvironment.mShowError(aText);
     else {
         // The text holds the server's answer: never rendered as rich text.
-        QMessageBox box(QMessageBox::Warning, Brand().Application, aText,
-                        QMessageBox::Ok);
+        QMessageBox box(QMessageBox::Warning, Brand().Application, aText, QMessageBox::Ok);
         box.setTextFormat(Qt::PlainText);
         box.exec();
     }

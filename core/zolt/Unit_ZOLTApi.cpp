@@ -4,6 +4,9 @@
 #include "winutil/Unit_DataProtection.h"
 #include "winutil/Unit_SecretRedaction.h"
 
+#include <QSet>
+
+#include <algorithm>
 #include <stdexcept>
 
 namespace {
@@ -241,23 +244,23 @@ void TZOLTApi::ApplySignedIn(const TJsonValue& aResult) {
 }
 
 void TZOLTApi::PruneProgress(const TJsonValue& aResult) {
-    const TJsonValue* tasks = GetJsonArrayMember(aResult, u"Tasks");
-    for (int i = static_cast<int>(mZOLTIntegrationStates.size()) - 1; i >= 0; --i) {
-        const QString guid = mZOLTIntegrationStates[static_cast<size_t>(i)].first;
-        const QString& status = mZOLTIntegrationStates[static_cast<size_t>(i)].second.TaskStatus;
-        if (status == QLatin1String("Completed") || status == QLatin1String("Cancelled") ||
-            status == QLatin1String("Failed"))
-            continue;
-        bool listed = false;
-        if (tasks)
-            for (const TJsonValue& task : tasks->items())
-                if (task.isString() && task.text().compare(guid, Qt::CaseInsensitive) == 0)
-                    listed = true;
-        if (listed)
-            continue;
-        mZOLTIntegrationStates.erase(mZOLTIntegrationStates.begin() + i);
-        FireIntegrationStateChanged(guid);
+    QSet<QString> listed;
+    if (const TJsonValue* tasks = GetJsonArrayMember(aResult, u"Tasks"))
+        for (const TJsonValue& task : tasks->items())
+            if (task.isString())
+                listed.insert(task.text().toLower());
+    // Decided first and removed afterwards, last stored first: a handler of the event may change the
+    // store meanwhile.
+    QStringList gone;
+    for (const TZOLTProgressEntry* entry : EntriesInOrder()) {
+        const QString& status = entry->mRecord.TaskStatus;
+        if (status != QLatin1String("Completed") && status != QLatin1String("Cancelled") &&
+            status != QLatin1String("Failed") && !listed.contains(entry->mGuid.toLower()))
+            gone.prepend(entry->mGuid);
     }
+    for (const QString& guid : gone)
+        if (mZOLTIntegrationStates.erase(guid.toLower()) > 0)
+            FireIntegrationStateChanged(guid);
 }
 
 void TZOLTApi::ApplyProgress(const TJsonValue& aResult, bool aFromProgressUrl) {
@@ -324,47 +327,55 @@ void TZOLTApi::SimulatedProgressEvent(const QString& aIntegrationGuid, const QSt
 
 TZOLTIntegrationProgressInfoRecord
 TZOLTApi::GetZOLTIntegrationProgressInfo(const QString& aIntegrationGuid) const {
-    const int index = IndexOfGuid(aIntegrationGuid);
-    if (index >= 0)
-        return mZOLTIntegrationStates[static_cast<size_t>(index)].second;
+    const auto it = mZOLTIntegrationStates.find(aIntegrationGuid.toLower());
+    if (it != mZOLTIntegrationStates.end())
+        return it->second.mRecord;
     TZOLTIntegrationProgressInfoRecord record;
     InitZOLTIntegrationProgressInfoRecord(record);
     return record;
 }
 
 void TZOLTApi::ClearCompletedMessages() {
-    std::erase_if(mZOLTIntegrationStates,
-                  [](const auto& aEntry) { return aEntry.second.TaskStatus == QLatin1String("Completed"); });
+    std::erase_if(mZOLTIntegrationStates, [](const auto& aEntry) {
+        return aEntry.second.mRecord.TaskStatus == QLatin1String("Completed");
+    });
 }
 
 QStringList TZOLTApi::ZOLTIntegrationGuids() const {
     QStringList guids;
-    for (const auto& entry : mZOLTIntegrationStates)
-        guids << entry.first;
+    for (const TZOLTProgressEntry* entry : EntriesInOrder())
+        guids << entry->mGuid;
     return guids;
 }
 
+void TZOLTApi::ForgetIntegrationsOtherThan(const QStringList& aIntegrationGuids) {
+    QSet<QString> kept;
+    for (const QString& guid : aIntegrationGuids)
+        kept.insert(guid.toLower());
+    std::erase_if(mZOLTIntegrationStates, [&](const auto& aEntry) { return !kept.contains(aEntry.first); });
+}
+
+std::vector<const TZOLTProgressEntry*> TZOLTApi::EntriesInOrder() const {
+    std::vector<const TZOLTProgressEntry*> entries;
+    entries.reserve(mZOLTIntegrationStates.size());
+    for (const auto& [key, entry] : mZOLTIntegrationStates)
+        entries.push_back(&entry);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto* aLeft, const auto* aRight) { return aLeft->mOrder < aRight->mOrder; });
+    return entries;
+}
+
 void TZOLTApi::StoreProgress(const QString& aGuid, const TZOLTIntegrationProgressInfoRecord& aRecord) {
-    const int index = IndexOfGuid(aGuid);
-    if (index >= 0)
-        mZOLTIntegrationStates[static_cast<size_t>(index)].second = aRecord;
-    else
-        mZOLTIntegrationStates.emplace_back(aGuid, aRecord);
+    auto [it, added] = mZOLTIntegrationStates.try_emplace(aGuid.toLower());
+    if (added) {
+        it->second.mGuid = aGuid;
+        it->second.mOrder = mNextProgressOrder++;
+    }
+    it->second.mRecord = aRecord;
 }
 
 bool TZOLTApi::RemoveProgress(const QString& aGuid) {
-    const int index = IndexOfGuid(aGuid);
-    if (index < 0)
-        return false;
-    mZOLTIntegrationStates.erase(mZOLTIntegrationStates.begin() + index);
-    return true;
-}
-
-int TZOLTApi::IndexOfGuid(const QString& aGuid) const {
-    for (size_t i = 0; i < mZOLTIntegrationStates.size(); ++i)
-        if (mZOLTIntegrationStates[i].first.compare(aGuid, Qt::CaseInsensitive) == 0)
-            return static_cast<int>(i);
-    return -1;
+    return mZOLTIntegrationStates.erase(aGuid.toLower()) > 0;
 }
 
 void TZOLTApi::FireAuthMe() {

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -17,6 +18,13 @@ using TZOLTApiGetDataResponseEvent = std::function<void(
     QObject* aSender, const QString& aRequestId, const QString& aFailReason, const TJsonValue* aDataResult)>;
 using TZOLTApiGetInfoResponseEvent = std::function<void(
     QObject* aSender, const QString& aRequestId, const QString& aFailReason, const TJsonValue* aInfoResult)>;
+
+// A stored progress record with the GUID as it was first reported and when that was.
+struct TZOLTProgressEntry {
+    QString mGuid;
+    TZOLTIntegrationProgressInfoRecord mRecord;
+    quint64 mOrder = 0;
+};
 
 // The brand values the sign-in message carries.
 struct TZOLTBrandValues {
@@ -63,6 +71,9 @@ public:
     const QString& ZOLTSignedInAs() const { return mZOLTSignedInAs; }
     // The GUIDs with a stored progress record, in the order they were first stored.
     QStringList ZOLTIntegrationGuids() const;
+    // Drops the records of every integration not in the list (compared ignoring case), without events:
+    // the store keeps no integration that is gone.
+    void ForgetIntegrationsOtherThan(const QStringList& aIntegrationGuids);
 
     void SetOnAuthMe(TNotifyEvent aEvent) { mAuthMeEvent = std::move(aEvent); }
     void SetOnSendSigninData(TNotifyEvent aEvent) { mSendSigninDataEvent = std::move(aEvent); }
@@ -100,11 +111,15 @@ private:
     void ApplyProgress(const TJsonValue& aResult, bool aFromProgressUrl);
     void StoreProgress(const QString& aGuid, const TZOLTIntegrationProgressInfoRecord& aRecord);
     bool RemoveProgress(const QString& aGuid);
-    int IndexOfGuid(const QString& aGuid) const;
+    // The stored entries in the order they were first stored.
+    std::vector<const TZOLTProgressEntry*> EntriesInOrder() const;
 
     TZOLTBrandValues mBrandValues;
     QString mZOLTSignedInAs;
-    std::vector<std::pair<QString, TZOLTIntegrationProgressInfoRecord>> mZOLTIntegrationStates;
+    // Keyed by the GUID in lower case: GUIDs are compared ignoring case, and a service that reports
+    // many integrations must not make each report a search through all of them.
+    std::unordered_map<QString, TZOLTProgressEntry> mZOLTIntegrationStates;
+    quint64 mNextProgressOrder = 0;
 
     TNotifyEvent mAuthMeEvent;
     TNotifyEvent mSendSigninDataEvent;

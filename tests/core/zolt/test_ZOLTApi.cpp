@@ -230,6 +230,34 @@ TEST_F(ZOLTApi, SignedInNameChangesRaiseStateChangedOnce) {
     EXPECT_TRUE(Take().isEmpty());
 }
 
+TEST_F(ZOLTApi, ProgressStoreForgetsIntegrationsThatAreGone) {
+    // As many integrations as a large tenant reports, each once and then once more.
+    constexpr int cCount = 40000;
+    const auto report = [&](int aIndex, const char* aStatus) {
+        return mApi.ProcessZOLTMessage(
+            QStringLiteral(
+                R"({"Event":"ReplicationProgressEvent","Result":{"IntegrationGuid":"{G-%1}","TaskStatus":"%2","ProgressInfo":{"Progress":%1}}})")
+                .arg(aIndex)
+                .arg(QLatin1String(aStatus)));
+    };
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < cCount; ++i)
+            ASSERT_EQ(report(i, "Running"), QString());
+    Take();
+    EXPECT_EQ(mApi.ZOLTIntegrationGuids().size(), cCount);
+    EXPECT_EQ(mApi.ZOLTIntegrationGuids().front(), QStringLiteral("{G-0}"));
+    EXPECT_EQ(mApi.GetZOLTIntegrationProgressInfo(QStringLiteral("{g-39999}")).ProgressInfoProgress, 39999);
+    EXPECT_EQ(report(5, "Idle"), QString());
+    EXPECT_EQ(Take(), QStringList{QStringLiteral("IntegrationStateChanged {G-5}")});
+
+    mApi.ForgetIntegrationsOtherThan(
+        {QStringLiteral("{g-39999}"), QStringLiteral("{G-7}"), QStringLiteral("{G-5}")});
+    EXPECT_EQ(mApi.ZOLTIntegrationGuids(),
+              (QStringList{QStringLiteral("{G-7}"), QStringLiteral("{G-39999}")}));
+    EXPECT_TRUE(Take().isEmpty()) << "the integrations are gone; nobody is told about their progress";
+    EXPECT_EQ(mApi.GetZOLTIntegrationProgressInfo(QStringLiteral("{G-8}")).ProgressInfoProgress, -1);
+}
+
 TEST_F(ZOLTApi, KeepAlivePrunesRunningRecordsNotListed) {
     mApi.ProcessZOLTMessage(QStringLiteral(R"({"Event":"SignedInEvent","Result":{"Username":"ann"}})"));
     StoreRunning(QStringLiteral("{A}"));
