@@ -14,6 +14,7 @@
 
 #include "branding/Unit_BrandingConfig.h"
 #include "cloudapi/Unit_CommunicationJson.h"
+#include "cloudapi/Unit_ScriptXmlFile.h"
 #include "https/Unit_HttpsWithCertCheckAsync.h"
 #include "https/Unit_HttpsWithCertCheckAsyncWithErrors.h"
 #include "i18n/Unit_VoxidraConfiguration2014Translator.h"
@@ -179,7 +180,7 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
     mLoginForm->SetOnClearSignInData([this](QObject*) { LoginFormClearSignInData(); });
     mLoginForm->SetOnSignIn([this](QObject*) { LoginFormSignIn(); });
     mLoginForm->SetOnTranslate([this](QObject*, const QString& aText) { return TranslateText(aText); });
-    
+
     mZOLTApi = std::make_unique<TZOLTApi>();
     mZOLTApi->SetBrandValues({Brand().Product, Brand().SigninMethod, Brand().PasswordEncryption});
     mZOLTApi->SetOnAuthMe([this](QObject*) {
@@ -574,9 +575,8 @@ void TVoxidraConfiguration2014::ConfigurationFormSetCurrentLanguageId(uint16_t a
 }
 
 void TVoxidraConfiguration2014::ReadScriptCatalogue() {
-    const QString folder = mEnvironment.mScriptsFolder.isEmpty()
-                               ? QCoreApplication::applicationDirPath() + QStringLiteral("/scripts")
-                               : mEnvironment.mScriptsFolder;
+    const QString folder =
+        mEnvironment.mScriptsFolder.isEmpty() ? DefaultScriptsFolder() : mEnvironment.mScriptsFolder;
     mScriptManager->ReadScripts(folder, mTranslator->LanguageId());
 }
 
@@ -779,6 +779,10 @@ void TVoxidraConfiguration2014::ApplyReplicatorList(
     }
 
     mReplicatorList = answer;
+    QStringList listedIds;
+    for (const auto& record : answer)
+        listedIds << record.ReplicatorId;
+    mZOLTApi->ForgetIntegrationsOtherThan(listedIds);
     for (size_t i = 0; i + 1 < mReplicatorList.size(); ++i)
         for (size_t j = i + 1; j < mReplicatorList.size(); ++j)
             if (SortKeyOf(mReplicatorList[i].ApplicationName) > SortKeyOf(mReplicatorList[j].ApplicationName))
@@ -881,8 +885,7 @@ void TVoxidraConfiguration2014::CreateIntegration(
     auto& settings = create.IntegrationSettings;
     settings.Enabled = true;
     const bool cloudOnly = mDatasourcePool->GetDatasourceTypeCloudOnly(aCommand.DatasourceType);
-    settings.CloudSync =
-        cloudOnly || (IsCloudMethodAllowed(aCommand.DatasourceType) && aCommand.CloudSync);
+    settings.CloudSync = cloudOnly || (IsCloudMethodAllowed(aCommand.DatasourceType) && aCommand.CloudSync);
     if (!cloudOnly) {
         create.ComputerName = ComputerName();
         create.WindowsUserName = GetWindowsUserName(QString());
@@ -1391,7 +1394,8 @@ void TVoxidraConfiguration2014::WireConfigurationForm(TVoxidraConfiguration2014C
 }
 
 bool TVoxidraConfiguration2014::IsCloudMethodAllowed(const QString& aDatasourceType) const {
-    return mSignInResultRecord.IntegrationOne && mDatasourcePool->GetDatasourceTypeCloudMethod(aDatasourceType);
+    return mSignInResultRecord.IntegrationOne &&
+           mDatasourcePool->GetDatasourceTypeCloudMethod(aDatasourceType);
 }
 
 void TVoxidraConfiguration2014::OpenIntegrationDialog(const QString& aReplicatorId, int aDialog) {
@@ -1415,8 +1419,7 @@ void TVoxidraConfiguration2014::OpenIntegrationDialog(const QString& aReplicator
         break;
     default:
         command = TIntegrationDialogUpdates::RunSynchronizationInfo(
-            *mIntegrationDialogs, parent, record,
-            IsCloudMethodAllowed(record.DatasourceType));
+            *mIntegrationDialogs, parent, record, IsCloudMethodAllowed(record.DatasourceType));
         break;
     }
     if (command)

@@ -73,7 +73,7 @@ void ApplyScriptElement(const TXmlElement& aElement, uint16_t aLanguageId,
 } // namespace
 
 QString DefaultScriptsFolder() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/scripts");
+    return FindFolderIgnoringCase(QCoreApplication::applicationDirPath(), QStringLiteral("scripts"));
 }
 
 std::optional<TVoxidra2014CommunicationScriptCSDFieldRecord>

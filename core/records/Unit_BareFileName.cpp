@@ -22,3 +22,15 @@ QString FindBareFileIgnoringCase(const QString& aFolder, const QString& aName) {
             return folder.filePath(entry);
     return QString();
 }
+
+QString FindFolderIgnoringCase(const QString& aParent, const QString& aName) {
+    const QDir parent(aParent);
+    const QString exact = parent.filePath(aName);
+    if (QFileInfo(exact).isDir())
+        return exact;
+    const QStringList entries = parent.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    for (const QString& entry : entries)
+        if (entry.compare(aName, Qt::CaseInsensitive) == 0)
+            return parent.filePath(entry);
+    return exact;
+}

@@ -87,4 +87,23 @@ TEST(BareFileNames, OnlyBareNamesAreLookedUpAndLetterCaseIsIgnored) {
     EXPECT_TRUE(FindBareFileIgnoringCase(folder, root.filePath(QStringLiteral("secret.xml"))).isEmpty());
 }
 
+TEST(BareFileNames, FoldersBesideTheProgramAreFoundIgnoringCase) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QDir(root.path()).mkdir(QStringLiteral("Scripts"));
+    QDir(root.path()).mkdir(QStringLiteral("APPLICATIONS"));
+    QFile(root.filePath(QStringLiteral("presets"))).open(QIODevice::WriteOnly); // a file, not a folder
+    const struct {
+        const char* mName;
+        const char* mFound;
+    } cases[] = {
+        {"scripts", "Scripts"}, {"Scripts", "Scripts"}, {"applications", "APPLICATIONS"},
+        {"presets", "presets"}, {"missing", "missing"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindFolderIgnoringCase(root.path(), QString::fromLatin1(c.mName)),
+                  root.filePath(QString::fromLatin1(c.mFound)))
+            << c.mName;
+}
+
 } // namespace
