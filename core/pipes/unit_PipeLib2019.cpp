@@ -271,6 +271,10 @@ bool TPipeServerThread::ReadConnection(TPipeConnection& aConnection, qint64& aBu
 void TPipeServerThread::FinishConnection(TPipeConnection& aConnection, int aError) {
     if (aError == 0 && aConnection.mData.isEmpty())
         aError = EPIPE; // the writer closed without writing
+    // A message too short to hold one character (a single byte of UTF-16) decodes to nothing.
+    const QString text = aError == 0 ? DecodeBytes(aConnection.mData, mEncoding) : QString();
+    if (aError == 0 && text.isEmpty())
+        aError = EBADMSG;
     if (aError != 0) {
         // What arrived of a broken message is dropped: half a message is no message.
         PostLog(QStringLiteral("Read failed. ") + PipeSystemErrorText(aError));
@@ -279,9 +283,8 @@ void TPipeServerThread::FinishConnection(TPipeConnection& aConnection, int aErro
                   false);
         return;
     }
-    const QString text = DecodeBytes(std::exchange(aConnection.mData, QByteArray()), mEncoding);
-    if (!text.isEmpty())
-        PostReceived(text, static_cast<quintptr>(aConnection.mPid), aConnection.mStartTime);
+    aConnection.mData = QByteArray();
+    PostReceived(text, static_cast<quintptr>(aConnection.mPid), aConnection.mStartTime);
     // The writer may be gone already; that is no error. The 4 bytes always fit an empty socket buffer.
     (void)::send(aConnection.mFd.get(), kAcknowledgement, sizeof kAcknowledgement,
                  MSG_NOSIGNAL | MSG_DONTWAIT);

@@ -313,7 +313,8 @@ bool ProtectedTextToBlob(const QString& aText, QByteArray& aBlob) {
             return false;
         base64.append(static_cast<char>(c.unicode()));
     }
-    if (base64.isEmpty())
+    // The writer always pads, and a length that is no multiple of four cannot be a whole blob.
+    if (base64.isEmpty() || base64.size() % 4 != 0)
         return false;
     auto decoded = QByteArray::fromBase64Encoding(base64, QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)

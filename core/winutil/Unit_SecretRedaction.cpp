@@ -156,10 +156,25 @@ QString MaskPairsInPlainText(const QString& aText) {
         const QString name = match.captured(1);
         const qsizetype valueStart = match.capturedEnd(0);
         if (IsSecretMemberName(name) || IsSecretContainerName(name)) {
-            const qsizetype valueEnd = EndOfValue(text, valueStart);
             const QString replacement = QLatin1Char('"') + Masked() + QLatin1Char('"');
-            text.replace(valueStart, valueEnd - valueStart, replacement);
-            from = valueStart + replacement.size();
+            qsizetype valueEnd = valueStart;
+            // In a text with a quote or a value missing, a value may be followed by a colon: then it
+            // was a name after all ("Key": "Password":"x"), and what follows the colon is masked too.
+            for (qsizetype at = valueStart;;) {
+                text.replace(at, EndOfValue(text, at) - at, replacement);
+                valueEnd = at + replacement.size();
+                qsizetype next = valueEnd;
+                while (next < text.size() && text[next].isSpace())
+                    ++next;
+                if (next >= text.size() || text[next] != QLatin1Char(':'))
+                    break;
+                at = next + 1;
+                while (at < text.size() && text[at].isSpace())
+                    ++at;
+            }
+            // The closing quote may also open the next name: in a text with a quote missing, what
+            // looked like the end of this value is the start of "Name": of the next pair.
+            from = valueEnd - 1;
         } else {
             from = valueStart;
         }

@@ -130,17 +130,32 @@ TEST_F(PipeTransport, LargeMessagesArriveWholeEvenWithACharacterAcrossTheReadSiz
     EXPECT_EQ(mReceived[1].Text.mid(262143, 2), QString::fromUtf8("\xF0\x9F\x98\x80"));
 }
 
-TEST_F(PipeTransport, EmptyConnectionIsReportedAndTheServerKeepsServing) {
+TEST_F(PipeTransport, ConnectionWithoutACharacterIsReportedAndTheServerKeepsServing) {
     MakeClientServer();
-    const auto empty =
-        TFakeLocalService::Write(mToolSocket, QByteArray(), TFakeLocalService::TWriteMode::ConnectAndClose);
-    EXPECT_TRUE(empty.Connected);
-    ASSERT_TRUE(SpinUntil([&] { return mExceptions.size() == 1; }));
-    EXPECT_EQ(mExceptions[0], QStringLiteral("NumberOfBytesRead is too small; NumberOfBytesRead = 0"));
-    EXPECT_EQ(mLog,
-              (QStringList{QStringLiteral("Read failed. Error 0x00000020: Broken pipe"),
-                           QStringLiteral("EXCEPTION in PIPESERVER. Message: NumberOfBytesRead is too small; "
-                                          "NumberOfBytesRead = 0")}));
+    const struct {
+        QByteArray bytes;
+        QString failure;
+    } cases[] = {
+        {QByteArray(), QStringLiteral("Read failed. Error 0x00000020: Broken pipe")},
+        // Half a UTF-16 unit decodes to nothing; it was acknowledged and dropped without a word (found
+        // by fuzzing).
+        {QByteArray("["), QStringLiteral("Read failed. Error 0x0000004A: Bad message")},
+    };
+    for (const auto& c : cases) {
+        mLog.clear();
+        mExceptions.clear();
+        const auto written = TFakeLocalService::Write(mToolSocket, c.bytes,
+                                                      c.bytes.isEmpty()
+                                                          ? TFakeLocalService::TWriteMode::ConnectAndClose
+                                                          : TFakeLocalService::TWriteMode::Normal);
+        EXPECT_TRUE(written.Connected);
+        EXPECT_TRUE(written.Answer.isEmpty()) << "a refused message gets no acknowledgement";
+        ASSERT_TRUE(SpinUntil([&] { return mExceptions.size() == 1; }));
+        const QString tooSmall =
+            QStringLiteral("NumberOfBytesRead is too small; NumberOfBytesRead = ") + QString::number(c.bytes.size());
+        EXPECT_EQ(mExceptions[0], tooSmall);
+        EXPECT_EQ(mLog, (QStringList{c.failure, QStringLiteral("EXCEPTION in PIPESERVER. Message: ") + tooSmall}));
+    }
     EXPECT_TRUE(mReceived.empty());
     // A writer that never reads the acknowledgement does not hurt the server either.
     EXPECT_TRUE(TFakeLocalService::Write(mToolSocket, TFakeLocalService::Utf16Le(QStringLiteral("{\"a\":1}")),

@@ -98,6 +98,26 @@ TEST_F(DataProtection, AnyMismatchGivesTheEmptyText) {
         EXPECT_EQ(UnprotectTextWithEntropy(c.text, 0, c.entropy), QString()) << c.name;
 }
 
+TEST_F(DataProtection, BlobReaderTakesOnlyWholePaddedBase64) {
+    const struct {
+        const char* text;
+        bool read;
+    } cases[] = {
+        {"AAAA", true},
+        {"AAAA\r\nAQ==", true},
+        // A lone character decodes to no byte at all; it was read as an empty blob (found by fuzzing).
+        {"K", false},
+        {"AAA", false},
+        {"AAAAAQ", false},
+        {"AA A", false},
+        {"\r\n", false},
+    };
+    for (const auto& c : cases) {
+        QByteArray blob;
+        EXPECT_EQ(ProtectedTextToBlob(QString::fromLatin1(c.text), blob), c.read) << c.text;
+    }
+}
+
 TEST_F(DataProtection, KeyFileIsPrivateAndRefusedWhenOthersCanReadIt) {
     const QString protectedText = ProtectTextFixedEntropy(QStringLiteral("x"));
     ASSERT_FALSE(protectedText.isEmpty());
