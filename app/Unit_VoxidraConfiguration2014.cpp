@@ -52,7 +52,6 @@ constexpr int kAsyncIdBulkLog = 1;
 constexpr int kAsyncIdList = 1000;
 constexpr int kAsyncIdProgress = 2000;
 const QString kJson = QStringLiteral("application/json");
-const QString kAuthMe = QStringLiteral("{\"Event\":\"authme\"}");
 
 bool ApiSettingsStoreLocally(const QString& aApiSettings) {
     for (const QString& line :
@@ -1306,12 +1305,7 @@ QString TVoxidraConfiguration2014::SendToZOLT(const QString& aMessage, bool aEnc
 }
 
 void TVoxidraConfiguration2014::PipeClientServerReceivedData(const QString& aMessage) {
-    QString text = aMessage;
-    if (text != kAuthMe) {
-        text = UnprotectTextWithEntropy(text, CRYPTPROTECT_LOCAL_MACHINE, mPipeExtraPass);
-        while (!text.isEmpty() && !text.endsWith(QLatin1Char('}')))
-            text.chop(1);
-    }
+    const QString text = DecipherZOLTMessage(aMessage, mPipeExtraPass);
     AddTrafficLog(QStringLiteral("[PIPE RX] ") + text);
     if (mServiceControl)
         mServiceControl->ServiceHeard();

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing, benchmarking and the demo need.
+# Installs every Debian package that building, testing, fuzzing, benchmarking and the demo need.
 set -euo pipefail
 
 packages=(
@@ -11,6 +11,7 @@ packages=(
     rapidjson-dev nlohmann-json3-dev
     openssl python3 xvfb xauth fonts-dejavu-core openbox
     libphonenumber-dev
+    clang libclang-rt-14-dev
 )
 
 missing=()

@@ -150,8 +150,12 @@ QStringList TVoxidraConfiguration2014Translator::ResourceLines(const QString& aR
     QFile file(QStringLiteral(":/") + aResourceType + u'/' + aResourceName);
     if (!file.open(QIODevice::ReadOnly))
         return {};
+    return TableLines(file.readAll());
+}
+
+QStringList TVoxidraConfiguration2014Translator::TableLines(const QByteArray& aBytes) {
     // The tables are 7-bit text; Latin-1 reads any stray byte as one character instead of failing.
-    QString text = QString::fromLatin1(file.readAll());
+    QString text = QString::fromLatin1(aBytes);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     text.replace(u'\r', u'\n');
     QStringList lines = text.split(u'\n');

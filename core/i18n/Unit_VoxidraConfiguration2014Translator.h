@@ -48,6 +48,8 @@ public:
     static uint16_t UserInterfaceLanguageId();
     // The lines of a text resource built into the program; none when it is missing.
     static QStringList ResourceLines(const QString& aResourceType, const QString& aResourceName);
+    // The lines of a table's bytes, whatever line ends they have.
+    static QStringList TableLines(const QByteArray& aBytes);
 
 private:
     struct TTranslationEntry {

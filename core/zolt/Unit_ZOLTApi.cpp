@@ -45,6 +45,15 @@ TZOLTIntegrationProgressInfoRecord ProgressRecordOf(const TJsonValue& aResult, c
 
 } // namespace
 
+QString DecipherZOLTMessage(const QString& aMessage, const QByteArray& aSessionKey) {
+    if (aMessage == QLatin1String("{\"Event\":\"authme\"}"))
+        return aMessage;
+    QString text = UnprotectTextWithEntropy(aMessage, CRYPTPROTECT_LOCAL_MACHINE, aSessionKey);
+    const qsizetype end = text.lastIndexOf(QLatin1Char('}'));
+    text.truncate(end + 1);
+    return text;
+}
+
 TZOLTApi::TZOLTApi(QObject* aParent)
     : QObject(aParent) {}
 

@@ -33,6 +33,11 @@ struct TZOLTBrandValues {
     QString PasswordEncryption = QStringLiteral("none");
 };
 
+// An incoming message as the codec reads it: the service's plain introduction {"Event":"authme"} as it
+// came, anything else deciphered with the session key and cut after its last "}" (the deciphered text
+// may end in padding). Empty when it does not decipher.
+QString DecipherZOLTMessage(const QString& aMessage, const QByteArray& aSessionKey);
+
 // The message codec of the local synchronisation service: builds every command the tool sends, parses
 // every message the service sends, and keeps the little state those carry. Plain texts only; the
 // transport and the session key are elsewhere. Main thread only.

@@ -1,0 +1,65 @@
+#include "FuzzSupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+QString& ScratchFolder() {
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* aArgc, char*** aArgv) {
+    QByteArray base = qgetenv("TMPDIR");
+    if (base.isEmpty())
+        base = "/tmp";
+    QByteArray folder = base + "/vox-fuzz-XXXXXX";
+    if (!::mkdtemp(folder.data())) {
+        std::perror("mkdtemp");
+        std::abort();
+    }
+    ScratchFolder() = QString::fromLocal8Bit(folder);
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+        const QByteArray path = folder + '/' + name;
+        QDir().mkpath(QString::fromLocal8Bit(path));
+        QFile::setPermissions(QString::fromLocal8Bit(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        ::setenv(name, path.constData(), 1);
+    }
+    // One application for the whole run; some decoders ask it for the program's folder, the socket
+    // target needs its event loop.
+    static QCoreApplication application(*aArgc, *aArgv);
+    // The folder goes when the run ends normally; after a finding it stays for a look.
+    std::atexit([] { QDir(ScratchFolder()).removeRecursively(); });
+    return 0;
+}
+
+QString FuzzScratchFolder() {
+    return ScratchFolder();
+}
+
+QString FuzzText(const uint8_t* aData, size_t aSize) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(aData), static_cast<qsizetype>(aSize));
+}
+
+QByteArray FuzzBytes(const uint8_t* aData, size_t aSize) {
+    return QByteArray(reinterpret_cast<const char*>(aData), static_cast<qsizetype>(aSize));
+}
+
+void WriteFuzzFile(const QString& aPath, const QByteArray& aBytes) {
+    QFile file(aPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(aBytes) != aBytes.size())
+        FuzzFinding("cannot write the scratch file", aPath);
+}
+
+void FuzzFinding(const char* aWhat, const QString& aDetail) {
+    std::fprintf(stderr, "==FINDING== %s%s%s\n", aWhat, aDetail.isEmpty() ? "" : ": ",
+                 aDetail.left(2000).toLocal8Bit().constData());
+    std::abort();
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+
+// What every fuzz target shares. LLVMFuzzerInitialize (in FuzzSupport.cpp) makes the Qt core
+// application and points the user folders (XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR) at a private
+// scratch folder, so no target reads or writes anything of the user running it.
+
+// The scratch folder of this process.
+QString FuzzScratchFolder();
+
+// The input as the decoders get their texts from files and answers: UTF-8.
+QString FuzzText(const uint8_t* aData, size_t aSize);
+QByteArray FuzzBytes(const uint8_t* aData, size_t aSize);
+
+// Writes aBytes to aPath whole (the file is replaced).
+void WriteFuzzFile(const QString& aPath, const QByteArray& aBytes);
+
+// A decoder broke a promise the fuzzer checks: prints what and aborts, which libFuzzer reports as a
+// finding and keeps the input of.
+[[noreturn]] void FuzzFinding(const char* aWhat, const QString& aDetail = QString());

@@ -1,0 +1,11 @@
+// The product answer of the cloud.
+#include "FuzzSupport.h"
+
+#include "cloudapi/Unit_CommunicationJson.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+    TVoxidra2014CommunicationEventProductResultRecord record;
+    EventProductResultFromJsonText(FuzzText(aData, aSize), record);
+    (void)CommaTextToStringList(record.BetaVersions);
+    return 0;
+}

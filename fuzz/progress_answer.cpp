@@ -1,0 +1,20 @@
+// The answer of an integration's progress address: JSON whose Message member holds the progress as a
+// JSON text of its own.
+#include "FuzzSupport.h"
+
+#include "zolt/Unit_ZOLTApi.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
+    TZOLTApi api;
+    int changes = 0;
+    api.SetOnIntegrationStateChanged([&](QObject*, const QString& aGuid) {
+        ++changes;
+        (void)api.GetZOLTIntegrationProgressInfo(aGuid);
+    });
+    const bool running = api.ProcessProgressUrl(FuzzText(aData, aSize));
+    if (running && api.ZOLTIntegrationGuids().size() != 1)
+        FuzzFinding("a running task is not stored once");
+    if (running && changes != 1)
+        FuzzFinding("a running task is not reported once");
+    return 0;
+}
