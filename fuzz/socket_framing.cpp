@@ -11,6 +11,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <cerrno>
 #include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
@@ -55,6 +56,8 @@ int Connect(const QString& aPath) {
 void SendAll(int aFd, const char* aData, size_t aSize) {
     while (aSize > 0) {
         const ssize_t n = ::send(aFd, aData, aSize, MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue; // libFuzzer's time-out alarm
         if (n <= 0)
             FuzzFinding("the server stopped reading mid-message");
         aData += n;
@@ -92,6 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     qsizetype got = 0;
     while (got < 4) {
         const ssize_t n = ::recv(fd, acknowledgement + got, static_cast<size_t>(4 - got), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
         if (n <= 0)
             break;
         got += n;
