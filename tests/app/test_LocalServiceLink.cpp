@@ -214,11 +214,15 @@ TEST_F(LocalServiceLinkTest, EncipheredMessagesInBothDirections) {
     EXPECT_FALSE(TrafficLog(*central).contains(QLatin1String("\"demo\"")))
         << "no password in the traffic log";
 
-    // Stray characters after the last brace are dropped before the codec reads it.
+    // Stray characters after the last brace are dropped before the codec reads it: the keep-alive
+    // takes effect and leaves no error.
+    ASSERT_TRUE(central->ZOLTApi()->ZOLTSignedInAs().isEmpty());
+    const size_t queued = central->CorventQueue().size();
     SendToTool(
         QStringLiteral("{\"Response\":\"KeepAliveEvent\",\"Result\":{\"Username\":\"u\",\"Tasks\":[]}}xx"),
         true);
-    EXPECT_TRUE(TrafficLog(*central).contains(QLatin1String("[PIPE RX] {\"Response\":\"KeepAliveEvent\"")));
+    EXPECT_EQ(central->ZOLTApi()->ZOLTSignedInAs(), QStringLiteral("u"));
+    EXPECT_EQ(central->CorventQueue().size(), queued);
 }
 
 TEST_F(LocalServiceLinkTest, UndecipherableMessagesAreLoggedAndGoNoFurther) {
@@ -284,7 +288,18 @@ TEST_F(LocalServiceLinkTest, TheServiceLearnsTheKeyAndTheToolFollowsItsReports) 
         return central->ZOLTApi()->GetZOLTIntegrationProgressInfo(kSheetId()).TaskStatus == u"Running";
     }));
 
+    // A keep-alive keeps the progress of the tasks it lists and drops the others'.
+    auto progressOfTheSheet = [&] {
+        return central->ZOLTApi()->GetZOLTIntegrationProgressInfo(kSheetId()).TaskStatus;
+    };
+    auto keepAlivesHandled = [&] { return TrafficLog(*central).count(QLatin1String("\"KeepAliveEvent\"")); };
     ASSERT_TRUE(conversation.SendKeepAlive({kSheetId()}));
+    ASSERT_TRUE(processUntil([&] { return keepAlivesHandled() == 1; }));
+    EXPECT_EQ(progressOfTheSheet(), QStringLiteral("Running"));
+    ASSERT_TRUE(conversation.SendKeepAlive({}));
+    ASSERT_TRUE(processUntil([&] { return keepAlivesHandled() == 2; }));
+    EXPECT_TRUE(progressOfTheSheet().isEmpty()) << progressOfTheSheet().toStdString();
+
     central->LogForm()->hide();
     ASSERT_TRUE(conversation.SendShowLogs());
     EXPECT_TRUE(processUntil([&] { return central->LogForm()->isVisible(); }));
