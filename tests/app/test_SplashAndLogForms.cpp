@@ -173,14 +173,12 @@ TEST(LogForm, ClosingOnlyHidesAndLaterLinesStillArrive) {
               QStringList({QStringLiteral("[PURL RX] one"), QStringLiteral("[PURL RX] two")}));
 }
 
-TEST(LogForm, TheMemoKeepsTheNewestLinesOnly) {
+TEST(LogForm, TheMemoKeepsTheNewestTwentyThousandLines) {
     TVoxidra2014LogForm form;
-    auto* memo = form.findChild<QPlainTextEdit*>(QStringLiteral("Memo_Logs"));
-    memo->setMaximumBlockCount(5); // the same mechanism as the 20,000 of the window, smaller
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 20005; ++i)
         form.AddLog(QStringLiteral("line %1").arg(i));
     const QStringList lines = MemoLines(form);
-    ASSERT_EQ(lines.size(), 5);
-    EXPECT_EQ(lines.first(), QStringLiteral("line 7"));
-    EXPECT_EQ(lines.last(), QStringLiteral("line 11"));
+    ASSERT_EQ(lines.size(), 20000);
+    EXPECT_EQ(lines.first(), QStringLiteral("line 5"));
+    EXPECT_EQ(lines.last(), QStringLiteral("line 20004"));
 }
