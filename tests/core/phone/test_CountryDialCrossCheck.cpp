@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 inline void PrintTo(const QString& aText, std::ostream* aOut) {
@@ -46,14 +48,22 @@ TEST(CountryDialCrossCheck, CallingCodeAndNationalPrefixOfEveryRow) {
     }
     EXPECT_EQ(checked, 248 - deviations.size());
 
-    // The rows without a region still carry the calling code of what they stand for.
+    // The rows without a region carry the calling code of what they stand for: where libphonenumber
+    // knows the code, the region it names; where it is retired or moved, none.
     const struct {
-        int code;
-        const char* region;
-    } others[] = {{800, "001"}, {870, "001"}, {672, "NF"}, {269, "KM"}};
+        const char* mListEntry;
+        const char* mRegionOfItsCode;
+    } others[] = {{"800", "001"}, {"870", "001"}, {"6721", "NF"}, {"269", "KM"}, {"684", "ZZ"},
+                  {"871", "ZZ"},  {"872", "ZZ"},  {"873", "ZZ"},  {"874", "ZZ"}};
     for (const auto& o : others) {
+        SCOPED_TRACE(o.mListEntry);
+        const auto& table = CountryDialTable();
+        const auto row = std::find_if(table.begin(), table.end(), [&](const TCountryDialRecord& aRow) {
+            return aRow.ListEntry == QLatin1String(o.mListEntry);
+        });
+        ASSERT_NE(row, table.end());
         std::string region;
-        util->GetRegionCodeForCountryCode(o.code, &region);
-        EXPECT_EQ(region, o.region) << o.code;
+        util->GetRegionCodeForCountryCode(static_cast<int>(row->CountryCode), &region);
+        EXPECT_EQ(region, o.mRegionOfItsCode);
     }
 }

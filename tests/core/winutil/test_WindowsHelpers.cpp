@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -30,18 +31,49 @@ TEST(WindowsHelpers, Md5HexOfTextCountsNonAsciiAsQuestionMark) {
               Md5HexOfText(QStringLiteral("a?b")));
 }
 
+// What a system tool says, without its line end.
+QString SystemAnswer(const QString& aProgram, const QStringList& aArguments) {
+    QProcess process;
+    process.start(aProgram, aArguments);
+    if (!process.waitForFinished(30000) || process.exitCode() != 0)
+        return QStringLiteral("<%1 failed>").arg(aProgram);
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+// The kernel's uptime in clock ticks, the unit of a process's start time.
+double UptimeTicks() {
+    QFile file(QStringLiteral("/proc/uptime"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    return file.readAll().split(' ').value(0).toDouble() * static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
 TEST(WindowsHelpers, UserAndProcessLookups) {
     EXPECT_EQ(CurrentUserSidText(), QString::number(::geteuid()));
     EXPECT_EQ(GetProcessImagePath(::getpid()),
               QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath());
     EXPECT_EQ(GetProcessImagePath(0), QString());
-    EXPECT_NE(GetProcessStartTime(::getpid()), 0u);
-    EXPECT_EQ(GetProcessStartTime(::getpid()), GetProcessStartTime(::getpid()));
-    EXPECT_FALSE(GetWindowsUserName(QStringLiteral("fallback")).isEmpty());
-    const QString computer = GetComputerNameOrDefault(QStringLiteral("fallback"));
-    EXPECT_FALSE(computer.isEmpty());
-    EXPECT_LE(computer.size(), 15);
-    EXPECT_FALSE(computer.contains(QLatin1Char('.')));
+    EXPECT_EQ(GetWindowsUserName(QStringLiteral("fallback")),
+              SystemAnswer(QStringLiteral("id"), {QStringLiteral("-un")}));
+    // The host name up to its first dot, at most 15 characters, as Windows names a computer.
+    EXPECT_EQ(GetComputerNameOrDefault(QStringLiteral("fallback")),
+              SystemAnswer(QStringLiteral("uname"), {QStringLiteral("-n")}).section(u'.', 0, 0).left(15));
+}
+
+TEST(WindowsHelpers, AProcessStartsWhenTheKernelsClockSaysItStarted) {
+    const double before = UptimeTicks();
+    QProcess child;
+    child.start(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_TRUE(child.waitForStarted(30000));
+    const double after = UptimeTicks();
+    const quint64 started = GetProcessStartTime(child.processId());
+    child.kill();
+    child.waitForFinished(30000);
+    // Uptime has a hundredth of a second; a tick either way is rounding.
+    EXPECT_GE(static_cast<double>(started), before - 1);
+    EXPECT_LE(static_cast<double>(started), after + 1);
+    EXPECT_LE(GetProcessStartTime(::getpid()), started) << "this test started before its child";
+    EXPECT_EQ(GetProcessStartTime(0), 0u);
 }
 
 TEST(WindowsHelpers, ProcessThatIsNoServiceHasNoServicePath) {
