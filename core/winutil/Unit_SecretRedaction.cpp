@@ -196,14 +196,19 @@ QString MaskPairsInPlainText(const QString& aText) {
 // messages do), a header, an address or name: value pairs.
 void MaskSecretsInText(TJsonValue& aString) {
     const QString& text = aString.text();
-    const qsizetype first = text.indexOf(QRegularExpression(QStringLiteral("\\S")));
-    if (first >= 0 && (text[first] == QLatin1Char('{') || text[first] == QLatin1Char('['))) {
+    qsizetype first = 0;
+    while (first < text.size() && text[first].isSpace())
+        ++first;
+    if (first < text.size() && (text[first] == QLatin1Char('{') || text[first] == QLatin1Char('['))) {
         if (auto inner = ParseJson(text); inner && (inner->isObject() || inner->isArray())) {
             RedactSecretsInJson(*inner);
             aString = TJsonValue::String(inner->toText());
             return;
         }
     }
+    // Every form below has a colon or an equals sign; most strings of a large answer have neither.
+    if (!text.contains(QLatin1Char(':')) && !text.contains(QLatin1Char('=')))
+        return;
     QString masked = MaskPairsInPlainText(text);
     if (masked != text)
         aString = TJsonValue::String(std::move(masked));
