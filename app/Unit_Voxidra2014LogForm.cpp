@@ -3,7 +3,9 @@
 #include "winutil/Unit_SecretRedaction.h"
 
 #include <QCheckBox>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QScreen>
 
 TVoxidra2014LogForm::TVoxidra2014LogForm(QWidget* aParent)
     : QWidget(aParent, Qt::Window) {
@@ -26,7 +28,12 @@ TVoxidra2014LogForm::TVoxidra2014LogForm(QWidget* aParent)
 
     resize(kWidth, kHeight);
     Memo_Logs->setGeometry(8, 32, kWidth - 16, kHeight - 40);
-    CheckBox_IgnoreKeepAlive->setGeometry(kWidth - 8 - 155, 9, 155, 17);
+    // 155 pixels hold the text in the Windows font; the box grows to what the font in use needs.
+    const int boxWidth = qMax(155, CheckBox_IgnoreKeepAlive->sizeHint().width());
+    CheckBox_IgnoreKeepAlive->setGeometry(kWidth - 8 - boxWidth, 9, boxWidth, 17);
+    // Centred like the other windows; left to the window manager it lands in a corner.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(kWidth / 2, kHeight / 2));
 }
 
 bool TVoxidra2014LogForm::IsKeepAlive(const QString& aMessage) {

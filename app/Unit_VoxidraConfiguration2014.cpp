@@ -438,9 +438,10 @@ TVoxidraConfiguration2014::TRequestTokenResult TVoxidraConfiguration2014::Reques
 }
 
 void TVoxidraConfiguration2014::ShowSplash(const QString& aHeader, const QString& aSubHeader) {
-    mSplashForm->ShowState(TranslateText(aHeader), TranslateText(aSubHeader));
+    // Shown first: the state is then painted on the screen before the next blocking step.
     mSplashForm->show();
     mSplashForm->raise();
+    mSplashForm->ShowState(TranslateText(aHeader), TranslateText(aSubHeader));
 }
 
 void TVoxidraConfiguration2014::HideSplash() {

@@ -6,6 +6,7 @@
 #include "branding/Unit_BrandingConfig.h"
 #include "records/Unit_IdentifierValueRecord.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -26,6 +27,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextEdit>
+#include <QtMath>
+
+#include <algorithm>
 
 #include <time.h>
 
@@ -508,10 +512,13 @@ void TVoxidraConfiguration2014ConfigurationForm::CreateScriptPage() {
         600, 3, kLinkColor, Qt::white, kConfigureRightEdge);
     Memo_CallFieldScriptSettings = new QPlainTextEdit(page);
     Memo_CallFieldScriptSettings->setObjectName(QStringLiteral("Memo_CallFieldScriptSettings"));
-    Memo_CallFieldScriptSettings->setGeometry(29, 24, 449, 89);
+    Memo_CallFieldScriptSettings->setGeometry(29, 24, 449, kScriptMemoHeight);
     Memo_CallFieldScriptSettings->setReadOnly(true);
     Memo_CallFieldScriptSettings->setFrameShape(QFrame::NoFrame);
     Memo_CallFieldScriptSettings->document()->setDocumentMargin(0);
+    // A plain summary, never a scrolling box: it grows downwards when its lines need more room.
+    Memo_CallFieldScriptSettings->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Memo_CallFieldScriptSettings->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     Button_ScriptEnable = MakeButton(page, QStringLiteral("Button_ScriptEnable"), QRect(484, 23, 170, 25));
     Button_ScriptEnable->setProperty(kTagProperty, 0);
     connect(Button_ScriptEnable, &QPushButton::clicked, this, [this] {
@@ -772,6 +779,11 @@ TKeyPressPanel* TVoxidraConfiguration2014ConfigurationForm::CreateReplicatorMenu
 }
 
 void TVoxidraConfiguration2014ConfigurationForm::RepaintReplicators() {
+    // Hiding the focused entry hands the focus on along the chain, to the first integration entry,
+    // which then looked selected beside the real selection. It waits on "General information" until
+    // the selection below gives it to the shown page's entry.
+    if (MenuHasFocus())
+        mMenuGeneralInformation->setFocus(Qt::OtherFocusReason);
     ReleaseMenuEntries();
     int y = mMenuGeneralInformation->geometry().bottom() + 1;
     const int32_t count = DoGetReplicatorCount();
@@ -814,6 +826,27 @@ void TVoxidraConfiguration2014ConfigurationForm::RepaintReplicators() {
     SelectReplicator(mSelectedReplicatorId, mSelectedScriptIndex);
 }
 
+bool TVoxidraConfiguration2014ConfigurationForm::MenuHasFocus() const {
+    const QWidget* focused = focusWidget();
+    if (!focused)
+        return false;
+    const auto listed = [focused](const std::vector<TKeyPressPanel*>& aEntries) {
+        return std::find(aEntries.begin(), aEntries.end(), focused) != aEntries.end();
+    };
+    return focused == mMenuGeneralInformation || listed(mMenuReplicatorPanels) ||
+           listed(mMenuCallFieldScriptPanels);
+}
+
+TKeyPressPanel* TVoxidraConfiguration2014ConfigurationForm::ShownPageMenuEntry() const {
+    if (mPage == ePageGeneral)
+        return mMenuGeneralInformation;
+    const auto& entries = mPage == ePageScript ? mMenuCallFieldScriptPanels : mMenuReplicatorPanels;
+    for (TKeyPressPanel* entry : entries)
+        if (entry->StringTag() == mSelectedReplicatorId && entry->ExtraTag() == mSelectedScriptIndex)
+            return entry;
+    return nullptr;
+}
+
 void TVoxidraConfiguration2014ConfigurationForm::PaintMenuEntry(TKeyPressPanel* aEntry, bool aSelected,
                                                                 bool aBoldInRegularFamily) {
     QPalette palette = aEntry->palette();
@@ -848,7 +881,7 @@ bool TVoxidraConfiguration2014ConfigurationForm::IsListed(const QString& aReplic
     return false;
 }
 
-void TVoxidraConfiguration2014ConfigurationForm::SelectReplicator(const QString& aReplicatorId,
+void TVoxidraConfiguration2014ConfigurationForm::ShowSelectedPage(const QString& aReplicatorId,
                                                                   int aScriptIndex) {
     if (aReplicatorId.isEmpty() || !IsListed(aReplicatorId)) {
         ShowGeneralInformationPage();
@@ -863,6 +896,16 @@ void TVoxidraConfiguration2014ConfigurationForm::SelectReplicator(const QString&
         ShowUnlinkedScriptPage(aScriptIndex);
     else
         ShowGeneralInformationPage();
+}
+
+void TVoxidraConfiguration2014ConfigurationForm::SelectReplicator(const QString& aReplicatorId,
+                                                                  int aScriptIndex) {
+    ShowSelectedPage(aReplicatorId, aScriptIndex);
+    // A focused entry draws itself darkened: the focus in the menu follows the selection, so that one
+    // entry looks selected. Focus elsewhere (the language box, a button) stays where it is.
+    if (MenuHasFocus())
+        if (TKeyPressPanel* entry = ShownPageMenuEntry(); entry && !entry->hasFocus())
+            entry->setFocus(Qt::OtherFocusReason);
 }
 
 void TVoxidraConfiguration2014ConfigurationForm::SetTabHeader(const QString& aText) {
@@ -1388,10 +1431,22 @@ void TVoxidraConfiguration2014ConfigurationForm::ShowScriptSettings() {
     const auto& script = scripts[mSelectedScriptIndex];
     Memo_CallFieldScriptSettings->setPlainText(
         TConfigurationFormLogic::ScriptSettingsLines(script, Translator()).join(u'\n'));
+    FitScriptSettingsMemo();
     SetTextColor(Memo_CallFieldScriptSettings, script.Enabled ? QColor(Qt::black) : kGreyColor);
     Button_ScriptEnable->setProperty(kTagProperty, script.Enabled ? 1 : 0);
     Button_ScriptEnable->setText(
         DoTranslate(script.Enabled ? QStringLiteral("Disable") : QStringLiteral("Enable")));
+}
+
+void TVoxidraConfiguration2014ConfigurationForm::FitScriptSettingsMemo() {
+    QPlainTextEdit* memo = Memo_CallFieldScriptSettings;
+    QAbstractTextDocumentLayout* layout = memo->document()->documentLayout();
+    qreal lines = 0;
+    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next())
+        lines += layout->blockBoundingRect(block).height();
+    // Never below its own height, never into the Delete button.
+    const int room = BitBtn_CallFieldScriptDelete->y() - 8 - memo->y();
+    memo->resize(memo->width(), qBound(kScriptMemoHeight, qCeil(lines) + 2, room));
 }
 
 void TVoxidraConfiguration2014ConfigurationForm::ScriptDeleteClick() {

@@ -50,6 +50,8 @@ public:
     static constexpr int kHeight = 600;
     static constexpr int kMenuWidth = 235;
     static constexpr int kMenuEntryHeight = 26;
+    // The unlinked script summary's height; more lines make it taller.
+    static constexpr int kScriptMemoHeight = 89;
     // The pages sit right of the menu; 235 + 659 fills the 894 pixels exactly.
     static constexpr int kPageLeft = 235;
     static constexpr int kPageTop = 64;
@@ -266,6 +268,11 @@ private:
 
     void ShowReplicatorPage();
     void ShowScriptSettings();
+    void FitScriptSettingsMemo();
+    // The menu entry of the page shown: "General information", an integration's or a script's.
+    TKeyPressPanel* ShownPageMenuEntry() const;
+    bool MenuHasFocus() const;
+    void ShowSelectedPage(const QString& aReplicatorId, int aScriptIndex);
     void FillNotification(const TVoxidra2014CommunicationNotificationTemplateRecord& aTemplate);
     void AddNotificationText(const QString& aText, bool aBold);
     void PlaceSection(QLabel* aHeader, TKeyPressPanel* aLink, QFrame* aBevel, int aY);

@@ -18,7 +18,6 @@
 #include <QScreen>
 #include <QStyleFactory>
 #include <QToolTip>
-#include <QWindow>
 
 const QColor TVoxidraConfiguration2014LoginForm::kSignInColor = QColor(0xC0, 0xC0, 0xC0);
 const QColor TVoxidraConfiguration2014LoginForm::kStateWhite = QColor(0xFF, 0xFF, 0xFF);
@@ -155,12 +154,12 @@ void TVoxidraConfiguration2014LoginForm::CreateComponents() {
 
     Image_Email = new QLabel(this);
     Image_Email->setObjectName(QStringLiteral("Image_Email"));
-    Image_Email->setGeometry(14, 92, 337, 46);
+    Image_Email->setGeometry(kEmailPanel);
     Image_Email->setPixmap(AppPixmap(QStringLiteral("Image_Email")));
     Image_Email->setAttribute(Qt::WA_TransparentForMouseEvents);
     Image_Password = new QLabel(this);
     Image_Password->setObjectName(QStringLiteral("Image_Password"));
-    Image_Password->setGeometry(14, 150, 337, 46);
+    Image_Password->setGeometry(kPasswordPanel);
     Image_Password->setPixmap(AppPixmap(QStringLiteral("Image_Password")));
     Image_Password->setAttribute(Qt::WA_TransparentForMouseEvents);
 
@@ -490,7 +489,16 @@ void TVoxidraConfiguration2014LoginForm::CloseApplication() {
 }
 
 bool TVoxidraConfiguration2014LoginForm::IsDragArea(QPoint aPos, int aWidth) {
-    return !(aPos.x() >= aWidth - 16 && aPos.y() <= 16);
+    return !(aPos.x() >= aWidth - 16 && aPos.y() <= 16) && !kEmailPanel.contains(aPos) &&
+           !kPasswordPanel.contains(aPos);
+}
+
+QLineEdit* TVoxidraConfiguration2014LoginForm::InputBoxAt(QPoint aPos) const {
+    if (kEmailPanel.contains(aPos))
+        return Edit_Email;
+    if (kPasswordPanel.contains(aPos))
+        return Edit_Password;
+    return nullptr;
 }
 
 bool TVoxidraConfiguration2014LoginForm::eventFilter(QObject* aWatched, QEvent* aEvent) {
@@ -504,14 +512,6 @@ bool TVoxidraConfiguration2014LoginForm::eventFilter(QObject* aWatched, QEvent* 
     } else if (aEvent->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(aEvent);
         if (mouse->button() == Qt::LeftButton) {
-            if (aWatched == Panel_Email) {
-                Edit_Email->setFocus(Qt::MouseFocusReason);
-                return true;
-            }
-            if (aWatched == Panel_Password) {
-                Edit_Password->setFocus(Qt::MouseFocusReason);
-                return true;
-            }
             if (aWatched == Panel_SubHeader && mStateShortened) {
                 ShowWholeState();
                 return true;
@@ -529,13 +529,16 @@ void TVoxidraConfiguration2014LoginForm::mousePressEvent(QMouseEvent* aEvent) {
     const QPoint pos = aEvent->position().toPoint();
     mManualDrag = false;
     mClosePressed = false;
-    if (IsDragArea(pos, width())) {
-        QWindow* window = windowHandle();
-        if (!window || !window->startSystemMove()) {
-            // No window manager to move us (a bare X server): follow the mouse ourselves.
-            mManualDrag = true;
-            mDragOffset = aEvent->globalPosition().toPoint() - frameGeometry().topLeft();
-        }
+    // The placeholder and the picture around a box let the press through to the window; they belong
+    // to the box, and a drag from there put the window manager in move mode and lost the typing.
+    if (QLineEdit* box = InputBoxAt(pos)) {
+        box->setFocus(Qt::MouseFocusReason);
+    } else if (IsDragArea(pos, width())) {
+        // The window follows the mouse itself, with a window manager or without. Handing the drag to
+        // the window manager (startSystemMove) fails under openbox: the press's pointer grab is still
+        // the program's, so the window stays put while the window manager keeps the keyboard.
+        mManualDrag = true;
+        mDragOffset = aEvent->globalPosition().toPoint() - frameGeometry().topLeft();
     } else if (Image_Close->geometry().contains(pos)) {
         mClosePressed = true;
     }

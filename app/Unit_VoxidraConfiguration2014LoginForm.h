@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QMessageBox>
 #include <QPoint>
+#include <QRect>
 #include <QWidget>
 
 class QAction;
@@ -61,8 +62,13 @@ public:
     const QString& StateText() const { return mStateText; }
     bool StateShortened() const { return mStateShortened; }
 
-    // The window is dragged by its surface except inside the top-right 16 x 16 pixels, which belong to
-    // the close image.
+    // The pictures behind the two input boxes: a press anywhere on one (box, icon or placeholder)
+    // belongs to its box.
+    static constexpr QRect kEmailPanel{14, 92, 337, 46};
+    static constexpr QRect kPasswordPanel{14, 150, 337, 46};
+
+    // The window is dragged by its surface except on the input panels and inside the top-right 16 x 16
+    // pixels, which belong to the close image.
     static bool IsDragArea(QPoint aPos, int aWidth = kWidth);
     // The object name of the background picture a brand product shows.
     static QString BackgroundNameForProduct(const QString& aProduct);
@@ -95,6 +101,7 @@ private:
     // Puts the filtered text back without raising the change handling again and warns once.
     bool FilterEdit(QLineEdit* aEdit, const QString& aWarningHeader);
     void UpdatePlaceholders();
+    QLineEdit* InputBoxAt(QPoint aPos) const;
     void ShowWholeState();
     void CenterOnScreen();
 
@@ -128,7 +135,7 @@ private:
     bool mStateShortened = false;
     // Set when the password came from outside; cleared once the box is empty.
     bool mEyeLocked = false;
-    // Dragging by hand where no window manager moves the window.
+    // The drag the window makes itself, by its header and background.
     bool mManualDrag = false;
     QPoint mDragOffset;
     bool mClosePressed = false;

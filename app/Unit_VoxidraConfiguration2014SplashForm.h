@@ -16,7 +16,11 @@ public:
 
     explicit TVoxidraConfiguration2014SplashForm(QWidget* aParent = nullptr);
 
-    // The texts come translated from the caller.
+    // How long a shown splash waits for the window system to expose it before it paints anyway.
+    static constexpr int kExposeWaitMs = 2000;
+
+    // The texts come translated from the caller. On a shown splash they are on the screen when this
+    // returns.
     void ShowState(const QString& aHeader, const QString& aSubHeader);
 
 protected:
@@ -27,6 +31,8 @@ private:
     // Back on top without taking the activation; never from a paint, which some window managers
     // answer with a new expose and so a loop.
     void StayOnTop();
+    // Serves the window system until the window is exposed (at most kExposeWaitMs).
+    void WaitUntilExposed();
 
     QWidget* Panel_Back = nullptr;
     QLabel* Label_Header = nullptr;

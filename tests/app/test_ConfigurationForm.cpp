@@ -1,11 +1,13 @@
 #include "ConfigurationFormFixture.h"
 #include "i18n/Unit_VoxidraConfiguration2014Translator.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -638,7 +640,10 @@ TEST_F(ConfigurationForm, ScriptPageLayoutMemoAndButtons) {
     EXPECT_EQ(Find(*mForm, "Bevel_CallFieldScriptSettings")->geometry().topLeft(), QPoint(17, 20));
     EXPECT_EQ(Find(*mForm, "Bevel_CallFieldScriptSettings")->width(), 637);
     auto* memo = Find<QPlainTextEdit>(*mForm, "Memo_CallFieldScriptSettings");
-    EXPECT_EQ(memo->geometry(), QRect(29, 24, 449, 89));
+    // Seven lines need more than the memo's 89 pixels: it grows downwards instead of scrolling.
+    EXPECT_EQ(memo->geometry().topLeft(), QPoint(29, 24));
+    EXPECT_EQ(memo->width(), 449);
+    EXPECT_GT(memo->height(), 89);
     EXPECT_TRUE(memo->isReadOnly());
     EXPECT_EQ(Button("Button_ScriptEnable")->geometry(), QRect(484, 23, 170, 25));
     EXPECT_EQ(Button("BitBtn_CallFieldScriptDelete")->geometry(), QRect(19, 472, 112, 25));
@@ -653,12 +658,70 @@ TEST_F(ConfigurationForm, ScriptPageLayoutMemoAndButtons) {
     QTest::mouseClick(Panel("mActionCallFieldScriptInfo"), Qt::LeftButton);
 
     mForm->SelectReplicator(QStringLiteral("DefaultScripts"), 0);
+    EXPECT_EQ(memo->geometry(), QRect(29, 24, 449, 89)) << "four lines fit the memo's own height";
     EXPECT_EQ(Label("Label_TabHeader")->text(), QStringLiteral("Web"));
     EXPECT_EQ(Button("Button_ScriptEnable")->text(), QStringLiteral("Disable"));
     EXPECT_EQ(memo->palette().color(QPalette::Active, QPalette::Text), QColor(Qt::black));
     Button("Button_ScriptEnable")->click();
     EXPECT_EQ(mFake.Calls, (QStringList{"ScriptEnable:DefaultScripts:1:true", "WizardScript:DefaultScripts:1",
                                         "ScriptEnable:DefaultScripts:0:false"}));
+}
+
+// At six lines or more the summary grew a scroll bar, and lines were out of sight.
+TEST_F(ConfigurationForm, TheScriptSummaryShowsEveryLineWithoutAScrollBar) {
+    auto busy = TFakeCentral::Script("Notepad", false);
+    busy.SubHeader = QStringLiteral("Types the caller's number into Notepad");
+    busy.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeFindApplication;
+    busy.ApplicationExePath = QStringLiteral("notepad.exe");
+    busy.ApplicationCaption = QStringLiteral("Untitled - Notepad");
+    busy.KeyStrokes.resize(12);
+    Apply({TFakeCentral::DefaultScripts({TFakeCentral::Script("Web"), busy})});
+    for (const int script : {0, 1}) {
+        mForm->SelectReplicator(QStringLiteral("DefaultScripts"), script);
+        auto* memo = Find<QPlainTextEdit>(*mForm, "Memo_CallFieldScriptSettings");
+        EXPECT_FALSE(memo->verticalScrollBar()->isVisibleTo(mForm.get())) << script;
+        EXPECT_FALSE(memo->horizontalScrollBar()->isVisibleTo(mForm.get())) << script;
+        QAbstractTextDocumentLayout* layout = memo->document()->documentLayout();
+        qreal needed = 0;
+        for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next())
+            needed += layout->blockBoundingRect(block).height();
+        EXPECT_GE(memo->viewport()->height(), needed) << script << ": every line is in sight";
+        EXPECT_LE(memo->geometry().bottom(), Button("BitBtn_CallFieldScriptDelete")->y()) << script;
+    }
+}
+
+// After a list refresh rebuilt the menu, the focus fell on the first integration entry, which then
+// looked selected beside the entry of the page shown.
+TEST_F(ConfigurationForm, AfterTheMenuIsRebuiltOnlyTheShownPagesEntryLooksSelected) {
+    const QColor dark(0x30, 0x6F, 0x44);
+    auto list = std::vector{TFakeCentral::Integration("A", "Alpha"), TFakeCentral::Integration("B", "Beta"),
+                            TFakeCentral::DefaultScripts({TFakeCentral::Script("One"), TFakeCentral::Script("Two")})};
+    Apply(list);
+    mForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mForm.get()));
+    struct Case {
+        const char* mEntry;
+        QString mId;
+        int mScript;
+    };
+    const Case cases[] = {{"MenuReplicator:B", QStringLiteral("B"), -1},
+                          {"MenuScript:1", QStringLiteral("DefaultScripts"), 1},
+                          {"mMenuGeneralInformation", QString(), -1}};
+    for (const Case& c : cases) {
+        QTest::mouseClick(Panel(QString::fromLatin1(c.mEntry)), Qt::LeftButton);
+        ASSERT_EQ(mForm->SelectedReplicatorId(), c.mId) << c.mEntry;
+        Apply(list);
+        QCoreApplication::processEvents(); // the old entries go
+        EXPECT_EQ(mForm->SelectedScriptIndex(), c.mScript) << c.mEntry;
+        TKeyPressPanel* shown = Panel(QString::fromLatin1(c.mEntry));
+        EXPECT_EQ(QApplication::focusWidget(), shown) << c.mEntry;
+        for (const char* name : {"mMenuGeneralInformation", "MenuReplicator:A", "MenuReplicator:B", "MenuScript:0",
+                                 "MenuScript:1"}) {
+            TKeyPressPanel* entry = Panel(QString::fromLatin1(name));
+            EXPECT_EQ(entry->palette().color(QPalette::Window) == dark, entry == shown)
+                << c.mEntry << " shown; " << name << " looks " << (entry == shown ? "idle" : "selected");
+        }
+    }
 }
 
 TEST_F(ConfigurationForm, ScriptDeleteSendsOnlyWhatTheUserSaw) {

@@ -83,4 +83,26 @@ TEST_F(ConfigurationScreenshots, ScriptPage) {
     mForm->SelectReplicator(QStringLiteral("DefaultScripts"), 0);
     Shoot("config-script.png");
     EXPECT_EQ(mImage.pixelColor(3, 150), QColor(0x30, 0x6F, 0x44));
+    EXPECT_EQ(mImage.pixelColor(3, 80), QColor(0x40, 0x95, 0x5B)) << "the focus followed the selection";
+}
+
+TEST_F(ConfigurationScreenshots, MenuAfterAListRefresh) {
+    mForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mForm.get()));
+    QTest::mouseClick(mForm->findChild<QWidget*>(QStringLiteral("MenuReplicator:B")), Qt::LeftButton);
+    mForm->RepaintReplicators();
+    Shoot("config-menu-after-refresh.png");
+    // Only the shown integration's entry is dark; the others stay idle.
+    EXPECT_EQ(mImage.pixelColor(3, 122), QColor(0x30, 0x6F, 0x44));
+    EXPECT_EQ(mImage.pixelColor(3, 80), QColor(0x40, 0x95, 0x5B));
+    EXPECT_EQ(mImage.pixelColor(3, 100), QColor(0x40, 0x95, 0x5B));
+}
+
+TEST_F(ConfigurationScreenshots, ScriptPageWithALongSummary) {
+    auto& scripts = mFake.List.back().Scripts;
+    scripts[0].SubHeader = QStringLiteral("Types the caller's number into Notepad");
+    scripts[0].Enabled = false;
+    mForm->RepaintReplicators();
+    mForm->SelectReplicator(QStringLiteral("DefaultScripts"), 0);
+    Shoot("config-script-long.png");
 }

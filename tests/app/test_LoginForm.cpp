@@ -310,13 +310,14 @@ TEST_F(LoginFormFixture, MenuItemsRaiseTheirEvents) {
     EXPECT_TRUE(form->findChild<QAction*>(QStringLiteral("MenuItem_Split1"))->isSeparator());
 }
 
-TEST(LoginFormRules, DragAreaLeavesTheTopRight16By16ToTheCloseImage) {
+TEST(LoginFormRules, DragAreaLeavesTheCloseImageAndTheInputPanelsOut) {
     struct Case {
         QPoint pos;
         bool drag;
     };
-    const Case cases[] = {{{355, 16}, true}, {{356, 16}, false}, {{356, 17}, true},
-                          {{371, 0}, false}, {{0, 0}, true},     {{200, 300}, true}};
+    const Case cases[] = {{{355, 16}, true},   {{356, 16}, false}, {{356, 17}, true},  {{371, 0}, false},
+                          {{0, 0}, true},      {{200, 300}, true}, {{200, 115}, false}, {{14, 92}, false},
+                          {{350, 195}, false}, {{13, 115}, true},  {{200, 140}, true}};
     for (const Case& c : cases)
         EXPECT_EQ(TVoxidraConfiguration2014LoginForm::IsDragArea(c.pos), c.drag)
             << c.pos.x() << "," << c.pos.y();

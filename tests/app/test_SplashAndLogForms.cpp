@@ -71,7 +71,10 @@ TEST(LogForm, LayoutFollowsTheWindowSize) {
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Logs"));
     EXPECT_EQ(form.size(), QSize(779, 518));
     EXPECT_EQ(memo->geometry(), QRect(8, 32, 763, 478));
-    EXPECT_EQ(box->geometry(), QRect(616, 9, 155, 17));
+    // Anchored top right at 8 pixels from the edge; at least 155 wide, and as wide as its text needs
+    // in the font in use.
+    const int boxWidth = qMax(155, box->sizeHint().width());
+    EXPECT_EQ(box->geometry(), QRect(779 - 8 - boxWidth, 9, boxWidth, 17));
     EXPECT_EQ(box->text(), QStringLiteral("Ignore KeepAlive messages"));
     EXPECT_FALSE(box->isChecked());
     EXPECT_TRUE(memo->isReadOnly());
@@ -82,7 +85,7 @@ TEST(LogForm, LayoutFollowsTheWindowSize) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.resize(900, 600);
     EXPECT_EQ(memo->geometry(), QRect(8, 32, 884, 560));
-    EXPECT_EQ(box->geometry(), QRect(737, 9, 155, 17));
+    EXPECT_EQ(box->geometry(), QRect(900 - 8 - boxWidth, 9, boxWidth, 17));
 }
 
 TEST(LogForm, KeepAliveFilterUsesTheExactTextAndOnlyForLaterLines) {

@@ -1,0 +1,259 @@
+// The windows as a user meets them on a desktop: a real X server with a window manager (openbox),
+// which maps windows on its own time, places them, decorates them with their titles and takes presses
+// for moves. Real pointer and key events go through XTest.
+
+#include "Unit_Voxidra2014LogForm.h"
+#include "Unit_Voxidra2014SynchronizationInfoForm.h"
+#include "Unit_VoxidraConfiguration2014.h"
+#include "Unit_VoxidraConfiguration2014ConfigurationForm.h"
+#include "Unit_VoxidraConfiguration2014LocationInfoForm.h"
+#include "Unit_VoxidraConfiguration2014LoginForm.h"
+#include "Unit_VoxidraConfiguration2014MainForm.h"
+#include "Unit_VoxidraConfiguration2014ReplicatorNameForm.h"
+#include "Unit_VoxidraConfiguration2014SplashForm.h"
+
+#include "Unit_FakeCloudServer.h"
+
+#include "branding/Unit_BrandingConfig.h"
+#include "https/Unit_HttpsWithCertCheck.h"
+#include "i18n/Unit_VoxidraConfiguration2014Translator.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "FreshUserFolders.h"
+#include "X11Desktop.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+bool OnX11() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+// Screenshots land in the test's working folder, inside the build folder.
+void Save(const QImage& aImage, const QString& aName) {
+    aImage.save(QDir::currentPath() + QLatin1Char('/') + aName);
+}
+
+class WindowManagerX11 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!OnX11())
+            GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb under an X server";
+        if (!mWindowManager.Running())
+            GTEST_SKIP() << "needs openbox (scripts/install-deps.sh installs it)";
+        ASSERT_TRUE(mHome.isValid());
+        UseFreshUserFolders(mHome);
+    }
+
+    TWindowManager mWindowManager;
+    TX11Display mDisplay;
+    QTemporaryDir mHome;
+};
+
+// A press on an empty box's placeholder used to start the borderless window's drag: the window manager
+// went into move mode, and what the user typed next was lost.
+TEST_F(WindowManagerX11, APressOnAnInputPanelFocusesItsBoxAndNeverMovesTheWindow) {
+    TVoxidraConfiguration2014LoginForm form;
+    form.LanguageChanged();
+    form.ShowEx();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    auto* email = form.findChild<QLineEdit*>(QStringLiteral("Edit_Email"));
+    auto* password = form.findChild<QLineEdit*>(QStringLiteral("Edit_Password"));
+    ASSERT_TRUE(email && password);
+    struct Case {
+        const char* mName;
+        QPoint mPress;
+        QLineEdit* mBox;
+    };
+    const Case cases[] = {
+        {"password placeholder", QPoint(200, 172), password},
+        {"user-name placeholder", QPoint(200, 115), email},
+        {"password icon", QPoint(38, 172), password},
+        {"user-name icon", QPoint(38, 115), email},
+        {"lower edge of the user-name picture", QPoint(200, 136), email},
+    };
+    for (const Case& c : cases) {
+        email->clear();
+        password->clear();
+        QCoreApplication::processEvents();
+        const QPoint start = form.geometry().topLeft();
+        mDisplay.PressDragRelease(form.mapToGlobal(c.mPress), QPoint(60, 40));
+        // The user types once the click has put the cursor in the box.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c.mBox->hasFocus(); }, 5000)) << c.mName << ": no focus";
+        mDisplay.Type("ab");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return c.mBox->text() == QLatin1String("ab"); }, 5000))
+            << c.mName << ": the box holds \"" << c.mBox->text().toStdString() << '"';
+        EXPECT_EQ(form.geometry().topLeft(), start) << c.mName << ": the window moved";
+        if (::testing::Test::HasFailure()) {
+            Save(mDisplay.Grab(form.screen()->geometry()), QStringLiteral("wm-press-%1.png").arg(c.mName));
+            mDisplay.Button(false);
+            break;
+        }
+    }
+
+    // The header still drags the window, under the window manager too: the checks above could see a
+    // move.
+    const QPoint start = form.geometry().topLeft();
+    mDisplay.PressDragRelease(form.mapToGlobal(QPoint(150, 30)), QPoint(60, 40));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.geometry().topLeft() == start + QPoint(60, 40); }, 5000))
+        << "a press on the header drags the window; it went to " << form.geometry().x() << ','
+        << form.geometry().y();
+}
+
+// Qt appended the application's display name to every title, and the dialogs' captions were cut in
+// the title bar.
+TEST_F(WindowManagerX11, WindowTitlesAreTheCaptionsAlone) {
+    PrepareProgram({});
+    TVoxidraConfiguration2014Translator translator;
+    TVoxidraConfiguration2014LoginForm login;
+    login.SetOnTranslate([&](QObject*, const QString& aText) { return translator.Translate(aText); });
+    login.LanguageChanged();
+    TVoxidraConfiguration2014ConfigurationForm configuration;
+    configuration.Initialize();
+    TVoxidraConfiguration2014LocationInfoForm location;
+    TVoxidraConfiguration2014ReplicatorNameForm name;
+    TVoxidra2014SynchronizationInfoForm synchronization;
+    synchronization.Initialize(true);
+    TVoxidra2014LogForm logs;
+    const std::pair<QWidget*, QString> windows[] = {
+        {&login, Brand().Application},
+        {&configuration, Brand().Application},
+        {&location, QStringLiteral("Enter the import number settings")},
+        {&name, QStringLiteral("Recognition name")},
+        {&synchronization, QStringLiteral("Synchronization")},
+        {&logs, QStringLiteral("Logs")},
+    };
+    for (const auto& [window, caption] : windows) {
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << caption.toStdString();
+        EXPECT_EQ(mDisplay.TextProperty(window->winId(), "_NET_WM_NAME"), caption);
+        if (window == &location) {
+            // The decoration is the window manager's; its frame comes after the map.
+            (void)QTest::qWaitFor([&] { return location.frameGeometry() != location.geometry(); }, 3000);
+            const QRect frame = location.frameGeometry().adjusted(-2, -2, 2, 2);
+            Save(mDisplay.Grab(frame), QStringLiteral("wm-dialog-title.png"));
+        }
+        window->hide();
+    }
+}
+
+// The traffic-log window used to open where the window manager put it, at the screen's top-left.
+TEST_F(WindowManagerX11, TheTrafficLogWindowOpensCentred) {
+    // The configuration window is open when the local service asks for the logs; a window manager
+    // that places new windows where they cover nothing puts an unplaced window elsewhere.
+    TVoxidraConfiguration2014ConfigurationForm configuration;
+    configuration.Initialize();
+    configuration.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&configuration));
+    TVoxidra2014LogForm logs;
+    logs.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&logs));
+    const QPoint centre = logs.screen()->availableGeometry().center();
+    // The frame that the window manager adds makes the client area sit a little off the centre.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return (logs.frameGeometry().center() - centre).manhattanLength() <= 30; }, 3000))
+        << "frame at " << logs.frameGeometry().x() << ',' << logs.frameGeometry().y();
+}
+
+const QByteArray kSignInResult =
+    R"({"SecurityToken":"tok-123","SecurityTokenExpirationTime":"2099-01-01 00:00:00","Email":"jan@example.com",)"
+    R"("UserName":"Jan","UserGuid":"U1","TenantName":"Demo","TenantGuid":"T1","Host":"127.0.0.1:PORT/api",)"
+    R"("CorventHost":"https://127.0.0.1:PORT/log/"})";
+
+// The sign-in blocks the main thread on each request; the splash used to stand there as a black box,
+// as its first paint came after the block.
+TEST_F(WindowManagerX11, TheSplashIsDrawnBeforeEachBlockingStepOfASlowSignIn) {
+    InitHttps();
+    TFakeCloudServer cloud;
+    ASSERT_TRUE(cloud.Start());
+    SetHttpsExtraCaFile(cloud.CaFile());
+    cloud.SetHandler([&](const TFakeCloudRequest& aRequest, TFakeCloudAnswer& aAnswer) {
+        if (aRequest.mPath == "/signin/token")
+            aAnswer.mBody = QByteArray(kSignInResult).replace("PORT", QByteArray::number(cloud.Port()));
+        else if (aRequest.mPath == "/api/integration")
+            aAnswer.mBody = R"({"InfoRecords":[]})";
+        else
+            return false;
+        aAnswer.mDelayMs = 1500;
+        return true;
+    });
+    // Called on the camera thread, which has no events to serve.
+    auto waitForRequest = [&](const QByteArray& aPath) {
+        for (int polls = 0; polls < 1000; ++polls) {
+            for (const auto& request : cloud.Requests())
+                if (request.mPath == aPath)
+                    return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+
+    TProgramSettings settings;
+    settings.mSignInApiBase = cloud.BaseUrl() + QStringLiteral("signin/");
+    settings.mToolSocketPath = mHome.filePath(QStringLiteral("tool.sock"));
+    settings.mServiceSocketPath = mHome.filePath(QStringLiteral("service.sock"));
+    TVoxidraConfiguration2014Environment environment;
+    environment.mStartTimer = false;
+    environment.mShowError = [](const QString&) {};
+    TVoxidraConfiguration2014 central(settings, environment);
+    const QRect splash = central.SplashForm()->geometry();
+
+    // The pictures come from a thread of the test's own while the main thread waits for the cloud.
+    QImage verifying, retrieving;
+    std::thread camera([&] {
+        TX11Display display;
+        if (waitForRequest("/signin/token"))
+            verifying = display.Grab(splash);
+        if (waitForRequest("/api/integration"))
+            retrieving = display.Grab(splash);
+    });
+    central.Start({QStringLiteral("username=jan@example.com"), QStringLiteral("password=pw")});
+    camera.join();
+    ASSERT_TRUE(central.IsSignedIn());
+    ASSERT_FALSE(verifying.isNull());
+    ASSERT_FALSE(retrieving.isNull());
+    Save(verifying, QStringLiteral("wm-splash-verifying.png"));
+    Save(retrieving, QStringLiteral("wm-splash-retrieving.png"));
+
+    auto whitePixels = [](const QImage& aImage, const QRect& aArea) {
+        int count = 0;
+        for (int y = aArea.top(); y <= aArea.bottom(); ++y)
+            for (int x = aArea.left(); x <= aArea.right(); ++x)
+                count += aImage.pixelColor(x, y).lightness() > 200;
+        return count;
+    };
+    const QColor menu(0x40, 0x95, 0x5B);
+    const QRect header(12, 12, 200, 22);
+    const QRect subHeader(12, 39, 300, 16);
+    for (const QImage* image : {&verifying, &retrieving}) {
+        EXPECT_EQ(image->pixelColor(4, 4), menu) << "the bar is drawn";
+        EXPECT_EQ(image->pixelColor(480, 60), menu);
+        EXPECT_GT(whitePixels(*image, header), 30) << "the header is written";
+        EXPECT_GT(whitePixels(*image, subHeader), 30) << "the sub-header is written";
+    }
+    EXPECT_NE(verifying.copy(subHeader), retrieving.copy(subHeader)) << "each state is drawn anew";
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A real X server when there is one (the suite runs inside Xvfb); without one the checks skip.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
+    // The camera thread has a display connection of its own.
+    XInitThreads();
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

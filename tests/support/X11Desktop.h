@@ -1,0 +1,210 @@
+#pragma once
+
+// For tests on a real X server (the x11 label): a window manager as every user's desktop has one, real
+// pointer and keyboard input through XTest, and pictures of the screen read over a connection of the
+// test's own, which works also while the main thread is blocked. Each thread opens its own TX11Display.
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <memory>
+
+class TX11Display {
+public:
+    TX11Display()
+        : mDisplay(XOpenDisplay(nullptr)) {
+        // A window that went away must not end the test: Xlib's default handler exits.
+        XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    }
+    ~TX11Display() {
+        if (mDisplay)
+            XCloseDisplay(mDisplay);
+    }
+    TX11Display(const TX11Display&) = delete;
+    TX11Display& operator=(const TX11Display&) = delete;
+
+    Display* get() const { return mDisplay; }
+    explicit operator bool() const { return mDisplay != nullptr; }
+
+    // The window a property of type WINDOW names, or 0.
+    Window WindowProperty(Window aWindow, const char* aName) const {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        Window result = 0;
+        if (XGetWindowProperty(mDisplay, aWindow, XInternAtom(mDisplay, aName, False), 0, 1, False, XA_WINDOW,
+                               &type, &format, &count, &after, &data) == Success &&
+            data && count == 1 && format == 32)
+            result = *reinterpret_cast<Window*>(data);
+        if (data)
+            XFree(data);
+        return result;
+    }
+
+    // A UTF-8 text property, as a window manager reads a title.
+    QString TextProperty(Window aWindow, const char* aName) const {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        QString result;
+        if (XGetWindowProperty(mDisplay, aWindow, XInternAtom(mDisplay, aName, False), 0, 4096, False,
+                               XInternAtom(mDisplay, "UTF8_STRING", False), &type, &format, &count, &after,
+                               &data) == Success &&
+            data && format == 8)
+            result = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(count));
+        if (data)
+            XFree(data);
+        return result;
+    }
+
+    // A window manager following the EWMH: its check window names itself.
+    bool WindowManagerRunning() const {
+        const Window check = WindowProperty(DefaultRootWindow(mDisplay), "_NET_SUPPORTING_WM_CHECK");
+        return check != 0 && WindowProperty(check, "_NET_SUPPORTING_WM_CHECK") == check;
+    }
+
+    // Maps probe windows until a window manager puts a frame around one: a window mapped while it
+    // is still starting may stay unmanaged, so each probe gets a short while and then a successor.
+    bool WaitUntilFramed() const {
+        const Window root = DefaultRootWindow(mDisplay);
+        for (int attempt = 0; attempt < 30; ++attempt) {
+            const Window probe = XCreateSimpleWindow(mDisplay, root, 0, 0, 10, 10, 0, 0, 0);
+            XMapWindow(mDisplay, probe);
+            XFlush(mDisplay);
+            const bool framed = QTest::qWaitFor(
+                [&] {
+                    Window rootReturn = 0, parent = 0;
+                    Window* children = nullptr;
+                    unsigned count = 0;
+                    if (!XQueryTree(mDisplay, probe, &rootReturn, &parent, &children, &count))
+                        return false;
+                    if (children)
+                        XFree(children);
+                    return parent != root;
+                },
+                300);
+            XDestroyWindow(mDisplay, probe);
+            XSync(mDisplay, False);
+            if (framed)
+                return true;
+        }
+        return false;
+    }
+
+    void MovePointer(QPoint aGlobal) const {
+        XTestFakeMotionEvent(mDisplay, -1, aGlobal.x(), aGlobal.y(), CurrentTime);
+        XFlush(mDisplay);
+    }
+    void Button(bool aDown) const {
+        XTestFakeButtonEvent(mDisplay, 1, aDown ? True : False, CurrentTime);
+        XFlush(mDisplay);
+    }
+    // A press at aGlobal, a drag by aBy in two steps, and the release there: what a user's click with a
+    // shaky hand or a deliberate drag looks like to the server.
+    void PressDragRelease(QPoint aGlobal, QPoint aBy) const {
+        MovePointer(aGlobal);
+        Button(true);
+        MovePointer(aGlobal + aBy / 2);
+        MovePointer(aGlobal + aBy);
+        Button(false);
+    }
+    // Lower-case letters and digits, typed on the keyboard.
+    void Type(const char* aText) const {
+        for (const char* c = aText; *c; ++c) {
+            const char name[2] = {*c, 0};
+            const KeyCode code = XKeysymToKeycode(mDisplay, XStringToKeysym(name));
+            XTestFakeKeyEvent(mDisplay, code, True, CurrentTime);
+            XTestFakeKeyEvent(mDisplay, code, False, CurrentTime);
+        }
+        XFlush(mDisplay);
+    }
+
+    // The screen's pixels inside aRect, as the user sees them.
+    QImage Grab(const QRect& aRect) const {
+        QImage image(aRect.size(), QImage::Format_RGB32);
+        XImage* shot = XGetImage(mDisplay, DefaultRootWindow(mDisplay), aRect.x(), aRect.y(),
+                                 static_cast<unsigned>(aRect.width()), static_cast<unsigned>(aRect.height()),
+                                 AllPlanes, ZPixmap);
+        if (!shot)
+            return QImage();
+        for (int y = 0; y < aRect.height(); ++y)
+            for (int x = 0; x < aRect.width(); ++x) {
+                const unsigned long pixel = XGetPixel(shot, x, y);
+                image.setPixel(x, y, qRgb((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF));
+            }
+        XDestroyImage(shot);
+        return image;
+    }
+
+private:
+    Display* mDisplay;
+};
+
+// Openbox for the length of a test, unless a window manager runs already; stopped afterwards, so that
+// the x11 tests that run without one keep their bare server.
+class TWindowManager {
+public:
+    TWindowManager() {
+        if (!mDisplay || mDisplay.WindowManagerRunning())
+            return;
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty())
+            return;
+        mProcess = std::make_unique<QProcess>();
+        mProcess->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        mProcess->start(openbox, {QStringLiteral("--sm-disable")});
+        if (!mProcess->waitForStarted(5000))
+            return;
+        // Running() tells the test whether it came up. Its check window comes early in its start; a
+        // window it has framed says that it manages new windows.
+        if (QTest::qWaitFor([this] { return mDisplay.WindowManagerRunning(); }, 10000))
+            mDisplay.WaitUntilFramed();
+    }
+    ~TWindowManager() {
+        if (!mProcess || mProcess->state() == QProcess::NotRunning)
+            return;
+        mProcess->terminate();
+        if (!mProcess->waitForFinished(5000)) {
+            mProcess->kill();
+            mProcess->waitForFinished(5000);
+        }
+    }
+    TWindowManager(const TWindowManager&) = delete;
+    TWindowManager& operator=(const TWindowManager&) = delete;
+
+    bool Running() const { return mDisplay && mDisplay.WindowManagerRunning(); }
+
+private:
+    TX11Display mDisplay;
+    std::unique_ptr<QProcess> mProcess;
+};
+
+// Xlib's macros collide with Qt's and GoogleTest's names; nothing below this header needs them.
+#undef Bool
+#undef Status
+#undef None
+#undef True
+#undef False
+#undef Success
+#undef KeyPress
+#undef KeyRelease
+#undef FocusIn
+#undef FocusOut
+#undef Expose
+#undef CursorShape
+#undef Unsorted
+#undef Always
+#undef GrayScale
+#undef FontChange
