@@ -287,6 +287,12 @@ TEST_F(LocalServiceLinkTest, TheServiceLearnsTheKeyAndTheToolFollowsItsReports) 
     ASSERT_TRUE(processUntil([&] {
         return central->ZOLTApi()->GetZOLTIntegrationProgressInfo(kSheetId()).TaskStatus == u"Running";
     }));
+    // Progress of an integration the tenant no longer has is dropped with the next integration list.
+    const QString gone = QStringLiteral("{D3E0D3E0-0009-4000-8000-00000000FFFF}");
+    ASSERT_TRUE(conversation.SendProgress(gone, QStringLiteral("Running"), 1, 1.0));
+    ASSERT_TRUE(processUntil([&] { return central->ZOLTApi()->ZOLTIntegrationGuids().size() == 2; }));
+    central->ConfigurationFormLumedraReset();
+    EXPECT_EQ(central->ZOLTApi()->ZOLTIntegrationGuids(), QStringList{kSheetId()});
 
     // A keep-alive keeps the progress of the tasks it lists and drops the others'.
     auto progressOfTheSheet = [&] {
