@@ -44,6 +44,8 @@ public:
     // One key event of a Windows virtual-key code (scripts are shared with Windows installations).
     // False when the code has no key here; nothing is sent then.
     virtual bool VirtualKey(uint32_t aVirtualKey, bool aExtended, bool aDown) = 0;
+    // The characters about to be typed, so that those the keyboard lacks can be made typeable at once.
+    virtual void PrepareText(const std::vector<char32_t>& aCodePoints) { (void)aCodePoints; }
     // Types one character (a Unicode code point), down and up.
     virtual void Character(char32_t aCodePoint) = 0;
     // Everything sent so far has reached the desktop.

@@ -372,17 +372,19 @@ QString TScreenpopExecuter2014::SendKeystrokes(
 
 void TScreenpopExecuter2014::TypeText(const QString& aText, bool aSlow) {
     IKeyInjector& keys = *mPlatform.mKeys;
-    bool first = true;
+    std::vector<char32_t> text;
     for (const char32_t codePoint : aText.toUcs4()) {
-        if (IsControlCharacter(codePoint))
-            continue;
+        if (!IsControlCharacter(codePoint))
+            text.push_back(codePoint);
+    }
+    keys.PrepareText(text);
+    for (size_t i = 0; i < text.size(); ++i) {
         // Slow typing waits between the characters, where it helps a slow target keep up.
-        if (aSlow && !first) {
+        if (aSlow && i > 0) {
             keys.Flush();
             mPlatform.mClock->Sleep(kSlowTypingMs);
         }
-        keys.Character(codePoint);
-        first = false;
+        keys.Character(text[i]);
     }
 }
 

@@ -24,6 +24,7 @@ namespace {
 constexpr int kActivationWaitMs = 100;
 // Time a client needs to read a changed keymap before the borrowed key is given back.
 constexpr int kKeymapSettleMs = 50;
+constexpr int kKeymapStepMs = 10;
 
 // Windows vanish in the middle of a walk; Xlib's default handler would end the program for that.
 int IgnoreXErrors(Display*, XErrorEvent*) {
@@ -251,50 +252,88 @@ struct TX11Desktop::TPrivate {
 
     void FakeKey(KeyCode aKeycode, bool aDown) { XTestFakeKeyEvent(mDisplay, aKeycode, aDown ? True : False, CurrentTime); }
 
+    // The keysym a character is typed with.
+    static KeySym CharacterKeysym(char32_t aCodePoint) {
+        return aCodePoint <= 0xFF ? static_cast<KeySym>(aCodePoint) : 0x01000000 + aCodePoint;
+    }
+
+    // The key and whether Shift is needed for it; 0 when the keymap lacks the keysym.
+    KeyCode FindKey(KeySym aKeysym, bool* aShifted) {
+        int minCode = 0, maxCode = 0;
+        XDisplayKeycodes(mDisplay, &minCode, &maxCode);
+        int perKeycode = 0;
+        KeySym* map = XGetKeyboardMapping(mDisplay, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perKeycode);
+        KeyCode code = 0;
+        if (map) {
+            // The plain level first, then the shifted one, over the whole keymap.
+            for (int level = 0; level < std::min(perKeycode, 2) && code == 0; ++level) {
+                for (int keycode = minCode; keycode <= maxCode; ++keycode) {
+                    if (map[(keycode - minCode) * perKeycode + level] == aKeysym) {
+                        code = static_cast<KeyCode>(keycode);
+                        *aShifted = level == 1;
+                        break;
+                    }
+                }
+            }
+            XFree(map);
+        }
+        return code;
+    }
+
+    // One request per key, each given time to reach the clients: a client that gets several keymap
+    // changes at once may refresh only the last of them, and then reads a borrowed key as nothing.
+    void ChangeKeys(const std::vector<std::pair<KeyCode, KeySym>>& aChanges) {
+        for (const auto& change : aChanges) {
+            int perKeycode = 0;
+            KeySym* row = XGetKeyboardMapping(mDisplay, change.first, 1, &perKeycode);
+            if (!row)
+                continue;
+            std::fill(row, row + perKeycode, NoSymbol);
+            if (change.second != NoSymbol) {
+                row[0] = change.second;
+                if (perKeycode > 1)
+                    row[1] = change.second;
+            }
+            XChangeKeyboardMapping(mDisplay, change.first, perKeycode, row, 1);
+            XFree(row);
+            XSync(mDisplay, False);
+            SleepMs(kKeymapStepMs);
+        }
+    }
+
     void GiveBackBorrowed() {
         if (mBorrowed.empty())
             return;
         XSync(mDisplay, False);
         SleepMs(kKeymapSettleMs);
-        int perKeycode = 0;
-        for (const KeyCode code : mBorrowed) {
-            KeySym* current = XGetKeyboardMapping(mDisplay, code, 1, &perKeycode);
-            if (current) {
-                std::fill(current, current + perKeycode, NoSymbol);
-                XChangeKeyboardMapping(mDisplay, code, perKeycode, current, 1);
-                XFree(current);
-            }
-        }
+        std::vector<std::pair<KeyCode, KeySym>> changes;
+        for (const KeyCode code : mBorrowed)
+            changes.emplace_back(code, NoSymbol);
         mBorrowed.clear();
-        XSync(mDisplay, False);
+        ChangeKeys(changes);
     }
 
-    // A keycode without any keysym, bound to aKeysym for now; 0 when none is left.
-    KeyCode BorrowKeycode(KeySym aKeysym) {
+    // Binds the keysyms to spare keycodes (without any keysym), the highest first, in one change.
+    void BorrowKeycodes(const std::vector<KeySym>& aKeysyms) {
+        if (aKeysyms.empty())
+            return;
         int minCode = 0, maxCode = 0;
         XDisplayKeycodes(mDisplay, &minCode, &maxCode);
         int perKeycode = 0;
         KeySym* map = XGetKeyboardMapping(mDisplay, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perKeycode);
         if (!map)
-            return 0;
-        KeyCode spare = 0;
-        for (int code = maxCode; code >= minCode && spare == 0; --code) {
-            if (std::find(mBorrowed.begin(), mBorrowed.end(), code) != mBorrowed.end())
-                continue;
+            return;
+        std::vector<std::pair<KeyCode, KeySym>> changes;
+        size_t next = 0;
+        for (int code = maxCode; code >= minCode && next < aKeysyms.size(); --code) {
             const KeySym* row = map + (code - minCode) * perKeycode;
-            if (std::all_of(row, row + perKeycode, [](KeySym aSym) { return aSym == NoSymbol; }))
-                spare = static_cast<KeyCode>(code);
+            if (std::all_of(row, row + perKeycode, [](KeySym aSym) { return aSym == NoSymbol; })) {
+                changes.emplace_back(static_cast<KeyCode>(code), aKeysyms[next++]);
+                mBorrowed.push_back(static_cast<KeyCode>(code));
+            }
         }
         XFree(map);
-        if (spare == 0)
-            return 0;
-        std::vector<KeySym> row(static_cast<size_t>(std::max(perKeycode, 2)), NoSymbol);
-        row[0] = aKeysym;
-        row[1] = aKeysym;
-        XChangeKeyboardMapping(mDisplay, spare, perKeycode, row.data(), 1);
-        XSync(mDisplay, False);
-        mBorrowed.push_back(spare);
-        return spare;
+        ChangeKeys(changes);
     }
 };
 
@@ -440,37 +479,36 @@ bool TX11Desktop::VirtualKey(uint32_t aVirtualKey, bool aExtended, bool aDown) {
     return true;
 }
 
+void TX11Desktop::PrepareText(const std::vector<char32_t>& aCodePoints) {
+    if (!d->Open())
+        return;
+    TErrorTrap trap(d->mDisplay);
+    std::vector<KeySym> missing;
+    for (const char32_t codePoint : aCodePoints) {
+        const KeySym keysym = TPrivate::CharacterKeysym(codePoint);
+        bool shifted = false;
+        if (d->FindKey(keysym, &shifted) == 0 && std::find(missing.begin(), missing.end(), keysym) == missing.end())
+            missing.push_back(keysym);
+    }
+    if (missing.empty())
+        return;
+    // Keys borrowed for earlier text go back first, once the target has read what was typed with them.
+    d->GiveBackBorrowed();
+    d->BorrowKeycodes(missing);
+}
+
 void TX11Desktop::Character(char32_t aCodePoint) {
     if (!d->Open() || aCodePoint < 0x20 || (aCodePoint >= 0x7F && aCodePoint <= 0x9F) || aCodePoint > 0x10FFFF)
         return;
-    const KeySym keysym = aCodePoint <= 0xFF ? static_cast<KeySym>(aCodePoint) : 0x01000000 + aCodePoint;
+    const KeySym keysym = TPrivate::CharacterKeysym(aCodePoint);
     TErrorTrap trap(d->mDisplay);
-    int minCode = 0, maxCode = 0;
-    XDisplayKeycodes(d->mDisplay, &minCode, &maxCode);
-    int perKeycode = 0;
-    KeySym* map = XGetKeyboardMapping(d->mDisplay, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perKeycode);
-    KeyCode code = 0;
     bool shifted = false;
-    if (map) {
-        // The plain level first, then the shifted one, over the whole keymap.
-        for (int level = 0; level < std::min(perKeycode, 2) && code == 0; ++level) {
-            for (int keycode = minCode; keycode <= maxCode; ++keycode) {
-                if (map[(keycode - minCode) * perKeycode + level] == keysym) {
-                    code = static_cast<KeyCode>(keycode);
-                    shifted = level == 1;
-                    break;
-                }
-            }
-        }
-        XFree(map);
-    }
+    KeyCode code = d->FindKey(keysym, &shifted);
     if (code == 0) {
-        code = d->BorrowKeycode(keysym);
-        if (code == 0) {
-            // Every spare keycode is lent out: give them back and borrow again.
-            d->GiveBackBorrowed();
-            code = d->BorrowKeycode(keysym);
-        }
+        // Not prepared: borrow a key for this character alone.
+        d->GiveBackBorrowed();
+        d->BorrowKeycodes({keysym});
+        code = d->FindKey(keysym, &shifted);
         if (code == 0)
             return;
     }

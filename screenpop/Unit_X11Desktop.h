@@ -19,6 +19,7 @@ public:
     TWindowHandle ActiveWindow() override;
 
     bool VirtualKey(uint32_t aVirtualKey, bool aExtended, bool aDown) override;
+    void PrepareText(const std::vector<char32_t>& aCodePoints) override;
     void Character(char32_t aCodePoint) override;
     void Flush() override;
 

@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libcurl4-openssl-dev libssl-dev zlib1g-dev
-    libx11-dev libxtst-dev libxres-dev openbox
+    libx11-dev libxtst-dev libxres-dev
     rapidjson-dev nlohmann-json3-dev
     openssl python3 xvfb xauth fonts-dejavu-core openbox
     libphonenumber-dev

@@ -3,13 +3,14 @@
 //   vox-keysink --title TEXT --log FILE [--delay-map MS]
 //
 // Log lines: "READY <window id in hex>" once the window is shown, then per key event
-// "DOWN <keysym hex> <state hex> <utf8>" or "UP <keysym hex> <state hex>", and "FOCUS IN"/"FOCUS OUT".
+// "DOWN <keysym hex> <state hex> <utf8 text, if printable>" or "UP <keysym hex> <state hex>", and "FOCUS IN"/"FOCUS OUT".
 // Text arrives through an input context, as an ordinary application reads it.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <clocale>
+#include <poll.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,11 +57,23 @@ int main(int argc, char** argv) {
     if (delayMs > 0)
         usleep(static_cast<useconds_t>(delayMs) * 1000);
     XMapWindow(display, window);
+    XFlush(display);
     bool ready = false;
     for (;;) {
+        // Until the window is shown, ask again now and then: a map request can go unanswered while a
+        // window manager is still starting.
+        if (!ready && !XPending(display)) {
+            pollfd connection {ConnectionNumber(display), POLLIN, 0};
+            if (poll(&connection, 1, 250) == 0) {
+                XMapWindow(display, window);
+                XFlush(display);
+                continue;
+            }
+        }
         XEvent event;
         XNextEvent(display, &event);
         switch (event.type) {
+        case MapNotify:
         case Expose:
             if (!ready) {
                 ready = true;
@@ -92,7 +105,9 @@ int main(int argc, char** argv) {
             } else {
                 length = XLookupString(&event.xkey, text, sizeof text - 1, &keysym, nullptr);
             }
-            text[length > 0 ? length : 0] = '\0';
+            // Control characters (Return gives a carriage return) would break the line-based log.
+            const unsigned char first = static_cast<unsigned char>(text[0]);
+            text[length > 0 && first >= 0x20 && first != 0x7F ? length : 0] = '\0';
             std::fprintf(log, "DOWN 0x%lx 0x%x %s\n", keysym, event.xkey.state, text);
             break;
         }

@@ -1,0 +1,222 @@
+// The X11 desktop for real: windows of keystroke sinks on a server of the test's own, bare and with
+// openbox, found, activated, restored and typed into.
+#include "QtPrinters.h"
+#include "Unit_ScreenpopExecuter2014.h"
+#include "Unit_ScreenpopExecuter2014Support.h"
+#include "Unit_ScreenpopLauncher.h"
+#include "Unit_X11Desktop.h"
+#include "XvfbSession.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+#include <csignal>
+
+namespace {
+
+QString SinkProgram() {
+    return QStringLiteral(VOX_KEYSINK_PROGRAM);
+}
+
+// A copy of the sink under another name, for the executable tests.
+QString CopySink(const QTemporaryDir& aFolder, const QString& aRelative) {
+    const QString path = aFolder.filePath(aRelative);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::copy(SinkProgram(), path);
+    QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+    return path;
+}
+
+// The DOWN lines of a sink's log, each as "keysym text".
+QStringList Presses(const QString& aLog) {
+    QStringList presses;
+    for (const QString& line : aLog.split(QLatin1Char('\n'))) {
+        if (!line.startsWith(QLatin1String("DOWN ")))
+            continue;
+        const QStringList parts = line.split(QLatin1Char(' '));
+        presses << parts.value(1) + QLatin1Char(' ') + parts.mid(3).join(QLatin1Char(' '));
+    }
+    return presses;
+}
+
+TVoxidra2014CommunicationReplicatorScriptKeystrokeRecord Key(uint32_t aVirtualKey, uint32_t aModifiers = 0,
+                                                             const QString& aExtra = QString()) {
+    return {aModifiers, aVirtualKey, aExtra};
+}
+
+class ScreenpopX11 : public ::testing::TestWithParam<bool> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mServer.Start(GetParam())) << "Xvfb (and openbox) must be installed";
+        mDesktop = std::make_shared<TX11Desktop>();
+        ASSERT_TRUE(mDesktop->IsAvailable());
+        ASSERT_EQ(mDesktop->HasWindowManager(), GetParam());
+    }
+    void TearDown() override {
+        mDesktop.reset();
+        mServer.Stop();
+    }
+    TScreenpopPlatform Platform() {
+        return {mDesktop, mDesktop, std::make_shared<TScreenpopLauncher>(), std::make_shared<TSystemClock>()};
+    }
+    std::optional<TDesktopWindow> WindowOf(TWindowHandle aHandle) {
+        for (const TDesktopWindow& window : mDesktop->TopLevelWindows()) {
+            if (window.mHandle == aHandle)
+                return window;
+        }
+        return std::nullopt;
+    }
+
+    TXvfbSession mServer;
+    std::shared_ptr<TX11Desktop> mDesktop;
+    QTemporaryDir mFolder;
+};
+
+} // namespace
+
+TEST_P(ScreenpopX11, WindowsAreListedWithCaptionProcessAndExecutable) {
+    const QString other = CopySink(mFolder, QStringLiteral("bin/other"));
+    TKeySink first(SinkProgram(), QString::fromUtf8("First sink \xC3\xA9"), mFolder.filePath("first.log"));
+    TKeySink second(other, QStringLiteral("Second sink"), mFolder.filePath("second.log"));
+    ASSERT_TRUE(first.WaitReady());
+    ASSERT_TRUE(second.WaitReady());
+    // The window manager lists a window once it manages it.
+    ASSERT_TRUE(WaitUntil([&] { return WindowOf(first.Window()) && WindowOf(second.Window()); }));
+
+    const auto one = WindowOf(first.Window());
+    const auto two = WindowOf(second.Window());
+    EXPECT_EQ(one->mCaption, QString::fromUtf8("First sink \xC3\xA9"));
+    EXPECT_EQ(one->mProcessId, first.ProcessId()) << "the process through the X-Resource extension";
+    EXPECT_EQ(one->mExePath, QFileInfo(SinkProgram()).canonicalFilePath());
+    EXPECT_TRUE(one->mVisible);
+    EXPECT_FALSE(one->mTransient);
+    EXPECT_EQ(two->mExePath, QFileInfo(other).canonicalFilePath());
+
+    // A stopped (hung) client does not hold up the walk: the server answers for it.
+    ::kill(static_cast<pid_t>(first.ProcessId()), SIGSTOP);
+    const TApplicationSearchRecord found = FindApplication(*mDesktop, QString::fromUtf8("FIRST SINK \xC3\x89"), QString());
+    ::kill(static_cast<pid_t>(first.ProcessId()), SIGCONT);
+    EXPECT_EQ(found.PerfectMatch, first.Window());
+    EXPECT_EQ(FindApplication(*mDesktop, QStringLiteral("sink"), QStringLiteral("/bin/other")).PerfectMatch,
+              second.Window());
+
+    ASSERT_TRUE(BringWindowToFront(*mDesktop, first.Window()));
+    EXPECT_EQ(mDesktop->ActiveWindow(), first.Window());
+    ASSERT_TRUE(BringWindowToFront(*mDesktop, second.Window()));
+    EXPECT_EQ(mDesktop->ActiveWindow(), second.Window());
+    EXPECT_EQ(mDesktop->TopLevelWindows().front().mHandle, second.Window()) << "front to back";
+}
+
+TEST_P(ScreenpopX11, KeystrokesArriveInTheSinkInOrder) {
+    TKeySink sink(SinkProgram(), QStringLiteral("Typing target"), mFolder.filePath("sink.log"));
+    ASSERT_TRUE(sink.WaitReady());
+    ASSERT_TRUE(WaitUntil([&] { return WindowOf(sink.Window()).has_value(); }));
+    TScreenpopExecuter2014 executer(Platform());
+    TVoxidra2014CommunicationReplicatorScriptRecord script;
+    script.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeFindApplication;
+    script.ApplicationCaption = QStringLiteral("typing target");
+    script.KeyStrokes = {Key(65, 160),                       // Shift+A
+                         Key(46, 4770),                      // Ctrl+Alt+Delete
+                         Key(kKeystrokeRecognitionFieldText, 0, QStringLiteral("$(Name)")),
+                         Key(kKeystrokePause, 0, QStringLiteral("10ms")),
+                         Key(49), Key(13)};
+    executer.PrepareScriptRecord(script, {{QStringLiteral("Name"), QString::fromUtf8("b\xC3\xA9\xE2\x82\xAC\n\xF0\x9F\x98\x80")}},
+                                 {}, {});
+    ASSERT_EQ(executer.ExecutePopup(script), QString());
+    const QStringList expected = {QStringLiteral("0xffe1 "), QStringLiteral("0x41 A"),   QStringLiteral("0xffe3 "),
+                                  QStringLiteral("0xffe9 "), QStringLiteral("0xffff "),  QStringLiteral("0x62 b"),
+                                  QString::fromUtf8("0xe9 \xC3\xA9"), QString::fromUtf8("0x10020ac \xE2\x82\xAC"),
+                                  QString::fromUtf8("0x101f600 \xF0\x9F\x98\x80"), QStringLiteral("0x31 1"),
+                                  QStringLiteral("0xff0d ")};
+    ASSERT_TRUE(WaitUntil([&] { return Presses(sink.Log()).size() >= expected.size(); })) << qPrintable(sink.Log());
+    EXPECT_EQ(Presses(sink.Log()), expected) << qPrintable(sink.Log());
+}
+
+TEST_P(ScreenpopX11, StartedProgramGetsItsArgumentsAndKeys) {
+    const QString log = mFolder.filePath(QStringLiteral("started.log"));
+    TScreenpopExecuter2014 executer(Platform());
+    TVoxidra2014CommunicationReplicatorScriptRecord script;
+    script.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeOpenApplication;
+    script.ApplicationExePath = SinkProgram();
+    script.ApplicationArguments = QStringLiteral("--title \"Started $(Name)\" --log #(Log)");
+    script.KeyStrokes = {Key(88)};
+    executer.PrepareScriptRecord(script, {{QStringLiteral("Name"), QStringLiteral("Ann; `touch x` $(id)")}},
+                                 {{QStringLiteral("Log"), log}}, {});
+    ASSERT_EQ(executer.ExecutePopup(script), QString());
+    ASSERT_TRUE(WaitUntil([&] { return Presses(TKeySink::ReadLog(log)).contains(QStringLiteral("0x78 x")); }))
+        << qPrintable(TKeySink::ReadLog(log));
+    const TApplicationSearchRecord found = FindApplication(*mDesktop, QStringLiteral("Started Ann; `touch x` $(id)"), QString());
+    EXPECT_NE(found.PerfectMatch, 0u) << "the value stayed one argument";
+    if (const auto window = WindowOf(found.PerfectMatch))
+        ::kill(static_cast<pid_t>(window->mProcessId), SIGTERM);
+}
+
+INSTANTIATE_TEST_SUITE_P(BareAndManaged, ScreenpopX11, ::testing::Values(false, true),
+                         [](const auto& aInfo) { return aInfo.param ? "Openbox" : "Bare"; });
+
+// Under openbox: a minimised window still counts as visible, is found and comes back.
+TEST(ScreenpopX11Managed, MinimisedWindowIsFoundAndRestored) {
+    TXvfbSession server;
+    ASSERT_TRUE(server.Start(true));
+    QTemporaryDir folder;
+    TX11Desktop desktop;
+    TKeySink sink(SinkProgram(), QStringLiteral("Minimised sink"), folder.filePath("sink.log"));
+    ASSERT_TRUE(sink.WaitReady());
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    const auto state = [&] {
+        for (const TDesktopWindow& window : desktop.TopLevelWindows()) {
+            if (window.mHandle == sink.Window())
+                return window.mVisible ? 1 : 0;
+        }
+        return -1;
+    };
+    ASSERT_TRUE(WaitUntil([&] { return state() == 1; }));
+    XIconifyWindow(display, static_cast<Window>(sink.Window()), DefaultScreen(display));
+    XFlush(display);
+    XWindowAttributes attributes {};
+    ASSERT_TRUE(WaitUntil([&] {
+        XGetWindowAttributes(display, static_cast<Window>(sink.Window()), &attributes);
+        return attributes.map_state != IsViewable;
+    }));
+    EXPECT_EQ(state(), 1) << "iconified counts as visible";
+    const TApplicationSearchRecord found = FindApplication(desktop, QStringLiteral("minimised"), QString());
+    ASSERT_EQ(found.PerfectMatch, sink.Window());
+    ASSERT_TRUE(BringWindowToFront(desktop, found.PerfectMatch));
+    EXPECT_TRUE(WaitUntil([&] {
+        XGetWindowAttributes(display, static_cast<Window>(sink.Window()), &attributes);
+        return attributes.map_state == IsViewable;
+    })) << "restored";
+    XCloseDisplay(display);
+}
+
+TEST(ScreenpopX11Keys, VirtualKeysMapToKeysymsByLayout) {
+    struct Case {
+        uint32_t vk;
+        bool extended;
+        const char* layout;
+        unsigned long keysym;
+    };
+    const Case cases[] = {
+        {65, false, "us", XK_a},           {90, false, "us", XK_z},          {48, false, "us", XK_0},
+        {96, false, "us", XK_KP_0},        {105, false, "us", XK_KP_9},      {106, false, "us", XK_KP_Multiply},
+        {107, false, "us", XK_KP_Add},     {109, false, "us", XK_KP_Subtract}, {110, false, "us", XK_KP_Decimal},
+        {111, false, "us", XK_KP_Divide},  {112, false, "us", XK_F1},        {123, false, "us", XK_F12},
+        {18, true, "us", XK_Alt_R},        {18, false, "us", XK_Alt_L},      {46, true, "us", XK_Delete},
+        {219, false, "us", XK_bracketleft}, {186, false, "us", XK_semicolon}, {226, false, "us", XK_less},
+        {219, false, "de", XK_ssharp},     {186, false, "de", XK_udiaeresis}, {192, false, "de", XK_odiaeresis},
+        {222, false, "de", XK_adiaeresis}, {191, false, "de", XK_numbersign}, {187, false, "de", XK_plus},
+        {220, false, "de", XK_dead_circumflex}, {221, false, "de", XK_dead_acute}, {226, false, "de", XK_less},
+        {219, false, "fr", XK_bracketleft}, {7, false, "us", 0},           {255, false, "us", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VirtualKeyToKeysym(c.vk, c.extended, QString::fromLatin1(c.layout)), c.keysym)
+            << c.vk << " " << c.layout;
+}
