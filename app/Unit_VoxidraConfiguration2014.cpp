@@ -47,7 +47,6 @@ constexpr int kTokenTimeout = 2000;
 constexpr int kListAsyncTimeout = 5000;
 constexpr int kProgressTimeout = 1000;
 constexpr int kBulkLogTimeout = 3000;
-constexpr int kPreviewTimeout = 120000;
 constexpr int kAsyncIdBulkLog = 1;
 constexpr int kAsyncIdList = 1000;
 constexpr int kAsyncIdProgress = 2000;
@@ -214,6 +213,23 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
             mConfigurationForm->RepaintReplicators();
     });
 
+    // Answers of the local service to the wizard's requests; the wizard hands each to the page that asked.
+    mZOLTApi->SetOnGetDataResponse(
+        [this](QObject*, const QString& aRequestId, const QString& aFailReason, const TJsonValue* aResult) {
+            if (mWizardForm)
+                mWizardForm->DatasourceRequestDataResponse(aRequestId, aFailReason, aResult);
+        });
+    mZOLTApi->SetOnGetInfoResponse(
+        [this](QObject*, const QString& aRequestId, const QString& aFailReason, const TJsonValue* aResult) {
+            if (mWizardForm)
+                mWizardForm->DatasourceRequestInfoResponse(aRequestId, aFailReason, aResult);
+        });
+
+    if (mEnvironment.mCreateScreenpopExecuter)
+        mScreenpopExecuter = mEnvironment.mCreateScreenpopExecuter();
+    if (!mScreenpopExecuter)
+        mScreenpopExecuter = std::make_unique<TMinimalScreenpopExecuter>();
+
     if (mEnvironment.mCreateScriptCatalogue)
         mScriptManager = mEnvironment.mCreateScriptCatalogue();
     if (!mScriptManager)
@@ -226,6 +242,7 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
         mWizardForm = mEnvironment.mCreateWizard();
     if (!mWizardForm)
         mWizardForm = std::make_unique<TMinimalRecognitionWizard>();
+    WireWizardForm(*mWizardForm);
 
     mTranslator = std::make_unique<TVoxidraConfiguration2014Translator>();
 
@@ -265,6 +282,7 @@ TVoxidraConfiguration2014::~TVoxidraConfiguration2014() {
     mWizardForm.reset();
     mSplashForm.reset();
     mScriptManager.reset();
+    mScreenpopExecuter.reset();
     mZOLTApi.reset();
     mLoginForm.reset();
     mDatasourcePool.reset();
@@ -273,20 +291,6 @@ TVoxidraConfiguration2014::~TVoxidraConfiguration2014() {
     mServiceControl.reset();
     mLogForm.reset();
     mCorventQueue.clear();
-}
-
-void TVoxidraConfiguration2014::LoadTestScriptValues() {
-    // Six of the call fields are kept per user; a saved set replaces the defaults, a missing value
-    // included (it reads as the empty text).
-    static const std::pair<const char*, const char*> kSaved[] = {
-        {"Number", "Caller number"},   {"NumberName", "Caller name"}, {"Device", "Device number"},
-        {"DeviceName", "Device name"}, {"DDI", "Ddi number"},         {"DDIName", "Ddi name"}};
-    const auto key = TRegistryKey::Open(mSignInStore.KeyPath());
-    if (!key || !key->SubKeyExists(QStringLiteral("TestScriptValues")))
-        return;
-    for (const auto& [value, field] : kSaved)
-        SetIdentifierValue(mTestScriptCallFields, QString::fromLatin1(field),
-                           key->ReadString(QStringLiteral("TestScriptValues/") + QLatin1String(value)));
 }
 
 void TVoxidraConfiguration2014::ShowError(const QString& aText) const {
@@ -1102,7 +1106,7 @@ void TVoxidraConfiguration2014::CheckScheduler(const QString& aReplicatorId) {
 }
 
 bool TVoxidraConfiguration2014::TriggerScript(
-    const TVoxidra2014CommunicationCommandTriggerScriptRecord& aRecord) {
+    const TVoxidra2014CommunicationCommandTriggerScriptRecord& aRecord, QString* aError) {
     const QString url = GetApiBaseUrl() + QStringLiteral("triggerscript");
     const QString body = CommandTriggerScriptToJsonText(aRecord);
     const THttpsWithCertCheckResponse answer = THttpsWithCertCheck::PostBearerAuth(
@@ -1117,7 +1121,10 @@ bool TVoxidraConfiguration2014::TriggerScript(
                      HttpsWithCertCheckResponseStatusName(answer.ResponseStatus) + QStringLiteral(", Code=") +
                      THttpsWithCertCheck::ResponseCodeText(answer.ResponseCode) + QStringLiteral(", Body=") +
                      LoggableText(answer.ResponseBody) + QLatin1Char(')'));
-    return answer.ResponseStatus == eHttpsWithCertCheckResponseStatusSuccess;
+    const bool ran = answer.ResponseStatus == eHttpsWithCertCheckResponseStatusSuccess;
+    if (!ran && aError)
+        *aError = answer.ResponseBody;
+    return ran;
 }
 
 QString TVoxidraConfiguration2014::AddHashToBrowserScriptUrl(const QString& aWebPage) {
@@ -1172,66 +1179,6 @@ void TVoxidraConfiguration2014::HttpsAsyncResponse(int32_t aIdentifier, const QS
         if (mZOLTApi->ProcessProgressUrl(aResponse))
             mSecondsUntilRequestReplicatorProgress = 3;
     }
-}
-
-void TVoxidraConfiguration2014::HttpsCloudZOLTResponse(int32_t aIdentifier, const QString& aResponse,
-                                                       const QString& aError) {
-    const auto pending = mCloudZOLTIdentifiers.find(aIdentifier);
-    if (pending == mCloudZOLTIdentifiers.end())
-        return;
-    const TCloudRequest request = pending->second;
-    mCloudZOLTIdentifiers.erase(pending);
-    if (request.mEpoch != mSessionEpoch)
-        return;
-    AddTrafficLog((request.mInfo ? QStringLiteral("[CLOUDZOLT RX] GetInfo response: ")
-                                 : QStringLiteral("[CLOUDZOLT RX] GetData response: ")) +
-                  aResponse);
-    const auto document = ParseJson(aResponse);
-    const TJsonValue* result = document && document->isObject() ? &*document : nullptr;
-    if (request.mInfo)
-        mWizardForm->DatasourceRequestInfoResponse(request.mRequestId, aError, result);
-    else
-        mWizardForm->DatasourceRequestDataResponse(request.mRequestId, aError, result);
-}
-
-namespace {
-
-// The preview body: who asks, for which type with which settings, and how much.
-TJsonValue PreviewBody(const TVoxidra2014CommunicationEventGetTokenResultRecord& aSignIn,
-                       const QString& aType,
-                       const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) {
-    TJsonValue body = TJsonValue::Object();
-    WriteJsonString(body, QStringLiteral("TenantGuid"), aSignIn.TenantGuid);
-    WriteJsonString(body, QStringLiteral("UserGuid"), aSignIn.UserGuid);
-    WriteJsonString(body, QStringLiteral("DatasourceType"), aType);
-    body.add(QStringLiteral("DatasourceSettings"), IdentifierValueArrayToJsonObject(aSettings));
-    return body;
-}
-
-} // namespace
-
-void TVoxidraConfiguration2014::RequestDatasourceDataFromCloud(
-    const QString& aDatasourceType, const QString& aRequestId,
-    const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, int32_t aCount) {
-    TJsonValue body = PreviewBody(mSignInResultRecord, aDatasourceType, aSettings);
-    WriteJsonInteger(body, QStringLiteral("ReturnSize"), aCount, 0);
-    const int32_t id = mNextCloudZOLTIdentifier++;
-    mCloudZOLTIdentifiers[id] = {aRequestId, false, mSessionEpoch};
-    mHttpsWithCertCheckAsyncCloudZOLT->PostBearerAuth(id, GetApiBaseUrl() + QStringLiteral("datasourcedata"),
-                                                      body.toText(), mSignInResultRecord.SecurityToken, kJson,
-                                                      QString(), kPreviewTimeout);
-}
-
-void TVoxidraConfiguration2014::RequestDatasourceInfoFromCloud(
-    const QString& aDatasourceType, const QString& aRequestId,
-    const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, const QString& aInfo) {
-    TJsonValue body = PreviewBody(mSignInResultRecord, aDatasourceType, aSettings);
-    WriteJsonString(body, QStringLiteral("Info"), aInfo);
-    const int32_t id = mNextCloudZOLTIdentifier++;
-    mCloudZOLTIdentifiers[id] = {aRequestId, true, mSessionEpoch};
-    mHttpsWithCertCheckAsyncCloudZOLT->PostBearerAuth(id, GetApiBaseUrl() + QStringLiteral("datasourceinfo"),
-                                                      body.toText(), mSignInResultRecord.SecurityToken, kJson,
-                                                      QString(), kPreviewTimeout);
 }
 
 TVoxidra2014CommunicationEventProductResultRecord TVoxidraConfiguration2014::GetProductVersion() {
@@ -1344,6 +1291,13 @@ void TVoxidraConfiguration2014::WireConfigurationForm(TVoxidraConfiguration2014C
         });
     aForm.SetOnTranslate([this](QObject*, const QString& aText) { return TranslateText(aText); });
     aForm.SetOnLumedraReset([this](QObject*) { ConfigurationFormLumedraReset(); });
+    aForm.SetOnOpenWizardFormRecognition(
+        [this](QObject*, const QString& aId, TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType) {
+            ConfigurationFormOpenWizardFormRecognition(aId, aUpdateType);
+        });
+    aForm.SetOnOpenWizardFormScript([this](QObject*, const QString& aId, int32_t aScriptIndex) {
+        ConfigurationFormOpenWizardFormScript(aId, aScriptIndex);
+    });
     aForm.SetOnGetClientInstalled([](QObject*) { return false; });
     aForm.SetOnGetCurrentLanguageId([this](QObject*) { return mTranslator->LanguageId(); });
     aForm.SetOnGetLumedraState([this](QObject*) { return mLumedraState; });
@@ -1386,11 +1340,6 @@ void TVoxidraConfiguration2014::WireConfigurationForm(TVoxidraConfiguration2014C
         [this](QObject*, const TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord) {
             ConfigurationFormSetReplicatorInfoRecord(aRecord);
         });
-}
-
-bool TVoxidraConfiguration2014::IsCloudMethodAllowed(const QString& aDatasourceType) const {
-    return mSignInResultRecord.IntegrationOne &&
-           mDatasourcePool->GetDatasourceTypeCloudMethod(aDatasourceType);
 }
 
 void TVoxidraConfiguration2014::OpenIntegrationDialog(const QString& aReplicatorId, int aDialog) {

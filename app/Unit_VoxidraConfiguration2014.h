@@ -4,6 +4,8 @@
 #include "Unit_SignInStore.h"
 
 #include "Unit_DatasourcePoolInterface.h"
+#include "Unit_RecognitionWizardView.h"
+#include "Unit_ScriptTestPorts.h"
 
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "records/Unit_CommunicationRecords.h"
@@ -25,6 +27,7 @@
 #include <vector>
 
 class QTimer;
+class QWidget;
 class THttpsWithCertCheckAsync;
 class THttpsWithCertCheckAsyncWithErrors;
 class TPipeClientServer;
@@ -54,6 +57,12 @@ struct TVoxidraConfiguration2014Environment {
     // The integration dialogs and the local service's control; the real ones when unassigned.
     std::function<std::unique_ptr<IIntegrationDialogs>()> mCreateIntegrationDialogs;
     std::function<std::unique_ptr<IServiceControl>()> mCreateServiceControl;
+    // The screen-pop part, as script tests and script editing use it; minimal forms when unassigned.
+    std::function<std::unique_ptr<IScreenpopExecuterPort>()> mCreateScreenpopExecuter;
+    std::function<std::unique_ptr<IScriptWizardPort>(QWidget* aPopupParent)> mCreateScriptWizard;
+    std::function<std::unique_ptr<ICallFieldValuesDialogPort>()> mCreateCallFieldValuesDialog;
+    // Starts a sibling program without waiting for it; QProcess::startDetached when unassigned.
+    std::function<bool(const QString& aProgram)> mStartDetached;
     // The folder of the script files; the program's own scripts/ folder when empty.
     QString mScriptsFolder;
     // Whether the one-second timer runs by itself; tests tick by hand.
@@ -118,10 +127,33 @@ public:
     void ConfigurationFormSetReplicatorInfoRecord(
         const TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord);
     void ConfigurationFormLumedraReset() { RequestReplicatorList(); }
-    bool TriggerScript(const TVoxidra2014CommunicationCommandTriggerScriptRecord& aRecord);
+    // True when the cloud ran the script; otherwise aError (when given) says why.
+    bool TriggerScript(const TVoxidra2014CommunicationCommandTriggerScriptRecord& aRecord,
+                       QString* aError = nullptr);
     QString AddHashToBrowserScriptUrl(const QString& aWebPage);
     // The product and version check, with the sign-in API.
     TVoxidra2014CommunicationEventProductResultRecord GetProductVersion();
+    // Serving the wizards, the pool and script tests.
+    void ConfigurationFormOpenWizardFormRecognition(const QString& aReplicatorId,
+                                                    TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType);
+    void ConfigurationFormOpenWizardFormScript(const QString& aReplicatorId, int32_t aScriptIndex);
+    void WizardFormWizardFinished(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord);
+    void WizardFormDatasourceRequestData(const QString& aDatasourceType, const QString& aRequestId,
+                                         const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
+                                         int32_t aCount, bool aCloudSync);
+    void WizardFormDatasourceRequestInfo(const QString& aDatasourceType, const QString& aRequestId,
+                                         const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
+                                         const QString& aInfo, bool aCloudSync);
+    void WizardFormDatasourceConfigurationStarted(const QString& aDatasourceType);
+    bool WizardFormTestScript(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
+                              const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields);
+    QString GetDatasourceSummary(const QString& aDatasourceType,
+                                 const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) const;
+    // A request of the wizard for this type goes to the cloud (else to the local service).
+    bool IsCloudRoute(const QString& aDatasourceType, bool aCloudSync) const;
+    // An address the service signs before a test: https on the browser-script host or below it.
+    bool IsBrowserScriptAddress(const QString& aAddress) const;
+    IRecognitionWizardView* WizardForm() const { return mWizardForm.get(); }
     // The wizard's previews through the cloud; the answers reach the wizard with the request id.
     void RequestDatasourceDataFromCloud(const QString& aDatasourceType, const QString& aRequestId,
                                         const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
@@ -195,6 +227,16 @@ private:
     void SignOutRequested();
 
     void LoadTestScriptValues();
+    void SaveTestScriptValues();
+    void WireWizardForm(IRecognitionWizardView& aWizard);
+    void WireScriptWizard(IScriptWizardPort& aScriptWizard);
+    // Answers a request the local service never got, after the current event has been handled.
+    void AnswerUnsentRequest(bool aInfo, const QString& aRequestId);
+    bool AskTestCallFieldValues(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript);
+    bool TriggerScript(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
+                       const TVoxidra2014CommunicationIdentifierValueRecordArray& aCallValues,
+                       const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields, QString& aError);
+    void StartExporter();
     void WireConfigurationForm(TVoxidraConfiguration2014ConfigurationForm& aForm);
     void OpenIntegrationDialog(const QString& aReplicatorId, int aDialog);
     void Sleep(int aMilliseconds) const;
@@ -216,6 +258,7 @@ private:
     std::unique_ptr<IConfigurationView> mConfigurationForm;
     std::unique_ptr<TVoxidraConfiguration2014LoginForm> mLoginForm;
     std::unique_ptr<TZOLTApi> mZOLTApi;
+    std::unique_ptr<IScreenpopExecuterPort> mScreenpopExecuter;
     std::unique_ptr<IDatasourcePool> mDatasourcePool;
     std::unique_ptr<IScriptCatalogue> mScriptManager;
     std::unique_ptr<TVoxidraConfiguration2014SplashForm> mSplashForm;

@@ -33,6 +33,8 @@ TProgramSettings LoadProgramSettings(const QString& aProduct, const QStringList&
     text("ToolSocket", settings.mToolSocketPath);
     text("ServiceSocket", settings.mServiceSocketPath);
     text("ServiceUnit", settings.mServiceUnit);
+    text("BrowserScriptHost", settings.mBrowserScriptHost);
+    text("ExporterPath", settings.mExporterPath);
     // QSettings splits an unquoted list at commas itself; a quoted one arrives as comma text.
     const QVariant signers = ini.value(QStringLiteral("AcceptedSignerNames"));
     if (signers.metaType().id() == QMetaType::QStringList)

@@ -16,12 +16,17 @@ struct TProgramSettings {
     QString mToolSocketPath;
     QString mServiceSocketPath;
     QString mServiceUnit;
+    // The host of the service's browser-script site: web-page scripts there get a signed address before
+    // a test.
+    QString mBrowserScriptHost = QStringLiteral("browserscript.voxidra.com");
+    // The exporter program the Outlook address-book type needs; "Dossiflow" beside the program when empty.
+    QString mExporterPath;
 };
 
 // The settings file named by the argument settings=<file> when given, else
 // $XDG_CONFIG_HOME/<aProduct>/Program.conf when it exists; the defaults for everything it leaves out.
 // Keys: SignInApiBase, HttpsCaFile, CodeSigningCaFile, AcceptedSignerNames (comma text), ToolSocket,
-// ServiceSocket, ServiceUnit.
+// ServiceSocket, ServiceUnit, BrowserScriptHost, ExporterPath.
 TProgramSettings LoadProgramSettings(const QString& aProduct, const QStringList& aArguments);
 QString ProgramSettingsFileOf(const QString& aProduct, const QStringList& aArguments);
 

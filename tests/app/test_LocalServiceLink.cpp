@@ -43,6 +43,20 @@ QString kSheetId() {
     return QStringLiteral("{D3E0D3E0-0002-4000-8000-000000000002}");
 }
 
+// The wizard, keeping the answers it is handed.
+class TAnswerWizard : public TMinimalRecognitionWizard {
+public:
+    void DatasourceRequestDataResponse(const QString& aId, const QString& aFail, const TJsonValue* aResult) override {
+        mAnswers << QStringLiteral("data ") + aId + QLatin1Char('|') + aFail + QLatin1Char('|') +
+                        (aResult ? aResult->toText() : QString());
+    }
+    void DatasourceRequestInfoResponse(const QString& aId, const QString& aFail, const TJsonValue* aResult) override {
+        mAnswers << QStringLiteral("info ") + aId + QLatin1Char('|') + aFail + QLatin1Char('|') +
+                        (aResult ? aResult->toText() : QString());
+    }
+    QStringList mAnswers;
+};
+
 class LocalServiceLinkTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { InitHttps(); }
@@ -76,6 +90,11 @@ protected:
         TVoxidraConfiguration2014Environment environment;
         environment.mStartTimer = false;
         environment.mSleep = [](int) {};
+        environment.mCreateWizard = [this] {
+            auto wizard = std::make_unique<TAnswerWizard>();
+            mWizard = wizard.get();
+            return wizard;
+        };
         auto central = std::make_unique<TVoxidraConfiguration2014>(settings, environment);
         central->ShowLogForm();
         const size_t before = mService.Received().size();
@@ -149,6 +168,7 @@ protected:
     TFakeLocalService mService{mHome.filePath(QStringLiteral("zolt.sock"))};
     // The central object the test talks to, for waiting on its traffic log.
     TVoxidraConfiguration2014* mCentral = nullptr;
+    TAnswerWizard* mWizard = nullptr;
 };
 
 TEST_F(LocalServiceLinkTest, SignInIntroducesTheToolAndAuthMeRepeatsIt) {
@@ -310,6 +330,36 @@ TEST_F(LocalServiceLinkTest, TheServiceLearnsTheKeyAndTheToolFollowsItsReports) 
     ASSERT_TRUE(conversation.SendShowLogs());
     EXPECT_TRUE(processUntil([&] { return central->LogForm()->isVisible(); }));
     EXPECT_TRUE(TrafficLog(*central).contains(QLatin1String("[PIPE RX] {\"Event\":\"ShowLogs\"}")));
+}
+
+TEST_F(LocalServiceLinkTest, PreviewsOfLocalSourcesAreAnsweredByTheService) {
+    TFakeLocalServiceProtocol conversation(mService, QStringLiteral("Tavrin"), ToolSocket());
+    mService.SetOnMessage(
+        [&](const TFakeLocalService::TReceived& aMessage) { conversation.Handle(aMessage); });
+    auto central = SignedIn();
+    auto processUntil = [](const std::function<bool()>& aDone) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!aDone() && waited.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        return aDone();
+    };
+    ASSERT_TRUE(processUntil([&] { return !conversation.SessionKey().isEmpty(); }));
+    const TVoxidra2014CommunicationIdentifierValueRecordArray settings = {
+        {QStringLiteral("File"), QStringLiteral("/data/klanten.xlsx")}};
+    // A cloud-capable type without cloud synchronisation is read here too.
+    central->WizardFormDatasourceRequestData(QStringLiteral("excel"), QStringLiteral("31"), settings, 50, true);
+    central->WizardFormDatasourceRequestInfo(QStringLiteral("hubspot simple"), QStringLiteral("32"), settings,
+                                             QStringLiteral("Sheets"), false);
+    ASSERT_TRUE(processUntil([&] { return mWizard->mAnswers.size() == 2; }));
+    EXPECT_EQ(mWizard->mAnswers[0],
+              QStringLiteral("data 31||{\"DatasourceFields\":[{\"FieldLabel\":\"Name\",\"Identifier\":\"name\","
+                             "\"FieldType\":\"string\"},{\"FieldLabel\":\"Phone\",\"Identifier\":\"phone\","
+                             "\"FieldType\":\"phone\"}],\"DatasourceRows\":[[\"Jan Jansen\",\"+31201234567\"]]}"));
+    EXPECT_EQ(mWizard->mAnswers[1], QStringLiteral("info 32||{\"Result\":[\"Sheet1\",\"Sheet2\"]}"));
+    const QString asked = WaitForMessageWith({QStringLiteral("\"WizardGetData\""), QStringLiteral("\"Id\":\"31\"")});
+    EXPECT_TRUE(asked.contains(QLatin1String("\"DatasourceType\":\"excel\""))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QLatin1String("\"ReturnSize\":50")));
 }
 
 // A tenant that keeps data source settings on this computer: the real settings go to the local service.

@@ -30,7 +30,7 @@ QByteArray SignInResult(uint16_t aPort, bool aStoreSettingsLocally) {
 QByteArray InitialList() {
     return R"~({"InfoRecords":[)~"
            R"~({"ReplicatorId":"{D3E0D3E0-0001-4000-8000-000000000001}","ApplicationName":"HubSpot CRM","Enabled":true,)~"
-           R"~("DatasourceType":"hubspot","CloudSync":true,"RecordCount":1250,"LastUpdateFinished":"2026-12-16 07:30:00",)~"
+           R"~("DatasourceType":"hubspot simple","CloudSync":true,"RecordCount":1250,"LastUpdateFinished":"2026-12-16 07:30:00",)~"
            R"~("NotificationTemplate":{"Header":"$(Name)","Body":["$(Company)","#(Caller number)"]},)~"
            R"~("DatasourceFields":[{"FieldLabel":"Name","Identifier":"name","FieldType":"Name"},)~"
            R"~({"FieldLabel":"Phone","Identifier":"phone","FieldType":"Phone number"}],)~"
@@ -193,13 +193,15 @@ void InstallDemoTenant(TFakeCloudServer& aServer, const TFakeCloudDemoTenant& aT
             aAnswer.mContentType = "text/plain";
             return true;
         }
-        if (aRequest.mPath == "/api/datasourcedata") {
-            aAnswer.mBody =
-                R"~({"Fields":["Name","Phone"],"Rows":[["Jan Jansen","+31201234567"],["Piet Pieters","+31307654321"]]})~";
-            return true;
-        }
-        if (aRequest.mPath == "/api/datasourceinfo") {
-            aAnswer.mBody = R"~({"Items":["Contacts","Companies"]})~";
+        if (aRequest.mPath == "/api/datasourcedata" || aRequest.mPath == "/api/datasourceinfo") {
+            const bool info = aRequest.mPath == "/api/datasourceinfo";
+            const QString problem = FakeCloudPreviewBodyProblem(aRequest.mBody, info);
+            if (!problem.isEmpty()) {
+                aAnswer.mStatus = 400;
+                aAnswer.mBody = R"~({"Exception":")~" + problem.toUtf8() + R"~("})~";
+            } else {
+                aAnswer.mBody = info ? FakeCloudInfoAnswer() : FakeCloudPreviewAnswer();
+            }
             return true;
         }
         if (aRequest.mPath.startsWith("/progress/")) {
@@ -215,4 +217,44 @@ void InstallDemoTenant(TFakeCloudServer& aServer, const TFakeCloudDemoTenant& aT
         }
         return false;
     });
+}
+
+QString FakeCloudPreviewBodyProblem(const QByteArray& aBody, bool aInfo) {
+    const auto body = ParseJson(QString::fromUtf8(aBody));
+    if (!body || !body->isObject())
+        return QStringLiteral("The body is not a JSON object");
+    const QStringList order = {QStringLiteral("TenantGuid"), QStringLiteral("UserGuid"),
+                               QStringLiteral("DatasourceType"), QStringLiteral("DatasourceSettings"),
+                               aInfo ? QStringLiteral("Info") : QStringLiteral("ReturnSize")};
+    qsizetype next = 0;
+    bool settings = false;
+    for (int i = 0; i < body->size(); ++i) {
+        const QString name = body->nameAt(i);
+        const TJsonValue& value = body->at(i);
+        const qsizetype at = order.indexOf(name, next);
+        if (at < 0)
+            return QStringLiteral("Unexpected or misplaced member ") + name;
+        next = at + 1;
+        if (name == u"DatasourceSettings") {
+            if (!value.isObject())
+                return QStringLiteral("DatasourceSettings is not an object");
+            settings = true;
+        } else if (name == u"ReturnSize") {
+            if (!value.isNumber() || value.text() == u"0")
+                return QStringLiteral("ReturnSize is not a count above 0");
+        } else if (!value.isString() || value.text().isEmpty()) {
+            return name + QStringLiteral(" is not a text with content");
+        }
+    }
+    return settings ? QString() : QStringLiteral("DatasourceSettings is missing");
+}
+
+QByteArray FakeCloudPreviewAnswer() {
+    return R"~({"DatasourceFields":[{"FieldLabel":"Name","Identifier":"name","FieldType":"string"},)~"
+           R"~({"FieldLabel":"Phone","Identifier":"phone","FieldType":"phone"}],)~"
+           R"~("DatasourceRows":[["Jan Jansen","+31201234567"],["Piet Pieters","+31307654321"]]})~";
+}
+
+QByteArray FakeCloudInfoAnswer() {
+    return R"~({"Result":["Contacts","Companies"]})~";
 }

@@ -21,3 +21,13 @@ struct TFakeCloudDemoTenant {
 // server's built-in answers.
 void InstallDemoTenant(TFakeCloudServer& aServer,
                        const TFakeCloudDemoTenant& aTenant = TFakeCloudDemoTenant());
+
+// What is wrong with a preview (datasourcedata) or information (datasourceinfo) body, empty when it is
+// as the service expects it: a JSON object whose members come in the order TenantGuid, UserGuid,
+// DatasourceType, DatasourceSettings, then ReturnSize (preview) or Info (information); the texts only
+// when not empty, ReturnSize only when not 0, DatasourceSettings always, as an object; nothing else.
+QString FakeCloudPreviewBodyProblem(const QByteArray& aBody, bool aInfo);
+
+// The demo tenant's answers to a preview and an information request.
+QByteArray FakeCloudPreviewAnswer();
+QByteArray FakeCloudInfoAnswer();

@@ -81,8 +81,10 @@ void TFakeLocalServiceProtocol::Handle(const TFakeLocalService::TReceived& aMess
         SendEnciphered(QStringLiteral("{\"Event\":\"SignedOutEvent\"}"));
     } else if (command == u"WizardGetData") {
         SendEnciphered(QStringLiteral("{\"Response\":\"WizardGetDataResponse\",\"Id\":") + Quoted(id) +
-                       QStringLiteral(",\"Error\":\"\",\"Result\":{\"Fields\":[\"Name\",\"Phone\"],"
-                                      "\"Rows\":[[\"Jan Jansen\",\"+31201234567\"]]}}"));
+                       QStringLiteral(",\"Error\":\"\",\"Result\":{\"DatasourceFields\":["
+                                      "{\"FieldLabel\":\"Name\",\"Identifier\":\"name\",\"FieldType\":\"string\"},"
+                                      "{\"FieldLabel\":\"Phone\",\"Identifier\":\"phone\",\"FieldType\":\"phone\"}],"
+                                      "\"DatasourceRows\":[[\"Jan Jansen\",\"+31201234567\"]]}}"));
     } else if (command == u"WizardGetInfo") {
         SendEnciphered(QStringLiteral("{\"Response\":\"WizardGetInfoResponse\",\"Id\":") + Quoted(id) +
                        QStringLiteral(",\"Error\":\"\",\"Result\":[\"Sheet1\",\"Sheet2\"]}"));

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "records/Unit_CommunicationRecords.h"
+#include "records/Unit_ConfigurationTypes.h"
+#include "records/Unit_IdentifierValueRecord.h"
+
+#include <QString>
+
+#include <array>
+
+// What a script test and the script editing of the configuration window need of the screen-pop part:
+// the executer, the script wizard and the call-field values dialog. The central object reaches them only
+// through these, so that its tests record the calls instead of touching the desktop, and so that it
+// runs while those parts are still minimal.
+
+class IScreenpopExecuterPort {
+public:
+    virtual ~IScreenpopExecuterPort() = default;
+    virtual void PrepareScriptRecord(TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord,
+                                     const TVoxidra2014CommunicationIdentifierValueRecordArray& aRecognitionFields,
+                                     const TVoxidra2014CommunicationIdentifierValueRecordArray& aCallFields,
+                                     const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields) = 0;
+    // The empty text on success, else why the script did not run (as the executer words it).
+    virtual QString ExecutePopup(const TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord) = 0;
+};
+
+// One modal run of the script wizard; made for each use and freed afterwards.
+class IScriptWizardPort {
+public:
+    virtual ~IScriptWizardPort() = default;
+
+    void SetOnGetCurrentLanguageId(TGetCurrentLanguageIdEvent aEvent) { mGetCurrentLanguageIdEvent = std::move(aEvent); }
+    void SetOnGetScriptCount(TGetIntegerEvent aEvent) { mGetScriptCountEvent = std::move(aEvent); }
+    void SetOnGetScriptFilename(TIntegerToStringEvent aEvent) { mGetScriptFilenameEvent = std::move(aEvent); }
+    void SetOnGetScriptAvailabilityRecord(TGetScriptAvailabilityRecordEvent aEvent) {
+        mGetScriptAvailabilityRecordEvent = std::move(aEvent);
+    }
+    void SetOnTestScript(TTestScriptEvent aEvent) { mTestScriptEvent = std::move(aEvent); }
+    void SetOnTranslate(TStringToStringEvent aEvent) { mTranslateEvent = std::move(aEvent); }
+
+    virtual void ApplyStaticLanguage() = 0;
+    // Each returns true when the user finished with OK.
+    virtual bool CreateScript() = 0;
+    virtual bool CreateScript(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields,
+                              const TVoxidra2014CommunicationIdentifierValueRecordArray& aDatasourceSettings) = 0;
+    virtual bool UpdateScript(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields,
+                              const TVoxidra2014CommunicationIdentifierValueRecordArray& aDatasourceSettings,
+                              const TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord,
+                              bool aSkipToKeys) = 0;
+    virtual TVoxidra2014CommunicationReplicatorScriptRecord GetScriptRecord() const = 0;
+
+protected:
+    TGetCurrentLanguageIdEvent mGetCurrentLanguageIdEvent;
+    TGetIntegerEvent mGetScriptCountEvent;
+    TIntegerToStringEvent mGetScriptFilenameEvent;
+    TGetScriptAvailabilityRecordEvent mGetScriptAvailabilityRecordEvent;
+    TTestScriptEvent mTestScriptEvent;
+    TStringToStringEvent mTranslateEvent;
+};
+
+// The seven call fields a user may give test values for, in the dialog's order.
+enum TTestCallField {
+    eTestCallFieldCallerNumber,
+    eTestCallFieldCallerName,
+    eTestCallFieldDeviceNumber,
+    eTestCallFieldDeviceName,
+    eTestCallFieldDdiNumber,
+    eTestCallFieldDdiName,
+    eTestCallFieldCallRecordingId,
+    eTestCallFieldCount
+};
+using TTestCallFieldValues = std::array<QString, eTestCallFieldCount>;
+using TTestCallFieldChoice = std::array<bool, eTestCallFieldCount>;
+
+// The modal dialog that asks the call-field values of one script test.
+class ICallFieldValuesDialogPort {
+public:
+    virtual ~ICallFieldValuesDialogPort() = default;
+    // Shows only the chosen fields, filled with aValues; true with the edited values on OK.
+    virtual bool Execute(TTestCallFieldValues& aValues, const TTestCallFieldChoice& aShown) = 0;
+};
+
+// Minimal forms, used until the screen-pop part provides the real ones. None reports a test as run.
+class TMinimalScreenpopExecuter : public IScreenpopExecuterPort {
+public:
+    void PrepareScriptRecord(TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord,
+                             const TVoxidra2014CommunicationIdentifierValueRecordArray& aRecognitionFields,
+                             const TVoxidra2014CommunicationIdentifierValueRecordArray& aCallFields,
+                             const TVoxidra2014CommunicationReplicatorDatasourceFieldArray&) override {
+        aScriptRecord.RecognitionFields = aRecognitionFields;
+        aScriptRecord.CallFields = aCallFields;
+    }
+    QString ExecutePopup(const TVoxidra2014CommunicationReplicatorScriptRecord&) override {
+        return QStringLiteral("Running scripts on this computer is not available yet");
+    }
+};
+
+class TMinimalScriptWizard : public IScriptWizardPort {
+public:
+    void ApplyStaticLanguage() override {}
+    bool CreateScript() override { return false; }
+    bool CreateScript(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray&,
+                      const TVoxidra2014CommunicationIdentifierValueRecordArray&) override {
+        return false;
+    }
+    bool UpdateScript(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray&,
+                      const TVoxidra2014CommunicationIdentifierValueRecordArray&,
+                      const TVoxidra2014CommunicationReplicatorScriptRecord&, bool) override {
+        return false;
+    }
+    TVoxidra2014CommunicationReplicatorScriptRecord GetScriptRecord() const override { return {}; }
+};
+
+// Takes the remembered values as they are.
+class TMinimalCallFieldValuesDialog : public ICallFieldValuesDialogPort {
+public:
+    bool Execute(TTestCallFieldValues&, const TTestCallFieldChoice&) override { return true; }
+};

@@ -1,0 +1,499 @@
+// The central object's side of the recognition wizard, the script wizard and the data source pool: it
+// answers their questions, routes the wizard's preview and information requests to the cloud or to the
+// local service and the answers back, stores what a finished wizard collected, and runs script tests.
+
+#include "Unit_VoxidraConfiguration2014.h"
+
+#include "Unit_VoxidraConfiguration2014DatasourcePool.h"
+
+#include "branding/Unit_BrandingConfig.h"
+#include "https/Unit_HttpsWithCertCheckAsyncWithErrors.h"
+#include "i18n/Unit_VoxidraConfiguration2014Translator.h"
+#include "pipes/unit_PipeLib2019.h"
+#include "settings/Unit_RegistryKey.h"
+#include "zolt/Unit_ZOLTApi.h"
+#include "json/Unit_JsonValue.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QUrl>
+#include <QWidget>
+
+#include <algorithm>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+const QString kDefaultScriptsId = QStringLiteral("DefaultScripts");
+const QString kNoDatasource = QStringLiteral("none");
+const QString kJsonType = QStringLiteral("application/json");
+// A preview may take the vendor a while; the page gives up on its own after that.
+constexpr int kPreviewTimeoutMs = 120000;
+
+// The call fields a test may ask for, in the dialog's order, by their names in scripts and in the bag.
+const char* const kTestCallFieldNames[eTestCallFieldCount] = {
+    "Caller number", "Caller name", "Device number", "Device name", "Ddi number", "Ddi name", "CallRecordingId"};
+
+// The six values kept per user, by their value names in the settings group.
+struct TSavedCallField {
+    const char* mValueName;
+    TTestCallField mField;
+};
+const TSavedCallField kSavedCallFields[] = {
+    {"Number", eTestCallFieldCallerNumber}, {"NumberName", eTestCallFieldCallerName},
+    {"Device", eTestCallFieldDeviceNumber}, {"DeviceName", eTestCallFieldDeviceName},
+    {"DDI", eTestCallFieldDdiNumber},       {"DDIName", eTestCallFieldDdiName}};
+const QString kTestScriptValuesGroup = QStringLiteral("TestScriptValues");
+
+// The preview body: who asks, for which type with which settings. Empty texts are left out; the
+// settings are always there.
+TJsonValue PreviewBody(const TVoxidra2014CommunicationEventGetTokenResultRecord& aSignIn, const QString& aType,
+                       const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) {
+    TJsonValue body = TJsonValue::Object();
+    WriteJsonString(body, QStringLiteral("TenantGuid"), aSignIn.TenantGuid);
+    WriteJsonString(body, QStringLiteral("UserGuid"), aSignIn.UserGuid);
+    WriteJsonString(body, QStringLiteral("DatasourceType"), aType);
+    body.add(QStringLiteral("DatasourceSettings"), IdentifierValueArrayToJsonObject(aSettings));
+    return body;
+}
+
+bool UsesCallField(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript, const QString& aName) {
+    const QString token = QStringLiteral("#(") + aName + QLatin1Char(')');
+    auto has = [&](const QString& aText) { return aText.contains(token, Qt::CaseInsensitive); };
+    return has(aScript.ApplicationExePath) || has(aScript.ApplicationArguments) || has(aScript.WebPage) ||
+           std::any_of(aScript.KeyStrokes.begin(), aScript.KeyStrokes.end(),
+                       [&](const auto& aKey) { return has(aKey.ExtraValue); });
+}
+
+// The exporter holds this lock while it runs; a free lock means it is not running.
+bool ExporterRunning(const QString& aLockPath) {
+    const int fd = ::open(QFile::encodeName(aLockPath).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return held;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------------
+// Questions of the wizard and the pool
+
+void TVoxidraConfiguration2014::WireWizardForm(IRecognitionWizardView& aWizard) {
+    aWizard.SetOnDatasourceConfigurationStarted(
+        [this](QObject*, const QString& aType) { WizardFormDatasourceConfigurationStarted(aType); });
+    aWizard.SetOnDatasourceRequestData([this](QObject*, const QString& aType, const QString& aRequestId,
+                                              const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
+                                              int32_t aCount, bool aCloudSync) {
+        WizardFormDatasourceRequestData(aType, aRequestId, aSettings, aCount, aCloudSync);
+    });
+    aWizard.SetOnDatasourceRequestInfo([this](QObject*, const QString& aType, const QString& aRequestId,
+                                              const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
+                                              const QString& aInfo, bool aCloudSync) {
+        WizardFormDatasourceRequestInfo(aType, aRequestId, aSettings, aInfo, aCloudSync);
+    });
+    aWizard.SetOnGetCurrentLanguageId([this](QObject*) { return mTranslator->LanguageId(); });
+    aWizard.SetOnGetDatasourceSummary(
+        [this](QObject*, const QString& aType, const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) {
+            return GetDatasourceSummary(aType, aSettings);
+        });
+    aWizard.SetOnGetDatasourceTypeBaseMethod(
+        [this](QObject*, const QString& aType) { return mDatasourcePool->GetDatasourceTypeBaseMethod(aType); });
+    aWizard.SetOnGetDatasourceTypeCloudMethod(
+        [this](QObject*, const QString& aType) { return IsCloudMethodAllowed(aType); });
+    aWizard.SetOnGetDatasourceTypeCount([this](QObject*) { return mDatasourcePool->GetDatasourceTypeCount(); });
+    aWizard.SetOnGetDatasourceTypeHiddenMethod(
+        [this](QObject*, const QString& aType) { return mDatasourcePool->GetDatasourceTypeHiddenMethod(aType); });
+    aWizard.SetOnGetDatasourceTypeIdentifier(
+        [this](QObject*, int32_t aIndex) { return mDatasourcePool->GetDatasourceTypeIdentifier(aIndex); });
+    aWizard.SetOnGetDatasourceTypeHeader(
+        [this](QObject*, const QString& aType) { return mDatasourcePool->GetDatasourceTypeHeader(aType); });
+    aWizard.SetOnGetDatasourceTypeLiveSearchMethod([this](QObject*, const QString& aType) {
+        return mDatasourcePool->GetDatasourceTypeLiveSearchMethod(aType);
+    });
+    aWizard.SetOnGetDatasourceTypeStepFrame([this](QObject*, QWidget* aOwner, const QString& aType) {
+        return mDatasourcePool->CreateWizardStepFrame(aType, aOwner);
+    });
+    aWizard.SetOnGetDatasourceTypeSubheader(
+        [this](QObject*, const QString& aType) { return mDatasourcePool->GetDatasourceTypeSubheader(aType); });
+    aWizard.SetOnGetScriptCount([this](QObject*) { return mScriptManager->ScriptCount(); });
+    aWizard.SetOnGetScriptFilename([this](QObject*, int32_t aIndex) { return mScriptManager->ScriptFilename(aIndex); });
+    aWizard.SetOnGetScriptAvailabilityRecord(
+        [this](QObject*, const QString& aFilename) { return mScriptManager->ScriptAvailabilityRecord(aFilename); });
+    aWizard.SetOnLog(
+        [this](QObject*, const QString& aLine) { QueueLog(eVoxidra2014CommunicationLogTypeTizzo, aLine); });
+    aWizard.SetOnTestScript([this](QObject*, const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
+                                   const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) {
+        return WizardFormTestScript(aScript, aFields);
+    });
+    aWizard.SetOnTranslate([this](QObject*, const QString& aText) { return TranslateText(aText); });
+    aWizard.SetOnWizardFinished([this](QObject*, const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) {
+        WizardFormWizardFinished(aRecord);
+    });
+}
+
+bool TVoxidraConfiguration2014::IsCloudMethodAllowed(const QString& aDatasourceType) const {
+    return mSignInResultRecord.IntegrationOne && mDatasourcePool->GetDatasourceTypeCloudMethod(aDatasourceType);
+}
+
+bool TVoxidraConfiguration2014::IsCloudRoute(const QString& aDatasourceType, bool aCloudSync) const {
+    return mDatasourcePool->GetDatasourceTypeLiveSearchMethod(aDatasourceType) ||
+           (IsCloudMethodAllowed(aDatasourceType) && aCloudSync) ||
+           mDatasourcePool->GetDatasourceTypeCloudOnly(aDatasourceType);
+}
+
+QString TVoxidraConfiguration2014::GetDatasourceSummary(
+    const QString& aDatasourceType, const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) const {
+    if (aDatasourceType == kNoDatasource)
+        return TranslateText(QStringLiteral("No recognition has been configured"));
+    return mDatasourcePool->GetSummary(aDatasourceType, aSettings);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Opening the wizards and finishing them
+
+void TVoxidraConfiguration2014::ConfigurationFormOpenWizardFormRecognition(
+    const QString& aReplicatorId, TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType) {
+    if (mWizardForm->IsOpen()) {
+        ShowError(TranslateText(QStringLiteral("The recognition wizard is already open")));
+        mWizardForm->BringToFront();
+        return;
+    }
+    if (aReplicatorId.isEmpty()) {
+        mWizardForm->CreateReplicator();
+    } else {
+        // A copy: the list may be replaced while the wizard is open.
+        const TVoxidra2014CommunicationEventReplicatorInfoRecord record = GetReplicatorInfoRecord(aReplicatorId);
+        // These changes start on the settings page of the stored type. Without a page of its own for that
+        // type (one of a newer version, or one whose page is not built yet) the wizard would store another
+        // type's settings over it: refuse, and change nothing.
+        const bool startsOnSettingsPage =
+            aUpdateType != eVoxidra2014CommunicationCommandReplicatorInfoUpdateClientNotification &&
+            aUpdateType != eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts;
+        if (startsOnSettingsPage && record.DatasourceType != kNoDatasource) {
+            const QString refusal = mDatasourcePool->GetDatasourceTypePageUnavailableText(record.DatasourceType);
+            if (!refusal.isEmpty()) {
+                ShowError(refusal);
+                return;
+            }
+        }
+        mWizardForm->UpdateReplicator(record, aUpdateType);
+    }
+    mWizardForm->ShowModal();
+}
+
+void TVoxidraConfiguration2014::WireScriptWizard(IScriptWizardPort& aScriptWizard) {
+    // Both the new-script and the edit path get every event: a test from either reaches the same
+    // handlers, and none of them is left to a default.
+    aScriptWizard.SetOnGetCurrentLanguageId([this](QObject*) { return mTranslator->LanguageId(); });
+    aScriptWizard.SetOnGetScriptCount([this](QObject*) { return mScriptManager->ScriptCount(); });
+    aScriptWizard.SetOnGetScriptFilename(
+        [this](QObject*, int32_t aIndex) { return mScriptManager->ScriptFilename(aIndex); });
+    aScriptWizard.SetOnGetScriptAvailabilityRecord(
+        [this](QObject*, const QString& aFilename) { return mScriptManager->ScriptAvailabilityRecord(aFilename); });
+    aScriptWizard.SetOnTestScript([this](QObject*, const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
+                                         const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) {
+        return WizardFormTestScript(aScript, aFields);
+    });
+    aScriptWizard.SetOnTranslate([this](QObject*, const QString& aText) { return TranslateText(aText); });
+    aScriptWizard.ApplyStaticLanguage();
+}
+
+void TVoxidraConfiguration2014::ConfigurationFormOpenWizardFormScript(const QString& aReplicatorId,
+                                                                      int32_t aScriptIndex) {
+    ReadScriptCatalogue();
+    // Copies: the list may be replaced while the script wizard is open.
+    const TVoxidra2014CommunicationEventReplicatorInfoRecord record = GetReplicatorInfoRecord(aReplicatorId);
+    const bool listed = std::any_of(mReplicatorList.begin(), mReplicatorList.end(),
+                                    [&](const auto& aListed) { return aListed.ReplicatorId == aReplicatorId; });
+    const bool adding = aScriptIndex < 0;
+    if (!adding && aScriptIndex >= static_cast<int32_t>(record.Scripts.size()))
+        return;
+
+    // Parented to the configuration window, so that under X11 the modal window never falls behind it.
+    QWidget* parent = dynamic_cast<QWidget*>(mConfigurationForm.get());
+    std::unique_ptr<IScriptWizardPort> wizard =
+        mEnvironment.mCreateScriptWizard ? mEnvironment.mCreateScriptWizard(parent) : nullptr;
+    if (!wizard)
+        wizard = std::make_unique<TMinimalScriptWizard>();
+    WireScriptWizard(*wizard);
+
+    TVoxidra2014CommunicationCommandReplicatorInfoRecord command;
+    InitCommandReplicatorInfoRecord(command);
+    command.ReplicatorId = aReplicatorId;
+    command.UpdateType = eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts;
+    command.Scripts = record.Scripts;
+    if (adding) {
+        const bool ok = aReplicatorId == kDefaultScriptsId
+                            ? wizard->CreateScript()
+                            : wizard->CreateScript(record.DatasourceFields, record.DatasourceSettings);
+        if (!ok)
+            return;
+        command.Scripts.push_back(wizard->GetScriptRecord());
+        if (listed)
+            UpdateReplicator(command, false);
+        else if (aReplicatorId == kDefaultScriptsId)
+            // The first unlinked script creates the integration that holds them.
+            CreateIntegration(command);
+        return;
+    }
+    const auto index = static_cast<size_t>(aScriptIndex);
+    if (!wizard->UpdateScript(record.DatasourceFields, record.DatasourceSettings, record.Scripts[index], false))
+        return;
+    command.Scripts[index] = wizard->GetScriptRecord();
+    UpdateReplicator(command, false);
+}
+
+void TVoxidraConfiguration2014::WizardFormWizardFinished(
+    const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) {
+    if (!aRecord.ReplicatorId.isEmpty()) {
+        UpdateReplicator(aRecord, false);
+        return;
+    }
+    if (aRecord.DatasourceType != kNoDatasource) {
+        CreateIntegration(aRecord);
+        return;
+    }
+    // Scripts without recognition join the unlinked scripts.
+    const bool listed = std::any_of(mReplicatorList.begin(), mReplicatorList.end(),
+                                    [](const auto& aListed) { return aListed.ReplicatorId == kDefaultScriptsId; });
+    TVoxidra2014CommunicationCommandReplicatorInfoRecord command;
+    InitCommandReplicatorInfoRecord(command);
+    command.ReplicatorId = kDefaultScriptsId;
+    command.Scripts = GetReplicatorInfoRecord(kDefaultScriptsId).Scripts;
+    command.Scripts.insert(command.Scripts.end(), aRecord.Scripts.begin(), aRecord.Scripts.end());
+    if (listed) {
+        command.UpdateType = eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts;
+        UpdateReplicator(command, false);
+    } else {
+        CreateIntegration(command);
+    }
+}
+
+void TVoxidraConfiguration2014::WizardFormDatasourceConfigurationStarted(const QString& aDatasourceType) {
+    // The Outlook address books are read by the exporter, which must run while the wizard previews them.
+    if (aDatasourceType == kDossiflowDatasourceIdentifier)
+        StartExporter();
+}
+
+void TVoxidraConfiguration2014::StartExporter() {
+    const QString path = mSettings.mExporterPath.isEmpty()
+                             ? QCoreApplication::applicationDirPath() + QStringLiteral("/Dossiflow")
+                             : mSettings.mExporterPath;
+    if (!QFileInfo(path).isFile())
+        return;
+    if (ExporterRunning(DefaultPipePath(Brand().Product, QStringLiteral("VoxidraDossiflow2016.lock"))))
+        return;
+    // Its autostart is left as it is: the integration does not exist yet.
+    if (mEnvironment.mStartDetached)
+        mEnvironment.mStartDetached(path);
+    else
+        QProcess::startDetached(path, {});
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Previews and information requests
+
+void TVoxidraConfiguration2014::WizardFormDatasourceRequestData(
+    const QString& aDatasourceType, const QString& aRequestId,
+    const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, int32_t aCount, bool aCloudSync) {
+    if (IsCloudRoute(aDatasourceType, aCloudSync)) {
+        RequestDatasourceDataFromCloud(aDatasourceType, aRequestId, aSettings, aCount);
+        return;
+    }
+    if (!SendToZOLT(TZOLTApi::GetDataMessage(aRequestId, aDatasourceType, aSettings, aCount), true).isEmpty())
+        AnswerUnsentRequest(false, aRequestId);
+}
+
+void TVoxidraConfiguration2014::WizardFormDatasourceRequestInfo(
+    const QString& aDatasourceType, const QString& aRequestId,
+    const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, const QString& aInfo, bool aCloudSync) {
+    if (IsCloudRoute(aDatasourceType, aCloudSync)) {
+        RequestDatasourceInfoFromCloud(aDatasourceType, aRequestId, aSettings, aInfo);
+        return;
+    }
+    if (!SendToZOLT(TZOLTApi::GetInfoMessage(aRequestId, aDatasourceType, aSettings, aInfo), true).isEmpty())
+        AnswerUnsentRequest(true, aRequestId);
+}
+
+void TVoxidraConfiguration2014::AnswerUnsentRequest(bool aInfo, const QString& aRequestId) {
+    // Each failure carries its own kind and id, so that two failures in a row answer both requests,
+    // each as what it asked. The answer comes after the page's own request call has returned.
+    QMetaObject::invokeMethod(
+        this,
+        [this, aInfo, aRequestId] {
+            const QString reason = TranslateText(QStringLiteral("Failed to send message to the Caller Lookup Service"));
+            if (aInfo)
+                mWizardForm->DatasourceRequestInfoResponse(aRequestId, reason, nullptr);
+            else
+                mWizardForm->DatasourceRequestDataResponse(aRequestId, reason, nullptr);
+        },
+        Qt::QueuedConnection);
+}
+
+void TVoxidraConfiguration2014::RequestDatasourceDataFromCloud(
+    const QString& aDatasourceType, const QString& aRequestId,
+    const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, int32_t aCount) {
+    TJsonValue body = PreviewBody(mSignInResultRecord, aDatasourceType, aSettings);
+    WriteJsonInteger(body, QStringLiteral("ReturnSize"), aCount, 0);
+    const int32_t id = mNextCloudZOLTIdentifier++;
+    mCloudZOLTIdentifiers[id] = {aRequestId, false, mSessionEpoch};
+    mHttpsWithCertCheckAsyncCloudZOLT->PostBearerAuth(id, GetApiBaseUrl() + QStringLiteral("datasourcedata"),
+                                                      body.toText(), mSignInResultRecord.SecurityToken, kJsonType,
+                                                      QString(), kPreviewTimeoutMs);
+}
+
+void TVoxidraConfiguration2014::RequestDatasourceInfoFromCloud(
+    const QString& aDatasourceType, const QString& aRequestId,
+    const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, const QString& aInfo) {
+    TJsonValue body = PreviewBody(mSignInResultRecord, aDatasourceType, aSettings);
+    WriteJsonString(body, QStringLiteral("Info"), aInfo);
+    const int32_t id = mNextCloudZOLTIdentifier++;
+    mCloudZOLTIdentifiers[id] = {aRequestId, true, mSessionEpoch};
+    mHttpsWithCertCheckAsyncCloudZOLT->PostBearerAuth(id, GetApiBaseUrl() + QStringLiteral("datasourceinfo"),
+                                                      body.toText(), mSignInResultRecord.SecurityToken, kJsonType,
+                                                      QString(), kPreviewTimeoutMs);
+}
+
+void TVoxidraConfiguration2014::HttpsCloudZOLTResponse(int32_t aIdentifier, const QString& aResponse,
+                                                       const QString& aError) {
+    // An entry goes when its answer comes; an answer to nothing asked, or asked in an earlier session,
+    // is dropped.
+    const auto pending = mCloudZOLTIdentifiers.find(aIdentifier);
+    if (pending == mCloudZOLTIdentifiers.end())
+        return;
+    const TCloudRequest request = pending->second;
+    mCloudZOLTIdentifiers.erase(pending);
+    if (request.mEpoch != mSessionEpoch)
+        return;
+    AddTrafficLog((request.mInfo ? QStringLiteral("[CLOUDZOLT RX] GetInfo response: ")
+                                 : QStringLiteral("[CLOUDZOLT RX] GetData response: ")) +
+                  aResponse);
+    const auto document = ParseJson(aResponse);
+    const TJsonValue* result = document && document->isObject() ? &*document : nullptr;
+    if (request.mInfo)
+        mWizardForm->DatasourceRequestInfoResponse(request.mRequestId, aError, result);
+    else
+        mWizardForm->DatasourceRequestDataResponse(request.mRequestId, aError, result);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Script tests
+
+bool TVoxidraConfiguration2014::IsBrowserScriptAddress(const QString& aAddress) const {
+    // The signed address carries the user's signature: only the service's own site may receive it, so
+    // the host must be the browser-script host itself or a subdomain of it, over https.
+    const QString host = mSettings.mBrowserScriptHost.trimmed().toLower();
+    if (host.isEmpty())
+        return false;
+    const QUrl url(aAddress.trimmed(), QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != u"https")
+        return false;
+    const QString urlHost = url.host().toLower();
+    return urlHost == host || urlHost.endsWith(QLatin1Char('.') + host);
+}
+
+bool TVoxidraConfiguration2014::WizardFormTestScript(
+    const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
+    const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) {
+    if (!AskTestCallFieldValues(aScript))
+        return false;
+    TVoxidra2014CommunicationReplicatorScriptRecord script = aScript;
+    const TVoxidra2014CommunicationIdentifierValueRecordArray recognitionValues = aScript.RecognitionFields;
+    TVoxidra2014CommunicationIdentifierValueRecordArray callValues = mTestScriptCallFields;
+    SetIdentifierValue(callValues, QStringLiteral("Email"), mSignInResultRecord.Email);
+    SetIdentifierValue(callValues, QStringLiteral("UserApiSettings"), mSignInResultRecord.ApiSettings);
+    SetIdentifierValue(callValues, QStringLiteral("UserGuid"), mSignInResultRecord.UserGuid);
+
+    if (script.ScriptType == eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage &&
+        IsBrowserScriptAddress(script.WebPage)) {
+        const QString signedAddress = AddHashToBrowserScriptUrl(script.WebPage);
+        if (!signedAddress.isEmpty())
+            script.WebPage = signedAddress;
+    }
+
+    QString error;
+    if (script.ScriptType == eVoxidra2014CommunicationReplicatorScriptTypeServerCSD) {
+        // A failed call is a failed test, also when the service said nothing about why.
+        if (!TriggerScript(script, callValues, aFields, error) && error.isEmpty())
+            error = TranslateText(QStringLiteral("Failed to execute script"));
+    } else {
+        mScreenpopExecuter->PrepareScriptRecord(script, recognitionValues, callValues, aFields);
+        error = mScreenpopExecuter->ExecutePopup(script);
+    }
+    if (!error.isEmpty()) {
+        ShowError(error);
+        return false;
+    }
+    return true;
+}
+
+bool TVoxidraConfiguration2014::TriggerScript(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
+                                              const TVoxidra2014CommunicationIdentifierValueRecordArray& aCallValues,
+                                              const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields,
+                                              QString& aError) {
+    TVoxidra2014CommunicationCommandTriggerScriptRecord command;
+    command.CSDFilename = aScript.CSDFileName;
+    command.CSDParams = aScript.CSDParams;
+    command.CallFields = aCallValues;
+    for (const auto& field : aFields)
+        command.RecognitionFields.push_back({field.Identifier, field.DefaultTestValue});
+    return TriggerScript(command, &aError);
+}
+
+bool TVoxidraConfiguration2014::AskTestCallFieldValues(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript) {
+    SetIdentifierValue(mTestScriptCallFields, QStringLiteral("Start time"),
+                       mEnvironment.mNowLocal().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+    // A macro may read any call field.
+    const bool macro = aScript.ScriptType == eVoxidra2014CommunicationReplicatorScriptTypeServerCSD ||
+                       aScript.ScriptType == eVoxidra2014CommunicationReplicatorScriptTypeCSD;
+    TTestCallFieldChoice shown{};
+    TTestCallFieldValues values;
+    bool any = false;
+    for (int i = 0; i < eTestCallFieldCount; ++i) {
+        const QString name = QString::fromLatin1(kTestCallFieldNames[i]);
+        shown[i] = macro || UsesCallField(aScript, name);
+        any = any || shown[i];
+        values[i] = VariantValueToText(GetIdentifierValue(mTestScriptCallFields, name, QString()));
+    }
+    if (!any)
+        return true;
+    std::unique_ptr<ICallFieldValuesDialogPort> dialog =
+        mEnvironment.mCreateCallFieldValuesDialog ? mEnvironment.mCreateCallFieldValuesDialog() : nullptr;
+    if (!dialog)
+        dialog = std::make_unique<TMinimalCallFieldValuesDialog>();
+    if (!dialog->Execute(values, shown))
+        return false;
+    for (int i = 0; i < eTestCallFieldCount; ++i)
+        SetIdentifierValue(mTestScriptCallFields, QString::fromLatin1(kTestCallFieldNames[i]), values[i]);
+    SaveTestScriptValues();
+    return true;
+}
+
+void TVoxidraConfiguration2014::LoadTestScriptValues() {
+    // A saved set replaces the defaults, a missing value included (it reads as the empty text).
+    const auto key = TRegistryKey::Open(mSignInStore.KeyPath());
+    if (!key || !key->SubKeyExists(kTestScriptValuesGroup))
+        return;
+    for (const TSavedCallField& saved : kSavedCallFields)
+        SetIdentifierValue(mTestScriptCallFields, QString::fromLatin1(kTestCallFieldNames[saved.mField]),
+                           key->ReadString(kTestScriptValuesGroup + QLatin1Char('/') +
+                                           QLatin1String(saved.mValueName)));
+}
+
+void TVoxidraConfiguration2014::SaveTestScriptValues() {
+    // The call recording id is asked each time and kept for this run only. Failures are silent: the
+    // values are a convenience.
+    const auto key = TRegistryKey::Create(mSignInStore.KeyPath());
+    if (!key)
+        return;
+    for (const TSavedCallField& saved : kSavedCallFields)
+        key->WriteString(kTestScriptValuesGroup + QLatin1Char('/') + QLatin1String(saved.mValueName),
+                         VariantValueToText(GetIdentifierValue(
+                             mTestScriptCallFields, QString::fromLatin1(kTestCallFieldNames[saved.mField]), QString())));
+}
