@@ -1,8 +1,12 @@
 #include "Unit_ScreenpopExecuter2014.h"
 
+#include "Unit_MacroLibrary.h"
 #include "Unit_ScreenpopExecuter2014Support.h"
 
+#include "https/Unit_HttpsWithCertCheck.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 
@@ -150,7 +154,8 @@ bool ContainsFieldTokens(const QString& aText) {
 TScreenpopExecuter2014::TScreenpopExecuter2014() : TScreenpopExecuter2014(RealScreenpopPlatform()) {}
 
 TScreenpopExecuter2014::TScreenpopExecuter2014(TScreenpopPlatform aPlatform)
-    : mPlatform(std::move(aPlatform)), mSlowTypingExecutables{QStringLiteral("notepad.exe")} {}
+    : mPlatform(std::move(aPlatform)), mMacroBaseWebUrl(QStringLiteral("https://files.voxidra.com/files/")),
+      mSlowTypingExecutables{QStringLiteral("notepad.exe")} {}
 
 TScreenpopExecuter2014::~TScreenpopExecuter2014() = default;
 
@@ -282,8 +287,45 @@ QString TScreenpopExecuter2014::RunOpenWebPage(const TVoxidra2014CommunicationRe
     return SendKeystrokes(aScript.KeyStrokes, aScript.ApplicationExePath, target);
 }
 
-QString TScreenpopExecuter2014::RunMacro(const TVoxidra2014CommunicationReplicatorScriptRecord&) {
-    return QString::fromLatin1(kMacroCouldNotBeLoaded);
+QString TScreenpopExecuter2014::GetMacroFile(const QString& aFileName) {
+    const QString local = QDir(mMacroFolder).filePath(aFileName);
+    const QString signature = local + QStringLiteral(".p7s");
+    const bool valid = IsValidMacroFileName(aFileName);
+    // A library in the folder is used as it is: its signature is checked before every load anyway.
+    if (valid && QFileInfo::exists(local) && QFileInfo::exists(signature))
+        return local;
+    if (mMacroFolder.isEmpty() || !QDir().mkpath(mMacroFolder))
+        return QString();
+    QFile::setPermissions(mMacroFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!valid)
+        return QString();
+    const QString url = mMacroBaseWebUrl + QString::fromLatin1(QUrl::toPercentEncoding(aFileName));
+    if (!QFileInfo::exists(local) && !DownloadMacroFile(url, local, HttpsExtraCaFile()))
+        return QString();
+    // Without its signature the library is fetched all the same: the check refuses to load it then.
+    if (!QFileInfo::exists(signature))
+        DownloadMacroFile(url + QStringLiteral(".p7s"), signature, HttpsExtraCaFile());
+    return local;
+}
+
+QString TScreenpopExecuter2014::RunMacro(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript) {
+    // A bad name is refused before anything is requested: it comes from stored or cloud scripts and
+    // would otherwise choose the address and the local path.
+    if (!aScript.CSDFileName.isEmpty() && !IsValidMacroFileName(aScript.CSDFileName))
+        return QString::fromLatin1(kMacroIsInvalid);
+    const QString path = GetMacroFile(aScript.CSDFileName);
+    if (path.isEmpty())
+        return QString::fromLatin1(kMacroCouldNotBeDownloaded);
+    // The three texts carry the user's data (the API settings among the call fields) and are never logged.
+    const TMacroLibraryResult result = RunMacroLibrary(
+        path, IdentifierValueArrayToCommaText(aScript.CallFields),
+        IdentifierValueArrayToCommaText(aScript.RecognitionFields), IdentifierValueArrayToCommaText(aScript.CSDParams),
+        GetLanguageId(), this, [this](const QString& aLine) { DoLog(aLine); });
+    if (result.mOutcome == TMacroLibraryResult::eNotLoaded)
+        return QString::fromLatin1(kMacroCouldNotBeLoaded);
+    if (result.mSucceeded)
+        return QString();
+    return result.mErrorText.isEmpty() ? QString::fromLatin1(kMacroExecutionError) : result.mErrorText;
 }
 
 qint64 TScreenpopExecuter2014::StartFixedProgram(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
@@ -388,4 +430,6 @@ void TScreenpopExecuter2014::TypeText(const QString& aText, bool aSlow) {
     }
 }
 
-void TScreenpopExecuter2014::DllCallbackProc() {}
+void TScreenpopExecuter2014::DllCallbackProc() {
+    DllLogCallback();
+}

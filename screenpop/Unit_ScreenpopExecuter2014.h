@@ -77,9 +77,13 @@ public:
 
     // Reads one log line from the macro library that is running now, if any.
     void DllCallbackProc();
+    // The local path of a macro library: from the macro folder, else fetched into it (the library and
+    // its signature). Empty when the name is not a valid library name or fetching failed.
+    QString GetMacroFile(const QString& aFileName);
 
     QString MacroFolder() const { return mMacroFolder; }
     void SetMacroFolder(const QString& aFolder) { mMacroFolder = aFolder; }
+    // The address the libraries are fetched from, ending in "/files/".
     QString MacroBaseWebUrl() const { return mMacroBaseWebUrl; }
     void SetMacroBaseWebUrl(const QString& aUrl) { mMacroBaseWebUrl = aUrl; }
 

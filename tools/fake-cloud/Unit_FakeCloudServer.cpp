@@ -370,7 +370,8 @@ void TFakeCloudServer::Serve(int aFd) {
                         for (const auto& [name, value] : answer.mExtraHeaders)
                             response += name + ": " + value + "\r\n";
                         response += "Content-Length: " +
-                                    QByteArray::number(answer.mBody.size() + answer.mFillSize) +
+                                    QByteArray::number(answer.mBody.size() + answer.mFillSize +
+                                                       answer.mClaimedExtra) +
                                     "\r\nConnection: close\r\n\r\n" + answer.mBody;
                         const auto send = [ssl](const QByteArray& aBytes) {
                             qsizetype sent = 0;

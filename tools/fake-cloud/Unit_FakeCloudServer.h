@@ -76,6 +76,8 @@ struct TFakeCloudAnswer {
     // Appended after mBody: that many copies of one byte, made while they are sent.
     qint64 mFillSize = 0;
     char mFillByte = 'x';
+    // Content-Length claims that many bytes more than are sent: the body ends early (a cut-off answer).
+    qint64 mClaimedExtra = 0;
     // When set, the answer waits for the gate to open (10 s at most), then for its delay.
     std::shared_ptr<TFakeCloudGate> mGate;
     std::vector<std::pair<QByteArray, QByteArray>> mExtraHeaders;

@@ -1,0 +1,287 @@
+// Macro libraries: names, fetching from a fake file storage, the signature check before loading, and
+// the run with its results and log lines.
+#include "FakeScreenpopPlatform.h"
+#include "QtPrinters.h"
+#include "Unit_FakeCloudServer.h"
+#include "Unit_MacroLibrary.h"
+#include "Unit_ScreenpopExecuter2014.h"
+#include "Unit_TestCertificates.h"
+#include "VoxDevSigning.h"
+
+#include "https/Unit_CodeSignature.h"
+#include "https/Unit_HttpsWithCertCheck.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using TScript = TVoxidra2014CommunicationReplicatorScriptRecord;
+
+TFakeCloudAnswer Answer(int aStatus, const QByteArray& aBody, const QByteArray& aType = "application/octet-stream") {
+    TFakeCloudAnswer answer;
+    answer.mStatus = aStatus;
+    answer.mBody = aBody;
+    answer.mContentType = aType;
+    return answer;
+}
+
+QByteArray ReadAll(const QString& aPath) {
+    QFile file(aPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString Fixture(const char* aVariant) {
+    return QStringLiteral(VOX_MACRO_FIXTURE_DIR "/macro_%1.csd").arg(QString::fromLatin1(aVariant));
+}
+
+// The lines a fixture library appended to a file (UTF-16 little endian, one per line).
+QStringList RecordedLines(const QString& aPath) {
+    const QByteArray bytes = ReadAll(aPath);
+    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    QStringList lines = text.split(QLatin1Char('\n'));
+    lines.removeAll(QString());
+    return lines;
+}
+
+class MacroLibrary : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sFolder = new QTemporaryDir;
+        sAuthority = new TTestCertificateAuthority(QStringLiteral("Macro Test CA"));
+        TTestCertificateAuthority other(QStringLiteral("Other CA"));
+        sAuthority->WriteCertificate(Path("ca.pem"));
+        sAuthority->IssueSigningCertificate(QStringLiteral("Test Signer")).WriteFiles(Path("signer"));
+        sAuthority->IssueSigningCertificate(QStringLiteral("Someone Else")).WriteFiles(Path("stranger"));
+        other.IssueSigningCertificate(QStringLiteral("Test Signer")).WriteFiles(Path("foreign"));
+    }
+    static void TearDownTestSuite() {
+        delete sAuthority;
+        delete sFolder;
+    }
+    static QString Path(const char* aName) { return sFolder->filePath(QString::fromLatin1(aName)); }
+
+    void SetUp() override {
+        ASSERT_TRUE(mServer.Start());
+        SetHttpsExtraCaFile(mServer.CaFile());
+        SetCodeSigningCaFile(Path("ca.pem"));
+        SetAcceptedSignerNames({QStringLiteral("Test Signer")});
+        mExecuter = std::make_unique<TScreenpopExecuter2014>(mFake.Platform());
+        mExecuter->SetMacroFolder(mHome.filePath(QStringLiteral("Voxidra/scripts")));
+        mExecuter->SetMacroBaseWebUrl(mServer.BaseUrl() + QStringLiteral("files/"));
+        mExecuter->SetOnLog([this](QObject*, const QString& aLine) { mLog << aLine; });
+        qputenv("VOX_MACRO_MARKER", mHome.filePath(QStringLiteral("marker")).toUtf8());
+        qputenv("VOX_MACRO_RECORD", mHome.filePath(QStringLiteral("record")).toUtf8());
+    }
+    void TearDown() override {
+        mExecuter.reset();
+        mServer.Stop();
+        SetHttpsExtraCaFile(QString());
+        SetCodeSigningCaFile(QString());
+        SetAcceptedSignerNames(DefaultAcceptedSignerNames());
+    }
+
+    // The library's bytes and a signature over aSigned (default: the same bytes) by a signer.
+    struct TSigned {
+        QByteArray mLibrary;
+        QByteArray mSignature;
+    };
+    TSigned Sign(const char* aVariant, const char* aSigner = "signer", const QByteArray& aTamper = QByteArray()) {
+        const QString copy = mHome.filePath(QStringLiteral("signing.csd"));
+        QFile::remove(copy);
+        QFile::remove(copy + QStringLiteral(".p7s"));
+        EXPECT_TRUE(QFile::copy(Fixture(aVariant), copy));
+        const QString base = Path(aSigner);
+        const int code = QProcess::execute(QStringLiteral(VOX_BIN_DIR "/vox-sign"),
+                                           {QStringLiteral("--cert"), base + QStringLiteral(".pem"),
+                                            QStringLiteral("--key"), base + QStringLiteral(".key"), copy});
+        EXPECT_EQ(code, 0);
+        TSigned result {ReadAll(copy), ReadAll(copy + QStringLiteral(".p7s"))};
+        if (!aTamper.isEmpty())
+            result.mLibrary.append(aTamper);
+        return result;
+    }
+    void Serve(const QString& aName, const TSigned& aSigned) {
+        const QByteArray path = "/files/" + aName.toUtf8();
+        mServer.SetAnswer(path, Answer(200, aSigned.mLibrary));
+        if (!aSigned.mSignature.isEmpty())
+            mServer.SetAnswer(path + ".p7s", Answer(200, aSigned.mSignature));
+    }
+    QString Run(const QString& aName) {
+        TScript script;
+        script.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeCSD;
+        script.CSDFileName = aName;
+        return mExecuter->ExecutePopup(script);
+    }
+    QStringList FolderEntries() const {
+        return QDir(mExecuter->MacroFolder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+
+    static QTemporaryDir* sFolder;
+    static TTestCertificateAuthority* sAuthority;
+    QTemporaryDir mHome;
+    TFakeCloudServer mServer;
+    TFakeScreenpop mFake;
+    std::unique_ptr<TScreenpopExecuter2014> mExecuter;
+    QStringList mLog;
+};
+
+QTemporaryDir* MacroLibrary::sFolder = nullptr;
+TTestCertificateAuthority* MacroLibrary::sAuthority = nullptr;
+
+} // namespace
+
+TEST(MacroLibraryNames, OnlyBareNamesEndingInCsd) {
+    struct Case {
+        const char* name;
+        bool valid;
+    };
+    const Case cases[] = {{"crm.csd", true},       {"CRM_2-x.v2.csd", true}, {"", false},
+                          {"../x.csd", false},     {"a/b.csd", false},       {"a\\b.csd", false},
+                          {"x.CSD", false},        {"x.csd.p7s", false},     {".x.csd", false},
+                          {"-x.csd", false},       {"x .csd", false},        {"x.csd\n", false},
+                          {"/home/x.csd", false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(IsValidMacroFileName(QString::fromUtf8(c.name)), c.valid) << c.name;
+}
+
+TEST_F(MacroLibrary, RefusedNamesAreNeverRequested) {
+    EXPECT_EQ(Run(QString()), QString::fromLatin1(kMacroCouldNotBeDownloaded));
+    EXPECT_TRUE(QDir(mExecuter->MacroFolder()).exists()) << "the folder is made even so";
+    EXPECT_EQ(QFileInfo(mExecuter->MacroFolder()).permissions() & 0x0077, 0) << "only the user may enter it";
+    for (const char* name : {"../x.csd", "a/b.csd", "x.CSD", "x.csd.p7s"})
+        EXPECT_EQ(Run(QString::fromLatin1(name)), QString::fromLatin1(kMacroIsInvalid)) << name;
+    EXPECT_TRUE(mServer.Requests().empty());
+}
+
+TEST_F(MacroLibrary, FetchedSignedLibraryRunsLogsAndIsKept) {
+    Serve(QStringLiteral("ok.csd"), Sign("ok"));
+    EXPECT_EQ(Run(QStringLiteral("ok.csd")), QString());
+    EXPECT_EQ(mLog, QStringList({QStringLiteral("first line"), QString::fromUtf8("second line \xC3\xA9")}))
+        << "both lines, in order, before the run returned";
+    const auto requests = mServer.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].mPath, QByteArray("/files/ok.csd"));
+    EXPECT_EQ(requests[1].mPath, QByteArray("/files/ok.csd.p7s"));
+    EXPECT_EQ(requests[0].Header("Cache-Control"), QByteArray("no-cache"));
+    EXPECT_EQ(requests[0].Header("Pragma"), QByteArray("no-cache"));
+    EXPECT_EQ(RecordedLines(mHome.filePath(QStringLiteral("marker"))), QStringList({"loaded"}));
+
+    // Kept in the folder: the next run asks nothing, even when the storage holds another one.
+    mServer.ClearRequests();
+    Serve(QStringLiteral("ok.csd"), Sign("fail"));
+    mLog.clear();
+    EXPECT_EQ(Run(QStringLiteral("ok.csd")), QString());
+    EXPECT_TRUE(mServer.Requests().empty());
+    EXPECT_EQ(mLog.size(), 2);
+
+    // The program's own HTTPS still works after a library was unloaded.
+    Serve(QStringLiteral("other.csd"), Sign("ok"));
+    EXPECT_EQ(Run(QStringLiteral("other.csd")), QString());
+    EXPECT_EQ(mServer.Requests().size(), 2u);
+}
+
+TEST_F(MacroLibrary, BadSignaturesAreNeverLoaded) {
+    struct Case {
+        const char* name;
+        TSigned library;
+    };
+    TSigned unsigned_ = Sign("ok");
+    unsigned_.mSignature.clear();
+    const Case cases[] = {
+        {"tampered.csd", Sign("ok", "signer", QByteArray("\0", 1))},
+        {"stranger.csd", Sign("ok", "stranger")},
+        {"foreign.csd", Sign("ok", "foreign")},
+        {"unsigned.csd", unsigned_},
+    };
+    for (const Case& c : cases) {
+        Serve(QString::fromLatin1(c.name), c.library);
+        EXPECT_EQ(Run(QString::fromLatin1(c.name)), QString::fromLatin1(kMacroCouldNotBeLoaded)) << c.name;
+        EXPECT_FALSE(QFile::exists(mHome.filePath(QStringLiteral("marker")))) << c.name << ": its start-up code ran";
+    }
+    EXPECT_TRUE(mLog.isEmpty());
+
+    // A library swapped in the folder after it was signed is refused as well.
+    Serve(QStringLiteral("swapped.csd"), Sign("ok"));
+    ASSERT_EQ(Run(QStringLiteral("swapped.csd")), QString());
+    QFile::remove(mHome.filePath(QStringLiteral("marker")));
+    const QString local = QDir(mExecuter->MacroFolder()).filePath(QStringLiteral("swapped.csd"));
+    QFile::remove(local);
+    ASSERT_TRUE(QFile::copy(Fixture("record"), local));
+    EXPECT_EQ(Run(QStringLiteral("swapped.csd")), QString::fromLatin1(kMacroCouldNotBeLoaded));
+    EXPECT_FALSE(QFile::exists(mHome.filePath(QStringLiteral("marker"))));
+}
+
+TEST_F(MacroLibrary, FailedDownloadsLeaveNothingBehind) {
+    const TSigned library = Sign("ok");
+    struct Case {
+        const char* name;
+        TFakeCloudAnswer answer;
+    };
+    TFakeCloudAnswer truncated = Answer(200, library.mLibrary);
+    truncated.mClaimedExtra = 1000;
+    TFakeCloudAnswer redirect = Answer(302, QByteArray(), "text/plain");
+    redirect.mExtraHeaders = {{"Location", mServer.BaseUrl().toUtf8() + "files/ok.csd"}};
+    const Case cases[] = {
+        {"missing.csd", Answer(404, "Not found", "text/plain")},
+        {"broken.csd", Answer(500, "oops", "text/plain")},
+        {"truncated.csd", truncated},
+        {"moved.csd", redirect},
+    };
+    Serve(QStringLiteral("ok.csd"), library);
+    for (const Case& c : cases) {
+        mServer.SetAnswer("/files/" + QByteArray(c.name), c.answer);
+        EXPECT_EQ(Run(QString::fromLatin1(c.name)), QString::fromLatin1(kMacroCouldNotBeDownloaded)) << c.name;
+        EXPECT_EQ(FolderEntries(), QStringList()) << c.name;
+    }
+}
+
+TEST_F(MacroLibrary, ResultsOfTheRun) {
+    struct Case {
+        const char* variant;
+        uint16_t language;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"fail", 19, QStringLiteral("Het contact is niet gevonden")},
+        {"fail", 9, QStringLiteral("The contact was not found")},
+        {"failsilent", 9, QString::fromLatin1(kMacroExecutionError)},
+        {"throws", 9, QString::fromLatin1(kMacroExecutionError)},
+        {"noexecute", 9, QString()},
+        {"unterminated", 9, QString(10240, QLatin1Char('x'))},
+    };
+    for (const Case& c : cases) {
+        const QString name = QString::fromLatin1(c.variant) + QString::number(c.language) + QStringLiteral(".csd");
+        Serve(name, Sign(c.variant));
+        mExecuter->SetOnGetLanguageId([&c](QObject*) { return c.language; });
+        EXPECT_EQ(Run(name), c.expected) << c.variant;
+    }
+}
+
+TEST_F(MacroLibrary, LibraryGetsTheThreeTextsAndALogProcedureOnlyWithGetLogString) {
+    Serve(QStringLiteral("record.csd"), Sign("record"));
+    TScript script;
+    script.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeCSD;
+    script.CSDFileName = QStringLiteral("record.csd");
+    script.CSDParams = {{QStringLiteral("Url"), QStringLiteral("https://crm/$(Id)")}, {QStringLiteral("Flag"), true}};
+    mExecuter->PrepareScriptRecord(script, {{QStringLiteral("Id"), QStringLiteral("4 2")}},
+                                   {{QStringLiteral("Caller number"), QStringLiteral("0201")}}, {});
+    ASSERT_EQ(mExecuter->ExecutePopup(script), QString());
+    EXPECT_EQ(RecordedLines(mHome.filePath(QStringLiteral("record"))),
+              QStringList({QStringLiteral("\"Caller number=0201\""), QStringLiteral("\"Id=4 2\""),
+                           QStringLiteral("\"Url=https://crm/4 2\",Flag=-1")}));
+    EXPECT_TRUE(mLog.isEmpty()) << "the texts are never logged";
+
+    QFile::remove(mHome.filePath(QStringLiteral("record")));
+    Serve(QStringLiteral("nolog.csd"), Sign("nologstring"));
+    EXPECT_EQ(Run(QStringLiteral("nolog.csd")), QString());
+    EXPECT_EQ(RecordedLines(mHome.filePath(QStringLiteral("record"))), QStringList({"not registered"}));
+
+    // Outside a run the log procedure does nothing.
+    mExecuter->DllCallbackProc();
+    DllLogCallback();
+    EXPECT_TRUE(mLog.isEmpty());
+}
