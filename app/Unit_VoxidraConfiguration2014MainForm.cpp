@@ -1,5 +1,9 @@
 #include "Unit_VoxidraConfiguration2014MainForm.h"
 
+#include "Unit_ApplicationPresets.h"
+#include "Unit_VoxidraConfiguration2014WizardForm.h"
+#include "Unit_WizardSteps.h"
+
 #include "branding/Unit_BrandingConfig.h"
 #include "https/Unit_CodeSignature.h"
 #include "https/Unit_HttpsWithCertCheck.h"
@@ -31,6 +35,15 @@ TVoxidraConfiguration2014MainForm::TVoxidraConfiguration2014MainForm(
     setObjectName(QString::fromLatin1(kInstanceName));
     setWindowTitle(QString::fromLatin1(kCaption));
     const TProgramSettings settings = PrepareProgram(aArguments);
+    if (!aEnvironment.mCreateWizard) {
+        const QString folder =
+            settings.mApplicationsFolder.isEmpty() ? DefaultApplicationsFolder() : settings.mApplicationsFolder;
+        const QString opener = settings.mDocumentOpener;
+        aEnvironment.mCreateWizard = [folder, opener]() -> std::unique_ptr<IRecognitionWizardView> {
+            return std::make_unique<TVoxidraConfiguration2014WizardForm>(
+                nullptr, std::make_unique<TWizardSteps>(folder, DesktopHelpDocumentOpener(opener)), folder);
+        };
+    }
     mVoxidraConfiguration2014 =
         std::make_unique<TVoxidraConfiguration2014>(settings, std::move(aEnvironment));
     mVoxidraConfiguration2014->Start(aArguments);

@@ -30,6 +30,8 @@ TProgramSettings LoadProgramSettings(const QString& aProduct, const QStringList&
     text("SignInApiBase", settings.mSignInApiBase);
     text("HttpsCaFile", settings.mHttpsCaFile);
     text("CodeSigningCaFile", settings.mCodeSigningCaFile);
+    text("ApplicationsFolder", settings.mApplicationsFolder);
+    text("DocumentOpener", settings.mDocumentOpener);
     text("ToolSocket", settings.mToolSocketPath);
     text("ServiceSocket", settings.mServiceSocketPath);
     text("ServiceUnit", settings.mServiceUnit);

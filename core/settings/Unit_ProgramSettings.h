@@ -12,6 +12,11 @@ struct TProgramSettings {
     QString mSignInApiBase = QStringLiteral("https://signin.voxidra.com/api/");
     QString mHttpsCaFile;
     QString mCodeSigningCaFile;
+    // The application presets (key ApplicationsFolder): applications/ beside the program when empty,
+    // an installed layout names its own folder. The program that opens help documents (key
+    // DocumentOpener): xdg-open when empty.
+    QString mApplicationsFolder;
+    QString mDocumentOpener;
     QStringList mAcceptedSignerNames;
     QString mToolSocketPath;
     QString mServiceSocketPath;

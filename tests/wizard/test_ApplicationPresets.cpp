@@ -170,4 +170,16 @@ TEST(ApplicationPresets, NamesFromRecordsAreReducedAndLookedUpIgnoringCase) {
     EXPECT_TRUE(FindApplicationPresetFile(folder.Path(), QString()).isEmpty());
 }
 
+TEST(ApplicationPresets, ThePresetsThatShipWithTheProgramAreReadable) {
+    const QString folder = QStringLiteral(VOX_SOURCE_DIR "/resources/applications");
+    const auto presets = ListApplicationPresets(folder);
+    ASSERT_FALSE(presets.empty());
+    for (const auto& preset : presets) {
+        TVoxidra2014ConfigurationApplicationRecord record;
+        EXPECT_TRUE(ReadApplicationPresetFile(FindApplicationPresetFile(folder, preset.mName), preset.mName, 9, record))
+            << preset.mName.toStdString();
+        EXPECT_FALSE(record.Datasources.empty()) << preset.mName.toStdString();
+    }
+}
+
 } // namespace

@@ -1,0 +1,153 @@
+#include "Unit_VoxidraConfiguration2014WizardForm.h"
+#include "Unit_WizardStepApplicationDataSourceFrame.h"
+#include "Unit_WizardStepApplicationFrame.h"
+#include "Unit_WizardStepDataSourceInformationFrame.h"
+#include "Unit_WizardStepDataSourceTypeFrame.h"
+#include "Unit_WizardStepSummaryFrame.h"
+#include "Unit_WizardSteps.h"
+
+#include <QApplication>
+#include <QCommandLinkButton>
+#include <QDir>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TType {
+    const char* mId;
+    const char* mHeader;
+    bool mBase;
+};
+const TType kTypes[] = {
+    {"excel", "Excel", true},           {"adodb", "ODBC / OLE DB", true},   {"csv/text file", "Text file", true},
+    {"hubspot simple", "HubSpot", false}, {"freshdesk simple", "Freshdesk", false},
+    {"exactonline simple", "Exact Online", false}, {"ExactOnline", "Exact Online", false}, {"Zendesk", "Zendesk", false},
+};
+
+const TType* FindType(const QString& aId) {
+    for (const TType& type : kTypes)
+        if (aId == QLatin1String(type.mId))
+            return &type;
+    return nullptr;
+}
+
+// Each step these screens show, on a real display with the presets that ship with the program,
+// saved into the build folder for a person to look at.
+class WizardScreenshots : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const QString folder = QStringLiteral(VOX_SOURCE_DIR "/resources/applications");
+        mWizard = std::make_unique<TVoxidraConfiguration2014WizardForm>(
+            nullptr, std::make_unique<TWizardSteps>(folder, [](const QString&) { return true; }), folder);
+        mWizard->SetOnGetDatasourceTypeCount([](QObject*) { return int32_t(std::size(kTypes)); });
+        mWizard->SetOnGetDatasourceTypeIdentifier([](QObject*, int32_t aIndex) {
+            return aIndex >= 0 && size_t(aIndex) < std::size(kTypes) ? QString::fromUtf8(kTypes[aIndex].mId) : QString();
+        });
+        mWizard->SetOnGetDatasourceTypeHeader([](QObject*, const QString& aId) {
+            const TType* type = FindType(aId);
+            return type ? QString::fromUtf8(type->mHeader) : QString();
+        });
+        mWizard->SetOnGetDatasourceTypeSubheader([](QObject*, const QString& aId) {
+            const TType* type = FindType(aId);
+            return QStringLiteral("Use %1 to gain recognition").arg(type ? QString::fromUtf8(type->mHeader) : QString());
+        });
+        mWizard->SetOnGetDatasourceTypeBaseMethod([](QObject*, const QString& aId) {
+            const TType* type = FindType(aId);
+            return type && type->mBase;
+        });
+        mWizard->SetOnGetDatasourceSummary([](QObject*, const QString&, const auto&) {
+            return QStringLiteral("No recognition has been configured");
+        });
+        mWizard->SetOnWizardFinished([](QObject*, const auto&) {});
+    }
+
+    void Show() {
+        mWizard->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(mWizard.get()));
+    }
+
+    QImage Shoot(const char* aFile) {
+        QApplication::processEvents();
+        const QImage image = mWizard->grab().toImage();
+        EXPECT_FALSE(image.isNull());
+        EXPECT_TRUE(image.save(QDir::current().filePath(QString::fromLatin1(aFile))));
+        return image;
+    }
+
+    template <typename T> T* Step() { return dynamic_cast<T*>(mWizard->VisibleStepFrame()); }
+
+    void ChoosePreset(const QString& aName) {
+        auto* step = Step<TWizardStepApplicationFrame>();
+        ASSERT_NE(step, nullptr);
+        const QList<QListWidgetItem*> items = step->ListView_Applications->findItems(aName, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << aName.toStdString();
+        step->ListView_Applications->setCurrentItem(items.first());
+        step->ListView_ApplicationsClick(items.first());
+    }
+
+    std::unique_ptr<TVoxidraConfiguration2014WizardForm> mWizard;
+};
+
+TEST_F(WizardScreenshots, ApplicationStep) {
+    mWizard->CreateReplicator();
+    Show();
+    auto* step = Step<TWizardStepApplicationFrame>();
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->ListView_Applications->count(), 3);
+    EXPECT_TRUE(mWizard->Button_Next->isHidden());
+    const QImage image = Shoot("wizard-application.png");
+    // The icon of the first preset is drawn (its blue), not the white square.
+    const QRect first = step->ListView_Applications->visualItemRect(step->ListView_Applications->item(0));
+    const QPoint inIcon = step->ListView_Applications->viewport()->mapTo(mWizard.get(), first.center() - QPoint(0, 12));
+    EXPECT_NE(image.pixelColor(inIcon), QColor(Qt::white));
+}
+
+TEST_F(WizardScreenshots, PresetDataSourceStep) {
+    mWizard->CreateReplicator();
+    Show();
+    ChoosePreset(QStringLiteral("Harbour Helpdesk"));
+    auto* step = Step<TWizardStepApplicationDataSourceFrame>();
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->Panel_Datasources->findChildren<QCommandLinkButton*>().size(), 2);
+    EXPECT_FALSE(step->Image_HelpPdf->isHidden());
+    Shoot("wizard-applicationdatasource.png");
+}
+
+TEST_F(WizardScreenshots, InformationAndSummarySteps) {
+    mWizard->CreateReplicator();
+    Show();
+    ChoosePreset(QStringLiteral("Quayside Phone Book"));
+    auto* step = Step<TWizardStepDataSourceInformationFrame>();
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->Label_Header->text(), QStringLiteral("Quayside Phone Book recognises callers itself"));
+    EXPECT_FALSE(step->Label_Subheader->text().isEmpty());
+    Shoot("wizard-datasourceinformation.png");
+
+    mWizard->Button_Next->click();
+    mWizard->Button_Next->click();
+    auto* summary = Step<TWizardStepSummaryFrame>();
+    ASSERT_NE(summary, nullptr);
+    EXPECT_EQ(mWizard->Button_Next->text(), QStringLiteral("Finish"));
+    EXPECT_EQ(summary->Label_ApplicationValue->text(), QStringLiteral("Quayside Phone Book"));
+    Shoot("wizard-summary.png");
+}
+
+TEST_F(WizardScreenshots, DataSourceTypeStep) {
+    mWizard->CreateReplicator();
+    Show();
+    Step<TWizardStepApplicationFrame>()->Button_CustomApplication->click();
+    auto* step = Step<TWizardStepDataSourceTypeFrame>();
+    ASSERT_NE(step, nullptr);
+    EXPECT_EQ(step->Panel_BaseMethods->findChildren<QCommandLinkButton*>().size(), 3);
+    EXPECT_EQ(step->ListBox_ApplicationSpecific->count(), 5);
+    EXPECT_FALSE(mWizard->Button_Next->isEnabled());
+    step->ListBox_ApplicationSpecific->setCurrentRow(0);
+    EXPECT_TRUE(mWizard->Button_Next->isEnabled());
+    Shoot("wizard-datasourcetype.png");
+}
+
+} // namespace

@@ -1,0 +1,834 @@
+#include "Unit_VoxidraConfiguration2014WizardForm.h"
+
+#include "Unit_ApplicationPresets.h"
+#include "Unit_WizardFinish.h"
+#include "Unit_WizardSettingsPageAccess.h"
+#include "Unit_WizardStepFrame.h"
+#include "phone/Unit_TelephonyLocationSources.h"
+#include "records/Unit_BareFileName.h"
+
+#include <QEvent>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+
+const QString kNone = QStringLiteral("none");
+const QString kXmlFileSetting = QStringLiteral("xmlfile");
+const QString kXmlDatasourceIdSetting = QStringLiteral("xmldatasourceid");
+const QString kAreaCode = QStringLiteral("AreaCode");
+const QString kCountryCode = QStringLiteral("CountryCode");
+
+constexpr int kNextTagNext = 0;
+constexpr int kNextTagFinish = 1;
+constexpr int kNextTagOK = 2;
+
+template <typename T> T* As(TWizardStepFrame* aStep) {
+    return dynamic_cast<T*>(aStep);
+}
+
+QString NumberSettingText(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, const QString& aName) {
+    return VariantValueToText(GetIdentifierValue(aSettings, aName, QString()));
+}
+
+// Stores what a data step holds into aRecord; false for steps whose choice the wizard keeps itself.
+bool StoreDataStep(TWizardStepFrame* aStep, TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) {
+    if (auto* page = AsSettingsPage(aStep)) {
+        aRecord.DatasourceType = PageDatasourceIdentifier(page);
+        CopyIdentifierValueArray(PageDatasourceSettings(page), aRecord.DatasourceSettings);
+    } else if (auto* fields = As<IWizardDatasourceFieldsStep>(aStep)) {
+        CopyDatasourceFieldArray(fields->DatasourceFields(), aRecord.DatasourceFields);
+    } else if (auto* options = As<IWizardDatasourceOptionsStep>(aStep)) {
+        aRecord.AutoUpdateFlags = options->Synchronization();
+        aRecord.CloudSync = options->CloudSync();
+        SetIdentifierValue(aRecord.NumberSettings, kAreaCode, options->AreaCode());
+        SetIdentifierValue(aRecord.NumberSettings, kCountryCode, options->CountryCode());
+    } else if (auto* notification = As<IWizardClientNotificationStep>(aStep)) {
+        CopyNotificationTemplate(notification->NotificationTemplate(), aRecord.NotificationTemplate);
+    } else if (auto* scripts = As<IWizardScriptsStep>(aStep)) {
+        CopyReplicatorScriptArray(scripts->Scripts(), aRecord.Scripts);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool SameCollectedSettings(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aLeft,
+                           const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRight) {
+    return aLeft.AutoUpdateFlags == aRight.AutoUpdateFlags &&
+           IdentifierValueArraysEqual(aLeft.NumberSettings, aRight.NumberSettings) &&
+           NotificationTemplatesEqual(aLeft.NotificationTemplate, aRight.NotificationTemplate) &&
+           DatasourceFieldArraysEqual(aLeft.DatasourceFields, aRight.DatasourceFields) &&
+           IdentifierValueArraysEqual(aLeft.DatasourceSettings, aRight.DatasourceSettings) &&
+           ReplicatorScriptArraysEqual(aLeft.Scripts, aRight.Scripts);
+}
+
+} // namespace
+
+TVoxidraConfiguration2014WizardForm::TVoxidraConfiguration2014WizardForm(QWidget* aParent,
+                                                                         std::unique_ptr<IWizardStepFactory> aSteps,
+                                                                         const QString& aApplicationsFolder)
+    : QDialog(aParent)
+    , mSteps(std::move(aSteps))
+    , mApplicationsFolder(aApplicationsFolder) {
+    setObjectName(QStringLiteral("TVoxidraConfiguration2014WizardForm"));
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    QFont formFont(QStringLiteral("Segoe UI"));
+    formFont.setPixelSize(12);
+    setFont(formFont);
+    resize(758, 540);
+    setMinimumSize(758, 540);
+
+    Panel_Main = new QWidget(this);
+    Panel_Main->setObjectName(QStringLiteral("Panel_Main"));
+    Panel_Main->setAutoFillBackground(true);
+    QPalette white = Panel_Main->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    Panel_Main->setPalette(white);
+    Panel_Main->installEventFilter(this);
+
+    Panel_Bottom = new QWidget(this);
+    Panel_Bottom->setObjectName(QStringLiteral("Panel_Bottom"));
+    auto button = [this](const char* aName, const QString& aCaption) {
+        auto* made = new QPushButton(aCaption, Panel_Bottom);
+        made->setObjectName(QLatin1String(aName));
+        made->resize(75, 23);
+        made->setAutoDefault(false);
+        return made;
+    };
+    Button_Back = button("Button_Back", QStringLiteral("Back"));
+    Button_Next = button("Button_Next", QStringLiteral("Next"));
+    Button_Cancel = button("Button_Cancel", QStringLiteral("Cancel"));
+    Button_Next->setDefault(true);
+    Button_Next->setProperty("Tag", kNextTagNext);
+    connect(Button_Back, &QPushButton::clicked, this, [this] { Button_BackClick(); });
+    connect(Button_Next, &QPushButton::clicked, this, [this] { Button_NextClick(); });
+    connect(Button_Cancel, &QPushButton::clicked, this, [this] { Button_CancelClick(); });
+    installEventFilter(this);
+
+    InitCommandReplicatorInfoRecord(mCurrentSettings);
+    LanguageChanged();
+}
+
+TVoxidraConfiguration2014WizardForm::~TVoxidraConfiguration2014WizardForm() {
+    // The steps go before the factory and the events they were wired to.
+    while (!mStepFrames.empty()) {
+        delete mStepFrames.back();
+        mStepFrames.pop_back();
+    }
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The owner's calls.
+
+void TVoxidraConfiguration2014WizardForm::CreateReplicator() {
+    Reset();
+    AddStepFrame(mSteps->CreateApplicationStep(Panel_Main));
+    mVisibleStep = 0;
+    ShowVisibleStep();
+    mCloseQuery = TCloseQuery::eCreateReplicator;
+}
+
+void TVoxidraConfiguration2014WizardForm::UpdateReplicator(
+    const TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord,
+    TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType) {
+    Reset();
+    mCurrentSettings.UpdateType = aUpdateType;
+    mCurrentSettings.ReplicatorId = aRecord.ReplicatorId;
+    mCurrentSettings.ApplicationName = aRecord.ApplicationName;
+    mCurrentSettings.Enabled = aRecord.Enabled;
+    mCurrentSettings.AutoUpdateFlags = aRecord.AutoUpdateFlags;
+    CopyIdentifierValueArray(aRecord.NumberSettings, mCurrentSettings.NumberSettings);
+    CopyNotificationTemplate(aRecord.NotificationTemplate, mCurrentSettings.NotificationTemplate);
+    mCurrentSettings.DatasourceType = aRecord.DatasourceType;
+    CopyDatasourceFieldArray(aRecord.DatasourceFields, mCurrentSettings.DatasourceFields);
+    CopyIdentifierValueArray(aRecord.DatasourceSettings, mCurrentSettings.DatasourceSettings);
+    CopyReplicatorScriptArray(aRecord.Scripts, mCurrentSettings.Scripts);
+    CopyIdentifierValueArray(aRecord.WizardSettings, mCurrentSettings.WizardSettings);
+    // Without this a cloud-synchronised integration would be previewed through the local service
+    // while it is changed, and the options step would show cloud synchronisation off.
+    mCurrentSettings.CloudSync = aRecord.CloudSync;
+    mExistingSettings = mCurrentSettings;
+
+    QString preset = PresetNameFromXmlFileSetting(
+        VariantValueToText(GetIdentifierValue(mCurrentSettings.WizardSettings, kXmlFileSetting, QString())));
+    if (preset == QLatin1String("MS CRM Online"))
+        preset = QStringLiteral("Microsoft Dynamics 365");
+    if (!preset.isEmpty())
+        ReadApplicationXml(preset);
+
+    mVisibleStep = 0;
+    switch (aUpdateType) {
+    case eVoxidra2014CommunicationCommandReplicatorInfoUpdateClientNotification:
+        AddStepFrame(mSteps->CreateClientNotificationStep(Panel_Main, true, mCurrentSettings.DatasourceFields));
+        Button_Next->setProperty("Tag", kNextTagOK);
+        break;
+    case eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts:
+        AddStepFrame(mSteps->CreateScriptsStep(Panel_Main, true, {}, mCurrentSettings.DatasourceFields,
+                                               mCurrentSettings.DatasourceSettings, XmlApplication()));
+        Button_Next->setProperty("Tag", kNextTagOK);
+        break;
+    default:
+        AddStepFrame(CreateDatasourceSettingsFrame(mCurrentSettings.DatasourceType));
+        Button_Next->setProperty("Tag", kNextTagNext);
+        break;
+    }
+    ShowVisibleStep();
+    mCloseQuery = TCloseQuery::eUpdateReplicator;
+}
+
+void TVoxidraConfiguration2014WizardForm::ShowModal() {
+    // A change whose page cannot be made (a data source type this version has no page for) has
+    // nothing to show.
+    if (mStepFrames.empty())
+        return;
+    if (QScreen* screen = this->screen())
+        move(screen->availableGeometry().center() - rect().center());
+    exec();
+}
+
+void TVoxidraConfiguration2014WizardForm::BringToFront() {
+    raise();
+    activateWindow();
+}
+
+void TVoxidraConfiguration2014WizardForm::SecondTick() {
+    // A copy: a step's tick may make the wizard move on.
+    const std::vector<QPointer<TWizardStepFrame>> steps(mStepFrames.begin(), mStepFrames.end());
+    for (const QPointer<TWizardStepFrame>& step : steps)
+        if (step)
+            step->SecondTick();
+}
+
+void TVoxidraConfiguration2014WizardForm::LanguageChanged() {
+    setWindowTitle(DoTranslate(QStringLiteral("Application pop-up installation")));
+    Button_Back->setText(DoTranslate(QStringLiteral("Back")));
+    Button_Cancel->setText(DoTranslate(QStringLiteral("Cancel")));
+    Button_Next->setText(DoTranslate(QStringLiteral("Next")));
+    if (VisibleStepFrame())
+        UpdateNextButton();
+}
+
+void TVoxidraConfiguration2014WizardForm::DatasourceRequestDataResponse(const QString& aRequestId,
+                                                                        const QString& aFailReason,
+                                                                        const TJsonValue* aResult) {
+    QPointer<TWizardStepFrame> step = VisibleStepFrame();
+    if (aRequestId.isEmpty() || !step || step->AsyncRequestIdentifier() != aRequestId)
+        return;
+    step->DatasourceRequestDataResponse(aFailReason, aResult);
+    // One answer is delivered once, also when the step moved the wizard on meanwhile.
+    if (step && step->AsyncRequestIdentifier() == aRequestId)
+        step->SetAsyncRequestIdentifier(QString());
+}
+
+void TVoxidraConfiguration2014WizardForm::DatasourceRequestInfoResponse(const QString& aRequestId,
+                                                                        const QString& aFailReason,
+                                                                        const TJsonValue* aResult) {
+    // An empty identifier is never delivered, as for data answers: it would reach a step that asked
+    // nothing.
+    QPointer<TWizardStepFrame> step = VisibleStepFrame();
+    if (aRequestId.isEmpty() || !step || step->AsyncRequestIdentifier() != aRequestId)
+        return;
+    step->DatasourceRequestInfoResponse(aFailReason, aResult);
+    if (step && step->AsyncRequestIdentifier() == aRequestId)
+        step->SetAsyncRequestIdentifier(QString());
+}
+
+TWizardStepFrame* TVoxidraConfiguration2014WizardForm::VisibleStepFrame() const {
+    if (mVisibleStep < 0 || static_cast<size_t>(mVisibleStep) >= mStepFrames.size())
+        return nullptr;
+    return mStepFrames[static_cast<size_t>(mVisibleStep)];
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Presets.
+
+// aName by value: callers pass mApplicationXmlFile itself, which changes below.
+void TVoxidraConfiguration2014WizardForm::ReadApplicationXml(QString aName) {
+    const QString file = FindApplicationPresetFile(mApplicationsFolder, aName);
+    if (file.isEmpty())
+        return;
+    mApplicationXmlFile = file;
+    TVoxidra2014ConfigurationApplicationRecord record;
+    // A preset without a data source cannot shape the wizard; it counts as unreadable.
+    if (!ReadApplicationPresetFile(file, aName, DoGetCurrentLanguageId(), record) || record.Datasources.empty()) {
+        mApplicationXmlFile.clear();
+        mApplicationRecord.reset();
+        const QString text = DoTranslate(QStringLiteral("Unable to read the application xml file"));
+        if (mShowErrorEvent)
+            mShowErrorEvent(text);
+        else
+            QMessageBox::critical(this, windowTitle(), text, QMessageBox::Ok);
+        return;
+    }
+    mApplicationRecord = std::move(record);
+    mApplicationDatasourceId = mApplicationRecord->Datasources.front().Id;
+}
+
+const TVoxidra2014ConfigurationApplicationDatasourceRecord&
+TVoxidraConfiguration2014WizardForm::CurrentPresetDatasource() const {
+    static const TVoxidra2014ConfigurationApplicationDatasourceRecord kEmpty;
+    if (mApplicationRecord)
+        for (const auto& datasource : mApplicationRecord->Datasources)
+            if (datasource.Id == mApplicationDatasourceId)
+                return datasource;
+    return kEmpty;
+}
+
+bool TVoxidraConfiguration2014WizardForm::PresetDatasourceIsNone() const {
+    return CurrentPresetDatasource().DatasourceType == kNone;
+}
+
+QString TVoxidraConfiguration2014WizardForm::XmlApplication() const {
+    QString name = PresetNameFromXmlFileSetting(mApplicationXmlFile);
+    return name;
+}
+
+QString TVoxidraConfiguration2014WizardForm::HelpPdf() const {
+    QString name = mApplicationXmlFile.mid(mApplicationXmlFile.lastIndexOf(QLatin1Char('/')) + 1);
+    if (name.isEmpty())
+        return QString();
+    name.replace(QStringLiteral(".xml"), QStringLiteral(".pdf"));
+    return FindBareFileIgnoringCase(mApplicationsFolder, name).isEmpty() ? QString() : name;
+}
+
+TWizardPresetScripts TVoxidraConfiguration2014WizardForm::PresetScripts() const {
+    if (!mApplicationRecord)
+        return {};
+    const auto& datasource = CurrentPresetDatasource();
+    return {datasource.EnabledScripts, datasource.DisabledScripts, datasource.PrimaryScript};
+}
+
+QString TVoxidraConfiguration2014WizardForm::AreaCodeForFields() const {
+    const QString stored = NumberSettingText(mCurrentSettings.NumberSettings, kAreaCode);
+    if (!stored.isEmpty())
+        return stored;
+    return mGetComputerAreaCodeEvent ? mGetComputerAreaCodeEvent(nullptr) : GetTelephonyAreaCode();
+}
+
+QString TVoxidraConfiguration2014WizardForm::CountryCodeForFields() const {
+    const QString stored = NumberSettingText(mCurrentSettings.NumberSettings, kCountryCode);
+    if (!stored.isEmpty())
+        return stored;
+    return mGetComputerCountryCodeEvent ? mGetComputerCountryCodeEvent(nullptr) : GetUserCountryCallingCode();
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Steps.
+
+void TVoxidraConfiguration2014WizardForm::Reset() {
+    mApplicationRecord.reset();
+    mApplicationXmlFile.clear();
+    mApplicationDatasourceId.clear();
+    InitCommandReplicatorInfoRecord(mCurrentSettings);
+    mExistingSettings.reset();
+    FreeSteps(0);
+    mVisibleStep = -1;
+    mCloseQuery = TCloseQuery::eNone;
+    Button_Next->setEnabled(true);
+    Button_Next->setProperty("Tag", kNextTagNext);
+}
+
+void TVoxidraConfiguration2014WizardForm::FreeSteps(size_t aFrom) {
+    while (mStepFrames.size() > aFrom) {
+        TWizardStepFrame* step = mStepFrames.back();
+        mStepFrames.pop_back();
+        // Steps may be discarded from inside another step's event, which may still be running on
+        // this one's behalf: it goes when control is back in the event loop.
+        step->hide();
+        step->deleteLater();
+    }
+}
+
+void TVoxidraConfiguration2014WizardForm::AddStepFrame(TWizardStepFrame* aStep) {
+    if (!aStep)
+        return;
+    mStepFrames.push_back(aStep);
+    aStep->hide();
+    aStep->setParent(Panel_Main);
+    WireStepFrame(aStep);
+    aStep->lower();
+    aStep->Initialize();
+    aStep->setGeometry(Panel_Main->rect());
+    ApplyPresetToStep(aStep);
+    LoadStepFromSettings(aStep);
+}
+
+void TVoxidraConfiguration2014WizardForm::WireStepFrame(TWizardStepFrame* aStep) {
+    aStep->SetOnCommandNext([this](QObject*, bool aFlag) { StepNext(aFlag); });
+    aStep->SetOnDatasourceRequestData([this](QObject*, const QString& aType, const QString& aRequestId,
+                                             const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
+                                             int32_t aCount) {
+        DoDatasourceRequestData(aType, aRequestId, aSettings, aCount, mCurrentSettings.CloudSync);
+    });
+    aStep->SetOnDatasourceRequestInfo([this](QObject*, const QString& aType, const QString& aRequestId,
+                                             const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
+                                             const QString& aInfo) {
+        DoDatasourceRequestInfo(aType, aRequestId, aSettings, aInfo, mCurrentSettings.CloudSync);
+    });
+    aStep->SetOnGetApplicationDatasourceCount([this](QObject*) {
+        return mApplicationRecord ? static_cast<int32_t>(mApplicationRecord->Datasources.size()) : 0;
+    });
+    aStep->SetOnGetApplicationDatasourceDescription([this](QObject*, const QString& aId) {
+        if (mApplicationRecord)
+            for (const auto& datasource : mApplicationRecord->Datasources)
+                if (datasource.Id == aId)
+                    return datasource.Description;
+        return QString();
+    });
+    aStep->SetOnGetApplicationDatasourceId([this](QObject*, int32_t aIndex) {
+        if (!mApplicationRecord || aIndex < 0 || static_cast<size_t>(aIndex) >= mApplicationRecord->Datasources.size())
+            return QString();
+        return mApplicationRecord->Datasources[static_cast<size_t>(aIndex)].Id;
+    });
+    aStep->SetOnGetApplicationDatasourceHelpPdf([this](QObject*) { return HelpPdf(); });
+    aStep->SetOnGetCurrentLanguageId([this](QObject*) { return DoGetCurrentLanguageId(); });
+    aStep->SetOnGetDatasourceTypeBaseMethod([this](QObject*, const QString& aType) {
+        return DoGetDatasourceTypeBaseMethod(aType);
+    });
+    aStep->SetOnGetDatasourceTypeCloudMethod([this](QObject*, const QString& aType) {
+        return DoGetDatasourceTypeCloudMethod(aType);
+    });
+    aStep->SetOnGetDatasourceTypeCount([this](QObject*) { return DoGetDatasourceTypeCount(); });
+    aStep->SetOnGetDatasourceTypeHiddenMethod([this](QObject*, const QString& aType) {
+        return DoGetDatasourceTypeHiddenMethod(aType);
+    });
+    aStep->SetOnGetDatasourceTypeIdentifier([this](QObject*, int32_t aIndex) {
+        return DoGetDatasourceTypeIdentifier(aIndex);
+    });
+    aStep->SetOnGetDatasourceTypeHeader([this](QObject*, const QString& aType) { return DoGetDatasourceTypeHeader(aType); });
+    aStep->SetOnGetDatasourceTypeSubheader([this](QObject*, const QString& aType) {
+        return DoGetDatasourceTypeSubheader(aType);
+    });
+    aStep->SetOnGetScriptCount([this](QObject*) { return DoGetScriptCount(); });
+    aStep->SetOnGetScriptFilename([this](QObject*, int32_t aIndex) { return DoGetScriptFilename(aIndex); });
+    aStep->SetOnGetScriptAvailabilityRecord([this](QObject*, const QString& aFilename) {
+        return DoGetScriptAvailabilityRecord(aFilename);
+    });
+    aStep->SetOnLog([this](QObject*, const QString& aLine) { DoLog(aLine); });
+    // Hiding a modal window ends its modal loop, so the wizard stays where it is while a nested
+    // wizard, modal in its turn, is open over it.
+    aStep->SetOnShowWizardForm([](QObject*, bool) {});
+    aStep->SetOnStateChanged([this](QObject*) {
+        Button_Back->setVisible(mVisibleStep > 0);
+        UpdateNextButton();
+    });
+    aStep->SetOnTestScript([this](QObject*, const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
+                                  const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) {
+        return StepFrameTestScript(aScript, aFields);
+    });
+    aStep->SetOnTranslate([this](QObject*, const QString& aText) { return DoTranslate(aText); });
+}
+
+void TVoxidraConfiguration2014WizardForm::ApplyPresetToStep(TWizardStepFrame* aStep) {
+    if (!mApplicationRecord)
+        return;
+    const auto& datasource = CurrentPresetDatasource();
+    const TVoxidra2014ConfigurationStepEnum type = aStep->StepType();
+    for (const TStepHeaderRecord& header : datasource.StepHeaders)
+        if (header.Step == type)
+            aStep->SetPageHeader(header.Header);
+    for (const TStepHeaderRecord& header : datasource.StepSubHeaders)
+        if (header.Step == type)
+            aStep->SetPageSubHeader(header.Header);
+    if (auto* page = AsSettingsPage(aStep))
+        SetPageDatasourceSettings(page, datasource.BaseSettings);
+    if (auto* notification = As<IWizardClientNotificationStep>(aStep)) {
+        if (datasource.DefaultClientNotification.isEmpty())
+            return;
+        for (const QString& required : datasource.DefaultClientNotificationRequiredFields) {
+            bool present = false;
+            for (const auto& field : mCurrentSettings.DatasourceFields)
+                present = present || field.FieldLabel.compare(required, Qt::CaseInsensitive) == 0;
+            if (!present)
+                return;
+        }
+        TVoxidra2014CommunicationNotificationTemplateRecord defaults;
+        defaults.Header = datasource.DefaultClientNotification.first();
+        defaults.Body = datasource.DefaultClientNotification.mid(1);
+        notification->SetNotificationTemplate(defaults);
+    }
+}
+
+void TVoxidraConfiguration2014WizardForm::LoadStepFromSettings(TWizardStepFrame* aStep) {
+    const auto& settings = mCurrentSettings;
+    if (settings.ReplicatorId.isEmpty()) {
+        if (auto* scripts = As<IWizardScriptsStep>(aStep)) {
+            const auto& datasource = CurrentPresetDatasource();
+            if (mApplicationRecord && !datasource.OpenScript.isEmpty())
+                scripts->OpenScript(datasource.OpenScript, datasource.OpenScriptKeys);
+        }
+        return;
+    }
+    if (auto* notification = As<IWizardClientNotificationStep>(aStep)) {
+        notification->SetNotificationTemplate(settings.NotificationTemplate);
+    } else if (auto* fields = As<IWizardDatasourceFieldsStep>(aStep)) {
+        if (!settings.DatasourceFields.empty())
+            fields->SetDatasourceFields(settings.DatasourceFields);
+    } else if (auto* options = As<IWizardDatasourceOptionsStep>(aStep)) {
+        options->SetSynchronization(settings.AutoUpdateFlags);
+        options->SetAreaCode(NumberSettingText(settings.NumberSettings, kAreaCode));
+        options->SetCountryCode(NumberSettingText(settings.NumberSettings, kCountryCode));
+        options->SetCloudSync(settings.CloudSync);
+    } else if (auto* page = AsSettingsPage(aStep)) {
+        SetPageDatasourceSettings(page, settings.DatasourceSettings);
+    } else if (auto* scripts = As<IWizardScriptsStep>(aStep)) {
+        scripts->SetScripts(settings.Scripts);
+    }
+}
+
+void TVoxidraConfiguration2014WizardForm::StoreStep(TWizardStepFrame* aStep) {
+    if (auto* application = As<IWizardApplicationStep>(aStep)) {
+        // A preset chosen before is dropped first, so a preset whose file went missing leaves none.
+        mApplicationRecord.reset();
+        mApplicationXmlFile = application->SelectedApplication();
+        if (!mApplicationXmlFile.isEmpty())
+            ReadApplicationXml(mApplicationXmlFile);
+        mCurrentSettings.ApplicationName = mApplicationRecord ? mApplicationRecord->DisplayName : QString();
+        SetIdentifierValue(mCurrentSettings.WizardSettings, kXmlFileSetting, mApplicationXmlFile);
+    } else if (auto* presetDatasource = As<IWizardApplicationDatasourceStep>(aStep)) {
+        mApplicationDatasourceId = presetDatasource->DatasourceId();
+        SetIdentifierValue(mCurrentSettings.WizardSettings, kXmlDatasourceIdSetting, mApplicationDatasourceId);
+    } else if (aStep->StepType() == eVoxidra2014ConfigurationStepDatasourceInformation) {
+        mCurrentSettings.DatasourceType = kNone;
+        mCurrentSettings.DatasourceSettings.clear();
+    } else {
+        StoreDataStep(aStep, mCurrentSettings);
+    }
+}
+
+TWizardStepFrame* TVoxidraConfiguration2014WizardForm::CreateDatasourceSettingsFrame(const QString& aType) {
+    TWizardStepDataSourceSettingsFrame* page = DoGetDatasourceTypeStepFrame(Panel_Main, aType);
+    if (!page)
+        return nullptr;
+    SetPageOnDatasourceClear(page, [this](QObject*) { DatasourceClear(); });
+    DoDatasourceConfigurationStarted(aType);
+    return AsStep(page);
+}
+
+void TVoxidraConfiguration2014WizardForm::DatasourceClear() {
+    InitNotificationTemplate(mCurrentSettings.NotificationTemplate);
+    mCurrentSettings.DatasourceFields.clear();
+    mCurrentSettings.DatasourceSettings.clear();
+    mCurrentSettings.Scripts.clear();
+    FreeSteps(static_cast<size_t>(std::max(mVisibleStep + 1, 0)));
+    UpdateNextButton();
+}
+
+TWizardStepFrame* TVoxidraConfiguration2014WizardForm::CreateNextStep(TWizardStepFrame* aStep, bool aFlag, bool& aGoOn) {
+    aGoOn = true;
+    QWidget* parent = Panel_Main;
+    switch (aStep->StepType()) {
+    case eVoxidra2014ConfigurationStepApplication:
+        StoreStep(aStep);
+        if (!mApplicationRecord)
+            return mSteps->CreateDatasourceTypeStep(parent);
+        if (mApplicationRecord->Datasources.size() >= 2)
+            return mSteps->CreateApplicationDatasourceStep(parent);
+        if (PresetDatasourceIsNone())
+            return mSteps->CreateDatasourceInformationStep(parent);
+        return CreateDatasourceSettingsFrame(CurrentPresetDatasource().DatasourceType);
+    case eVoxidra2014ConfigurationStepApplicationDatasource:
+        StoreStep(aStep);
+        if (PresetDatasourceIsNone())
+            return mSteps->CreateDatasourceInformationStep(parent);
+        return CreateDatasourceSettingsFrame(CurrentPresetDatasource().DatasourceType);
+    case eVoxidra2014ConfigurationStepDatasourceType: {
+        auto* type = As<IWizardDatasourceTypeStep>(aStep);
+        return type ? CreateDatasourceSettingsFrame(type->SelectedDatasourceType()) : nullptr;
+    }
+    case eVoxidra2014ConfigurationStepDatasourceSettings: {
+        auto* page = AsSettingsPage(aStep);
+        if (!page)
+            return nullptr;
+        aGoOn = aFlag || AsStep(page)->FinishConfiguration();
+        if (!aGoOn)
+            return nullptr;
+        StoreStep(aStep);
+        TFieldTypesArray fieldTypes;
+        if (mApplicationRecord)
+            fieldTypes = CurrentPresetDatasource().FieldTypes;
+        TWizardStepFrame* fields = mSteps->CreateDatasourceFieldsStep(parent, PagePreviewFields(page), PagePreviewRows(page),
+                                                                      PageDatasourceIdentifier(page), fieldTypes);
+        if (auto* contract = As<IWizardDatasourceFieldsStep>(fields)) {
+            contract->SetOnGetAreaCode([this](QObject*) { return AreaCodeForFields(); });
+            contract->SetOnGetCountryCode([this](QObject*) { return CountryCodeForFields(); });
+        }
+        return fields;
+    }
+    case eVoxidra2014ConfigurationStepDatasourceFields: {
+        auto* fields = As<IWizardDatasourceFieldsStep>(aStep);
+        if (!fields)
+            return nullptr;
+        const bool liveSearch = DoGetDatasourceTypeLiveSearchMethod(fields->DatasourceIdentifier());
+        aGoOn = fields->FieldsOK() || liveSearch;
+        if (!aGoOn)
+            return nullptr;
+        StoreStep(aStep);
+        if (liveSearch) {
+            mCurrentSettings.AutoUpdateFlags = QStringLiteral("never");
+            return mSteps->CreateClientNotificationStep(parent, false, mCurrentSettings.DatasourceFields);
+        }
+        return mSteps->CreateDatasourceOptionsStep(parent, mCurrentSettings.DatasourceType);
+    }
+    case eVoxidra2014ConfigurationStepDatasourceOptions:
+        StoreStep(aStep);
+        return mSteps->CreateClientNotificationStep(parent, false, mCurrentSettings.DatasourceFields);
+    case eVoxidra2014ConfigurationStepDatasourceInformation:
+        StoreStep(aStep);
+        return mSteps->CreateScriptsStep(parent, false, PresetScripts(), {}, {}, XmlApplication());
+    case eVoxidra2014ConfigurationStepClientNotification:
+        StoreStep(aStep);
+        return mSteps->CreateScriptsStep(parent, false, PresetScripts(), mCurrentSettings.DatasourceFields,
+                                         mCurrentSettings.DatasourceSettings, XmlApplication());
+    case eVoxidra2014ConfigurationStepScripts:
+        StoreStep(aStep);
+        return mSteps->CreateSummaryStep(parent);
+    default:
+        StoreStep(aStep);
+        return nullptr;
+    }
+}
+
+void TVoxidraConfiguration2014WizardForm::StepNext(bool aFlag) {
+    TWizardStepFrame* visible = VisibleStepFrame();
+    if (!visible)
+        return;
+    DiscardLaterStepsIfChanged();
+    const bool last = static_cast<size_t>(mVisibleStep) + 1 == mStepFrames.size();
+    bool goOn = true;
+    if (last) {
+        AddStepFrame(CreateNextStep(visible, aFlag, goOn));
+    } else {
+        // A kept step follows: the visible one is stored when its condition holds, nothing is made.
+        if (auto* page = AsSettingsPage(visible))
+            goOn = aFlag || AsStep(page)->FinishConfiguration();
+        else if (auto* fields = As<IWizardDatasourceFieldsStep>(visible))
+            goOn = fields->FieldsOK() || DoGetDatasourceTypeLiveSearchMethod(fields->DatasourceIdentifier());
+        if (goOn)
+            StoreStep(visible);
+    }
+    if (static_cast<size_t>(mVisibleStep) + 1 >= mStepFrames.size()) {
+        UpdateNextButton();
+        return;
+    }
+    ++mVisibleStep;
+    TWizardStepFrame* shown = VisibleStepFrame();
+    // The summary shows what will be saved now, also when it was kept from an earlier pass.
+    if (auto* summary = As<IWizardSummaryStep>(shown))
+        summary->ShowSummary(mCurrentSettings.ApplicationName,
+                             DoGetDatasourceSummary(mCurrentSettings.DatasourceType, mCurrentSettings.DatasourceSettings),
+                             mCurrentSettings.Scripts);
+    if (IsVisibleStepSkipped()) {
+        const int skipped = mVisibleStep;
+        StepNext(false);
+        if (mVisibleStep != skipped)
+            return;
+    }
+    ShowVisibleStep();
+}
+
+bool TVoxidraConfiguration2014WizardForm::IsVisibleStepSkipped() {
+    TWizardStepFrame* step = VisibleStepFrame();
+    if (!step)
+        return false;
+    if (auto* fields = As<IWizardDatasourceFieldsStep>(step))
+        if (DoGetDatasourceTypeLiveSearchMethod(fields->DatasourceIdentifier()))
+            return true;
+    if (!mApplicationRecord)
+        return false;
+    const TVoxidra2014ConfigurationStepEnum type = step->StepType();
+    if (PresetDatasourceIsNone() && type != eVoxidra2014ConfigurationStepApplication &&
+        type != eVoxidra2014ConfigurationStepApplicationDatasource &&
+        type != eVoxidra2014ConfigurationStepDatasourceInformation && type != eVoxidra2014ConfigurationStepFinish &&
+        type != eVoxidra2014ConfigurationStepScripts)
+        return true;
+    const auto& skip = CurrentPresetDatasource().SkipSteps;
+    return std::find(skip.begin(), skip.end(), type) != skip.end();
+}
+
+void TVoxidraConfiguration2014WizardForm::DiscardLaterStepsIfChanged() {
+    TWizardStepFrame* step = VisibleStepFrame();
+    if (!step || static_cast<size_t>(mVisibleStep) + 1 >= mStepFrames.size())
+        return;
+    bool same = true;
+    if (auto* application = As<IWizardApplicationStep>(step))
+        same = application->SelectedApplication() == mApplicationXmlFile;
+    else if (auto* presetDatasource = As<IWizardApplicationDatasourceStep>(step))
+        same = presetDatasource->DatasourceId() == mApplicationDatasourceId;
+    else if (auto* type = As<IWizardDatasourceTypeStep>(step))
+        same = type->SelectedDatasourceType() == mCurrentSettings.DatasourceType;
+    else if (auto* page = AsSettingsPage(step))
+        same = IdentifierValueArraysEqual(PageDatasourceSettings(page), mCurrentSettings.DatasourceSettings);
+    else if (auto* fields = As<IWizardDatasourceFieldsStep>(step))
+        same = DatasourceFieldArraysEqual(fields->DatasourceFields(), mCurrentSettings.DatasourceFields);
+    if (same)
+        return;
+    FreeSteps(static_cast<size_t>(mVisibleStep) + 1);
+    ResetCollectedSettings();
+}
+
+void TVoxidraConfiguration2014WizardForm::ResetCollectedSettings() {
+    if (mExistingSettings) {
+        mCurrentSettings.AutoUpdateFlags.clear();
+        mCurrentSettings.NumberSettings.clear();
+        InitNotificationTemplate(mCurrentSettings.NotificationTemplate);
+        mCurrentSettings.DatasourceFields.clear();
+        mCurrentSettings.DatasourceSettings.clear();
+        mCurrentSettings.Scripts.clear();
+        mCurrentSettings.WizardSettings.clear();
+    } else {
+        InitCommandReplicatorInfoRecord(mCurrentSettings);
+    }
+    for (TWizardStepFrame* step : mStepFrames)
+        if (As<IWizardApplicationStep>(step) || AsSettingsPage(step))
+            StoreStep(step);
+}
+
+void TVoxidraConfiguration2014WizardForm::StepBack() {
+    TWizardStepFrame* step = VisibleStepFrame();
+    if (step && As<IWizardDatasourceOptionsStep>(step))
+        StoreStep(step);
+    while (mVisibleStep > 0) {
+        --mVisibleStep;
+        if (!IsVisibleStepSkipped() || mVisibleStep == 0)
+            break;
+    }
+    ShowVisibleStep();
+}
+
+void TVoxidraConfiguration2014WizardForm::ShowVisibleStep() {
+    TWizardStepFrame* visible = VisibleStepFrame();
+    for (TWizardStepFrame* step : mStepFrames)
+        if (step != visible)
+            step->hide();
+    if (visible) {
+        visible->setGeometry(Panel_Main->rect());
+        visible->show();
+        visible->InitializeFocus();
+    }
+    Button_Back->setVisible(mVisibleStep > 0);
+    UpdateNextButton();
+}
+
+void TVoxidraConfiguration2014WizardForm::UpdateNextButton() {
+    TWizardStepFrame* step = VisibleStepFrame();
+    if (!step) {
+        Button_Next->hide();
+        return;
+    }
+    if (step->StepType() == eVoxidra2014ConfigurationStepApplication) {
+        Button_Next->hide();
+        return;
+    }
+    Button_Next->show();
+    Button_Next->setEnabled(step->ReadyToProceed());
+    if (step->SingleFrameWizard()) {
+        Button_Next->setProperty("Tag", kNextTagOK);
+        Button_Next->setText(DoTranslate(QStringLiteral("OK")));
+    } else if (step->StepType() == eVoxidra2014ConfigurationStepFinish) {
+        Button_Next->setProperty("Tag", kNextTagFinish);
+        Button_Next->setText(DoTranslate(QStringLiteral("Finish")));
+    } else {
+        Button_Next->setProperty("Tag", kNextTagNext);
+        Button_Next->setText(DoTranslate(QStringLiteral("Next")));
+    }
+}
+
+void TVoxidraConfiguration2014WizardForm::Button_NextClick() {
+    switch (Button_Next->property("Tag").toInt()) {
+    case kNextTagNext:
+        StepNext(false);
+        break;
+    case kNextTagFinish:
+        FinishWizard();
+        break;
+    case kNextTagOK:
+        if (TWizardStepFrame* step = VisibleStepFrame())
+            if (As<IWizardScriptsStep>(step) || As<IWizardClientNotificationStep>(step))
+                StoreStep(step);
+        FinishWizard();
+        break;
+    default:
+        break;
+    }
+}
+
+void TVoxidraConfiguration2014WizardForm::FinishWizard() {
+    Q_ASSERT_X(HasWizardFinished(), "FinishWizard", "OnWizardFinished must be assigned before the wizard is shown");
+    Button_Next->setEnabled(false);
+    PrepareSettingsForFinish(mCurrentSettings, DoTranslate(QStringLiteral("Custom application")),
+                             [this](const QString& aFile) { return DoGetScriptAvailabilityRecord(aFile); });
+    const TVoxidra2014CommunicationCommandReplicatorInfoRecord finished = mCurrentSettings;
+    DoWizardFinished(finished);
+    mCloseQuery = TCloseQuery::eNone;
+    accept();
+}
+
+bool TVoxidraConfiguration2014WizardForm::StepFrameTestScript(
+    const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
+    const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) {
+    TVoxidra2014CommunicationReplicatorScriptRecord script = aScript;
+    script.RecognitionFields.clear();
+    for (const auto& field : mCurrentSettings.DatasourceFields)
+        script.RecognitionFields.push_back({field.FieldLabel, field.DefaultTestValue});
+    return DoTestScript(script, aFields);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Closing.
+
+bool TVoxidraConfiguration2014WizardForm::Confirm(const QString& aText) {
+    if (mConfirmEvent)
+        return mConfirmEvent(aText);
+    return QMessageBox::question(this, windowTitle(), aText, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool TVoxidraConfiguration2014WizardForm::CanClose() {
+    switch (mCloseQuery) {
+    case TCloseQuery::eCreateReplicator:
+        if (mStepFrames.size() < 2)
+            return true;
+        return Confirm(DoTranslate(QStringLiteral("The installation is not finished. Are you sure you want to exit?")));
+    case TCloseQuery::eUpdateReplicator: {
+        // A single-step change keeps its edits in the step until OK: they count too, or closing
+        // would drop them without a word.
+        TVoxidra2014CommunicationCommandReplicatorInfoRecord probe = mCurrentSettings;
+        if (TWizardStepFrame* step = VisibleStepFrame(); step && step->SingleFrameWizard())
+            StoreDataStep(step, probe);
+        if (!mExistingSettings || SameCollectedSettings(probe, *mExistingSettings))
+            return true;
+        return Confirm(
+            DoTranslate(QStringLiteral("You have not finished changing the settings. Are you sure you want to exit?")));
+    }
+    case TCloseQuery::eNone:
+        break;
+    }
+    return true;
+}
+
+void TVoxidraConfiguration2014WizardForm::reject() {
+    if (CanClose())
+        QDialog::reject();
+}
+
+bool TVoxidraConfiguration2014WizardForm::eventFilter(QObject* aWatched, QEvent* aEvent) {
+    if (aEvent->type() == QEvent::Resize) {
+        if (aWatched == this) {
+            Panel_Bottom->setGeometry(0, height() - 43, width(), 43);
+            Panel_Main->setGeometry(0, 0, width(), height() - 43);
+            const int shift = width() - 758;
+            Button_Back->move(509 + shift, 11);
+            Button_Next->move(590 + shift, 11);
+            Button_Cancel->move(671 + shift, 11);
+        } else if (aWatched == Panel_Main) {
+            for (TWizardStepFrame* step : mStepFrames)
+                step->setGeometry(Panel_Main->rect());
+        }
+    }
+    return QDialog::eventFilter(aWatched, aEvent);
+}
