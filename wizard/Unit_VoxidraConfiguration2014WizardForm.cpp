@@ -216,24 +216,24 @@ void TVoxidraConfiguration2014WizardForm::LanguageChanged() {
 void TVoxidraConfiguration2014WizardForm::DatasourceRequestDataResponse(const QString& aRequestId,
                                                                         const QString& aFailReason,
                                                                         const TJsonValue* aResult) {
-    QPointer<TWizardStepFrame> step = VisibleStepFrame();
-    if (aRequestId.isEmpty() || !step || step->AsyncRequestIdentifier() != aRequestId)
-        return;
-    step->DatasourceRequestDataResponse(aFailReason, aResult);
-    // One answer is delivered once, also when the step moved the wizard on meanwhile.
-    if (step && step->AsyncRequestIdentifier() == aRequestId)
-        step->SetAsyncRequestIdentifier(QString());
+    DeliverAnswer(aRequestId, [&](TWizardStepFrame& aStep) { aStep.DatasourceRequestDataResponse(aFailReason, aResult); });
 }
 
 void TVoxidraConfiguration2014WizardForm::DatasourceRequestInfoResponse(const QString& aRequestId,
                                                                         const QString& aFailReason,
                                                                         const TJsonValue* aResult) {
-    // An empty identifier is never delivered, as for data answers: it would reach a step that asked
-    // nothing.
+    DeliverAnswer(aRequestId, [&](TWizardStepFrame& aStep) { aStep.DatasourceRequestInfoResponse(aFailReason, aResult); });
+}
+
+void TVoxidraConfiguration2014WizardForm::DeliverAnswer(const QString& aRequestId,
+                                                        const std::function<void(TWizardStepFrame&)>& aDeliver) {
+    // An empty identifier is never delivered, for information answers as for data answers: it would
+    // reach a step that asked nothing.
     QPointer<TWizardStepFrame> step = VisibleStepFrame();
     if (aRequestId.isEmpty() || !step || step->AsyncRequestIdentifier() != aRequestId)
         return;
-    step->DatasourceRequestInfoResponse(aFailReason, aResult);
+    aDeliver(*step);
+    // One answer is delivered once, also when the step moved the wizard on meanwhile.
     if (step && step->AsyncRequestIdentifier() == aRequestId)
         step->SetAsyncRequestIdentifier(QString());
 }

@@ -82,6 +82,8 @@ protected:
 private:
     enum class TCloseQuery { eNone, eCreateReplicator, eUpdateReplicator };
 
+    // Hands an answer to the visible step when it is the one that asked.
+    void DeliverAnswer(const QString& aRequestId, const std::function<void(TWizardStepFrame&)>& aDeliver);
     void Reset();
     void FreeSteps(size_t aFrom);
     void AddStepFrame(TWizardStepFrame* aStep);
