@@ -244,7 +244,10 @@ protected:
         mFolder.Write(QStringLiteral("One.xml"), PresetXml({QStringLiteral("crm")},
                                                           "<fieldtype><value>Name</value><fieldname>Who</fieldname></fieldtype>"
                                                           "<stepheader><steptype>datasourcesettings</steptype><header><default>Sign in to One</default></header></stepheader>"
-                                                          "<basesetting><identifier>Region</identifier><value>eu</value></basesetting>"));
+                                                          "<basesetting><identifier>Region</identifier><value>eu</value></basesetting>"
+                                                          "<clientnotification><requiredfield>tel</requiredfield>"
+                                                          "<line><recognitionfield>Tel</recognitionfield></line>"
+                                                          "<line><text><default>Customer</default></text></line></clientnotification>"));
         mFolder.Write(QStringLiteral("Live.xml"), PresetXml({QStringLiteral("live")}));
         mFolder.Write(QStringLiteral("Info.xml"), PresetXml({QStringLiteral("none")},
                                                            "<script><initialstate>opened</initialstate><filename>s.xml</filename></script>"));
@@ -401,6 +404,13 @@ TEST_F(WizardFormTest, APresetShapesItsStepsAndTheRecord) {
     EXPECT_EQ(fields->mAreaCode(nullptr), QStringLiteral("10"));
     EXPECT_EQ(fields->mCountryCode(nullptr), QStringLiteral("31"));
     fields->mFields = {{QStringLiteral("Tel"), QStringLiteral("1"), QStringLiteral("Phone number"), {}, QStringLiteral("0201234567"), false}};
+    mWizard->Button_NextClick();
+    mWizard->Button_NextClick();
+    // The preset's notification, as its required field is there.
+    auto* notification = dynamic_cast<TFakeNotificationStep*>(VisibleFrame());
+    ASSERT_NE(notification, nullptr);
+    EXPECT_EQ(notification->mTemplate.Header, QStringLiteral("$(Tel)"));
+    EXPECT_EQ(notification->mTemplate.Body, QStringList{QStringLiteral("Customer")});
     NextToSummary();
     EXPECT_EQ(dynamic_cast<TFakeSummaryStep*>(VisibleFrame())->mSummary, QStringLiteral("one | from crm | 0"));
     EXPECT_EQ(mWizard->Button_Next->text(), QStringLiteral("Finish"));
