@@ -6,6 +6,8 @@
 #include "WizardTestFolder.h"
 
 #include <QCommandLinkButton>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -278,6 +280,26 @@ TEST(WizardStepSummary, DescribesApplicationRecognitionAndScripts) {
     step.ShowSummary(QString(), QString(), {});
     EXPECT_EQ(step.Label_ApplicationValue->text(), QStringLiteral("<Custom application>"));
     EXPECT_EQ(step.Label_ScriptsValue->text(), QStringLiteral("<No scripts defined>"));
+}
+
+TEST(WizardStepHelpDocument, TheOpenerGetsThePathAsItsOneArgument) {
+    TPresetFolder folder;
+    const QString record = folder.Path() + QStringLiteral("/arguments.txt");
+    const QString opener = folder.Write(QStringLiteral("opener.sh"),
+                                        "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + record.toUtf8() + ".part\"\n"
+                                        "mv \"" + record.toUtf8() + ".part\" \"" + record.toUtf8() + "\"\n");
+    QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString document = folder.Write(QStringLiteral("Help me; $(rm -rf x).pdf"), "%PDF");
+
+    ASSERT_TRUE(DesktopHelpDocumentOpener(opener)(document));
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(record) && waited.elapsed() < 10000)
+        QThread::yieldCurrentThread();
+    QFile file(record);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), QStringLiteral("1\n") + document + QStringLiteral("\n"));
+    EXPECT_FALSE(DesktopHelpDocumentOpener(folder.Path() + QStringLiteral("/no-such-opener"))(document));
 }
 
 } // namespace
