@@ -116,7 +116,8 @@ bool ReadDatasourceElement(const TXmlElement& aElement, uint16_t aLanguageId,
 } // namespace
 
 QString DefaultApplicationsFolder() {
-    return QCoreApplication::applicationDirPath() + QStringLiteral("/applications");
+    // Found ignoring letter case, like the files in it: the folder was made on Windows.
+    return FindFolderIgnoringCase(QCoreApplication::applicationDirPath(), QStringLiteral("applications"));
 }
 
 QSet<QString> ReadDeprecatedPresetNames(const QString& aFolder) {
