@@ -22,6 +22,9 @@ public:
                                      const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields) = 0;
     // The empty text on success, else why the script did not run (as the executer words it).
     virtual QString ExecutePopup(const TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord) = 0;
+    // Lines the executer logs (a macro library's own among them), and the language its texts are asked in.
+    virtual void SetOnLog(std::function<void(const QString&)>) {}
+    virtual void SetOnGetLanguageId(std::function<uint16_t()>) {}
 };
 
 // One modal run of the script wizard; made for each use and freed afterwards.

@@ -1,7 +1,10 @@
 // The entry point: one running tool per user desktop, then the hidden main form that owns everything.
 
+#include "Unit_ScreenpopPorts.h"
 #include "Unit_SingleInstance.h"
 #include "Unit_VoxidraConfiguration2014MainForm.h"
+
+#include "Unit_ScriptManager.h"
 
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "threads/Unit_DllSafeThread.h"
@@ -46,6 +49,10 @@ int main(int argc, char** argv) {
     HidePasswordArguments(argc, argv);
 
     TVoxidraConfiguration2014Environment environment;
+    // The screen-pop part: the script catalogue, and script tests on this desktop.
+    environment.mCreateScriptCatalogue = [] { return std::make_unique<TScriptManager>(); };
+    environment.mCreateScreenpopExecuter = [] { return std::make_unique<TScreenpopExecuterPort>(); };
+    environment.mCreateCallFieldValuesDialog = [] { return std::make_unique<TCallFieldValuesDialogPort>(); };
     TVoxidraConfiguration2014MainForm mainForm(arguments, environment);
     if (instance.IsFirstInstance()) {
         QObject::connect(
