@@ -22,6 +22,16 @@ TVoxidra2014CommunicationReplicatorScriptKeystrokeRecord Key(uint32_t aVirtualKe
     return {aModifiers, aVirtualKey, aExtra};
 }
 
+// An executable file in aFolder with the given content.
+QString MakeProgram(const QTemporaryDir& aFolder, const QString& aName, const QByteArray& aContent = QByteArray()) {
+    const QString path = aFolder.filePath(aName);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
+    file.write(aContent);
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    return path;
+}
+
 TScript Script(TVoxidra2014CommunicationReplicatorScriptTypeEnum aType) {
     TScript script;
     script.ScriptType = aType;
@@ -174,13 +184,7 @@ TEST(ScreenpopExecute, TakesTheRecordByValue) {
 
 TEST(ScreenpopExecute, ResultTextsByScriptType) {
     QTemporaryDir folder;
-    const QString program = folder.filePath(QStringLiteral("prog"));
-    {
-        QFile file(program);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\n");
-        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-    }
+    const QString program = MakeProgram(folder, QStringLiteral("prog"), "#!/bin/sh\n");
     const QString notExecutable = folder.filePath(QStringLiteral("plain.txt"));
     {
         QFile file(notExecutable);
@@ -242,12 +246,7 @@ TEST(ScreenpopExecute, ResultTextsByScriptType) {
 
 TEST(ScreenpopExecute, ArgumentsKeepEachValueInsideItsOneArgument) {
     QTemporaryDir folder;
-    const QString program = folder.filePath(QStringLiteral("prog"));
-    {
-        QFile file(program);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-    }
+    const QString program = MakeProgram(folder, QStringLiteral("prog"));
     TFakeScreenpop fake;
     TScreenpopExecuter2014 executer(fake.Platform());
     TScript script = Script(eVoxidra2014CommunicationReplicatorScriptTypeOpenApplication);
@@ -268,17 +267,12 @@ TEST(ScreenpopExecute, ArgumentsKeepEachValueInsideItsOneArgument) {
 // A real program: the values arrive as they are, one per argument, and nothing else runs.
 TEST(ScreenpopExecute, StartedProgramReceivesTheValuesVerbatim) {
     QTemporaryDir folder;
-    const QString recorder = folder.filePath(QStringLiteral("record-args"));
     const QString output = folder.filePath(QStringLiteral("args.txt"));
     const QString marker = folder.filePath(QStringLiteral("marker"));
-    {
-        QFile file(recorder);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"$0.tmp\"\nmv \"$0.tmp\" ");
-        file.write(QFile::encodeName(output));
-        file.write("\n");
-        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
-    }
+    const QString recorder = MakeProgram(
+        folder, QStringLiteral("record-args"),
+        "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > \"$0.tmp\"\nmv \"$0.tmp\" " +
+            QFile::encodeName(output) + "\n");
     TFakeScreenpop fake;
     TScreenpopPlatform platform = fake.Platform();
     platform.mLauncher = std::make_shared<TScreenpopLauncher>();
@@ -373,10 +367,7 @@ TEST(ScreenpopKeys, NothingIsTypedUnlessTheIntendedWindowIsActive) {
     {
         // A started program that shows no window: the keys do not go to whatever is in front.
         QTemporaryDir folder;
-        const QString program = folder.filePath(QStringLiteral("prog"));
-        QFile file(program);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+        const QString program = MakeProgram(folder, QStringLiteral("prog"));
         TFakeScreenpop fake;
         fake.mDesktop->Add(1, QStringLiteral("Other"));
         fake.mDesktop->mActive = 1;
@@ -407,10 +398,7 @@ TEST(ScreenpopKeys, NothingIsTypedUnlessTheIntendedWindowIsActive) {
 
 TEST(ScreenpopKeys, StartedProgramGetsTheKeysOnceItsWindowShows) {
     QTemporaryDir folder;
-    const QString program = folder.filePath(QStringLiteral("prog"));
-    QFile file(program);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    const QString program = MakeProgram(folder, QStringLiteral("prog"));
     TFakeScreenpop fake;
     fake.mDesktop->Add(1, QStringLiteral("Other"));
     fake.mDesktop->mActive = 1;

@@ -220,3 +220,46 @@ TEST(ScreenpopX11Keys, VirtualKeysMapToKeysymsByLayout) {
         EXPECT_EQ(VirtualKeyToKeysym(c.vk, c.extended, QString::fromLatin1(c.layout)), c.keysym)
             << c.vk << " " << c.layout;
 }
+
+// Under openbox a newly shown window becomes active: the keys of a web-page script go to the window
+// the opener brought up, and the opener gets the address as its one argument.
+TEST(ScreenpopX11Managed, WebPageKeysGoToTheWindowTheOpenerShows) {
+    TXvfbSession server;
+    ASSERT_TRUE(server.Start(true));
+    QTemporaryDir folder;
+    const QString log = folder.filePath(QStringLiteral("browser.log"));
+    const QString arguments = folder.filePath(QStringLiteral("opener-arguments"));
+    const QString opener = folder.filePath(QStringLiteral("opener"));
+    {
+        QFile file(opener);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > " + QFile::encodeName(arguments) +
+                   "\nexec " + QFile::encodeName(SinkProgram()) + " --title Browser --log " + QFile::encodeName(log) +
+                   "\n");
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+    }
+    TX11Desktop probe;
+    TKeySink other(SinkProgram(), QStringLiteral("Other window"), folder.filePath(QStringLiteral("other.log")));
+    ASSERT_TRUE(other.WaitReady());
+    ASSERT_TRUE(WaitUntil([&] { return probe.ActiveWindow() == other.Window(); }));
+
+    auto desktop = std::make_shared<TX11Desktop>();
+    TScreenpopExecuter2014 executer(
+        {desktop, desktop, std::make_shared<TScreenpopLauncher>(opener), std::make_shared<TSystemClock>()});
+    TVoxidra2014CommunicationReplicatorScriptRecord script;
+    script.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage;
+    script.WebPage = QStringLiteral("https://crm.example/find?q=$(Name)");
+    script.KeyStrokes = {Key(90)};
+    executer.PrepareScriptRecord(script, {{QStringLiteral("Name"), QStringLiteral("-a b;c")}}, {}, {});
+    ASSERT_EQ(executer.ExecutePopup(script), QString());
+    ASSERT_TRUE(WaitUntil([&] { return Presses(TKeySink::ReadLog(log)).contains(QStringLiteral("0x7a z")); }))
+        << qPrintable(TKeySink::ReadLog(log));
+    EXPECT_TRUE(Presses(other.Log()).isEmpty()) << "nothing went to the window that was in front";
+    QFile recorded(arguments);
+    ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
+    EXPECT_EQ(recorded.readAll(), QByteArray("[https://crm.example/find?q=-a%20b%3Bc]\n"));
+    for (const TDesktopWindow& window : probe.TopLevelWindows()) {
+        if (window.mCaption == QLatin1String("Browser"))
+            ::kill(static_cast<pid_t>(window.mProcessId), SIGTERM);
+    }
+}
