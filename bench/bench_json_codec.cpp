@@ -1,7 +1,8 @@
 // Reads and writes an integration list of 10,000 records with the program's own JSON codec, and the
 // same text with RapidJSON and nlohmann-json for comparison. Each library works on its native text
 // form: ours on UTF-16 (as the program holds every answer), the others on UTF-8; the UTF-8 decoding
-// that an answer from the wire costs us is measured on its own.
+// that an answer from the wire costs us is measured on its own. After the table it prints the ratios
+// of our reading and writing to RapidJSON's and nlohmann-json's (medians when repeated, CPU time).
 
 #include "cloudapi/Unit_CommunicationJson.h"
 #include "json/Unit_JsonValue.h"
@@ -12,7 +13,10 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <cstdio>
+#include <map>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -167,6 +171,37 @@ void BM_Nlohmann_Write(benchmark::State& aState) {
     SetBytes(aState);
 }
 
+// The console table, and then the ratios of the project's times to the other libraries'.
+class TRatioReporter : public benchmark::ConsoleReporter {
+public:
+    TRatioReporter()
+        : benchmark::ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
+
+    void ReportRuns(const std::vector<Run>& aRuns) override {
+        benchmark::ConsoleReporter::ReportRuns(aRuns);
+        for (const Run& run : aRuns) {
+            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
+            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
+            if (!run.error_occurred && (single || median))
+                mCpuTimes[run.run_name.function_name] = run.GetAdjustedCPUTime();
+        }
+    }
+
+    void Finalize() override {
+        benchmark::ConsoleReporter::Finalize();
+        for (const char* what : {"Parse", "Write"})
+            for (const char* other : {"RapidJson", "Nlohmann"}) {
+                const auto ours = mCpuTimes.find(std::string("BM_Project_") + what);
+                const auto theirs = mCpuTimes.find(std::string("BM_") + other + "_" + what);
+                if (ours != mCpuTimes.end() && theirs != mCpuTimes.end() && theirs->second > 0)
+                    std::printf("ratio %s project/%s: %.2f\n", what, other, ours->second / theirs->second);
+            }
+    }
+
+private:
+    std::map<std::string, double> mCpuTimes;
+};
+
 } // namespace
 
 BENCHMARK(BM_Project_ReadIntegrationList)->Unit(benchmark::kMillisecond);
@@ -178,4 +213,12 @@ BENCHMARK(BM_RapidJson_Write)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Nlohmann_Parse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Nlohmann_Write)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int aArgc, char** aArgv) {
+    benchmark::Initialize(&aArgc, aArgv);
+    if (benchmark::ReportUnrecognizedArguments(aArgc, aArgv))
+        return 1;
+    TRatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,12 +1,72 @@
 #include "Unit_JsonValue.h"
 
-#include <QHashFunctions>
-
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
 #include <iterator>
 #include <limits>
+#include <string>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+const QString TJsonValue::sNoText;
+
+TJsonValue::TJsonValue(const TJsonValue& aOther)
+    : mKind(aOther.mKind)
+    , mBoolean(aOther.mBoolean) {
+    if (aOther.hasMembers())
+        new (&mMembers) std::vector<TJsonMember>(aOther.mMembers);
+    else
+        new (&mText) QString(aOther.mText);
+}
+
+// A moved-from value keeps its kind and is left empty, as the members themselves are.
+TJsonValue::TJsonValue(TJsonValue&& aOther) noexcept
+    : mKind(aOther.mKind)
+    , mBoolean(aOther.mBoolean) {
+    if (aOther.hasMembers())
+        new (&mMembers) std::vector<TJsonMember>(std::move(aOther.mMembers));
+    else
+        new (&mText) QString(std::move(aOther.mText));
+}
+
+TJsonValue& TJsonValue::operator=(const TJsonValue& aOther) {
+    if (this != &aOther) {
+        // Copied first: aOther may live inside this value.
+        TJsonValue copy(aOther);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+TJsonValue& TJsonValue::operator=(TJsonValue&& aOther) noexcept {
+    if (this != &aOther) {
+        // Taken first: aOther may live inside this value.
+        TJsonValue taken(std::move(aOther));
+        this->~TJsonValue();
+        new (this) TJsonValue(std::move(taken));
+    }
+    return *this;
+}
+
+TJsonValue::~TJsonValue() {
+    if (hasMembers())
+        mMembers.~vector();
+    else
+        mText.~QString();
+}
+
+void TJsonValue::becomeContainer(TJsonKind aKind) {
+    if (hasMembers())
+        return;
+    mText.~QString();
+    new (&mMembers) std::vector<TJsonMember>();
+    mKind = aKind;
+    mBoolean = false;
+}
 
 TJsonValue TJsonValue::Boolean(bool aValue) {
     TJsonValue v;
@@ -47,13 +107,13 @@ TJsonValue TJsonValue::Double(double aValue) {
 
 TJsonValue TJsonValue::Array() {
     TJsonValue v;
-    v.mKind = TJsonKind::Array;
+    v.becomeContainer(TJsonKind::Array);
     return v;
 }
 
 TJsonValue TJsonValue::Object() {
     TJsonValue v;
-    v.mKind = TJsonKind::Object;
+    v.becomeContainer(TJsonKind::Object);
     return v;
 }
 
@@ -81,9 +141,9 @@ std::optional<qint64> TJsonValue::toInteger() const {
 const TJsonValue* TJsonValue::member(QStringView aName) const {
     if (mKind != TJsonKind::Object)
         return nullptr;
-    for (size_t i = 0; i < mNames.size(); ++i)
-        if (mNames[i] == aName)
-            return &mItems[i];
+    for (const TJsonMember& m : mMembers)
+        if (m.mName == aName)
+            return &m.mValue;
     return nullptr;
 }
 
@@ -92,104 +152,168 @@ TJsonValue* TJsonValue::member(QStringView aName) {
 }
 
 TJsonValue& TJsonValue::append(TJsonValue aValue) {
-    mItems.push_back(std::move(aValue));
-    return mItems.back();
+    becomeContainer(TJsonKind::Array);
+    return mMembers.emplace_back(TJsonMember{QString(), std::move(aValue)}).mValue;
 }
 
 TJsonValue& TJsonValue::add(const QString& aName, TJsonValue aValue) {
-    mNames.push_back(aName);
-    mItems.push_back(std::move(aValue));
-    return mItems.back();
+    becomeContainer(TJsonKind::Object);
+    return mMembers.emplace_back(TJsonMember{aName, std::move(aValue)}).mValue;
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Writer
 
-void WriteJsonStringLiteral(QString& aOut, QStringView aText) {
-    static const char kHex[] = "0123456789ABCDEF";
-    aOut.append(QLatin1Char('"'));
-    // Characters that go out as they are are copied in runs.
-    qsizetype runStart = 0;
-    for (qsizetype i = 0; i < aText.size(); ++i) {
-        const char16_t u = aText[i].unicode();
-        const bool plain = u >= 32 && u <= 127 && u != u'"' && u != u'\\' && u != u'/';
-        if (plain)
-            continue;
-        aOut.append(aText.sliced(runStart, i - runStart));
-        runStart = i + 1;
-        switch (u) {
-        case u'"':
-            aOut.append(QLatin1String("\\\""));
+namespace {
+
+// The characters of 32..127 that go out as they are; the rest of that range gets a reverse solidus.
+constexpr std::array<bool, 128> kPlainAscii = [] {
+    std::array<bool, 128> plain{};
+    for (int c = 32; c < 128; ++c)
+        plain[static_cast<size_t>(c)] = c != '"' && c != '\\' && c != '/';
+    return plain;
+}();
+
+} // namespace
+
+// Writes the text form straight into the UTF-16 buffer of the result. Every character of the form
+// is ASCII and so one unit; room is made in large steps, and each piece is then written through a
+// plain pointer instead of being appended (and checked for room) on its own.
+class TJsonWriter {
+public:
+    explicit TJsonWriter(QString& aOut)
+        : mOut(aOut)
+        , mSize(aOut.size()) {}
+
+    // Gives the result its written length; call once, after the last piece.
+    void finish() { mOut.resize(mSize); }
+
+    void value(const TJsonValue& aValue) {
+        switch (aValue.kind()) {
+        case TJsonKind::Null:
+            ascii("null", 4);
             break;
-        case u'\\':
-            aOut.append(QLatin1String("\\\\"));
+        case TJsonKind::Boolean:
+            if (aValue.toBoolean())
+                ascii("true", 4);
+            else
+                ascii("false", 5);
             break;
-        case u'/':
-            aOut.append(QLatin1String("\\/"));
+        case TJsonKind::Number: {
+            // A lexeme is a valid JSON number, so it is ASCII already.
+            const QString& lexeme = aValue.mText;
+            char16_t* out = room(lexeme.size());
+            std::copy_n(lexeme.utf16(), lexeme.size(), out);
+            mSize += lexeme.size();
             break;
-        case u'\b':
-            aOut.append(QLatin1String("\\b"));
+        }
+        case TJsonKind::String:
+            string(aValue.mText);
             break;
-        case u'\t':
-            aOut.append(QLatin1String("\\t"));
+        case TJsonKind::Array:
+        case TJsonKind::Object: {
+            const bool object = aValue.mKind == TJsonKind::Object;
+            *room(1) = object ? u'{' : u'[';
+            ++mSize;
+            bool first = true;
+            for (const TJsonMember& member : aValue.mMembers) {
+                if (!first) {
+                    *room(1) = u',';
+                    ++mSize;
+                }
+                first = false;
+                if (object) {
+                    string(member.mName);
+                    *room(1) = u':';
+                    ++mSize;
+                }
+                value(member.mValue);
+            }
+            *room(1) = object ? u'}' : u']';
+            ++mSize;
             break;
-        case u'\n':
-            aOut.append(QLatin1String("\\n"));
-            break;
-        case u'\f':
-            aOut.append(QLatin1String("\\f"));
-            break;
-        case u'\r':
-            aOut.append(QLatin1String("\\r"));
-            break;
-        default: {
-            // DEL (127) is ASCII and goes out raw; everything else outside 32..127 is escaped per
-            // UTF-16 code unit, so a surrogate pair becomes two escapes.
-            const char escape[6] = {
-                '\\', 'u', kHex[(u >> 12) & 0xF], kHex[(u >> 8) & 0xF], kHex[(u >> 4) & 0xF], kHex[u & 0xF]};
-            aOut.append(QLatin1String(escape, 6));
         }
         }
     }
-    aOut.append(aText.sliced(runStart));
-    aOut.append(QLatin1Char('"'));
+
+    void string(QStringView aText) {
+        static const char kHex[] = "0123456789ABCDEF";
+        // The longest form of a unit is its six-character escape.
+        char16_t* const begin = room(6 * aText.size() + 2);
+        char16_t* out = begin;
+        *out++ = u'"';
+        for (const QChar c : aText) {
+            const char16_t u = c.unicode();
+            if (u < 128 && kPlainAscii[u]) {
+                *out++ = u;
+                continue;
+            }
+            *out++ = u'\\';
+            switch (u) {
+            case u'"':
+            case u'\\':
+            case u'/':
+                *out++ = u;
+                break;
+            case u'\b':
+                *out++ = u'b';
+                break;
+            case u'\t':
+                *out++ = u't';
+                break;
+            case u'\n':
+                *out++ = u'n';
+                break;
+            case u'\f':
+                *out++ = u'f';
+                break;
+            case u'\r':
+                *out++ = u'r';
+                break;
+            default:
+                // Everything else outside 32..127 is escaped per UTF-16 code unit, so a surrogate
+                // pair becomes two escapes.
+                *out++ = u'u';
+                *out++ = static_cast<char16_t>(kHex[(u >> 12) & 0xF]);
+                *out++ = static_cast<char16_t>(kHex[(u >> 8) & 0xF]);
+                *out++ = static_cast<char16_t>(kHex[(u >> 4) & 0xF]);
+                *out++ = static_cast<char16_t>(kHex[u & 0xF]);
+            }
+        }
+        *out++ = u'"';
+        mSize += out - begin;
+    }
+
+private:
+    void ascii(const char* aText, qsizetype aLength) {
+        char16_t* out = room(aLength);
+        for (qsizetype i = 0; i < aLength; ++i)
+            out[i] = static_cast<char16_t>(aText[i]);
+        mSize += aLength;
+    }
+
+    // Where the next aCount units go. The result's own size serves as the room: it is grown by
+    // doubling and cut to the written length by finish().
+    char16_t* room(qsizetype aCount) {
+        if (mOut.size() - mSize < aCount)
+            mOut.resize(std::max(mSize + aCount, std::max<qsizetype>(2 * mOut.size(), 256)));
+        return reinterpret_cast<char16_t*>(mOut.data()) + mSize;
+    }
+
+    QString& mOut;
+    qsizetype mSize;
+};
+
+void WriteJsonStringLiteral(QString& aOut, QStringView aText) {
+    TJsonWriter writer(aOut);
+    writer.string(aText);
+    writer.finish();
 }
 
 void TJsonValue::writeText(QString& aOut) const {
-    switch (mKind) {
-    case TJsonKind::Null:
-        aOut.append(QLatin1String("null"));
-        break;
-    case TJsonKind::Boolean:
-        aOut.append(mBoolean ? QLatin1String("true") : QLatin1String("false"));
-        break;
-    case TJsonKind::Number:
-        aOut.append(mText);
-        break;
-    case TJsonKind::String:
-        WriteJsonStringLiteral(aOut, mText);
-        break;
-    case TJsonKind::Array:
-        aOut.append(QLatin1Char('['));
-        for (size_t i = 0; i < mItems.size(); ++i) {
-            if (i)
-                aOut.append(QLatin1Char(','));
-            mItems[i].writeText(aOut);
-        }
-        aOut.append(QLatin1Char(']'));
-        break;
-    case TJsonKind::Object:
-        aOut.append(QLatin1Char('{'));
-        for (size_t i = 0; i < mItems.size(); ++i) {
-            if (i)
-                aOut.append(QLatin1Char(','));
-            WriteJsonStringLiteral(aOut, mNames[i]);
-            aOut.append(QLatin1Char(':'));
-            mItems[i].writeText(aOut);
-        }
-        aOut.append(QLatin1Char('}'));
-        break;
-    }
+    TJsonWriter writer(aOut);
+    writer.value(*this);
+    writer.finish();
 }
 
 QString TJsonValue::toText() const {
@@ -206,25 +330,75 @@ namespace {
 // Deep enough for any real document, shallow enough that hostile nesting cannot exhaust the stack.
 constexpr int kMaxDepth = 512;
 
+// The decoded texts of one parse (strings, number lexemes, member names) are written one after the
+// other into a few large blocks instead of one allocation each; each text is a QString that shares
+// its block, zero-terminated like any other. Copying such a text into a record copies nothing, and
+// freeing a document frees blocks, not texts. A block lives as long as any text in it: blocks are
+// kept small so that one text kept from a large answer does not keep the answer in memory.
+class TJsonTextArena {
+public:
+    // Room for aCount units and the terminating zero; write the text there, then take() it.
+    char16_t* reserve(qsizetype aCount) {
+        if (mRoom < aCount + 1)
+            newBlock(aCount + 1);
+        return mNext;
+    }
+
+    // The aCount units just written at reserve()'s position.
+    QString take(qsizetype aCount) {
+        if (aCount == 0)
+            return QString();
+        mNext[aCount] = u'\0';
+        QStringPrivate text(mBlock.data_ptr().d_ptr(), mNext, aCount);
+        text.ref();
+        mNext += aCount + 1;
+        mRoom -= aCount + 1;
+        return QString(std::move(text));
+    }
+
+    QString copy(QStringView aText) {
+        std::copy_n(aText.utf16(), aText.size(), reserve(aText.size()));
+        return take(aText.size());
+    }
+
+private:
+    static constexpr qsizetype kBlockUnits = 16 * 1024;
+
+    void newBlock(qsizetype aAtLeast) {
+        // A text too large for a block gets one of its own size.
+        const qsizetype units = std::max(aAtLeast, kBlockUnits);
+        mBlock = QString(units, Qt::Uninitialized);
+        mNext = reinterpret_cast<char16_t*>(mBlock.data());
+        mRoom = units;
+    }
+
+    QString mBlock; // holds one reference to the block being filled
+    char16_t* mNext = nullptr;
+    qsizetype mRoom = 0;
+};
+
 } // namespace
 
-// Builds arrays and objects on one scratch stack and moves each into a vector of its exact size, and
-// shares the text of member names that repeat (every record of a list has the same ones): both save
-// most of the allocations a large answer would otherwise cost.
+// Builds arrays and objects on one scratch stack and moves each into a vector of its exact size,
+// shares the text of member names that repeat (every record of a list has the same ones) and keeps
+// every text in the arena above: a large answer costs one allocation per array or object and few
+// besides.
 class TJsonParser {
 public:
     explicit TJsonParser(QStringView aText)
-        : mText(aText) {}
+        : mBegin(aText.utf16())
+        , mPos(mBegin)
+        , mEnd(mBegin + aText.size()) {}
 
     std::optional<TJsonValue> parseDocument() {
         skipWhitespace();
-        TJsonValue value;
-        if (!parseValue(value, 0))
+        mStack.emplace_back();
+        if (!parseValue(0, 0))
             return std::nullopt;
         skipWhitespace();
-        if (mPos != mText.size())
+        if (mPos != mEnd)
             return fail("unexpected text after the value");
-        return value;
+        return std::move(mStack.front().mValue);
     }
 
     TJsonParseError mError;
@@ -232,86 +406,102 @@ public:
 private:
     std::nullopt_t fail(const char* aMessage) {
         if (mError.mMessage.isEmpty()) {
-            mError.mOffset = static_cast<int>(mPos);
+            mError.mOffset = static_cast<int>(mPos - mBegin);
             mError.mMessage = QString::fromLatin1(aMessage);
         }
         return std::nullopt;
     }
 
-    bool atEnd() const { return mPos >= mText.size(); }
-    char16_t peek() const { return atEnd() ? u'\0' : mText[mPos].unicode(); }
+    char16_t peek() const { return mPos < mEnd ? *mPos : u'\0'; }
 
     void skipWhitespace() {
-        while (!atEnd()) {
-            const char16_t c = peek();
-            if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r')
-                break;
+        // Compact texts, the usual kind, have none: one comparison says so.
+        while (mPos < mEnd && *mPos <= u' ' &&
+               (*mPos == u' ' || *mPos == u'\n' || *mPos == u'\r' || *mPos == u'\t'))
             ++mPos;
-        }
     }
 
-    bool literal(QLatin1String aWord) {
-        if (mText.sliced(mPos).startsWith(aWord)) {
-            mPos += aWord.size();
-            return true;
-        }
-        return false;
+    bool literal(const char* aWord, qsizetype aLength) {
+        if (mEnd - mPos < aLength)
+            return false;
+        for (qsizetype i = 0; i < aLength; ++i)
+            if (mPos[i] != static_cast<char16_t>(aWord[i]))
+                return false;
+        mPos += aLength;
+        return true;
     }
 
-    // aOut is always a fresh (null) value, so its members are set in place.
-    bool parseValue(TJsonValue& aOut, int aDepth) {
+    // Values are parsed straight into their place on the stack, aSlot, which is a fresh (null) value.
+    // It is named by its position: the stack may move while a nested array or object grows it.
+    TJsonValue& slot(size_t aSlot) { return mStack[aSlot].mValue; }
+
+    bool parseValue(size_t aSlot, int aDepth) {
         if (aDepth > kMaxDepth) {
             fail("nesting too deep");
             return false;
         }
         switch (peek()) {
         case u'{':
-            return parseObject(aOut, aDepth);
+            return parseObject(aSlot, aDepth);
         case u'[':
-            return parseArray(aOut, aDepth);
-        case u'"': {
-            QString s;
-            if (!parseString(s))
-                return false;
-            aOut.mKind = TJsonKind::String;
-            aOut.mText = std::move(s);
-            return true;
+            return parseArray(aSlot, aDepth);
+        default:
+            return parseScalar(slot(aSlot));
         }
+    }
+
+    bool parseScalar(TJsonValue& aOut) {
+        switch (peek()) {
+        case u'"':
+            aOut.mKind = TJsonKind::String;
+            return parseString(aOut.mText);
         case u't':
-            if (literal(QLatin1String("true"))) {
-                aOut = TJsonValue::Boolean(true);
+            if (literal("true", 4)) {
+                aOut.mKind = TJsonKind::Boolean;
+                aOut.mBoolean = true;
                 return true;
             }
             break;
         case u'f':
-            if (literal(QLatin1String("false"))) {
-                aOut = TJsonValue::Boolean(false);
+            if (literal("false", 5)) {
+                aOut.mKind = TJsonKind::Boolean;
                 return true;
             }
             break;
         case u'n':
-            if (literal(QLatin1String("null"))) {
-                aOut = TJsonValue::Null();
+            if (literal("null", 4))
                 return true;
-            }
             break;
+        case u'-':
+        case u'0':
+        case u'1':
+        case u'2':
+        case u'3':
+        case u'4':
+        case u'5':
+        case u'6':
+        case u'7':
+        case u'8':
+        case u'9':
+            return parseNumber(aOut);
         default:
-            if (peek() == u'-' || (peek() >= u'0' && peek() <= u'9'))
-                return parseNumber(aOut);
+            break;
         }
         fail("invalid value");
         return false;
     }
 
+    static bool isDigit(char16_t aUnit) { return aUnit >= u'0' && aUnit <= u'9'; }
+
     bool digits() {
-        const qsizetype start = mPos;
-        while (!atEnd() && peek() >= u'0' && peek() <= u'9')
+        const char16_t* start = mPos;
+        while (mPos < mEnd && isDigit(*mPos))
             ++mPos;
         return mPos > start;
     }
 
     bool parseNumber(TJsonValue& aOut) {
-        const qsizetype start = mPos;
+        const char16_t* start = mPos;
         if (peek() == u'-')
             ++mPos;
         if (peek() == u'0') {
@@ -337,168 +527,222 @@ private:
             }
         }
         aOut.mKind = TJsonKind::Number;
-        aOut.mText = mText.sliced(start, mPos - start).toString();
+        aOut.mText = mArena.copy(QStringView(start, mPos));
         return true;
     }
 
-    bool hex4(char16_t& aOut) {
-        if (mPos + 4 > mText.size())
-            return false;
-        char16_t value = 0;
-        for (int i = 0; i < 4; ++i) {
-            const char16_t c = mText[mPos + i].unicode();
-            int digit;
-            if (c >= u'0' && c <= u'9')
-                digit = c - u'0';
-            else if (c >= u'a' && c <= u'f')
-                digit = c - u'a' + 10;
-            else if (c >= u'A' && c <= u'F')
-                digit = c - u'A' + 10;
-            else
-                return false;
-            value = static_cast<char16_t>((value << 4) | digit);
+    static int hexDigit(char16_t aUnit) {
+        if (aUnit >= u'0' && aUnit <= u'9')
+            return aUnit - u'0';
+        if (aUnit >= u'a' && aUnit <= u'f')
+            return aUnit - u'a' + 10;
+        if (aUnit >= u'A' && aUnit <= u'F')
+            return aUnit - u'A' + 10;
+        return -1;
+    }
+
+    // The first unit of [aFrom, mEnd) that ends a run of plain string text: a quotation mark, a
+    // reverse solidus or a control character; mEnd when there is none. Strings are most of a
+    // document, so they are searched eight units at a time where the processor allows.
+    const char16_t* endOfPlainText(const char16_t* aFrom) const {
+        const char16_t* p = aFrom;
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi16(u'"');
+        const __m128i backslash = _mm_set1_epi16(u'\\');
+        const __m128i lastControl = _mm_set1_epi16(0x1F);
+        const __m128i zero = _mm_setzero_si128();
+        for (; mEnd - p >= 8; p += 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            // A unit at most 0x1F is one that the saturating subtraction takes to zero.
+            const __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(units, lastControl), zero);
+            const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, quote),
+                                                           _mm_cmpeq_epi16(units, backslash)),
+                                              control);
+            if (const int mask = _mm_movemask_epi8(stop))
+                return p + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
         }
-        mPos += 4;
-        aOut = value;
-        return true;
+#endif
+        for (; p < mEnd; ++p)
+            if (*p == u'"' || *p == u'\\' || *p < 0x20)
+                return p;
+        return mEnd;
     }
 
-    // A member name: most have no escapes and repeat, so they are looked up in the shared names
-    // without making a text of their own first.
-    bool parseName(QString& aOut) {
-        const qsizetype start = mPos + 1;
-        qsizetype end = start;
-        while (end < mText.size()) {
-            const char16_t c = mText[end].unicode();
-            if (c == u'"') {
-                aOut = sharedName(mText.sliced(start, end - start));
-                mPos = end + 1;
+    // Finds the closing quotation mark of the string at mPos (aEnd) and whether the string holds
+    // escapes. A string with a control character, or cut off, is refused where its first fault lies,
+    // so an invalid escape before either is the one reported.
+    bool scanString(const char16_t*& aEnd, bool& aEscaped) {
+        aEscaped = false;
+        const char16_t* p = endOfPlainText(mPos + 1);
+        for (; p < mEnd; p = endOfPlainText(p)) {
+            if (*p == u'"') {
+                aEnd = p;
                 return true;
             }
-            if (c == u'\\' || c < 0x20)
+            if (*p < 0x20)
                 break;
-            ++end;
+            // A reverse solidus: the escape is checked when the string is decoded; here it only
+            // must not hide the closing quotation mark.
+            aEscaped = true;
+            if (mEnd - p <= 2) {
+                p = mEnd;
+                break;
+            }
+            p += 2;
         }
-        QString escaped;
-        if (!parseString(escaped))
-            return false;
-        aOut = sharedName(escaped);
-        return true;
+        if (aEscaped) {
+            std::u16string scratch(static_cast<size_t>(p - mPos), u'\0');
+            char16_t* out = scratch.data();
+            ++mPos;
+            if (!unescape(p, out))
+                return false;
+        }
+        mPos = p;
+        fail(p == mEnd ? "unterminated string" : "control character in string");
+        return false;
     }
 
-    bool parseString(QString& aOut) {
-        ++mPos; // opening quote
-        // Most strings have no escapes: copy them in one piece.
-        qsizetype runStart = mPos;
-        for (;;) {
-            if (atEnd()) {
-                fail("unterminated string");
-                return false;
-            }
-            const char16_t c = peek();
-            if (c == u'"') {
-                aOut.append(mText.sliced(runStart, mPos - runStart));
-                ++mPos;
-                return true;
-            }
-            if (c < 0x20) {
-                fail("control character in string");
-                return false;
-            }
+    // Decodes the escapes of [mPos, aEnd) into aOut, which has room for as many units: every escape
+    // is longer than what it stands for. An invalid escape is reported just after its letter.
+    bool unescape(const char16_t* aEnd, char16_t*& aOut) {
+        while (mPos < aEnd) {
+            const char16_t c = *mPos;
             if (c != u'\\') {
+                *aOut++ = c;
                 ++mPos;
                 continue;
             }
-            aOut.append(mText.sliced(runStart, mPos - runStart));
-            ++mPos;
-            if (atEnd()) {
-                // Cut off after the reverse solidus: the error lies at the end, not past it.
-                fail("unterminated string");
-                return false;
+            if (aEnd - mPos < 2) {
+                // Only a text cut off right after the reverse solidus ends so; scanString says so.
+                mPos = aEnd;
+                return true;
             }
-            const char16_t e = peek();
-            ++mPos;
+            const char16_t e = mPos[1];
+            mPos += 2;
             switch (e) {
             case u'"':
-                aOut.append(QChar(u'"'));
-                break;
             case u'\\':
-                aOut.append(QChar(u'\\'));
-                break;
             case u'/':
-                aOut.append(QChar(u'/'));
+                *aOut++ = e;
                 break;
             case u'b':
-                aOut.append(QChar(u'\b'));
+                *aOut++ = u'\b';
                 break;
             case u'f':
-                aOut.append(QChar(u'\f'));
+                *aOut++ = u'\f';
                 break;
             case u'n':
-                aOut.append(QChar(u'\n'));
+                *aOut++ = u'\n';
                 break;
             case u'r':
-                aOut.append(QChar(u'\r'));
+                *aOut++ = u'\r';
                 break;
             case u't':
-                aOut.append(QChar(u'\t'));
+                *aOut++ = u'\t';
                 break;
             case u'u': {
                 // Each escape is one UTF-16 unit, so a surrogate pair written as two escapes comes
                 // back as the same two units without any pairing logic.
-                char16_t unit;
-                if (!hex4(unit)) {
-                    fail("invalid \\u escape");
-                    return false;
+                int value = 0;
+                for (int i = 0; i < 4; ++i) {
+                    const int digit = mPos + i < aEnd ? hexDigit(mPos[i]) : -1;
+                    if (digit < 0) {
+                        fail("invalid \\u escape");
+                        return false;
+                    }
+                    value = (value << 4) | digit;
                 }
-                aOut.append(QChar(unit));
+                *aOut++ = static_cast<char16_t>(value);
+                mPos += 4;
                 break;
             }
             default:
                 fail("invalid escape");
                 return false;
             }
-            runStart = mPos;
         }
+        return true;
     }
 
-    // Moves the values stacked since aBase (and their names, for objects) into aOut.
-    void takeFromStack(TJsonValue& aOut, size_t aBase, bool aWithNames) {
-        aOut.mItems.reserve(mValueStack.size() - aBase);
-        std::move(mValueStack.begin() + static_cast<ptrdiff_t>(aBase), mValueStack.end(),
-                  std::back_inserter(aOut.mItems));
-        mValueStack.resize(aBase);
-        if (aWithNames) {
-            aOut.mNames.reserve(aOut.mItems.size());
-            const auto nameBase = mNameStack.size() - aOut.mItems.size();
-            std::move(mNameStack.begin() + static_cast<ptrdiff_t>(nameBase), mNameStack.end(),
-                      std::back_inserter(aOut.mNames));
-            mNameStack.resize(nameBase);
+    bool parseString(QString& aOut) {
+        const char16_t* end;
+        bool escaped;
+        if (!scanString(end, escaped))
+            return false;
+        ++mPos; // opening quote
+        const qsizetype raw = end - mPos;
+        char16_t* const begin = mArena.reserve(raw);
+        char16_t* out = begin;
+        if (!escaped) {
+            std::copy_n(mPos, raw, begin);
+            out += raw;
+        } else if (!unescape(end, out)) {
+            return false;
         }
+        aOut = mArena.take(out - begin);
+        mPos = end + 1;
+        return true;
+    }
+
+    // A member name: most have no escapes and repeat, so they are looked up in the shared names
+    // without making a text of their own first.
+    bool parseName(QString& aOut) {
+        const char16_t* end;
+        bool escaped;
+        if (!scanString(end, escaped))
+            return false;
+        if (!escaped) {
+            aOut = sharedName(QStringView(mPos + 1, end));
+            mPos = end + 1;
+            return true;
+        }
+        QString decoded;
+        if (!parseString(decoded))
+            return false;
+        aOut = sharedName(decoded);
+        return true;
     }
 
     QString sharedName(QStringView aName) {
-        QString& slot = mNameCache[qHash(aName) % kNameCacheSize];
-        if (slot != aName)
-            slot = aName.toString();
-        return slot;
+        QString& cached = mNameCache[nameHash(aName) % kNameCacheSize];
+        if (QStringView(cached) != aName)
+            cached = mArena.copy(aName);
+        return cached;
     }
 
-    bool parseArray(TJsonValue& aOut, int aDepth) {
+    // Tells apart the few names a document repeats; a collision only costs a copy of the name.
+    static size_t nameHash(QStringView aName) {
+        const size_t n = static_cast<size_t>(aName.size());
+        if (n == 0)
+            return 0;
+        const char16_t* u = aName.utf16();
+        return (n * 0x9E3779B1u) ^ (u[0] * 31u) ^ (u[n / 2] * 131u) ^ (u[n - 1] * 0x2545u);
+    }
+
+    // Makes the value at aSlot a container of aKind that holds the members stacked since aBase.
+    void takeFromStack(size_t aSlot, TJsonKind aKind, size_t aBase) {
+        TJsonValue& aOut = slot(aSlot);
+        aOut.becomeContainer(aKind);
+        aOut.mMembers.reserve(mStack.size() - aBase);
+        const auto from = mStack.begin() + static_cast<ptrdiff_t>(aBase);
+        std::move(from, mStack.end(), std::back_inserter(aOut.mMembers));
+        mStack.erase(from, mStack.end());
+    }
+
+    bool parseArray(size_t aSlot, int aDepth) {
         ++mPos;
-        aOut.mKind = TJsonKind::Array;
         skipWhitespace();
         if (peek() == u']') {
             ++mPos;
+            slot(aSlot).becomeContainer(TJsonKind::Array);
             return true;
         }
-        const size_t base = mValueStack.size();
+        const size_t base = mStack.size();
         for (;;) {
             skipWhitespace();
-            TJsonValue element;
-            if (!parseValue(element, aDepth + 1))
+            mStack.emplace_back();
+            if (!parseValue(mStack.size() - 1, aDepth + 1))
                 return false;
-            mValueStack.push_back(std::move(element));
             skipWhitespace();
             if (peek() == u',') {
                 ++mPos;
@@ -506,7 +750,7 @@ private:
             }
             if (peek() == u']') {
                 ++mPos;
-                takeFromStack(aOut, base, false);
+                takeFromStack(aSlot, TJsonKind::Array, base);
                 return true;
             }
             fail("expected , or ]");
@@ -514,23 +758,22 @@ private:
         }
     }
 
-    bool parseObject(TJsonValue& aOut, int aDepth) {
+    bool parseObject(size_t aSlot, int aDepth) {
         ++mPos;
-        aOut.mKind = TJsonKind::Object;
         skipWhitespace();
         if (peek() == u'}') {
             ++mPos;
+            slot(aSlot).becomeContainer(TJsonKind::Object);
             return true;
         }
-        const size_t base = mValueStack.size();
+        const size_t base = mStack.size();
         for (;;) {
             skipWhitespace();
             if (peek() != u'"') {
                 fail("expected a member name");
                 return false;
             }
-            QString name;
-            if (!parseName(name))
+            if (!parseName(mStack.emplace_back().mName))
                 return false;
             skipWhitespace();
             if (peek() != u':') {
@@ -539,11 +782,8 @@ private:
             }
             ++mPos;
             skipWhitespace();
-            TJsonValue value;
-            if (!parseValue(value, aDepth + 1))
+            if (!parseValue(mStack.size() - 1, aDepth + 1))
                 return false;
-            mNameStack.push_back(std::move(name));
-            mValueStack.push_back(std::move(value));
             skipWhitespace();
             if (peek() == u',') {
                 ++mPos;
@@ -551,7 +791,7 @@ private:
             }
             if (peek() == u'}') {
                 ++mPos;
-                takeFromStack(aOut, base, true);
+                takeFromStack(aSlot, TJsonKind::Object, base);
                 return true;
             }
             fail("expected , or }");
@@ -561,10 +801,11 @@ private:
 
     static constexpr size_t kNameCacheSize = 256;
 
-    QStringView mText;
-    qsizetype mPos = 0;
-    std::vector<TJsonValue> mValueStack;
-    std::vector<QString> mNameStack;
+    const char16_t* mBegin;
+    const char16_t* mPos;
+    const char16_t* mEnd;
+    TJsonTextArena mArena;
+    std::vector<TJsonMember> mStack;
     std::array<QString, kNameCacheSize> mNameCache;
 };
 

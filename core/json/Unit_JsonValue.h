@@ -3,7 +3,9 @@
 #include <QString>
 #include <QStringView>
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <vector>
 
@@ -12,9 +14,17 @@
 // keep the text they were written with, and strings are UTF-16 like the rest of the program.
 enum class TJsonKind { Null, Boolean, Number, String, Array, Object };
 
+struct TJsonMember;
+
 class TJsonValue {
 public:
-    TJsonValue() = default;
+    TJsonValue() noexcept
+        : mText() {}
+    TJsonValue(const TJsonValue& aOther);
+    TJsonValue(TJsonValue&& aOther) noexcept;
+    TJsonValue& operator=(const TJsonValue& aOther);
+    TJsonValue& operator=(TJsonValue&& aOther) noexcept;
+    ~TJsonValue();
 
     static TJsonValue Null() { return TJsonValue(); }
     static TJsonValue Boolean(bool aValue);
@@ -38,24 +48,28 @@ public:
     bool isObject() const { return mKind == TJsonKind::Object; }
 
     bool toBoolean() const { return mKind == TJsonKind::Boolean && mBoolean; }
-    // The string's text, or the number's lexeme as written.
-    const QString& text() const { return mText; }
+    // The string's text, or the number's lexeme as written; empty for the other kinds.
+    const QString& text() const { return hasMembers() ? sNoText : mText; }
     double toDouble() const;
     // The number as a whole 64-bit value, when it is one (5.0 and 1e2 are; 5.5 is not).
     std::optional<qint64> toInteger() const;
 
-    // Arrays and objects.
-    int size() const { return static_cast<int>(mItems.size()); }
-    const TJsonValue& at(int aIndex) const { return mItems[static_cast<size_t>(aIndex)]; }
-    TJsonValue& at(int aIndex) { return mItems[static_cast<size_t>(aIndex)]; }
-    const std::vector<TJsonValue>& items() const { return mItems; }
+    // Arrays and objects (0 for the other kinds).
+    inline int size() const;
+    inline const TJsonValue& at(int aIndex) const;
+    inline TJsonValue& at(int aIndex);
+
+    // The elements of an array, or the values of an object's members, in order.
+    class TItems;
+    inline TItems items() const;
 
     // Objects only: the member's name at a position, and the first member of a name.
-    const QString& nameAt(int aIndex) const { return mNames[static_cast<size_t>(aIndex)]; }
+    inline const QString& nameAt(int aIndex) const;
     const TJsonValue* member(QStringView aName) const;
     TJsonValue* member(QStringView aName);
 
     // Appends an element (arrays) or a member (objects); the added value is returned for filling in.
+    // A value of another kind becomes an empty array or object first.
     TJsonValue& append(TJsonValue aValue);
     TJsonValue& add(const QString& aName, TJsonValue aValue);
 
@@ -65,13 +79,92 @@ public:
 
 private:
     friend class TJsonParser;
+    friend class TJsonWriter;
+
+    bool hasMembers() const { return mKind == TJsonKind::Array || mKind == TJsonKind::Object; }
+    // Makes this a fresh container of aKind, or leaves it as it is when it is one already.
+    void becomeContainer(TJsonKind aKind);
+
+    static const QString sNoText;
 
     TJsonKind mKind = TJsonKind::Null;
     bool mBoolean = false;
-    QString mText;
-    std::vector<TJsonValue> mItems;
-    std::vector<QString> mNames; // parallel to mItems for objects
+    // Arrays and objects hold their members, every other kind its text (empty for null and the
+    // booleans): a value takes the room of the larger of the two, not of both.
+    union {
+        QString mText;
+        std::vector<TJsonMember> mMembers; // elements of an array have no name
+    };
 };
+
+struct TJsonMember {
+    QString mName;
+    TJsonValue mValue;
+};
+
+class TJsonValue::TItems {
+public:
+    class TIterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = TJsonValue;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const TJsonValue*;
+        using reference = const TJsonValue&;
+
+        TIterator() = default;
+        explicit TIterator(const TJsonMember* aAt)
+            : mAt(aAt) {}
+        const TJsonValue& operator*() const { return mAt->mValue; }
+        const TJsonValue* operator->() const { return &mAt->mValue; }
+        TIterator& operator++() {
+            ++mAt;
+            return *this;
+        }
+        TIterator operator++(int) {
+            TIterator before = *this;
+            ++mAt;
+            return before;
+        }
+        bool operator==(const TIterator& aOther) const = default;
+
+    private:
+        const TJsonMember* mAt = nullptr;
+    };
+
+    TItems(const TJsonMember* aBegin, const TJsonMember* aEnd)
+        : mBegin(aBegin)
+        , mEnd(aEnd) {}
+    TIterator begin() const { return TIterator(mBegin); }
+    TIterator end() const { return TIterator(mEnd); }
+    bool empty() const { return mBegin == mEnd; }
+
+private:
+    const TJsonMember* mBegin;
+    const TJsonMember* mEnd;
+};
+
+int TJsonValue::size() const {
+    return hasMembers() ? static_cast<int>(mMembers.size()) : 0;
+}
+
+const TJsonValue& TJsonValue::at(int aIndex) const {
+    return mMembers[static_cast<size_t>(aIndex)].mValue;
+}
+
+TJsonValue& TJsonValue::at(int aIndex) {
+    return mMembers[static_cast<size_t>(aIndex)].mValue;
+}
+
+TJsonValue::TItems TJsonValue::items() const {
+    if (!hasMembers())
+        return TItems(nullptr, nullptr);
+    return TItems(mMembers.data(), mMembers.data() + mMembers.size());
+}
+
+const QString& TJsonValue::nameAt(int aIndex) const {
+    return mMembers[static_cast<size_t>(aIndex)].mName;
+}
 
 struct TJsonParseError {
     int mOffset = 0; // in UTF-16 code units

@@ -137,4 +137,94 @@ TEST(JsonValue, DoublesAreWrittenInTheShortestFormThatReadsBack) {
     EXPECT_TRUE(TJsonValue::Double(std::numeric_limits<double>::infinity()).isNull());
 }
 
+TEST(JsonValue, StringsAreFoundWhereverTheirEndsFallInALongText) {
+    // Quotation marks, escapes and control characters at every position of a run of plain text,
+    // beside units above 0x7FFF that must not pass for control characters.
+    for (int at = 0; at < 20; ++at) {
+        const QString before = QString(at, QChar(0x4E2D));
+        const QString after = QString(17, QChar(0xD800 + at));
+        const QString quote = QStringLiteral("\"");
+        const auto escaped = ParseJson(quote + before + QStringLiteral("\\n") + after + quote);
+        ASSERT_TRUE(escaped) << at;
+        EXPECT_EQ(escaped->text(), before + QChar(u'\n') + after);
+        const auto ended = ParseJson(QStringLiteral("[\"") + before + QStringLiteral("\",\"") + after +
+                                     QStringLiteral("\"]"));
+        ASSERT_TRUE(ended) << at;
+        EXPECT_EQ(ended->at(0).text(), before);
+        EXPECT_EQ(ended->at(1).text(), after);
+        EXPECT_FALSE(ParseJson(quote + before + QChar(0x1F) + after + quote)) << at;
+        EXPECT_FALSE(ParseJson(quote + before + QChar(u'\\'))) << at;
+    }
+}
+
+TEST(JsonValue, ParsedTextsAreOrdinaryIndependentTexts) {
+    QString kept;
+    QString name;
+    {
+        const auto value = ParseJson(QStringLiteral(R"({"first":"ab","second":["c\u00e9",12.5],"big":")") +
+                                     QString(100000, QLatin1Char('x')) + QStringLiteral("\"}"));
+        ASSERT_TRUE(value);
+        const TJsonValue& first = *value->member(u"first");
+        // Zero-terminated, as texts handed on to C interfaces must be.
+        EXPECT_EQ(first.text().utf16()[2], u'\0');
+        EXPECT_EQ(value->member(u"second")->at(0).text().utf16()[2], u'\0');
+        EXPECT_EQ(value->member(u"second")->at(1).text().utf16()[4], u'\0');
+        kept = first.text();
+        name = value->nameAt(1);
+        QString changed = value->member(u"second")->at(0).text();
+        changed.append(QStringLiteral("zz"));
+        EXPECT_EQ(value->member(u"second")->at(0).text(), QString::fromUtf16(u"c\u00e9"));
+        EXPECT_EQ(value->member(u"big")->text().size(), 100000);
+    }
+    // They outlive their document, and changing one leaves the others alone.
+    EXPECT_EQ(kept, QStringLiteral("ab"));
+    kept.append(QStringLiteral("cdefgh"));
+    EXPECT_EQ(kept, QStringLiteral("abcdefgh"));
+    EXPECT_EQ(name, QStringLiteral("second"));
+}
+
+TEST(JsonValue, ValuesCopyMoveAndAssignAsValues) {
+    TJsonValue list = *ParseJson(QStringLiteral(R"([{"a":[1,"x"]},"s",7])"));
+    const TJsonValue copy = list;
+    list.at(0).member(u"a")->append(TJsonValue::Boolean(true));
+    EXPECT_EQ(copy.toText(), QStringLiteral(R"([{"a":[1,"x"]},"s",7])"));
+    EXPECT_EQ(list.toText(), QStringLiteral(R"([{"a":[1,"x",true]},"s",7])"));
+
+    // Assigning a part of a value to that value.
+    TJsonValue inner = list;
+    inner = inner.at(0);
+    EXPECT_EQ(inner.toText(), QStringLiteral(R"({"a":[1,"x",true]})"));
+    inner = std::move(*inner.member(u"a"));
+    EXPECT_EQ(inner.toText(), QStringLiteral(R"([1,"x",true])"));
+    inner = inner;
+    EXPECT_EQ(inner.toText(), QStringLiteral(R"([1,"x",true])"));
+
+    // Between kinds in both directions.
+    TJsonValue changing = TJsonValue::String(QStringLiteral("t"));
+    changing = copy;
+    EXPECT_EQ(changing.size(), 3);
+    changing = TJsonValue::NumberLexeme(QStringLiteral("1.50"));
+    EXPECT_EQ(changing.text(), QStringLiteral("1.50"));
+    EXPECT_EQ(changing.size(), 0);
+
+    // Adding to a value that is not a container makes it one.
+    TJsonValue grown;
+    grown.append(TJsonValue::Integer(1));
+    EXPECT_EQ(grown.toText(), QStringLiteral("[1]"));
+    TJsonValue named = TJsonValue::String(QStringLiteral("gone"));
+    named.add(QStringLiteral("k"), TJsonValue());
+    EXPECT_EQ(named.toText(), QStringLiteral(R"({"k":null})"));
+    EXPECT_TRUE(named.text().isEmpty());
+}
+
+TEST(JsonValue, WritingAppendsToWhatIsThere) {
+    QString out = QStringLiteral("prefix:");
+    TJsonValue::String(QString(5000, QChar(0xE9))).writeText(out);
+    EXPECT_EQ(out.size(), 7 + 2 + 5000 * 6);
+    EXPECT_TRUE(out.startsWith(QStringLiteral("prefix:\"\\u00E9")));
+    EXPECT_TRUE(out.endsWith(QStringLiteral("\\u00E9\"")));
+    WriteJsonStringLiteral(out, u"/");
+    EXPECT_TRUE(out.endsWith(QStringLiteral("\"\\/\"")));
+}
+
 } // namespace
