@@ -8,7 +8,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libcurl4-openssl-dev libssl-dev zlib1g-dev
     libx11-dev libxtst-dev libxres-dev
-    rapidjson-dev nlohmann-json3-dev
+    rapidjson-dev nlohmann-json3-dev curl
     openssl python3 xvfb xauth fonts-dejavu-core openbox
     libphonenumber-dev
     clang libclang-rt-14-dev

@@ -303,13 +303,64 @@ CURLcode AddExtraCas(CURL*, void* aSslCtx, void* aCaFile) {
     return count > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
 }
 
-struct TCurlHandle {
-    CURL* mCurl = curl_easy_init();
-    curl_slist* mHeaders = nullptr;
-    ~TCurlHandle() {
-        curl_slist_free_all(mHeaders);
+// What a thread keeps between its requests: one easy handle, and with it libcurl's cache of live
+// connections, TLS sessions and DNS answers, and the CA store it loaded. libcurl reuses a connection
+// only for the same scheme, host and port with the same TLS settings. Every request sets all of its
+// options afresh and clears them when done (curl_easy_reset keeps the caches), so nothing of one
+// request, credentials least of all, carries over to the next. The handle is given up when the extra
+// CA setting changes, so that nothing trusted under the old setting outlives it, and after a failed
+// TLS handshake or verification, so that the next request starts from nothing.
+class TThreadSession {
+public:
+    TThreadSession() = default;
+    TThreadSession(const TThreadSession&) = delete;
+    TThreadSession& operator=(const TThreadSession&) = delete;
+    ~TThreadSession() { drop(); }
+
+    // A handle without options for a request under aExtraCaFile; null when out of memory.
+    CURL* handleFor(const QByteArray& aExtraCaFile) {
+        if (mCurl && mExtraCaFile != aExtraCaFile)
+            drop();
+        if (!mCurl) {
+            mCurl = curl_easy_init();
+            mExtraCaFile = aExtraCaFile;
+        }
+        return mCurl;
+    }
+
+    // After a request: keeps what was learnt, or nothing after a TLS failure.
+    void done(bool aTlsFailed) {
+        if (aTlsFailed)
+            drop();
+        else if (mCurl)
+            curl_easy_reset(mCurl);
+    }
+
+private:
+    void drop() {
         if (mCurl)
             curl_easy_cleanup(mCurl);
+        mCurl = nullptr;
+    }
+
+    CURL* mCurl = nullptr;
+    QByteArray mExtraCaFile;
+};
+
+thread_local TThreadSession tSession;
+
+// One request's use of the thread's handle, and its header list.
+struct TCurlHandle {
+    CURL* mCurl = nullptr;
+    curl_slist* mHeaders = nullptr;
+    bool mTlsFailed = false;
+    explicit TCurlHandle(const QByteArray& aExtraCaFile)
+        : mCurl(tSession.handleFor(aExtraCaFile)) {}
+    TCurlHandle(const TCurlHandle&) = delete;
+    TCurlHandle& operator=(const TCurlHandle&) = delete;
+    ~TCurlHandle() {
+        tSession.done(mTlsFailed);
+        curl_slist_free_all(mHeaders);
     }
 };
 
@@ -365,7 +416,12 @@ TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
         result.mBody = cUserInfoRefused;
         return result;
     }
-    TCurlHandle handle;
+    QByteArray extraCaFile;
+    {
+        std::lock_guard lock(gSettingsMutex);
+        extraCaFile = QFile::encodeName(gExtraCaFile);
+    }
+    TCurlHandle handle(extraCaFile);
     CURL* curl = handle.mCurl;
     if (!curl) {
         result.mBody = QStringLiteral("Out of memory");
@@ -377,11 +433,6 @@ TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
     const QByteArray body = aRequest.mBody.toUtf8();
     const QByteArray username = aRequest.mUsername.toUtf8();
     const QByteArray password = aRequest.mPassword.toUtf8();
-    QByteArray extraCaFile;
-    {
-        std::lock_guard lock(gSettingsMutex);
-        extraCaFile = QFile::encodeName(gExtraCaFile);
-    }
 
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -503,6 +554,7 @@ TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
     }
     // No answer came, so there is no body: callers show the status's name, as they always have.
     result.mStatus = transfer.mTooLarge ? eMessageLengthLimitExceeded : StatusOf(rc);
+    handle.mTlsFailed = result.mStatus == eTrustFailure || result.mStatus == eSecureChannelFailure;
     return result;
 }
 

@@ -11,6 +11,8 @@
 // verified. An address with a user name or password is refused before anything is sent; a redirect to
 // another scheme, host or port is followed for GET only and without credentials, other methods answer
 // with the redirect itself. A body over 64 MiB is refused with status MessageLengthLimitExceeded.
+// Each calling thread keeps its connections, TLS sessions, DNS answers and the loaded CA store for its
+// next requests; it starts afresh after the extra CA file changes and after a failed TLS handshake.
 //
 // Besides the thirteen request functions there are these settings:
 // - TqhsxSetExtraCaFile: a PEM file whose certificates are trusted in addition to the system store

@@ -1,5 +1,5 @@
 // The library's own interface, called directly: the reply text's exact form, its lifetime per thread,
-// the abort callback and the extra CA setting.
+// the abort callback, the extra CA setting and what a thread keeps between its requests.
 #include "tqhsx_abi.h"
 
 #include "Unit_FakeCloudServer.h"
@@ -103,6 +103,48 @@ TEST_F(TqhsxTest, AbortCallbackGivesUpTheRequest) {
     worker.join();
     EXPECT_TRUE(reply.startsWith(QStringLiteral("{\"ResponseStatus\":6,\"ResponseCode\":0,")))
         << reply.toStdString();
+}
+
+TEST_F(TqhsxTest, AThreadKeepsItsConnectionUntilTrustIsInQuestion) {
+    // Servers of their own, so that the connections counted are this test's.
+    TFakeCloudServer server;
+    TFakeCloudServer stranger(TFakeCloudServer::TCertificate::eUntrusted);
+    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(stranger.Start());
+    TqhsxSetExtraCaFile(U(server.CaFile()));
+    const QString url = server.BaseUrl() + QStringLiteral("echo");
+    const auto get = [&](const QString& aUrl) {
+        const QString reply = Text(HttpGetBearerAuth(U(aUrl), u"token", u"application/json", 5000));
+        return reply.mid(0, reply.indexOf(QLatin1Char(',')));
+    };
+    const QString success = QStringLiteral("{\"ResponseStatus\":0");
+    const QString trustFailure = QStringLiteral("{\"ResponseStatus\":9");
+
+    EXPECT_EQ(get(url), success);
+    EXPECT_EQ(get(url), success);
+    EXPECT_EQ(get(url + QStringLiteral("?again")), success);
+    EXPECT_EQ(server.Connections(), 1u);
+    // Every request still carries its own credentials.
+    ASSERT_EQ(server.Requests().size(), 3u);
+    EXPECT_EQ(server.Requests().back().Header("Authorization"), QByteArray("Bearer token"));
+
+    // Another thread has a connection of its own.
+    std::thread other([&] { EXPECT_EQ(get(url), success); });
+    other.join();
+    EXPECT_EQ(server.Connections(), 2u);
+
+    // A failed verification elsewhere: the next request starts from nothing.
+    EXPECT_EQ(get(stranger.BaseUrl() + QStringLiteral("echo")), trustFailure);
+    EXPECT_EQ(get(url), success);
+    EXPECT_EQ(server.Connections(), 3u);
+
+    // Under another extra CA, neither the connection nor the trust that the old one gave is used.
+    TqhsxSetExtraCaFile(U(stranger.CaFile()));
+    EXPECT_EQ(get(url), trustFailure);
+    TqhsxSetExtraCaFile(U(server.CaFile()));
+    EXPECT_EQ(get(url), success);
+    EXPECT_EQ(server.Connections(), 5u);
+    EXPECT_TRUE(stranger.Requests().empty());
 }
 
 } // namespace

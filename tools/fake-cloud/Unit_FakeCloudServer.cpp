@@ -261,6 +261,7 @@ void TFakeCloudServer::AcceptLoop() {
             return;
         }
         mActiveFds.push_back(fd);
+        ++mConnections;
         mConnectionThreads.emplace_back([this, fd] { Serve(fd); });
     }
 }
@@ -317,10 +318,24 @@ void TFakeCloudServer::Serve(int aFd) {
     SSL* ssl = SSL_new(mTls->mCtx);
     SSL_set_fd(ssl, aFd);
     bool shutdownCleanly = false;
+    const auto send = [ssl](const QByteArray& aBytes) {
+        qsizetype sent = 0;
+        while (sent < aBytes.size()) {
+            const int n = SSL_write(ssl, aBytes.constData() + sent,
+                                    static_cast<int>(qMin<qsizetype>(aBytes.size() - sent, 1 << 20)));
+            if (n <= 0)
+                return false;
+            sent += n;
+        }
+        return true;
+    };
     try {
-        if (SSL_accept(ssl) == 1) {
-            QByteArray data;
-            char buffer[16384];
+        // Requests follow each other on the connection, as with any HTTP/1.1 server, until the
+        // client closes it or asks to, an answer drops it, or it is idle for the read time-out.
+        bool open = SSL_accept(ssl) == 1;
+        QByteArray data; // read and not yet used
+        char buffer[16384];
+        while (open && !mStopping) {
             qsizetype headerEnd = -1;
             while ((headerEnd = data.indexOf("\r\n\r\n")) < 0 && data.size() < cMaxHeaderSize) {
                 const int n = SSL_read(ssl, buffer, sizeof buffer);
@@ -328,71 +343,64 @@ void TFakeCloudServer::Serve(int aFd) {
                     break;
                 data.append(buffer, n);
             }
-            if (headerEnd >= 0) {
-                TFakeCloudRequest request;
-                const QList<QByteArray> lines = data.left(headerEnd).split('\n');
-                const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
-                request.mMethod = first.value(0);
-                const QByteArray target = first.value(1);
-                const qsizetype question = target.indexOf('?');
-                request.mPath = question >= 0 ? target.left(question) : target;
-                request.mQuery = question >= 0 ? target.mid(question + 1) : QByteArray();
-                for (qsizetype i = 1; i < lines.size(); ++i) {
-                    const QByteArray line = lines[i].trimmed();
-                    const qsizetype colon = line.indexOf(':');
-                    if (colon > 0)
-                        request.mHeaders.emplace_back(line.left(colon).trimmed(),
-                                                      line.mid(colon + 1).trimmed());
-                }
-                const qint64 length = qMin(request.Header("Content-Length").toLongLong(), cMaxBodySize);
-                request.mBody = data.mid(headerEnd + 4);
-                while (request.mBody.size() < length) {
-                    const int n = SSL_read(ssl, buffer, sizeof buffer);
-                    if (n <= 0)
-                        break;
-                    request.mBody.append(buffer, n);
-                }
-                {
-                    std::lock_guard lock(mMutex);
-                    mRequests.push_back(request);
-                }
-                mChanged.notify_all();
-
-                const TFakeCloudAnswer answer = AnswerFor(request);
-                if (answer.mGate)
-                    answer.mGate->WaitOpen(10000);
-                if (answer.mDelayMs <= 0 || SleepUnlessStopped(answer.mDelayMs)) {
-                    if (!answer.mDrop) {
-                        QByteArray response = "HTTP/1.1 " + QByteArray::number(answer.mStatus) + " " +
-                                              ReasonPhrase(answer.mStatus) + "\r\n";
-                        if (!answer.mContentType.isEmpty())
-                            response += "Content-Type: " + answer.mContentType + "\r\n";
-                        for (const auto& [name, value] : answer.mExtraHeaders)
-                            response += name + ": " + value + "\r\n";
-                        response += "Content-Length: " +
-                                    QByteArray::number(answer.mBody.size() + answer.mFillSize +
-                                                       answer.mClaimedExtra) +
-                                    "\r\nConnection: close\r\n\r\n" + answer.mBody;
-                        const auto send = [ssl](const QByteArray& aBytes) {
-                            qsizetype sent = 0;
-                            while (sent < aBytes.size()) {
-                                const int n =
-                                    SSL_write(ssl, aBytes.constData() + sent,
-                                              static_cast<int>(qMin<qsizetype>(aBytes.size() - sent, 1 << 20)));
-                                if (n <= 0)
-                                    return false;
-                                sent += n;
-                            }
-                            return true;
-                        };
-                        bool sending = send(response);
-                        const QByteArray fill(1 << 20, answer.mFillByte);
-                        for (qint64 left = answer.mFillSize; sending && left > 0; left -= fill.size())
-                            sending = send(left >= fill.size() ? fill : fill.left(left));
-                    }
-                    shutdownCleanly = true;
-                }
+            if (headerEnd < 0)
+                break;
+            TFakeCloudRequest request;
+            const QList<QByteArray> lines = data.left(headerEnd).split('\n');
+            const QList<QByteArray> first = lines.value(0).trimmed().split(' ');
+            request.mMethod = first.value(0);
+            const QByteArray target = first.value(1);
+            const qsizetype question = target.indexOf('?');
+            request.mPath = question >= 0 ? target.left(question) : target;
+            request.mQuery = question >= 0 ? target.mid(question + 1) : QByteArray();
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const QByteArray line = lines[i].trimmed();
+                const qsizetype colon = line.indexOf(':');
+                if (colon > 0)
+                    request.mHeaders.emplace_back(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
             }
+            const qint64 length = qBound<qint64>(0, request.Header("Content-Length").toLongLong(), cMaxBodySize);
+            data.remove(0, headerEnd + 4);
+            while (data.size() < length) {
+                const int n = SSL_read(ssl, buffer, sizeof buffer);
+                if (n <= 0)
+                    break;
+                data.append(buffer, n);
+            }
+            request.mBody = data.left(length);
+            data.remove(0, request.mBody.size());
+            {
+                std::lock_guard lock(mMutex);
+                mRequests.push_back(request);
+            }
+            mChanged.notify_all();
+
+            const TFakeCloudAnswer answer = AnswerFor(request);
+            if (answer.mGate)
+                answer.mGate->WaitOpen(10000);
+            if (answer.mDelayMs > 0 && !SleepUnlessStopped(answer.mDelayMs))
+                break;
+            shutdownCleanly = true;
+            // A cut-off answer leaves the client waiting for the rest: the connection ends with it.
+            open = !answer.mDrop && answer.mClaimedExtra == 0 && request.mBody.size() == length &&
+                   request.Header("Connection").toLower() != "close";
+            if (answer.mDrop)
+                break;
+            QByteArray response =
+                "HTTP/1.1 " + QByteArray::number(answer.mStatus) + " " + ReasonPhrase(answer.mStatus) + "\r\n";
+            if (!answer.mContentType.isEmpty())
+                response += "Content-Type: " + answer.mContentType + "\r\n";
+            for (const auto& [name, value] : answer.mExtraHeaders)
+                response += name + ": " + value + "\r\n";
+            response += "Content-Length: " +
+                        QByteArray::number(answer.mBody.size() + answer.mFillSize + answer.mClaimedExtra) +
+                        (open ? "\r\nConnection: keep-alive\r\n\r\n" : "\r\nConnection: close\r\n\r\n") +
+                        answer.mBody;
+            bool sending = send(response);
+            const QByteArray fill(1 << 20, answer.mFillByte);
+            for (qint64 left = answer.mFillSize; sending && left > 0; left -= fill.size())
+                sending = send(left >= fill.size() ? fill : fill.left(left));
+            open = open && sending;
         }
     } catch (...) {
         // A fake must not take the test process down; the client sees a dropped connection.

@@ -20,6 +20,9 @@
 //   that makes its own bad signatures uses TTestCertificateAuthority and the signing tool
 //   <build>/bin/vox-sign, or sets SetCodeSigningCaFile / SetAcceptedSignerNames.
 //
+// Connections stay open between requests (HTTP/1.1 persistent connections) until the client closes
+// them; the server counts the connections it accepted.
+//
 // The server records every request (method, path, raw query, headers, body) and answers from a
 // per-test script: for a path, a status, body, content type, delay or a dropped connection. Paths
 // without a script get the built-in answers:
@@ -118,6 +121,8 @@ public:
     void SetHandler(std::function<bool(const TFakeCloudRequest&, TFakeCloudAnswer&)> aHandler);
 
     std::vector<TFakeCloudRequest> Requests() const;
+    // Connections accepted so far: a client that keeps its connection makes one for many requests.
+    size_t Connections() const { return mConnections; }
     void ClearRequests();
     // Waits until at least aCount requests are recorded; false after aTimeoutMs.
     bool WaitForRequests(size_t aCount, int aTimeoutMs) const;
@@ -135,6 +140,7 @@ private:
     int mListenFd = -1;
     uint16_t mPort = 0;
     std::atomic<bool> mStopping{false};
+    std::atomic<size_t> mConnections{0};
     std::thread mAcceptThread;
 
     mutable std::mutex mMutex;
