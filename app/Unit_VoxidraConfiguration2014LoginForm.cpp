@@ -98,7 +98,8 @@ void TVoxidraConfiguration2014LoginForm::CreateComponents() {
         auto* label = new QLabel(this);
         label->setObjectName(QLatin1String(kBackgroundNames[i]));
         label->setGeometry(0, 0, kWidth, kHeight);
-        label->setPixmap(AppPixmap(QLatin1String(kBackgroundNames[i])));
+        // Its picture is read when it is the one shown (SelectBackground): decoding all seven would
+        // cost the sign-in window more time than anything else it builds.
         // The surface drags the window; the pictures must not take the mouse.
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->hide();
@@ -280,6 +281,8 @@ void TVoxidraConfiguration2014LoginForm::SelectBackground() {
         if (!shown)
             continue;
         label->lower();
+        if (label->pixmap().isNull())
+            label->setPixmap(AppPixmap(label->objectName()));
         // Fuchsia pixels of the picture are see-through: an X shape mask, no compositor needed. With
         // Qt 6.4 the key colour has to be masked "in" for setMask to cut it away (the tests check it).
         const QImage picture = label->pixmap().toImage();

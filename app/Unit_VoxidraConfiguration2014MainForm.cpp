@@ -26,6 +26,8 @@ TProgramSettings PrepareProgram(const QStringList& aArguments) {
         SetCodeSigningCaFile(settings.mCodeSigningCaFile);
     if (!settings.mAcceptedSignerNames.isEmpty())
         SetAcceptedSignerNames(settings.mAcceptedSignerNames);
+    // The library is checked against these settings, while the windows are built.
+    StartHttpsDllCheck();
     return settings;
 }
 

@@ -34,10 +34,12 @@ QStringList Addresses(const TFakeCloudServer& aServer, int aCount) {
     return addresses;
 }
 
-// Milliseconds for all requests through the library; negative when one of them failed.
-double LibraryMs(const QStringList& aAddresses) {
+// Milliseconds for all requests through the library; negative when one of them failed. Setting the
+// extra CA makes the library's trust store, which curl's first transfer makes too, so it is timed.
+double LibraryMs(const QStringList& aAddresses, const QString& aCaFile) {
     QElapsedTimer timer;
     timer.start();
+    SetHttpsExtraCaFile(aCaFile);
     for (const QString& address : aAddresses) {
         const THttpsWithCertCheckResponse response =
             THttpsWithCertCheck::GetBearerAuth(address, cToken, cContentType, 5000);
@@ -128,14 +130,13 @@ int main(int aArgc, char** aArgv) {
         return 1;
     }
     InitHttps();
-    SetHttpsExtraCaFile(server.CaFile());
     if (!CheckHttpsDll()) {
         std::fprintf(stderr, "bench_https_reuse: the signed libtqhsx.so must lie beside this program\n");
         return 1;
     }
     const QStringList addresses = Addresses(server, requests);
 
-    const double libraryMs = LibraryMs(addresses);
+    const double libraryMs = LibraryMs(addresses, server.CaFile());
     const size_t libraryConnections = server.Connections();
     QTemporaryDir folder;
     const QString trusted = folder.isValid() ? CombinedCaFile(server.CaFile(), folder.path()) : QString();

@@ -285,31 +285,114 @@ int Progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
     return tAbortCallback && tAbortCallback(tAbortContext) ? 1 : 0;
 }
 
-// Trusts the extra CA file's certificates in addition to the store curl has already loaded.
-CURLcode AddExtraCas(CURL*, void* aSslCtx, void* aCaFile) {
-    const QByteArray path = *static_cast<const QByteArray*>(aCaFile);
-    BIO* bio = BIO_new_file(path.constData(), "r");
+// Adds the certificates of a PEM file to aStore; how many there were.
+int AddCertificates(X509_STORE* aStore, const QByteArray& aFile) {
+    BIO* bio = BIO_new_file(aFile.constData(), "r");
     if (!bio)
-        return CURLE_SSL_CACERT_BADFILE;
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(aSslCtx));
+        return 0;
     int count = 0;
     while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
-        X509_STORE_add_cert(store, cert);
+        X509_STORE_add_cert(aStore, cert);
         X509_free(cert);
         ++count;
     }
     BIO_free(bio);
-    ERR_clear_error();
-    return count > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
+    return count;
+}
+
+// The certificates every connection trusts: the system's, from the bundle and the folder libcurl was
+// built to load, and those of the extra CA file. Parsing the system bundle costs more than a whole
+// request on a kept connection, and each thread would parse a copy of its own, so the store is made
+// once for the process and the setting and shared by every connection; an X509_STORE is made to be
+// shared. It is made again when the setting changes, and once a day, as libcurl's own cache would.
+class TTrustStore {
+public:
+    ~TTrustStore() {
+        if (mStore)
+            X509_STORE_free(mStore);
+    }
+
+    // A reference to the store for aExtraCaFile, which the caller frees; null when the system's
+    // certificates or those of the extra file cannot be read.
+    X509_STORE* acquire(const QByteArray& aExtraCaFile) {
+        std::lock_guard lock(mMutex);
+        const auto now = std::chrono::steady_clock::now();
+        if (!mStore || mExtraCaFile != aExtraCaFile || now - mMade > std::chrono::hours(24)) {
+            if (mStore)
+                X509_STORE_free(mStore);
+            mStore = make(aExtraCaFile);
+            mExtraCaFile = aExtraCaFile;
+            mMade = now;
+        }
+        if (!mStore || X509_STORE_up_ref(mStore) != 1)
+            return nullptr;
+        return mStore;
+    }
+
+private:
+    static X509_STORE* make(const QByteArray& aExtraCaFile) {
+        // Where libcurl would look: asked of a handle with nothing set.
+        static const std::pair<QByteArray, QByteArray> cSystem = [] {
+            std::pair<QByteArray, QByteArray> where;
+            if (CURL* curl = curl_easy_init()) {
+                char* file = nullptr;
+                char* folder = nullptr;
+                curl_easy_getinfo(curl, CURLINFO_CAINFO, &file);
+                curl_easy_getinfo(curl, CURLINFO_CAPATH, &folder);
+                where = {QByteArray(file), QByteArray(folder)};
+                curl_easy_cleanup(curl);
+            }
+            return where;
+        }();
+        X509_STORE* store = X509_STORE_new();
+        if (!store)
+            return nullptr;
+        const auto& [file, folder] = cSystem;
+        bool ok = true;
+        if (file.isEmpty() && folder.isEmpty())
+            ok = X509_STORE_set_default_paths(store) == 1;
+        if (ok && !file.isEmpty())
+            ok = X509_STORE_load_file(store, file.constData()) == 1;
+        if (ok && !folder.isEmpty())
+            ok = X509_STORE_load_path(store, folder.constData()) == 1;
+        if (ok && !aExtraCaFile.isEmpty())
+            ok = AddCertificates(store, aExtraCaFile) > 0;
+        ERR_clear_error();
+        if (!ok) {
+            X509_STORE_free(store);
+            return nullptr;
+        }
+        // The chain rules libcurl sets on the store it loads itself.
+        X509_STORE_set_flags(store, X509_V_FLAG_TRUSTED_FIRST | X509_V_FLAG_PARTIAL_CHAIN);
+        return store;
+    }
+
+    std::mutex mMutex;
+    X509_STORE* mStore = nullptr;
+    QByteArray mExtraCaFile;
+    std::chrono::steady_clock::time_point mMade;
+};
+
+TTrustStore gTrustStore;
+
+// Gives a new TLS connection the shared trust store in place of one of its own.
+CURLcode UseTrustStore(CURL*, void* aSslCtx, void* aExtraCaFile) {
+    X509_STORE* store = gTrustStore.acquire(*static_cast<const QByteArray*>(aExtraCaFile));
+    if (!store)
+        return CURLE_SSL_CACERT_BADFILE;
+    // Takes over the reference.
+    SSL_CTX_set_cert_store(static_cast<SSL_CTX*>(aSslCtx), store);
+    return CURLE_OK;
 }
 
 // What a thread keeps between its requests: one easy handle, and with it libcurl's cache of live
-// connections, TLS sessions and DNS answers, and the CA store it loaded. libcurl reuses a connection
-// only for the same scheme, host and port with the same TLS settings. Every request sets all of its
-// options afresh and clears them when done (curl_easy_reset keeps the caches), so nothing of one
-// request, credentials least of all, carries over to the next. The handle is given up when the extra
-// CA setting changes, so that nothing trusted under the old setting outlives it, and after a failed
-// TLS handshake or verification, so that the next request starts from nothing.
+// connections, TLS sessions and DNS answers (the trust store above is the process's). libcurl
+// reuses a connection only for the same scheme, host and port with the same TLS settings. Every
+// request sets all of its options afresh and clears them when done (curl_easy_reset keeps the
+// caches), so nothing of one request, credentials least of all, carries over to the next. The handle
+// is given up when the extra CA setting changes, so that nothing trusted under the old setting
+// outlives it, and after a failed TLS handshake or verification, so that the next request starts
+// from nothing.
 class TThreadSession {
 public:
     TThreadSession() = default;
@@ -441,10 +524,12 @@ TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    if (!extraCaFile.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, AddExtraCas);
-        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &extraCaFile);
-    }
+    // libcurl loads no certificates of its own: every connection gets the shared trust store.
+    curl_easy_setopt(curl, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(curl, CURLOPT_CAPATH, nullptr);
+    curl_easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, UseTrustStore);
+    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &extraCaFile);
     const int32_t timeout = aRequest.mTimeout > 0 ? aRequest.mTimeout : gDefaultTimeoutMs.load();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, cMaxBodySize);
@@ -699,8 +784,13 @@ TQHSX_EXPORT TqhsxText HttpDownloadFile(TqhsxText aUrl, TqhsxText aDestination, 
 TQHSX_EXPORT void TqhsxSetExtraCaFile(TqhsxText aCaFile) {
     try {
         const QString file = FromText(aCaFile);
-        std::lock_guard lock(gSettingsMutex);
-        gExtraCaFile = file;
+        {
+            std::lock_guard lock(gSettingsMutex);
+            gExtraCaFile = file;
+        }
+        // Made now, so that the first request does not wait for it.
+        if (X509_STORE* store = gTrustStore.acquire(QFile::encodeName(file)))
+            X509_STORE_free(store);
     } catch (...) {
     }
 }

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <mutex>
 #include <stdexcept>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -46,6 +47,11 @@ struct TLibrary {
 
 std::once_flag gLibraryOnce;
 TLibrary gLibrary;
+bool gLibraryLoaded = false; // guarded by gSettingsMutex
+
+const char16_t* Text(const QString& aText) {
+    return reinterpret_cast<const char16_t*>(aText.utf16());
+}
 
 template <typename T>
 bool Resolve(void* aHandle, const char* aName, T& aFunction) {
@@ -81,8 +87,9 @@ void LoadLibrary() {
                              Resolve(handle, "TqhsxReleaseReply", library.mReleaseReply);
             if (library.mValid) {
                 gLibrary = library;
-                const QString caFile = HttpsExtraCaFile();
-                gLibrary.mSetExtraCaFile(reinterpret_cast<const char16_t*>(caFile.utf16()));
+                std::lock_guard lock(gSettingsMutex);
+                gLibrary.mSetExtraCaFile(Text(gExtraCaFile));
+                gLibraryLoaded = true;
             } else {
                 dlclose(handle);
             }
@@ -93,10 +100,6 @@ void LoadLibrary() {
 
 const TLibrary* Library() {
     return CheckHttpsDll() ? &gLibrary : nullptr;
-}
-
-const char16_t* Text(const QString& aText) {
-    return reinterpret_cast<const char16_t*>(aText.utf16());
 }
 
 THttpsWithCertCheckResponse Failure(const QString& aBody) {
@@ -168,17 +171,36 @@ void InitHttps() {
 }
 
 void SetHttpsExtraCaFile(const QString& aCaFile) {
-    {
-        std::lock_guard lock(gSettingsMutex);
-        gExtraCaFile = aCaFile;
-    }
-    if (CheckHttpsDll())
+    // Handed on only to a library already loaded: loading it hands on the setting of that moment.
+    // The lock orders the two, so neither a setting nor the load is missed.
+    std::lock_guard lock(gSettingsMutex);
+    gExtraCaFile = aCaFile;
+    if (gLibraryLoaded)
         gLibrary.mSetExtraCaFile(Text(aCaFile));
 }
 
 QString HttpsExtraCaFile() {
     std::lock_guard lock(gSettingsMutex);
     return gExtraCaFile;
+}
+
+namespace {
+
+// The thread of StartHttpsDllCheck; a check still running when the process ends is waited for.
+struct TCheckThread {
+    std::thread mThread;
+    ~TCheckThread() {
+        if (mThread.joinable())
+            mThread.join();
+    }
+};
+
+} // namespace
+
+void StartHttpsDllCheck() {
+    static TCheckThread sCheck;
+    if (!sCheck.mThread.joinable())
+        sCheck.mThread = std::thread([] { CheckHttpsDll(); });
 }
 
 bool CheckHttpsDll() {

@@ -59,6 +59,10 @@ THttpsWithCertCheckResponse ParseHttpsDllResponse(QStringView aResponse);
 
 // Whether libtqhsx.so in the executable's folder is valid (and then loaded); computed once per process.
 bool CheckHttpsDll();
+// Starts CheckHttpsDll on a thread of its own, so that the check (and the library's trust store, which
+// the extra CA setting makes) is done by the time the first request needs it; that request still
+// waits for it. Call once the code-signing settings are in force.
+void StartHttpsDllCheck();
 
 class THttpsWithCertCheck {
 public:

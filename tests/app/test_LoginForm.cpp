@@ -401,9 +401,12 @@ TEST_F(LoginFormFixture, BrandProductChoosesTheOneVisibleBackground) {
         for (const QString& name : all) {
             auto* picture = form->findChild<QLabel*>(name);
             ASSERT_NE(picture, nullptr) << name.toStdString();
-            EXPECT_FALSE(picture->pixmap().isNull()) << name.toStdString();
-            EXPECT_EQ(picture->isVisibleTo(form.get()), name == QLatin1String(c.visible))
-                << c.product << " / " << name.toStdString();
+            const bool visible = name == QLatin1String(c.visible);
+            EXPECT_EQ(picture->isVisibleTo(form.get()), visible) << c.product << " / " << name.toStdString();
+            // The hidden ones are not decoded at all.
+            if (visible) {
+                EXPECT_FALSE(picture->pixmap().isNull()) << name.toStdString();
+            }
         }
     }
 }

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <csignal>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -315,6 +316,10 @@ void TFakeCloudServer::Serve(int aFd) {
     timeval timeout{10, 0};
     setsockopt(aFd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
     setsockopt(aFd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    // As web servers do: otherwise the second of two small writes in a row (the TLS session tickets
+    // after the handshake) waits for the client's delayed acknowledgement, 40 ms on Linux.
+    const int noDelay = 1;
+    setsockopt(aFd, IPPROTO_TCP, TCP_NODELAY, &noDelay, sizeof noDelay);
     SSL* ssl = SSL_new(mTls->mCtx);
     SSL_set_fd(ssl, aFd);
     bool shutdownCleanly = false;

@@ -1,5 +1,11 @@
 // Makes one request through THttpsWithCertCheck and prints status name, code and body on three lines.
 // The tests copy it into a folder of their own beside the library variant under test.
+//
+//     https_dll_probe [URL [EXTRA_CA_FILE ACCEPTED_SIGNER]]
+//
+// With the last two it first sets them in the program's order: the extra CA, then the signer, then
+// the check started in the background.
+#include "https/Unit_CodeSignature.h"
 #include "https/Unit_HttpsWithCertCheck.h"
 
 #include <cstdio>
@@ -7,6 +13,11 @@
 int main(int argc, char** argv) {
     InitHttps();
     const QString url = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("https://127.0.0.1:1/");
+    if (argc > 3) {
+        SetHttpsExtraCaFile(QString::fromLocal8Bit(argv[2]));
+        SetAcceptedSignerNames({QString::fromLocal8Bit(argv[3])});
+        StartHttpsDllCheck();
+    }
     const THttpsWithCertCheckResponse r = THttpsWithCertCheck::GetNoAuth(url, QString(), 2000);
     std::printf("%s\n%d\n%s\n", qPrintable(HttpsWithCertCheckResponseStatusName(r.ResponseStatus)),
                 r.ResponseCode, r.ResponseBody.toUtf8().constData());

@@ -43,9 +43,9 @@ struct TProbeResult {
     QString mBody;
 };
 
-TProbeResult RunProbe(const QString& aFolder) {
+TProbeResult RunProbe(const QString& aFolder, const QStringList& aArguments = {}) {
     QProcess probe;
-    probe.start(aFolder + QStringLiteral("/https_dll_probe"), {});
+    probe.start(aFolder + QStringLiteral("/https_dll_probe"), aArguments);
     if (!probe.waitForFinished(30000))
         return {};
     const QStringList lines = QString::fromUtf8(probe.readAllStandardOutput()).split(QLatin1Char('\n'));
@@ -121,6 +121,18 @@ TEST(HttpsDllCheck, LibraryVariants) {
             EXPECT_EQ(r.mBody, QString::fromLatin1(c.mBody));
         }
     }
+}
+
+// The extra CA setting comes first at start, the code-signing settings after it: the library is checked
+// against the signers set last, not against the built-in ones in force when the CA was set.
+TEST(HttpsDllCheck, SignersSetAfterTheExtraCaDecide) {
+    const QString url = QStringLiteral("https://127.0.0.1:1/");
+    const QString ca = cBin + QStringLiteral("/codesigning-ca.pem");
+    const TProbeResult refused = RunProbe(cBin, {url, ca, QStringLiteral("Someone Else")});
+    EXPECT_EQ(refused.mStatus, QStringLiteral("UnknownError"));
+    EXPECT_EQ(refused.mBody, QStringLiteral("Invalid dll"));
+    const TProbeResult accepted = RunProbe(cBin, {url, ca, QStringLiteral(VOX_DEV_SIGNING_CODE_NAME)});
+    EXPECT_EQ(accepted.mStatus, QStringLiteral("ConnectFailure"));
 }
 
 } // namespace
