@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 #include <limits>
 #include <string>
@@ -705,7 +706,9 @@ private:
 
     QString sharedName(QStringView aName) {
         QString& cached = mNameCache[nameHash(aName) % kNameCacheSize];
-        if (QStringView(cached) != aName)
+        // Names are short: a plain comparison of the units beats the general one.
+        if (cached.size() != aName.size() ||
+            std::memcmp(cached.utf16(), aName.utf16(), static_cast<size_t>(aName.size()) * 2) != 0)
             cached = mArena.copy(aName);
         return cached;
     }
@@ -721,11 +724,10 @@ private:
 
     // Makes the value at aSlot a container of aKind that holds the members stacked since aBase.
     void takeFromStack(size_t aSlot, TJsonKind aKind, size_t aBase) {
-        TJsonValue& aOut = slot(aSlot);
-        aOut.becomeContainer(aKind);
-        aOut.mMembers.reserve(mStack.size() - aBase);
+        TJsonValue& out = slot(aSlot);
+        out.becomeContainer(aKind);
         const auto from = mStack.begin() + static_cast<ptrdiff_t>(aBase);
-        std::move(from, mStack.end(), std::back_inserter(aOut.mMembers));
+        out.mMembers.assign(std::make_move_iterator(from), std::make_move_iterator(mStack.end()));
         mStack.erase(from, mStack.end());
     }
 
