@@ -95,8 +95,16 @@ public:
     bool mAnswerOk = true;
 };
 
+// What the last script wizard saw. The central object destroys its wizard when the user closes it,
+// so the record lives with the test.
+struct TScriptWizardLog {
+    QStringList mCalls;
+    bool mTested = false;
+};
+
 class TRecordingScriptWizard : public IScriptWizardPort {
 public:
+    explicit TRecordingScriptWizard(TScriptWizardLog& aLog) : mCalls(aLog.mCalls), mTested(aLog.mTested) { aLog = {}; }
     void ApplyStaticLanguage() override { mCalls << QStringLiteral("ApplyStaticLanguage"); }
     bool CreateScript() override {
         mCalls << QStringLiteral("CreateScript");
@@ -118,9 +126,9 @@ public:
         script.Name = QStringLiteral("Made in the wizard");
         return script;
     }
-    QStringList mCalls;
+    QStringList& mCalls;
+    bool& mTested;
     bool mOk = true;
-    bool mTested = false;
 };
 
 QByteArray SignInResult(uint16_t aPort, bool aIntegrationOne) {
@@ -210,9 +218,8 @@ protected:
             return dialog;
         };
         environment.mCreateScriptWizard = [this](QWidget*) {
-            auto wizard = std::make_unique<TRecordingScriptWizard>();
+            auto wizard = std::make_unique<TRecordingScriptWizard>(mScriptWizard);
             wizard->mOk = mScriptWizardOk;
-            mScriptWizard = wizard.get();
             return wizard;
         };
         auto central = std::make_unique<TVoxidraConfiguration2014>(settings, environment);
@@ -258,7 +265,7 @@ protected:
     TRecordingCallFieldDialog mDialogTemplate;
     std::vector<TTestCallFieldChoice> mDialogsSeen;
     bool mScriptWizardOk = true;
-    TRecordingScriptWizard* mScriptWizard = nullptr;
+    TScriptWizardLog mScriptWizard;
 };
 
 TEST_F(WizardServiceTest, RequestsGoToTheCloudOnlyWhereTheTypeAndTenantAllowIt) {
@@ -376,7 +383,9 @@ TEST_F(WizardServiceTest, EveryUnsentLocalRequestIsAnsweredAsWhatItAsked) {
     const QString reason = QStringLiteral("Failed to send message to the Caller Lookup Service");
     EXPECT_EQ(mWizard->mAnswers, (QStringList{QStringLiteral("data 11|") + reason + QStringLiteral("|<none>"),
                                               QStringLiteral("info 12|") + reason + QStringLiteral("|<none>")}));
-    EXPECT_TRUE(mCloud.Requests().empty()) << "local requests never go to the cloud";
+    // The session's own requests (the list, the cloud log) may come and go meanwhile.
+    EXPECT_TRUE(RequestsTo("/api/datasourcedata").empty() && RequestsTo("/api/datasourceinfo").empty())
+        << "local requests never go to the cloud";
 }
 
 TEST_F(WizardServiceTest, SummariesAndPagesComeFromThePool) {
@@ -485,7 +494,7 @@ TEST_F(WizardServiceTest, ScriptsOfTheConfigurationWindowGoThroughTheScriptWizar
     };
     // A new unlinked script creates the integration that holds them.
     central->ConfigurationFormOpenWizardFormScript(QStringLiteral("DefaultScripts"), -1);
-    EXPECT_EQ(mScriptWizard->mCalls, (QStringList{"ApplyStaticLanguage", "CreateScript"}));
+    EXPECT_EQ(mScriptWizard.mCalls, (QStringList{"ApplyStaticLanguage", "CreateScript"}));
     ASSERT_EQ(changes().size(), 1u);
     EXPECT_EQ(changes()[0].mMethod, "POST");
 
@@ -500,8 +509,8 @@ TEST_F(WizardServiceTest, ScriptsOfTheConfigurationWindowGoThroughTheScriptWizar
     // Editing replaces the script in its place; every event is wired on this path too.
     mCloud.ClearRequests();
     central->ConfigurationFormOpenWizardFormScript(QStringLiteral("R1"), 1);
-    EXPECT_EQ(mScriptWizard->mCalls, (QStringList{"ApplyStaticLanguage", "UpdateScript B"}));
-    EXPECT_TRUE(mScriptWizard->mTested);
+    EXPECT_EQ(mScriptWizard.mCalls, (QStringList{"ApplyStaticLanguage", "UpdateScript B"}));
+    EXPECT_TRUE(mScriptWizard.mTested);
     ASSERT_EQ(changes().size(), 1u);
     const QByteArray body = changes()[0].mBody;
     EXPECT_LT(body.indexOf(R"("Name":"A")"), body.indexOf(R"("Name":"Made in the wizard")"));
