@@ -103,6 +103,8 @@ public:
         return false;
     }
 
+    static constexpr int kHandPaceMs = 20;
+
     void MovePointer(QPoint aGlobal) const {
         XTestFakeMotionEvent(mDisplay, -1, aGlobal.x(), aGlobal.y(), CurrentTime);
         XFlush(mDisplay);
@@ -111,13 +113,19 @@ public:
         XTestFakeButtonEvent(mDisplay, 1, aDown ? True : False, CurrentTime);
         XFlush(mDisplay);
     }
-    // A press at aGlobal, a drag by aBy in two steps, and the release there: what a user's click with a
-    // shaky hand or a deliberate drag looks like to the server.
+    // A press at aGlobal, a drag by aBy, and the release there: what a user's click with a shaky hand or
+    // a deliberate drag looks like to the server. The steps come at a hand's pace, with the program's
+    // events served in between: a window that hands its drag to the window manager moves only once the
+    // manager has taken the pointer, and a drag sent in one burst is over before that on a busy machine.
     void PressDragRelease(QPoint aGlobal, QPoint aBy) const {
         MovePointer(aGlobal);
         Button(true);
-        MovePointer(aGlobal + aBy / 2);
-        MovePointer(aGlobal + aBy);
+        constexpr int kSteps = 10;
+        for (int step = 1; step <= kSteps; ++step) {
+            QTest::qWait(kHandPaceMs);
+            MovePointer(aGlobal + aBy * step / kSteps);
+        }
+        QTest::qWait(kHandPaceMs);
         Button(false);
     }
     // Lower-case letters and digits, typed on the keyboard.
