@@ -44,6 +44,12 @@ QString FuzzScratchFolder() {
     return ScratchFolder();
 }
 
+QString FuzzScratchFolder(const QString& aName) {
+    const QString path = ScratchFolder() + QLatin1Char('/') + aName;
+    QDir().mkpath(path);
+    return path;
+}
+
 QString FuzzText(const uint8_t* aData, size_t aSize) {
     return QString::fromUtf8(reinterpret_cast<const char*>(aData), static_cast<qsizetype>(aSize));
 }

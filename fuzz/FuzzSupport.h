@@ -10,8 +10,9 @@
 // application and points the user folders (XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR) at a private
 // scratch folder, so no target reads or writes anything of the user running it.
 
-// The scratch folder of this process.
+// The scratch folder of this process, and a folder in it (made when missing).
 QString FuzzScratchFolder();
+QString FuzzScratchFolder(const QString& aName);
 
 // The input as the decoders get their texts from files and answers: UTF-8.
 QString FuzzText(const uint8_t* aData, size_t aSize);

@@ -35,8 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
 
     const QString text = TBrandingConfig::DecodeFileText(bytes);
     const QString signedText = TBrandingConfig::UpdateHash(text, QStringLiteral("fuzz salt"));
-    // The digest's text form escapes only quotation marks, so a signed document need not be JSON.
-    if (signedText != text && ParseJson(signedText)) {
+    // The digest's text form escapes only quotation marks, so a signed document need not be JSON, and
+    // one with a backslash reads back as another document; only one that signs to itself again is
+    // what the service would have made.
+    if (signedText != text && ParseJson(signedText) &&
+        TBrandingConfig::UpdateHash(signedText, QStringLiteral("fuzz salt")) == signedText) {
         const QString error = Load(path, QByteArray("\xEF\xBB\xBF") + signedText.toUtf8());
         if (!error.isEmpty() && error != u"Invalid product name")
             FuzzFinding("a signed brand file is refused", error);

@@ -4,14 +4,8 @@
 
 #include "Unit_ApplicationPresets.h"
 
-#include <QDir>
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
-    static const QString folder = [] {
-        const QString path = FuzzScratchFolder() + QStringLiteral("/applications");
-        QDir().mkpath(path);
-        return path;
-    }();
+    static const QString folder = FuzzScratchFolder(QStringLiteral("applications"));
     const QByteArray bytes = FuzzBytes(aData, aSize);
     const QString file = folder + QStringLiteral("/Fuzz.xml");
     WriteFuzzFile(file, bytes);

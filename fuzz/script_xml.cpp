@@ -4,14 +4,8 @@
 #include "cloudapi/Unit_CommunicationJson.h"
 #include "cloudapi/Unit_ScriptXmlFile.h"
 
-#include <QDir>
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
-    static const QString folder = [] {
-        const QString path = FuzzScratchFolder() + QStringLiteral("/scripts");
-        QDir().mkpath(path);
-        return path;
-    }();
+    static const QString folder = FuzzScratchFolder(QStringLiteral("scripts"));
     WriteFuzzFile(folder + QStringLiteral("/Fuzz.xml"), FuzzBytes(aData, aSize));
     TVoxidra2014CommunicationReplicatorScriptRecord script;
     // Dutch, so that translations are looked up as well as defaults.
