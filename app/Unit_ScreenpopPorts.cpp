@@ -49,6 +49,10 @@ void TScreenpopExecuterPort::SetOnGetLanguageId(std::function<uint16_t()> aEvent
     mExecuter.SetOnGetLanguageId([event = std::move(aEvent)](QObject*) { return event(); });
 }
 
+void TScreenpopExecuterPort::SetMacroFilesHost(const QString& aHost) {
+    mExecuter.SetMacroBaseWebUrl(QStringLiteral("https://") + aHost + QStringLiteral("/files/"));
+}
+
 TCallFieldValuesDialogPort::TCallFieldValuesDialogPort(std::function<QString(const QString&)> aTranslate)
     : mTranslate(std::move(aTranslate)) {
     if (!mTranslate) {

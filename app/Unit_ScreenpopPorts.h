@@ -22,6 +22,7 @@ public:
     QString ExecutePopup(const TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord) override;
     void SetOnLog(std::function<void(const QString&)> aEvent) override;
     void SetOnGetLanguageId(std::function<uint16_t()> aEvent) override;
+    void SetMacroFilesHost(const QString& aHost) override;
 
     TScreenpopExecuter2014& Executer() { return mExecuter; }
     // <local data>/<Product>/scripts/

@@ -25,6 +25,8 @@ public:
     // Lines the executer logs (a macro library's own among them), and the language its texts are asked in.
     virtual void SetOnLog(std::function<void(const QString&)>) {}
     virtual void SetOnGetLanguageId(std::function<uint16_t()>) {}
+    // The host (and port) of the file storage the macro libraries come from.
+    virtual void SetMacroFilesHost(const QString&) {}
 };
 
 // One modal run of the script wizard; made for each use and freed afterwards.

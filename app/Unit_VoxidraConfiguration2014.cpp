@@ -229,6 +229,7 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
         mScreenpopExecuter = mEnvironment.mCreateScreenpopExecuter();
     if (!mScreenpopExecuter)
         mScreenpopExecuter = std::make_unique<TMinimalScreenpopExecuter>();
+    mScreenpopExecuter->SetMacroFilesHost(mSettings.mMacroFilesHost);
     mScreenpopExecuter->SetOnLog([this](const QString& aLine) { QueueLog(eVoxidra2014CommunicationLogTypeTizzo, aLine); });
     mScreenpopExecuter->SetOnGetLanguageId([this]() -> uint16_t {
         return mTranslator ? mTranslator->LanguageId() : TVoxidraConfiguration2014Translator::kLanguageEnglish;

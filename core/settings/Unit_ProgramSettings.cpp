@@ -36,6 +36,7 @@ TProgramSettings LoadProgramSettings(const QString& aProduct, const QStringList&
     text("ServiceSocket", settings.mServiceSocketPath);
     text("ServiceUnit", settings.mServiceUnit);
     text("BrowserScriptHost", settings.mBrowserScriptHost);
+    text("MacroFilesHost", settings.mMacroFilesHost);
     text("ExporterPath", settings.mExporterPath);
     // QSettings splits an unquoted list at commas itself; a quoted one arrives as comma text.
     const QVariant signers = ini.value(QStringLiteral("AcceptedSignerNames"));

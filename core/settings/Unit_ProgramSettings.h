@@ -24,6 +24,9 @@ struct TProgramSettings {
     // The host of the service's browser-script site: web-page scripts there get a signed address before
     // a test.
     QString mBrowserScriptHost = QStringLiteral("browserscript.voxidra.com");
+    // The host (and port) of the service's file storage, from which missing macro libraries are fetched
+    // (https://<host>/files/<name>).
+    QString mMacroFilesHost = QStringLiteral("files.voxidra.com");
     // The exporter program the Outlook address-book type needs; "Dossiflow" beside the program when empty.
     QString mExporterPath;
 };
@@ -31,7 +34,7 @@ struct TProgramSettings {
 // The settings file named by the argument settings=<file> when given, else
 // $XDG_CONFIG_HOME/<aProduct>/Program.conf when it exists; the defaults for everything it leaves out.
 // Keys: SignInApiBase, HttpsCaFile, CodeSigningCaFile, AcceptedSignerNames (comma text), ToolSocket,
-// ServiceSocket, ServiceUnit, BrowserScriptHost, ExporterPath.
+// ServiceSocket, ServiceUnit, BrowserScriptHost, MacroFilesHost, ExporterPath.
 TProgramSettings LoadProgramSettings(const QString& aProduct, const QStringList& aArguments);
 QString ProgramSettingsFileOf(const QString& aProduct, const QStringList& aArguments);
 

@@ -11,6 +11,7 @@
 #include "https/Unit_CodeSignature.h"
 #include "https/Unit_HttpsWithCertCheck.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -284,4 +285,13 @@ TEST_F(MacroLibrary, LibraryGetsTheThreeTextsAndALogProcedureOnlyWithGetLogStrin
     mExecuter->DllCallbackProc();
     DllLogCallback();
     EXPECT_TRUE(mLog.isEmpty());
+}
+
+TEST_F(MacroLibrary, LogLineFromTheLibrarysOwnThreadArrivesLater) {
+    Serve(QStringLiteral("threads.csd"), Sign("threadlog"));
+    EXPECT_EQ(Run(QStringLiteral("threads.csd")), QString());
+    // The caller's thread was inside the library meanwhile: the other thread's line waits for it.
+    EXPECT_EQ(mLog, QStringList({QString::fromUtf8("second line \xC3\xA9")}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mLog, QStringList({QString::fromUtf8("second line \xC3\xA9"), QStringLiteral("first line")}));
 }

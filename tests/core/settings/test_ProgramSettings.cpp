@@ -21,7 +21,8 @@ TEST(ProgramSettings, DefaultsWithoutAFileAndValuesFromTheOneGiven) {
     QFile out(file);
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write("SignInApiBase=https://127.0.0.1:4443/signin\nHttpsCaFile=/tmp/ca.pem\n"
-              "AcceptedSignerNames=\"Dev Signer A\", Dev Signer B\nToolSocket=/tmp/t.sock\n");
+              "AcceptedSignerNames=\"Dev Signer A\", Dev Signer B\nToolSocket=/tmp/t.sock\n"
+              "MacroFilesHost=127.0.0.1:4444\n");
     out.close();
     const TProgramSettings loaded =
         LoadProgramSettings(QStringLiteral("Tavrin"), {QStringLiteral("/settings=") + file});
@@ -30,6 +31,8 @@ TEST(ProgramSettings, DefaultsWithoutAFileAndValuesFromTheOneGiven) {
     EXPECT_EQ(loaded.mAcceptedSignerNames, (QStringList{"Dev Signer A", "Dev Signer B"}));
     EXPECT_EQ(loaded.mToolSocketPath, QStringLiteral("/tmp/t.sock"));
     EXPECT_TRUE(loaded.mServiceSocketPath.isEmpty());
+    EXPECT_EQ(loaded.mMacroFilesHost, QStringLiteral("127.0.0.1:4444"));
+    EXPECT_EQ(defaults.mMacroFilesHost, QStringLiteral("files.voxidra.com"));
 }
 
 } // namespace
