@@ -1,0 +1,148 @@
+// The real wizard, opened by the central object as the configuration window asks, finishing into the
+// fake cloud.
+
+#include "Unit_VoxidraConfiguration2014.h"
+#include "Unit_VoxidraConfiguration2014WizardForm.h"
+#include "Unit_WizardStandInSteps.h"
+#include "Unit_WizardStepApplicationFrame.h"
+#include "Unit_WizardSteps.h"
+
+#include "Unit_FakeCloudServer.h"
+
+#include "FreshUserFolders.h"
+#include "QtPrinters.h"
+
+#include "https/Unit_HttpsWithCertCheck.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+namespace {
+
+const QByteArray kList =
+    R"({"InfoRecords":[{"ReplicatorId":"R1","ApplicationName":"CRM","DatasourceType":"hubspot simple",)"
+    R"x("NotificationTemplate":{"Header":"$(Name)","Body":["Old line"]},)x"
+    R"("DatasourceFields":[{"FieldLabel":"Name","Identifier":"1","FieldType":"Name"}]}],)"
+    R"("ServerTime":"2026-12-16 08:00:00"})";
+
+class WizardEndToEndTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InitHttps(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(mHome.isValid());
+        UseFreshUserFolders(mHome);
+        ASSERT_TRUE(mCloud.Start());
+        SetHttpsExtraCaFile(mCloud.CaFile());
+        mCloud.SetHandler([this](const TFakeCloudRequest& aRequest, TFakeCloudAnswer& aAnswer) {
+            if (aRequest.mPath == "/signin/token")
+                aAnswer.mBody = R"({"SecurityToken":"tok-1","SecurityTokenExpirationTime":"2099-01-01 00:00:00",)"
+                                R"("Email":"jan@example.com","UserName":"Jan","UserGuid":"U1","TenantName":"Demo",)"
+                                R"("TenantGuid":"T1","IntegrationOne":true,"Host":"127.0.0.1:)" +
+                                QByteArray::number(mCloud.Port()) + R"(/api","CorventHost":"https://127.0.0.1:)" +
+                                QByteArray::number(mCloud.Port()) + R"(/log/"})";
+            else if (aRequest.mPath == "/api/integration")
+                aAnswer.mBody = kList;
+            else
+                aAnswer.mBody = "{}";
+            return true;
+        });
+
+        TProgramSettings settings;
+        settings.mSignInApiBase = mCloud.BaseUrl() + QStringLiteral("signin/");
+        settings.mToolSocketPath = mHome.filePath(QStringLiteral("tool.sock"));
+        settings.mServiceSocketPath = mHome.filePath(QStringLiteral("nobody.sock"));
+        TVoxidraConfiguration2014Environment environment;
+        environment.mStartTimer = false;
+        environment.mSleep = [](int) {};
+        environment.mShowError = [this](const QString& aText) { mErrors << aText; };
+        const QString presets = QStringLiteral(VOX_SOURCE_DIR "/resources/applications");
+        environment.mCreateWizard = [this, presets]() -> std::unique_ptr<IRecognitionWizardView> {
+            auto wizard = std::make_unique<TVoxidraConfiguration2014WizardForm>(
+                nullptr, std::make_unique<TWizardSteps>(presets, [](const QString&) { return true; }), presets);
+            mWizard = wizard.get();
+            return wizard;
+        };
+        mCentral = std::make_unique<TVoxidraConfiguration2014>(settings, environment);
+        mCentral->Start({QStringLiteral("username=jan@example.com"), QStringLiteral("password=pw")});
+        ASSERT_TRUE(mCentral->IsSignedIn());
+        ASSERT_NE(mWizard, nullptr);
+        mCloud.ClearRequests();
+    }
+
+    // Runs aSteps once the wizard's window is up, inside its modal loop.
+    void WhenShown(std::function<void()> aSteps) {
+        QTimer::singleShot(0, mWizard, [this, aSteps] {
+            ASSERT_TRUE(mWizard->isVisible());
+            aSteps();
+            // Whatever happened, the modal loop must end for the test to go on.
+            if (mWizard->isVisible())
+                mWizard->done(QDialog::Rejected);
+        });
+    }
+
+    std::vector<TFakeCloudRequest> Changes() const {
+        std::vector<TFakeCloudRequest> found;
+        for (const auto& request : mCloud.Requests())
+            if (request.mPath == "/api/integration" && request.mMethod != "GET")
+                found.push_back(request);
+        return found;
+    }
+
+    QTemporaryDir mHome;
+    TFakeCloudServer mCloud;
+    std::unique_ptr<TVoxidraConfiguration2014> mCentral;
+    TVoxidraConfiguration2014WizardForm* mWizard = nullptr;
+    QStringList mErrors;
+};
+
+TEST_F(WizardEndToEndTest, AddingAnApplicationStoresTheIntegrationInTheCloud) {
+    WhenShown([this] {
+        auto* application = dynamic_cast<TWizardStepApplicationFrame*>(mWizard->VisibleStepFrame());
+        ASSERT_NE(application, nullptr);
+        QList<QListWidgetItem*> items =
+            application->ListView_Applications->findItems(QStringLiteral("Quayside Phone Book"), Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        application->ListView_Applications->setCurrentItem(items.first());
+        application->ListView_ApplicationsClick(items.first());
+        mWizard->Button_Next->click(); // information
+        mWizard->Button_Next->click(); // scripts
+        ASSERT_EQ(mWizard->Button_Next->text(), QStringLiteral("Finish"));
+        mWizard->Button_Next->click();
+    });
+    mCentral->ConfigurationFormOpenWizardFormRecognition(QString(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+    EXPECT_EQ(mWizard->result(), QDialog::Accepted);
+    // A preset without recognition of its own keeps its scripts with the unlinked ones.
+    const auto changes = Changes();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].mMethod, "POST");
+    EXPECT_TRUE(changes[0].mBody.contains("DefaultScripts")) << changes[0].mBody.toStdString();
+    EXPECT_TRUE(mErrors.isEmpty()) << mErrors.join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(WizardEndToEndTest, ConfiguringTheNotificationUpdatesTheIntegration) {
+    WhenShown([this] {
+        auto* notification = dynamic_cast<TWizardStepPlainClientNotificationFrame*>(mWizard->VisibleStepFrame());
+        ASSERT_NE(notification, nullptr);
+        EXPECT_EQ(notification->Edit_Header->text(), QStringLiteral("$(Name)"));
+        EXPECT_TRUE(mWizard->Button_Back->isHidden());
+        notification->Edit_Header->setText(QStringLiteral("Call from $(Name)"));
+        ASSERT_EQ(mWizard->Button_Next->text(), QStringLiteral("OK"));
+        mWizard->Button_Next->click();
+    });
+    mCentral->ConfigurationFormOpenWizardFormRecognition(
+        QStringLiteral("R1"), eVoxidra2014CommunicationCommandReplicatorInfoUpdateClientNotification);
+    const auto changes = Changes();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].mMethod, "PUT");
+    EXPECT_TRUE(changes[0].mBody.contains(R"x("Header":"Call from $(Name)")x")) << changes[0].mBody.toStdString();
+}
+
+} // namespace
