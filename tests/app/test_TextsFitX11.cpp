@@ -11,6 +11,8 @@
 #include "Unit_VoxidraConfiguration2014SplashForm.h"
 #include "i18n/Unit_VoxidraConfiguration2014Translator.h"
 
+#include "QtPrinters.h"
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
@@ -68,7 +70,12 @@ bool IsMenuEntryCaption(QWidget* aWidget) {
 
 class TextsFit : public ::testing::TestWithParam<uint16_t> {
 protected:
-    void SetUp() override { mTranslator.SetLanguageId(GetParam()); }
+    void SetUp() override {
+        mTranslator.SetLanguageId(GetParam());
+        if (GetParam() == 19) {
+            ASSERT_EQ(Translate(QStringLiteral("Sign in")), QStringLiteral("Aanmelden")) << "the Dutch table";
+        }
+    }
 
     QString Translate(const QString& aText) const { return mTranslator.Translate(aText); }
     TStringToStringEvent Translation() const {
@@ -182,12 +189,3 @@ INSTANTIATE_TEST_SUITE_P(EnglishAndDutch, TextsFit, ::testing::Values(uint16_t(9
                          [](const auto& aInfo) { return aInfo.param == 9 ? "English" : "Dutch"; });
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // On the X server the suite runs in when there is one; the fonts are the same offscreen.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -25,8 +25,10 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 #include "FreshUserFolders.h"
+#include "QtPrinters.h"
 #include "X11Desktop.h"
 
 #include <gtest/gtest.h>
@@ -44,6 +46,18 @@ bool OnX11() {
 void Save(const QImage& aImage, const QString& aName) {
     aImage.save(QDir::currentPath() + QLatin1Char('/') + aName);
 }
+
+// Counts the presses and releases a window gets from the server, whichever control takes them.
+struct TButtonSpy : QObject {
+    explicit TButtonSpy(QWidget& aWindow) { aWindow.windowHandle()->installEventFilter(this); }
+    bool eventFilter(QObject*, QEvent* aEvent) override {
+        mPresses += aEvent->type() == QEvent::MouseButtonPress;
+        mReleases += aEvent->type() == QEvent::MouseButtonRelease;
+        return false;
+    }
+    int mPresses = 0;
+    int mReleases = 0;
+};
 
 class WindowManagerX11 : public ::testing::Test {
 protected:
@@ -83,12 +97,16 @@ TEST_F(WindowManagerX11, APressOnAnInputPanelFocusesItsBoxAndNeverMovesTheWindow
         {"user-name icon", QPoint(38, 115), email},
         {"lower edge of the user-name picture", QPoint(200, 136), email},
     };
+    TButtonSpy buttons(form);
     for (const Case& c : cases) {
         email->clear();
         password->clear();
         QCoreApplication::processEvents();
         const QPoint start = form.geometry().topLeft();
+        const int released = buttons.mReleases;
         mDisplay.PressDragRelease(form.mapToGlobal(c.mPress), QPoint(60, 40));
+        // A press that started a window manager's move never comes back as a release.
+        (void)QTest::qWaitFor([&] { return buttons.mReleases > released; }, 2000);
         // The user types once the click has put the cursor in the box.
         EXPECT_TRUE(QTest::qWaitFor([&] { return c.mBox->hasFocus(); }, 5000)) << c.mName << ": no focus";
         mDisplay.Type("ab");
@@ -105,7 +123,12 @@ TEST_F(WindowManagerX11, APressOnAnInputPanelFocusesItsBoxAndNeverMovesTheWindow
     // The header still drags the window, under the window manager too: the checks above could see a
     // move.
     const QPoint start = form.geometry().topLeft();
-    mDisplay.PressDragRelease(form.mapToGlobal(QPoint(150, 30)), QPoint(60, 40));
+    const QPoint header = form.mapToGlobal(QPoint(150, 30));
+    const int pressed = buttons.mPresses;
+    const int released = buttons.mReleases;
+    mDisplay.PressDragRelease(header, QPoint(60, 40));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return buttons.mPresses > pressed && buttons.mReleases > released; }, 5000))
+        << "the window got the press and the release";
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.geometry().topLeft() == start + QPoint(60, 40); }, 5000))
         << "a press on the header drags the window; it went to " << form.geometry().x() << ','
         << form.geometry().y();
@@ -164,6 +187,7 @@ TEST_F(WindowManagerX11, TheTrafficLogWindowOpensCentred) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return (logs.frameGeometry().center() - centre).manhattanLength() <= 30; }, 3000))
         << "frame at " << logs.frameGeometry().x() << ',' << logs.frameGeometry().y();
+    Save(mDisplay.Grab(logs.screen()->geometry()), QStringLiteral("wm-log-window.png"));
 }
 
 const QByteArray kSignInResult =
@@ -246,14 +270,3 @@ TEST_F(WindowManagerX11, TheSplashIsDrawnBeforeEachBlockingStepOfASlowSignIn) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    // A real X server when there is one (the suite runs inside Xvfb); without one the checks skip.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
-    // The camera thread has a display connection of its own.
-    XInitThreads();
-    QApplication application(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}
