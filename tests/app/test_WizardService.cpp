@@ -95,16 +95,12 @@ public:
     bool mAnswerOk = true;
 };
 
-// What the last script wizard saw. The central object destroys its wizard when the user closes it,
-// so the record lives with the test.
-struct TScriptWizardLog {
-    QStringList mCalls;
-    bool mTested = false;
-};
-
+// Freed by the central object after its run: what it saw is kept by the fixture.
 class TRecordingScriptWizard : public IScriptWizardPort {
 public:
-    explicit TRecordingScriptWizard(TScriptWizardLog& aLog) : mCalls(aLog.mCalls), mTested(aLog.mTested) { aLog = {}; }
+    TRecordingScriptWizard(QStringList& aCalls, bool& aTested)
+        : mCalls(aCalls)
+        , mTested(aTested) {}
     void ApplyStaticLanguage() override { mCalls << QStringLiteral("ApplyStaticLanguage"); }
     bool CreateScript() override {
         mCalls << QStringLiteral("CreateScript");
@@ -218,7 +214,7 @@ protected:
             return dialog;
         };
         environment.mCreateScriptWizard = [this](QWidget*) {
-            auto wizard = std::make_unique<TRecordingScriptWizard>(mScriptWizard);
+            auto wizard = std::make_unique<TRecordingScriptWizard>(mScriptWizardCalls, mScriptWizardTested);
             wizard->mOk = mScriptWizardOk;
             return wizard;
         };
@@ -265,7 +261,8 @@ protected:
     TRecordingCallFieldDialog mDialogTemplate;
     std::vector<TTestCallFieldChoice> mDialogsSeen;
     bool mScriptWizardOk = true;
-    TScriptWizardLog mScriptWizard;
+    QStringList mScriptWizardCalls;
+    bool mScriptWizardTested = false;
 };
 
 TEST_F(WizardServiceTest, RequestsGoToTheCloudOnlyWhereTheTypeAndTenantAllowIt) {
@@ -494,7 +491,7 @@ TEST_F(WizardServiceTest, ScriptsOfTheConfigurationWindowGoThroughTheScriptWizar
     };
     // A new unlinked script creates the integration that holds them.
     central->ConfigurationFormOpenWizardFormScript(QStringLiteral("DefaultScripts"), -1);
-    EXPECT_EQ(mScriptWizard.mCalls, (QStringList{"ApplyStaticLanguage", "CreateScript"}));
+    EXPECT_EQ(mScriptWizardCalls, (QStringList{"ApplyStaticLanguage", "CreateScript"}));
     ASSERT_EQ(changes().size(), 1u);
     EXPECT_EQ(changes()[0].mMethod, "POST");
 
@@ -508,9 +505,10 @@ TEST_F(WizardServiceTest, ScriptsOfTheConfigurationWindowGoThroughTheScriptWizar
 
     // Editing replaces the script in its place; every event is wired on this path too.
     mCloud.ClearRequests();
+    mScriptWizardCalls.clear();
     central->ConfigurationFormOpenWizardFormScript(QStringLiteral("R1"), 1);
-    EXPECT_EQ(mScriptWizard.mCalls, (QStringList{"ApplyStaticLanguage", "UpdateScript B"}));
-    EXPECT_TRUE(mScriptWizard.mTested);
+    EXPECT_EQ(mScriptWizardCalls, (QStringList{"ApplyStaticLanguage", "UpdateScript B"}));
+    EXPECT_TRUE(mScriptWizardTested);
     ASSERT_EQ(changes().size(), 1u);
     const QByteArray body = changes()[0].mBody;
     EXPECT_LT(body.indexOf(R"("Name":"A")"), body.indexOf(R"("Name":"Made in the wizard")"));

@@ -1,0 +1,207 @@
+// A user picks a plain connector in the real wizard, the preview comes from the fake cloud or the fake
+// local service, and the integration is stored in the fake cloud.
+
+#include "Unit_VoxidraConfiguration2014.h"
+#include "Unit_VoxidraConfiguration2014WizardForm.h"
+#include "Unit_WizardStepDataSourceSettingsFrame.h"
+#include "Unit_WizardStepApplicationFrame.h"
+#include "Unit_WizardStepDataSourceTypeFrame.h"
+#include "Unit_WizardSteps.h"
+
+#include "FakeLocalService.h"
+#include "Unit_FakeCloudDemoTenant.h"
+#include "Unit_FakeCloudServer.h"
+#include "Unit_FakeLocalServiceProtocol.h"
+
+#include "FreshUserFolders.h"
+#include "QtPrinters.h"
+
+#include "https/Unit_HttpsWithCertCheck.h"
+#include "pipes/Unit_PipePartnerPolicy.h"
+#include "pipes/unit_PipeLib2019.h"
+#include "json/Unit_JsonValue.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+// The test process stands in for the signed local service.
+class TThisProcessOnly : public IPipePartnerPolicy {
+public:
+    QString CheckPartner(qint64 aProcessId, uid_t aUserId, const QString&) override {
+        return aProcessId == ::getpid() && aUserId == ::getuid() ? QString() : QStringLiteral("not the test");
+    }
+};
+
+bool ProcessUntil(const std::function<bool()>& aDone, int aTimeoutMs = 5000) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!aDone() && waited.elapsed() < aTimeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return aDone();
+}
+
+class PlainConnectorEndToEnd : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InitHttps(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(mHome.isValid());
+        UseFreshUserFolders(mHome);
+        InstallDemoTenant(mCloud);
+        ASSERT_TRUE(mCloud.Start());
+        SetHttpsExtraCaFile(mCloud.CaFile());
+        TPipeClient::SetPartnerPolicy(std::make_shared<TThisProcessOnly>());
+        mService.SetToolSocketPath(mHome.filePath(QStringLiteral("tizzo.sock")));
+        mService.SetOnMessage([this](const TFakeLocalService::TReceived& aMessage) { mConversation.Handle(aMessage); });
+        ASSERT_TRUE(mService.Start());
+
+        TProgramSettings settings;
+        settings.mSignInApiBase = mCloud.BaseUrl() + QStringLiteral("signin/");
+        settings.mToolSocketPath = mHome.filePath(QStringLiteral("tizzo.sock"));
+        settings.mServiceSocketPath = mService.SocketPath();
+        TVoxidraConfiguration2014Environment environment;
+        environment.mStartTimer = false;
+        environment.mSleep = [](int) {};
+        environment.mShowError = [this](const QString& aText) { mErrors << aText; };
+        const QString applications = mHome.filePath(QStringLiteral("applications"));
+        environment.mCreateWizard = [this, applications]() -> std::unique_ptr<IRecognitionWizardView> {
+            auto wizard = std::make_unique<TVoxidraConfiguration2014WizardForm>(
+                nullptr, std::make_unique<TWizardSteps>(applications, [](const QString&) { return true; }),
+                applications);
+            wizard->SetOnConfirm([](const QString&) { return true; });
+            wizard->SetOnShowError([this](const QString& aText) { mErrors << aText; });
+            mWizard = wizard.get();
+            return wizard;
+        };
+        mCentral = std::make_unique<TVoxidraConfiguration2014>(settings, environment);
+        mCentral->Start({QStringLiteral("username=demo@voxidra.example"), QStringLiteral("password=demo")});
+        ASSERT_TRUE(mCentral->IsSignedIn());
+        // The service has the session's key before the wizard asks it anything.
+        ASSERT_TRUE(ProcessUntil([this] { return !mConversation.SessionKey().isEmpty(); }));
+    }
+
+    void TearDown() override {
+        mCentral.reset();
+        mService.Stop();
+        TPipeClient::SetPartnerPolicy(nullptr);
+    }
+
+    template <class T>
+    T* Visible() const {
+        return dynamic_cast<T*>(mWizard->VisibleStepFrame());
+    }
+
+    // Runs the wizard as a user would, from inside its modal loop: a custom configuration, the type
+    // with this header, the typed settings, then Next until it is finished. Returns what went wrong.
+    QString Drive(const QString& aHeader, const std::vector<std::pair<const char*, const char*>>& aTyped) {
+        auto* application = Visible<TWizardStepApplicationFrame>();
+        if (!application)
+            return QStringLiteral("no application step");
+        application->Button_CustomApplicationClick();
+        auto* types = Visible<TWizardStepDataSourceTypeFrame>();
+        if (!types)
+            return QStringLiteral("no type step");
+        const auto found = types->ListBox_ApplicationSpecific->findItems(aHeader, Qt::MatchExactly);
+        if (found.isEmpty())
+            return QStringLiteral("the type is not listed");
+        types->ListBox_ApplicationSpecific->setCurrentItem(found.first());
+        types->ListBox_ApplicationSpecificClick();
+        mWizard->Button_NextClick();
+        auto* page = Visible<TWizardStepDataSourceSettingsFrame>();
+        if (!page)
+            return QStringLiteral("no settings page");
+        for (const auto& [name, text] : aTyped)
+            page->findChild<QLineEdit*>(QString::fromLatin1(name))->setText(QString::fromLatin1(text));
+        if (!mWizard->Button_Next->isEnabled())
+            return QStringLiteral("the settings page is not ready");
+        mWizard->Button_NextClick();
+        // The page moves the wizard on by itself once the preview has come.
+        if (!ProcessUntil([&] { return Visible<TWizardStepDataSourceSettingsFrame>() == nullptr; }))
+            return QStringLiteral("no preview: ") + page->StateText();
+        mPreviewState = page->StateText();
+        for (int step = 0; step < 10 && mWizard->isVisible(); ++step) {
+            mWizard->Button_NextClick();
+            QCoreApplication::processEvents();
+        }
+        return mWizard->isVisible() ? QStringLiteral("the wizard did not finish") : QString();
+    }
+
+    // The integration of that type in the list the cloud answers, as text.
+    QString StoredIntegration(const QString& aType) const {
+        for (const auto& request : mCloud.Requests())
+            if (request.mPath == "/api/integration" && request.mMethod == "POST")
+                if (const auto body = ParseJson(QString::fromUtf8(request.mBody)))
+                    if (const TJsonValue* settings = body->member(u"IntegrationSettings"))
+                        if (settings->member(u"DatasourceType") && settings->member(u"DatasourceType")->text() == aType)
+                            return settings->toText();
+        return QString();
+    }
+
+    QTemporaryDir mHome;
+    TFakeCloudServer mCloud;
+    TFakeLocalService mService{mHome.filePath(QStringLiteral("zolt.sock"))};
+    TFakeLocalServiceProtocol mConversation{mService, QStringLiteral("Tavrin"), mHome.filePath(QStringLiteral("tizzo.sock"))};
+    std::unique_ptr<TVoxidraConfiguration2014> mCentral;
+    TVoxidraConfiguration2014WizardForm* mWizard = nullptr;
+    QStringList mErrors;
+    QString mPreviewState;
+};
+
+TEST_F(PlainConnectorEndToEnd, ALiveSearchConnectorIsPreviewedInTheCloudAndStored) {
+    QString problem = QStringLiteral("not run");
+    QTimer::singleShot(0, [&] {
+        problem = Drive(QStringLiteral("Forth"), {{"Edit_ClientId", "forth-client"}, {"Edit_ClientSecret", "s3cret"}});
+        if (mWizard->isVisible())
+            mWizard->done(0);
+    });
+    mCentral->ConfigurationFormOpenWizardFormRecognition(QString(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+    ASSERT_EQ(problem, QString()) << mErrors.join(u'\n').toStdString();
+    EXPECT_EQ(mPreviewState, QStringLiteral("Data read successfully"));
+    bool asked = false;
+    for (const auto& request : mCloud.Requests())
+        asked = asked || request.mPath == "/api/datasourcedata";
+    EXPECT_TRUE(asked) << "live search is previewed in the cloud";
+    const QString stored = StoredIntegration(QStringLiteral("Forth LIVE"));
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_TRUE(stored.contains(QStringLiteral(R"("ClientID":"forth-client")"))) << stored.toStdString();
+    // The new integration is listed.
+    bool listed = false;
+    for (const auto& record : mCentral->ReplicatorList())
+        listed = listed || record.DatasourceType == u"Forth LIVE";
+    EXPECT_TRUE(listed);
+}
+
+TEST_F(PlainConnectorEndToEnd, AConnectorWithoutCloudSynchronisationIsPreviewedByTheLocalService) {
+    QString problem = QStringLiteral("not run");
+    QTimer::singleShot(0, [&] {
+        problem = Drive(QStringLiteral("AssistPlanner"), {{"Edit_ClientId", "ap"},
+                                                          {"Edit_ClientSecret", "x"},
+                                                          {"Edit_TokenDomain", "token.example"},
+                                                          {"Edit_ApiDomain", "api.example"}});
+        if (mWizard->isVisible())
+            mWizard->done(0);
+    });
+    mCentral->ConfigurationFormOpenWizardFormRecognition(QString(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+    ASSERT_EQ(problem, QString()) << mErrors.join(u'\n').toStdString();
+    bool asked = false;
+    for (const auto& message : mService.Received())
+        asked = asked || message.Deciphered.contains(QLatin1String("\"WizardGetData\""));
+    EXPECT_TRUE(asked);
+    for (const auto& request : mCloud.Requests())
+        EXPECT_NE(request.mPath, "/api/datasourcedata");
+    const QString stored = StoredIntegration(QStringLiteral("AssistPlanner"));
+    ASSERT_FALSE(stored.isEmpty());
+    EXPECT_TRUE(stored.contains(QStringLiteral(R"("TokenDomain":"token.example")"))) << stored.toStdString();
+}
+
+} // namespace
