@@ -1,29 +1,328 @@
 #include "Unit_WizardStepDataSourceSettingsFrame.h"
 
+#include "Unit_VoxidraConfiguration2014Datasource.h"
+
+#include "records/Unit_BareFileName.h"
+#include "json/Unit_JsonValue.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QStyle>
+
+namespace {
+
+struct THelpDocuments {
+    QString mFolder;
+    TOpenDatasourceHelpDocument mOpener;
+};
+
+THelpDocuments& HelpDocuments() {
+    static THelpDocuments documents;
+    return documents;
+}
+
+// A help document comes from a preset file: only a bare PDF name is opened, never a path or a file the
+// desktop would run.
+bool IsHelpPdfName(const QString& aName) {
+    return IsBareFileName(aName) && aName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+}
+
+QString CellText(const TJsonValue& aCell) {
+    switch (aCell.kind()) {
+    case TJsonKind::String:
+    case TJsonKind::Number:
+        // Numbers keep every digit they were written with.
+        return aCell.text();
+    case TJsonKind::Boolean:
+        return aCell.toBoolean() ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+        return QString();
+    }
+}
+
+QString StringMemberOf(const TJsonValue& aObject, QStringView aName) {
+    if (!aObject.isObject())
+        return QString();
+    const TJsonValue* member = aObject.member(aName);
+    return member && member->isString() ? member->text() : QString();
+}
+
+} // namespace
+
 TWizardStepDataSourceSettingsFrame::TWizardStepDataSourceSettingsFrame(QWidget* aOwner,
                                                                        const QString& aDatasourceIdentifier,
                                                                        const QString& aDatasourceHeader)
     : TWizardStepFrame(aOwner)
     , mDatasourceIdentifier(aDatasourceIdentifier)
-    , mDatasourceHeader(aDatasourceHeader) {}
+    , mDatasourceHeader(aDatasourceHeader) {
+    Image_HelpPdf = new QLabel(this);
+    Image_HelpPdf->setObjectName(QStringLiteral("Image_HelpPdf"));
+    Image_HelpPdf->setPixmap(QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(16, 16));
+    Image_HelpPdf->setGeometry(104, 21, 16, 16);
+    Image_HelpPdf->setCursor(Qt::PointingHandCursor);
+    Image_HelpPdf->setToolTip(QStringLiteral("Open CRM help"));
+    Image_HelpPdf->installEventFilter(this);
+    Image_HelpPdf->hide();
+
+    Label_State = new QLabel(this);
+    Label_State->setObjectName(QStringLiteral("Label_State"));
+    Label_State->setGeometry(12, 440, 725, 55);
+    Label_State->setWordWrap(true);
+    Label_State->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Fail reasons come from outside: never rendered as rich text.
+    Label_State->setTextFormat(Qt::PlainText);
+    ShowState(QString(), false);
+}
 
 TWizardStepDataSourceSettingsFrame::~TWizardStepDataSourceSettingsFrame() = default;
 
-TVoxidra2014CommunicationIdentifierValueRecordArray TWizardStepDataSourceSettingsFrame::GetDatasourceSettings() const {
-    return {};
+void TWizardStepDataSourceSettingsFrame::SetHelpDocuments(const QString& aFolder,
+                                                          TOpenDatasourceHelpDocument aOpener) {
+    HelpDocuments() = {aFolder, std::move(aOpener)};
 }
 
-void TWizardStepDataSourceSettingsFrame::SetDatasourceSettings(const TVoxidra2014CommunicationIdentifierValueRecordArray&) {}
-
-TVoxidra2014CommunicationReplicatorDatasourceFieldArray TWizardStepDataSourceSettingsFrame::GetPreviewFields() const {
-    return mPreviewFields;
+void TWizardStepDataSourceSettingsFrame::Initialize() {
+    TWizardStepFrame::Initialize();
+    mHelpPdf = GetApplicationDatasourceHelpPdf();
+    if (mHelpPdf.isEmpty())
+        mHelpPdf = GetDefaultHelpPdf();
+    if (!IsHelpPdfName(mHelpPdf))
+        mHelpPdf.clear();
+    Image_HelpPdf->setVisible(!mHelpPdf.isEmpty());
 }
 
-std::vector<QStringList> TWizardStepDataSourceSettingsFrame::GetPreviewRows() const {
-    return mPreviewRows;
+void TWizardStepDataSourceSettingsFrame::ApplyStaticLanguage() {
+    TWizardStepFrame::ApplyStaticLanguage();
+    ShowPageHeader(TranslateWithHeader(QStringLiteral("Configure the $Application connection")));
+    Image_HelpPdf->setToolTip(Translate(QStringLiteral("Open CRM help")));
+}
+
+void TWizardStepDataSourceSettingsFrame::ShowPageHeader(const QString& aText) {
+    TWizardStepFrame::ShowPageHeader(aText);
+    // The header starts at 12: the icon sits 10 pixels right of its text.
+    Image_HelpPdf->move(GetPageHeaderWidth() + 22, Image_HelpPdf->y());
+}
+
+QString TWizardStepDataSourceSettingsFrame::TranslateWithHeader(const QString& aText) {
+    return ReplaceFirstApplication(Translate(aText), mDatasourceHeader);
+}
+
+void TWizardStepDataSourceSettingsFrame::Image_HelpPdfClick() {
+    const THelpDocuments& documents = HelpDocuments();
+    const QString folder = documents.mFolder.isEmpty()
+                               ? FindFolderIgnoringCase(QCoreApplication::applicationDirPath(),
+                                                        QStringLiteral("applications"))
+                               : documents.mFolder;
+    const QString path = FindBareFileIgnoringCase(folder, mHelpPdf);
+    if (path.isEmpty())
+        return;
+    // The Windows version offered "open with" when no program was associated; the desktop's opener
+    // asks that itself.
+    if (documents.mOpener)
+        documents.mOpener(path);
+    else
+        QProcess::startDetached(QStringLiteral("xdg-open"), {path});
+}
+
+bool TWizardStepDataSourceSettingsFrame::eventFilter(QObject* aWatched, QEvent* aEvent) {
+    if (aWatched == Image_HelpPdf && aEvent->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(aEvent)->button() == Qt::LeftButton) {
+        Image_HelpPdfClick();
+        return true;
+    }
+    return TWizardStepFrame::eventFilter(aWatched, aEvent);
+}
+
+void TWizardStepDataSourceSettingsFrame::ShowState(const QString& aText, bool aAnimate) {
+    mStateLabel = aText;
+    mStateLabelDots = aAnimate ? 0 : -1;
+    Label_State->setText(aText);
+}
+
+void TWizardStepDataSourceSettingsFrame::ShowStateAt(const QString& aText, bool aAnimate, const QPoint& aPoint) {
+    Label_State->move(aPoint);
+    ShowState(aText, aAnimate);
+}
+
+int TWizardStepDataSourceSettingsFrame::GetStateLabelTop() const {
+    return Label_State->y();
+}
+
+QString TWizardStepDataSourceSettingsFrame::GetSuccessText() {
+    return Translate(QStringLiteral("Data read successfully"));
 }
 
 void TWizardStepDataSourceSettingsFrame::DoDatasourceClear() {
     if (mDatasourceClearEvent)
         mDatasourceClearEvent(this);
+}
+
+void TWizardStepDataSourceSettingsFrame::SecondTick() {
+    TWizardStepFrame::SecondTick();
+    if (mState != eDataSourceSettingsFrameStateIdle && ++mSecondsWaiting >= kRequestTimeoutSeconds) {
+        // An answer that never comes must not leave the page stuck: Next can try again, and a late
+        // answer to the abandoned request is no longer delivered.
+        mState = eDataSourceSettingsFrameStateIdle;
+        mAsyncRequestIdentifier.clear();
+        ShowState(Translate(QStringLiteral("An error occurred while executing this request")), false);
+        StateChanged();
+    }
+    if (mStateLabelDots >= 0) {
+        mStateLabelDots = (mStateLabelDots + 1) % 5;
+        ShowDots();
+    }
+}
+
+void TWizardStepDataSourceSettingsFrame::ShowDots() {
+    Label_State->setText(mStateLabel + QString(mStateLabelDots, QLatin1Char('.')));
+}
+
+void TWizardStepDataSourceSettingsFrame::RequestTestData() {
+    mState = eDataSourceSettingsFrameStateWaitingForData;
+    mSecondsWaiting = 0;
+    mAsyncRequestIdentifier = NewAsyncRequestIdentifier();
+    DatasourceRequestData(mDatasourceIdentifier, mAsyncRequestIdentifier, GetDatasourceSettings(),
+                          GetPreviewRowCount());
+    if (mCheckingTop >= 0)
+        ShowStateAt(TranslateWithHeader(QStringLiteral("Checking $Application")), true, QPoint(12, mCheckingTop));
+}
+
+void TWizardStepDataSourceSettingsFrame::RequestDatasourceInfo(const QString& aInfo) {
+    mState = eDataSourceSettingsFrameStateWaitingForInfo;
+    mWaitingForInfo = aInfo;
+    mSecondsWaiting = 0;
+    mAsyncRequestIdentifier = NewAsyncRequestIdentifier();
+    DatasourceRequestInfo(mDatasourceIdentifier, mAsyncRequestIdentifier, GetDatasourceSettings(), aInfo);
+}
+
+bool TWizardStepDataSourceSettingsFrame::FinishConfiguration() {
+    if (mState == eDataSourceSettingsFrameStateIdle)
+        RequestTestData();
+    return false;
+}
+
+void TWizardStepDataSourceSettingsFrame::ClearPreviewsAndFail(const QString& aText) {
+    ClearPreviewFields();
+    ClearPreviewRows();
+    ShowState(aText, false);
+    StateChanged();
+}
+
+void TWizardStepDataSourceSettingsFrame::DatasourceRequestDataResponse(const QString& aFailReason,
+                                                                       const TJsonValue* aDataResult) {
+    mState = eDataSourceSettingsFrameStateIdle;
+    if (!aFailReason.isEmpty()) {
+        ClearPreviewsAndFail(aFailReason);
+        return;
+    }
+    const QString malformed = Translate(QStringLiteral("An error occurred while executing this request"));
+    if (!aDataResult || !aDataResult->isObject()) {
+        ClearPreviewsAndFail(malformed);
+        return;
+    }
+    const TJsonValue* fields = aDataResult->member(u"DatasourceFields");
+    const TJsonValue* rows = aDataResult->member(u"DatasourceRows");
+    if (!fields || !fields->isArray() || !rows || !rows->isArray()) {
+        ClearPreviewsAndFail(malformed);
+        return;
+    }
+    TVoxidra2014CommunicationReplicatorDatasourceFieldArray previewFields;
+    for (const TJsonValue& element : fields->items()) {
+        TVoxidra2014CommunicationReplicatorDatasourceFieldRecord field;
+        field.FieldLabel = StringMemberOf(element, u"FieldLabel");
+        field.Identifier = StringMemberOf(element, u"Identifier");
+        field.FieldType = StringMemberOf(element, u"FieldType");
+        previewFields.push_back(std::move(field));
+    }
+    std::vector<QStringList> previewRows;
+    for (const TJsonValue& row : rows->items()) {
+        if (!row.isArray()) {
+            ClearPreviewsAndFail(malformed);
+            return;
+        }
+        QStringList cells;
+        for (const TJsonValue& cell : row.items())
+            cells << CellText(cell);
+        previewRows.push_back(std::move(cells));
+    }
+    mPreviewFields = std::move(previewFields);
+    mPreviewRows = std::move(previewRows);
+    TVoxidra2014CommunicationIdentifierValueRecordArray returned;
+    if (const TJsonValue* settings = aDataResult->member(u"DatasourceSettings"); settings && settings->isObject())
+        IdentifierValueArrayFromJson(*settings, returned);
+    // An answer without settings keeps what the page holds: an empty bag must never replace a token.
+    if (!returned.empty())
+        ApplyReturnedDatasourceSettings(returned);
+    ShowState(GetSuccessText(), false);
+    StateChanged();
+    CommandNext(true);
+}
+
+void TWizardStepDataSourceSettingsFrame::DatasourceRequestInfoResponse(const QString&, const TJsonValue*) {
+    mState = eDataSourceSettingsFrameStateIdle;
+    StateChanged();
+}
+
+QLineEdit* TWizardStepDataSourceSettingsFrame::AddSettingEdit(int aRow, const QString& aName, const QString& aKey,
+                                                              QLabel** aLabel, unsigned aKind) {
+    auto* label = new QLabel(aName, this);
+    label->setObjectName(QStringLiteral("Label_") + aName);
+    label->setGeometry(12, RowTop(aRow) + 3, kInputLeft - 18, 17);
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(QStringLiteral("Edit_") + aName);
+    edit->setGeometry(kInputLeft, RowTop(aRow), 281, 23);
+    if (aKind & eSettingMasked)
+        edit->setEchoMode(QLineEdit::Password);
+    connect(edit, &QLineEdit::textChanged, this, [this] { SettingEditChanged(); });
+    mSettingEdits.push_back({aKey, edit, (aKind & eSettingOptional) == 0});
+    if (aLabel)
+        *aLabel = label;
+    return edit;
+}
+
+QComboBox* TWizardStepDataSourceSettingsFrame::AddSettingChoice(int aRow, const QString& aName, QLabel** aLabel) {
+    auto* label = new QLabel(aName, this);
+    label->setObjectName(QStringLiteral("Label_") + aName);
+    label->setGeometry(12, RowTop(aRow) + 3, kInputLeft - 18, 17);
+    auto* choice = new QComboBox(this);
+    choice->setObjectName(QStringLiteral("ComboBox_") + aName);
+    choice->setGeometry(kInputLeft, RowTop(aRow), 281, 23);
+    if (aLabel)
+        *aLabel = label;
+    return choice;
+}
+
+void TWizardStepDataSourceSettingsFrame::SettingEditChanged() {
+    StateChanged();
+}
+
+bool TWizardStepDataSourceSettingsFrame::GetReadyToProceed() const {
+    return std::all_of(mSettingEdits.begin(), mSettingEdits.end(), [](const TSettingEdit& aSetting) {
+        return !aSetting.mRequired || !aSetting.mEdit->text().isEmpty();
+    });
+}
+
+TVoxidra2014CommunicationIdentifierValueRecordArray TWizardStepDataSourceSettingsFrame::GetDatasourceSettings() const {
+    TVoxidra2014CommunicationIdentifierValueRecordArray settings;
+    for (const TSettingEdit& setting : mSettingEdits)
+        settings.push_back({setting.mKey, setting.mEdit->text()});
+    return settings;
+}
+
+void TWizardStepDataSourceSettingsFrame::SetDatasourceSettings(
+    const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) {
+    if (mSettingEdits.empty())
+        return;
+    for (const TSettingEdit& setting : mSettingEdits)
+        setting.mEdit->setText(VariantValueToText(GetIdentifierValue(aSettings, setting.mKey, QString())));
+    StateChanged();
+}
+
+bool TWizardStepDataSourceSettingsFrame::AllFilled(std::initializer_list<const QLineEdit*> aEdits) {
+    return std::all_of(aEdits.begin(), aEdits.end(), [](const QLineEdit* aEdit) { return !aEdit->text().isEmpty(); });
 }

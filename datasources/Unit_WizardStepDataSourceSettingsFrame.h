@@ -2,13 +2,32 @@
 
 #include "Unit_WizardStepFrame.h"
 
+#include "records/Unit_CommunicationRecords.h"
+#include "records/Unit_IdentifierValueRecord.h"
+
+#include <QPoint>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
-// The base of every data source's settings page: the wizard's step of kind DatasourceSettings. This is
-// the part of it the wizard relies on: the type it configures, its settings, the preview it read and
-// the clear event; the request states, the test read and the status line build on it.
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+enum TDataSourceSettingsFrameStateEnum {
+    eDataSourceSettingsFrameStateIdle,
+    eDataSourceSettingsFrameStateWaitingForInfo,
+    eDataSourceSettingsFrameStateWaitingForData,
+};
+
+// How a help document is opened: true when the opener could be started with the document's path.
+using TOpenDatasourceHelpDocument = std::function<bool(const QString& aPath)>;
+
+// The base of every data source's settings page: a status line with an optional dot animation, a help
+// icon for the connector's help document, the test read that asks for a preview when the user presses
+// Next (and moves the wizard on by itself once the preview has come), and named information requests
+// whose answers the connector interprets. The connector adds its own controls and settings.
 class TWizardStepDataSourceSettingsFrame : public TWizardStepFrame {
     Q_OBJECT
 public:
@@ -16,36 +35,119 @@ public:
                                        const QString& aDatasourceHeader);
     ~TWizardStepDataSourceSettingsFrame() override;
 
-    TVoxidra2014ConfigurationStepEnum GetStepType() const override {
-        return eVoxidra2014ConfigurationStepDatasourceSettings;
-    }
+    QLabel* Image_HelpPdf = nullptr;
+    QLabel* Label_State = nullptr;
 
     const QString& DatasourceIdentifier() const { return mDatasourceIdentifier; }
     const QString& DatasourceHeader() const { return mDatasourceHeader; }
-    // The settings the page's controls hold, under the type's own keys.
     TVoxidra2014CommunicationIdentifierValueRecordArray DatasourceSettings() const { return GetDatasourceSettings(); }
+    TDataSourceSettingsFrameStateEnum State() const { return mState; }
+    void SetState(TDataSourceSettingsFrameStateEnum aValue) { mState = aValue; }
+    // Copies of the last successful preview: field descriptions and rows of cell texts.
+    TVoxidra2014CommunicationReplicatorDatasourceFieldArray PreviewFields() const { return GetPreviewFields(); }
+    std::vector<QStringList> PreviewRows() const { return GetPreviewRows(); }
+    TVoxidra2014CommunicationReplicatorDatasourceFieldArray GetPreviewFields() const { return mPreviewFields; }
+    std::vector<QStringList> GetPreviewRows() const { return mPreviewRows; }
+    void SetOnDatasourceClear(TNotifyEvent aEvent) { mDatasourceClearEvent = std::move(aEvent); }
+
+    // The status text without its dots, and the name of the outstanding information request.
+    const QString& StateText() const { return mStateLabel; }
+    const QString& WaitingForInfo() const { return mWaitingForInfo; }
+    const QString& HelpPdf() const { return mHelpPdf; }
+
+    // Where help documents are looked up and how they are opened; the folder "applications" beside
+    // the program and the desktop's opener unless set (tests set both).
+    static void SetHelpDocuments(const QString& aFolder, TOpenDatasourceHelpDocument aOpener);
+
+    // A request whose answer never comes gives up after this long, so that Next can start a new one.
+    static constexpr int kRequestTimeoutSeconds = 130;
+
+    // The step base's operations this page overrides.
+    void ApplyStaticLanguage() override;
+    void ShowPageHeader(const QString& aText) override;
+    // Every required input of the page holds some text (true for a page without inputs).
+    bool GetReadyToProceed() const override;
+    TVoxidra2014ConfigurationStepEnum GetStepType() const override {
+        return eVoxidra2014ConfigurationStepDatasourceSettings;
+    }
+    void DatasourceRequestDataResponse(const QString& aFailReason, const TJsonValue* aDataResult) override;
+    void DatasourceRequestInfoResponse(const QString& aFailReason, const TJsonValue* aInfoResult) override;
+    // Starts the test read when no request is outstanding; always false: the page moves the wizard on
+    // itself once the preview has come.
+    bool FinishConfiguration() override;
+    void Initialize() override;
+    void SecondTick() override;
+
+    // The operations connectors build on.
+    virtual void RequestTestData();
+    virtual void RequestDatasourceInfo(const QString& aInfo);
+    virtual QString GetDefaultHelpPdf() const { return QString(); }
+    virtual int GetPreviewRowCount() const { return 50; }
+    // Settings a preview answer brought back (refreshed tokens, for instance); only called with some.
+    virtual void ApplyReturnedDatasourceSettings(const TVoxidra2014CommunicationIdentifierValueRecordArray&) {}
+    virtual QString GetSuccessText();
+    virtual int GetStateLabelTop() const;
+    // The page's inputs under their keys, texts as typed, in the order they were added (empty for a
+    // page without inputs); the setter puts each key's value back (missing: empty).
     virtual TVoxidra2014CommunicationIdentifierValueRecordArray GetDatasourceSettings() const;
     virtual void SetDatasourceSettings(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings);
 
-    // The last successful preview: field descriptions and rows of cell texts.
-    TVoxidra2014CommunicationReplicatorDatasourceFieldArray PreviewFields() const { return GetPreviewFields(); }
-    std::vector<QStringList> PreviewRows() const { return GetPreviewRows(); }
-    TVoxidra2014CommunicationReplicatorDatasourceFieldArray GetPreviewFields() const;
-    std::vector<QStringList> GetPreviewRows() const;
-
-    // Raised when a choice on the page changes what the preview will hold.
-    void SetOnDatasourceClear(TNotifyEvent aEvent) { mDatasourceClearEvent = std::move(aEvent); }
+    void ShowState(const QString& aText, bool aAnimate);
+    void ShowStateAt(const QString& aText, bool aAnimate, const QPoint& aPoint);
+    // Opens the help document when it is there; nothing otherwise.
+    void Image_HelpPdfClick();
 
 protected:
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
     void DoDatasourceClear();
     void ClearPreviewFields() { mPreviewFields.clear(); }
     void ClearPreviewRows() { mPreviewRows.clear(); }
+    // The translation of aText with its first "$Application" replaced by the type's header.
+    QString TranslateWithHeader(const QString& aText);
+
+    // A labelled text input of a connector page on row aRow of the page's grid, named Label_ and Edit_
+    // followed by aName, holding the setting aKey; its changes raise SettingEditChanged.
+    enum TSettingEditKind : unsigned {
+        eSettingRequired = 0,
+        // Each character shows as "*".
+        eSettingMasked = 1,
+        // Not needed to go on.
+        eSettingOptional = 2,
+    };
+    QLineEdit* AddSettingEdit(int aRow, const QString& aName, const QString& aKey, QLabel** aLabel,
+                              unsigned aKind = eSettingRequired);
+    // A labelled drop-down list on row aRow, named Label_ and ComboBox_ followed by aName.
+    QComboBox* AddSettingChoice(int aRow, const QString& aName, QLabel** aLabel);
+    static int RowTop(int aRow) { return 51 + aRow * 27; }
+    static constexpr int kInputLeft = 140;
+    // Every input holds some text; blanks count.
+    static bool AllFilled(std::initializer_list<const QLineEdit*> aEdits);
+    // Where "Checking ..." shows during the page's test read; not at all while negative.
+    void SetCheckingTop(int aTop) { mCheckingTop = aTop; }
+    // Raised by every setting input: the wizard reads ReadyToProceed again.
+    virtual void SettingEditChanged();
 
     QString mDatasourceIdentifier;
     QString mDatasourceHeader;
-    TVoxidra2014CommunicationReplicatorDatasourceFieldArray mPreviewFields;
-    std::vector<QStringList> mPreviewRows;
 
 private:
+    struct TSettingEdit {
+        QString mKey;
+        QLineEdit* mEdit = nullptr;
+        bool mRequired = true;
+    };
+    void ClearPreviewsAndFail(const QString& aText);
+    void ShowDots();
+
+    TDataSourceSettingsFrameStateEnum mState = eDataSourceSettingsFrameStateIdle;
+    QString mWaitingForInfo;
+    QString mStateLabel;
+    int mStateLabelDots = -1;
+    int mSecondsWaiting = 0;
+    int mCheckingTop = -1;
+    std::vector<TSettingEdit> mSettingEdits;
+    TVoxidra2014CommunicationReplicatorDatasourceFieldArray mPreviewFields;
+    std::vector<QStringList> mPreviewRows;
+    QString mHelpPdf;
     TNotifyEvent mDatasourceClearEvent;
 };

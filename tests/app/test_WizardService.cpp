@@ -95,8 +95,12 @@ public:
     bool mAnswerOk = true;
 };
 
+// Freed by the central object after its run: what it saw is kept by the fixture.
 class TRecordingScriptWizard : public IScriptWizardPort {
 public:
+    TRecordingScriptWizard(QStringList& aCalls, bool& aTested)
+        : mCalls(aCalls)
+        , mTested(aTested) {}
     void ApplyStaticLanguage() override { mCalls << QStringLiteral("ApplyStaticLanguage"); }
     bool CreateScript() override {
         mCalls << QStringLiteral("CreateScript");
@@ -118,9 +122,9 @@ public:
         script.Name = QStringLiteral("Made in the wizard");
         return script;
     }
-    QStringList mCalls;
+    QStringList& mCalls;
+    bool& mTested;
     bool mOk = true;
-    bool mTested = false;
 };
 
 QByteArray SignInResult(uint16_t aPort, bool aIntegrationOne) {
@@ -210,9 +214,8 @@ protected:
             return dialog;
         };
         environment.mCreateScriptWizard = [this](QWidget*) {
-            auto wizard = std::make_unique<TRecordingScriptWizard>();
+            auto wizard = std::make_unique<TRecordingScriptWizard>(mScriptWizardCalls, mScriptWizardTested);
             wizard->mOk = mScriptWizardOk;
-            mScriptWizard = wizard.get();
             return wizard;
         };
         auto central = std::make_unique<TVoxidraConfiguration2014>(settings, environment);
@@ -258,7 +261,8 @@ protected:
     TRecordingCallFieldDialog mDialogTemplate;
     std::vector<TTestCallFieldChoice> mDialogsSeen;
     bool mScriptWizardOk = true;
-    TRecordingScriptWizard* mScriptWizard = nullptr;
+    QStringList mScriptWizardCalls;
+    bool mScriptWizardTested = false;
 };
 
 TEST_F(WizardServiceTest, RequestsGoToTheCloudOnlyWhereTheTypeAndTenantAllowIt) {
@@ -485,7 +489,7 @@ TEST_F(WizardServiceTest, ScriptsOfTheConfigurationWindowGoThroughTheScriptWizar
     };
     // A new unlinked script creates the integration that holds them.
     central->ConfigurationFormOpenWizardFormScript(QStringLiteral("DefaultScripts"), -1);
-    EXPECT_EQ(mScriptWizard->mCalls, (QStringList{"ApplyStaticLanguage", "CreateScript"}));
+    EXPECT_EQ(mScriptWizardCalls, (QStringList{"ApplyStaticLanguage", "CreateScript"}));
     ASSERT_EQ(changes().size(), 1u);
     EXPECT_EQ(changes()[0].mMethod, "POST");
 
@@ -499,9 +503,10 @@ TEST_F(WizardServiceTest, ScriptsOfTheConfigurationWindowGoThroughTheScriptWizar
 
     // Editing replaces the script in its place; every event is wired on this path too.
     mCloud.ClearRequests();
+    mScriptWizardCalls.clear();
     central->ConfigurationFormOpenWizardFormScript(QStringLiteral("R1"), 1);
-    EXPECT_EQ(mScriptWizard->mCalls, (QStringList{"ApplyStaticLanguage", "UpdateScript B"}));
-    EXPECT_TRUE(mScriptWizard->mTested);
+    EXPECT_EQ(mScriptWizardCalls, (QStringList{"ApplyStaticLanguage", "UpdateScript B"}));
+    EXPECT_TRUE(mScriptWizardTested);
     ASSERT_EQ(changes().size(), 1u);
     const QByteArray body = changes()[0].mBody;
     EXPECT_LT(body.indexOf(R"("Name":"A")"), body.indexOf(R"("Name":"Made in the wizard")"));

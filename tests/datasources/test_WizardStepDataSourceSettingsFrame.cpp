@@ -1,0 +1,242 @@
+#include "Unit_WizardStepDataSourceSettingsFrame.h"
+
+#include "QtPrinters.h"
+
+#include "records/Unit_IdentifierValueRecord.h"
+#include "json/Unit_JsonValue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Settings = TVoxidra2014CommunicationIdentifierValueRecordArray;
+
+// A connector page with one setting, recording what the base hands it.
+class TTestPage : public TWizardStepDataSourceSettingsFrame {
+public:
+    TTestPage() : TWizardStepDataSourceSettingsFrame(nullptr, QStringLiteral("hubspot simple"), QStringLiteral("HubSpot")) {}
+
+    Settings GetDatasourceSettings() const override { return {{QStringLiteral("ApiKey"), mKey}}; }
+    void ApplyReturnedDatasourceSettings(const Settings& aSettings) override { mReturned.push_back(aSettings); }
+    QString GetDefaultHelpPdf() const override { return mDefaultHelp; }
+
+    QString mKey = QStringLiteral("k1");
+    QString mDefaultHelp;
+    std::vector<Settings> mReturned;
+};
+
+// The wizard's side: what the page asks of it.
+struct TWizardSide {
+    explicit TWizardSide(TTestPage& aPage, const QString& aPresetHelp = QString()) {
+        aPage.SetOnDatasourceRequestData([this](QObject*, const QString& aType, const QString& aId,
+                                                const Settings& aSettings, int32_t aCount) {
+            mRequests << aType + QLatin1Char(' ') + aId + QLatin1Char(' ') + IdentifierValueArrayToJsonText(aSettings) +
+                             QLatin1Char(' ') + QString::number(aCount);
+        });
+        aPage.SetOnDatasourceRequestInfo(
+            [this](QObject*, const QString&, const QString& aId, const Settings&, const QString& aInfo) {
+                mRequests << QStringLiteral("info ") + aId + QLatin1Char(' ') + aInfo;
+            });
+        aPage.SetOnCommandNext([this](QObject*, bool aFlag) { mNext << aFlag; });
+        aPage.SetOnStateChanged([this](QObject*) { ++mStateChanges; });
+        aPage.SetOnGetApplicationDatasourceHelpPdf([aPresetHelp](QObject*) { return aPresetHelp; });
+        aPage.Initialize();
+    }
+    QStringList mRequests;
+    QList<bool> mNext;
+    int mStateChanges = 0;
+};
+
+void Answer(TTestPage& aPage, const QString& aFailReason, const char* aJson) {
+    if (!aJson) {
+        aPage.DatasourceRequestDataResponse(aFailReason, nullptr);
+        return;
+    }
+    const auto result = ParseJson(QString::fromUtf8(aJson));
+    ASSERT_TRUE(result) << aJson;
+    aPage.DatasourceRequestDataResponse(aFailReason, &*result);
+}
+
+const char* const kGoodPreview =
+    R"({"DatasourceFields":[{"FieldLabel":"Name","Identifier":"name","FieldType":"string"}],"DatasourceRows":[["Jan"]]})";
+
+TEST(DatasourceSettingsFrame, APreviewAnswerFillsThePreviewsOrClearsThemWithAnError) {
+    const QString error = QStringLiteral("An error occurred while executing this request");
+    struct Case {
+        const char* name;
+        QString failReason;
+        const char* json;
+        std::vector<QStringList> fields; // label, identifier, type
+        std::vector<QStringList> rows;
+        QString state;
+        bool next;
+        std::vector<Settings> returned;
+    };
+    const Case cases[] = {
+        {"empty preview", {}, R"({"DatasourceFields":[],"DatasourceRows":[]})", {}, {}, "Data read successfully", true, {}},
+        {"fields, cells of every kind and returned settings",
+         {},
+         R"({"DatasourceFields":[{"FieldLabel":"Name","Identifier":"name","FieldType":"string"},7,{"FieldLabel":1}],)"
+         R"("DatasourceRows":[["Jan",12345678901234567890123,true,false,null,{"a":1},2.50]],)"
+         R"("DatasourceSettings":{"RefreshToken":"r2"}})",
+         {{"Name", "name", "string"}, {"", "", ""}, {"", "", ""}},
+         {{"Jan", "12345678901234567890123", "true", "false", "", "", "2.50"}},
+         "Data read successfully",
+         true,
+         {{{QStringLiteral("RefreshToken"), QStringLiteral("r2")}}}},
+        // An empty bag never replaces what the page holds, such as its tokens.
+        {"empty returned settings", {}, R"({"DatasourceFields":[],"DatasourceRows":[],"DatasourceSettings":{}})", {}, {},
+         "Data read successfully", true, {}},
+        {"rows missing", {}, R"({"DatasourceFields":[{"FieldLabel":"Name"}],"DatasourceSettings":{"A":"b"}})", {}, {}, error,
+         false, {}},
+        {"fields not an array", {}, R"({"DatasourceFields":{},"DatasourceRows":[]})", {}, {}, error, false, {}},
+        {"a row that is not an array", {}, R"({"DatasourceFields":[],"DatasourceRows":[["a"],"b"]})", {}, {}, error, false, {}},
+        {"no answer object", {}, nullptr, {}, {}, error, false, {}},
+        // The reason is shown as it came, whatever it looks like.
+        {"fail reason", QStringLiteral("Vendor said <b>no</b>"), kGoodPreview, {}, {}, "Vendor said <b>no</b>", false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TTestPage page;
+        TWizardSide wizard(page);
+        // A preview from before, which a failed answer must not leave behind.
+        Answer(page, QString(), kGoodPreview);
+        wizard.mNext.clear();
+        page.mReturned.clear();
+        const int changesBefore = wizard.mStateChanges;
+
+        ASSERT_FALSE(page.FinishConfiguration());
+        EXPECT_EQ(page.State(), eDataSourceSettingsFrameStateWaitingForData);
+        Answer(page, c.failReason, c.json);
+
+        EXPECT_EQ(page.State(), eDataSourceSettingsFrameStateIdle);
+        std::vector<QStringList> fields;
+        for (const auto& field : page.PreviewFields())
+            fields.push_back({field.FieldLabel, field.Identifier, field.FieldType});
+        EXPECT_EQ(fields, c.fields);
+        EXPECT_EQ(page.PreviewRows(), c.rows);
+        EXPECT_EQ(page.StateText(), c.state);
+        EXPECT_EQ(page.Label_State->text(), c.state);
+        EXPECT_EQ(wizard.mNext, c.next ? QList<bool>{true} : QList<bool>{});
+        EXPECT_EQ(page.mReturned.size(), c.returned.size());
+        for (size_t i = 0; i < std::min(page.mReturned.size(), c.returned.size()); ++i)
+            EXPECT_TRUE(IdentifierValueArraysEqual(page.mReturned[i], c.returned[i]));
+        EXPECT_EQ(wizard.mStateChanges, changesBefore + 1);
+    }
+}
+
+TEST(DatasourceSettingsFrame, NextStartsOneTestReadWithTheSettingsOfThatMoment) {
+    TTestPage page;
+    TWizardSide wizard(page);
+    EXPECT_EQ(page.Label_State->text(), QString()) << "no design-time caption";
+    page.mKey = QStringLiteral("typed");
+    EXPECT_FALSE(page.FinishConfiguration());
+    page.mKey = QStringLiteral("changed later");
+    EXPECT_FALSE(page.FinishConfiguration());
+    ASSERT_EQ(wizard.mRequests.size(), 1) << "nothing new while a request is outstanding";
+    EXPECT_EQ(wizard.mRequests[0], QStringLiteral("hubspot simple ") + page.AsyncRequestIdentifier() +
+                                       QStringLiteral(R"( {"ApiKey":"typed"} 50)"));
+
+    // A later request replaces the identifier, so the answer to the first one reaches nobody.
+    const QString first = page.AsyncRequestIdentifier();
+    page.RequestDatasourceInfo(QStringLiteral("Tables"));
+    EXPECT_NE(page.AsyncRequestIdentifier(), first);
+    EXPECT_EQ(page.State(), eDataSourceSettingsFrameStateWaitingForInfo);
+    EXPECT_EQ(page.WaitingForInfo(), QStringLiteral("Tables"));
+    page.DatasourceRequestInfoResponse(QString(), nullptr);
+    EXPECT_EQ(page.State(), eDataSourceSettingsFrameStateIdle);
+}
+
+TEST(DatasourceSettingsFrame, AnAnswerThatNeverComesLetsNextTryAgain) {
+    TTestPage page;
+    TWizardSide wizard(page);
+    page.FinishConfiguration();
+    for (int i = 1; i < TWizardStepDataSourceSettingsFrame::kRequestTimeoutSeconds; ++i)
+        page.SecondTick();
+    EXPECT_EQ(page.State(), eDataSourceSettingsFrameStateWaitingForData);
+    page.SecondTick();
+    EXPECT_EQ(page.State(), eDataSourceSettingsFrameStateIdle);
+    EXPECT_EQ(page.StateText(), QStringLiteral("An error occurred while executing this request"));
+    EXPECT_TRUE(page.AsyncRequestIdentifier().isEmpty()) << "a late answer is no longer delivered";
+    page.FinishConfiguration();
+    EXPECT_EQ(wizard.mRequests.size(), 2);
+}
+
+TEST(DatasourceSettingsFrame, AnimatedStatusTextsCountDotsAndStaticOnesStay) {
+    TTestPage page;
+    TWizardSide wizard(page);
+    page.ShowState(QStringLiteral("Checking"), true);
+    QStringList shown;
+    for (int i = 0; i < 6; ++i) {
+        page.SecondTick();
+        shown << page.Label_State->text();
+    }
+    EXPECT_EQ(shown, (QStringList{"Checking.", "Checking..", "Checking...", "Checking....", "Checking", "Checking."}));
+    page.ShowStateAt(QStringLiteral("Signed in"), false, QPoint(12, 159));
+    page.SecondTick();
+    page.SecondTick();
+    EXPECT_EQ(page.Label_State->text(), QStringLiteral("Signed in"));
+    EXPECT_EQ(page.Label_State->geometry(), QRect(12, 159, 725, 55));
+    EXPECT_EQ(page.GetStateLabelTop(), 159);
+}
+
+TEST(DatasourceSettingsFrame, TheHeaderNamesTheTypeAndTheHelpIconFollowsIt) {
+    TTestPage page;
+    page.SetOnTranslate([](QObject*, const QString& aText) {
+        return aText == u"Configure the $Application connection" ? QStringLiteral("Verbinding met $Application ($Application)")
+                                                                 : aText;
+    });
+    TWizardSide wizard(page);
+    EXPECT_EQ(page.Label_Header->text(), QStringLiteral("Verbinding met HubSpot ($Application)"));
+    EXPECT_EQ(page.Image_HelpPdf->x(), page.GetPageHeaderWidth() + 22);
+}
+
+TEST(DatasourceSettingsFrame, OnlyABarePdfBesideTheProgramIsOffered) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile pdf(folder.filePath(QStringLiteral("HubSpot Guide.PDF")));
+    ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
+    pdf.close();
+    QStringList opened;
+    TWizardStepDataSourceSettingsFrame::SetHelpDocuments(folder.path(), [&](const QString& aPath) {
+        opened << aPath;
+        return true;
+    });
+    struct Case {
+        const char* preset;
+        const char* fallback;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"", "", false},
+        {"hubspot guide.pdf", "", true},
+        {"", "hubspot guide.pdf", true},
+        {"../hubspot guide.pdf", "", false},
+        {"start.desktop", "", false},
+        {"guide.pdf.sh", "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.preset);
+        TTestPage page;
+        page.mDefaultHelp = QString::fromLatin1(c.fallback);
+        TWizardSide wizard(page, QString::fromLatin1(c.preset));
+        EXPECT_EQ(page.Image_HelpPdf->isVisibleTo(&page), c.shown);
+        opened.clear();
+        page.Image_HelpPdfClick();
+        EXPECT_EQ(opened, c.shown ? QStringList{pdf.fileName()} : QStringList{});
+    }
+    // A named document that is not there opens nothing.
+    TTestPage page;
+    TWizardSide wizard(page, QStringLiteral("Missing.pdf"));
+    opened.clear();
+    page.Image_HelpPdfClick();
+    EXPECT_TRUE(opened.isEmpty());
+    TWizardStepDataSourceSettingsFrame::SetHelpDocuments(QString(), nullptr);
+}
+
+} // namespace
