@@ -172,6 +172,7 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
     mDatasourcePool->SetOnSendToCrmConnector(
         [this](QObject*, const QString& aText) { return SendToZOLT(aText, true).isEmpty(); });
     mDatasourcePool->SetOnTranslate([this](QObject*, const QString& aText) { return TranslateText(aText); });
+    mDatasourcePool->SetOnGetTenantGuid([this] { return mSignInResultRecord.TenantGuid; });
 
     mLoginForm = std::make_unique<TVoxidraConfiguration2014LoginForm>();
     mLoginForm->SetOnCheckForUpdates([](QObject*) {});

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 class TWizardStepDataSourceSettingsFrame;
 
@@ -45,6 +47,8 @@ public:
     virtual QString GetSummary(const QString& aIdentifier,
                                const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) const = 0;
 
+    // The tenant of the signed-in user, for the pages whose settings carry it.
+    virtual void SetOnGetTenantGuid(std::function<QString()> aEvent) = 0;
     virtual void SetOnSendToCrmConnector(TStringToBooleanEvent aEvent) = 0;
     virtual void SetOnTranslate(TStringToStringEvent aEvent) = 0;
 };

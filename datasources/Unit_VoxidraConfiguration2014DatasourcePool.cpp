@@ -1,8 +1,34 @@
 #include "Unit_VoxidraConfiguration2014DatasourcePool.h"
 
+#include "Unit_WizardStepDataSourceSettingsAssistPlannerFrame.h"
+#include "Unit_WizardStepDataSourceSettingsBrightpearlFrame.h"
+#include "Unit_WizardStepDataSourceSettingsForthLIVEFrame.h"
+#include "Unit_WizardStepDataSourceSettingsKinabaseFrame.h"
+#include "Unit_WizardStepDataSourceSettingsSandayLIVEFrame.h"
+#include "Unit_WizardStepDataSourceSettingsSuiteCRMOnlineFrame.h"
+#include "Unit_WizardStepDataSourceSettingsTheOfficeManagerFrame.h"
+#include "Unit_WizardStepDataSourceSettingsVozeFrame.h"
+
 namespace {
 
 using R = TDatasourceTypeRow;
+
+// The page of a type made with the base constructor's three values.
+template <class TPage>
+TWizardStepDataSourceSettingsFrame* PageOf(QWidget* aOwner, const QString& aIdentifier, const QString& aHeader,
+                                           const TDatasourcePageContext&) {
+    return new TPage(aOwner, aIdentifier, aHeader);
+}
+
+TWizardStepDataSourceSettingsFrame* VozePage(QWidget* aOwner, const QString& aIdentifier, const QString& aHeader,
+                                             const TDatasourcePageContext& aContext) {
+    // The tenant is read when the settings are taken, so a page kept open across a new sign-in sends
+    // the tenant of the user signed in then.
+    const TDatasourcePageContext* context = &aContext;
+    return new TWizardStepDataSourceSettingsVozeFrame(aOwner, aIdentifier, aHeader, [context] {
+        return context->mTenantGuid ? context->mTenantGuid() : QString();
+    });
+}
 
 // The types in pool order. Identifiers are the keys stored with every integration and sent to the
 // cloud and the local service; headers are what the type list shows.
@@ -15,7 +41,7 @@ constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool
     {5, "afasonline simple", "Afas Online", 0},
     {6, "afas simple", "Afas Profit", 0},
     {7, "Archie LIVE", "Archie", R::kLiveSearch},
-    {8, "AssistPlanner", "AssistPlanner", 0},
+    {8, "AssistPlanner", "AssistPlanner", 0, &PageOf<TWizardStepDataSourceSettingsAssistPlannerFrame>},
     {9, "AtlasCRM", "Atlas CRM", 0},
     {10, "AuditCase LIVE", "AuditCase", R::kLiveSearch},
     {11, "Autotask", "Autotask", 0},
@@ -23,7 +49,7 @@ constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool
     {13, "Blokkie LIVE", "Blokkie", R::kLiveSearch},
     {14, "Bloxs", "Bloxs", 0},
     {15, "BoersWebCrm", "BoersWeb CRM", 0},
-    {16, "Brightpearl", "Brightpearl", 0},
+    {16, "Brightpearl", "Brightpearl", 0, &PageOf<TWizardStepDataSourceSettingsBrightpearlFrame>},
     {17, "Bullhorn", "Bullhorn", 0},
     {18, "BusinessCentral", "Business Central", 0},
     {19, "carerix", "Carerix", 0},
@@ -45,7 +71,7 @@ constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool
     {35, "FasterForwardElements", "FasterForward Elements", 0},
     {36, "FileVine", "FileVine", 0},
     {37, "Flexkids LIVE", "Flexkids", R::kLiveSearch},
-    {38, "Forth LIVE", "Forth", R::kLiveSearch},
+    {38, "Forth LIVE", "Forth", R::kLiveSearch, &PageOf<TWizardStepDataSourceSettingsForthLIVEFrame>},
     {39, "freshdesk simple", "Freshdesk", 0},
     {40, "freshservice simple", "FreshService", 0},
     {41, "Front", "Front", 0},
@@ -67,7 +93,7 @@ constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool
     {57, "ITGlue", "ITGlue", 0},
     {58, "Karlia", "Karlia", 0},
     {59, "KidsVision LIVE", "KidsVision LIVE", R::kLiveSearch},
-    {60, "Kinabase", "Kinabase", 0},
+    {60, "Kinabase", "Kinabase", 0, &PageOf<TWizardStepDataSourceSettingsKinabaseFrame>},
     {61, "Kolibri LIVE", "Kolibri", R::kLiveSearch},
     {62, "Kleos", "Kleos", 0},
     {63, "LeadSquared", "LeadSquared", 0},
@@ -99,7 +125,7 @@ constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool
     {89, "rpmtelco simple", "RPM Telco", 0},
     {90, "salesforce simple", "Salesforce", 0},
     {91, "SageCRM", "Sage CRM", R::kLocalOnly},
-    {92, "Sanday LIVE", "Sanday", R::kLiveSearch},
+    {92, "Sanday LIVE", "Sanday", R::kLiveSearch, &PageOf<TWizardStepDataSourceSettingsSandayLIVEFrame>},
     {93, "Sap", "SAP", 0},
     {94, "Scibu LIVE", "Scibu", R::kLiveSearch},
     {95, "ServiceNow", "ServiceNow", 0},
@@ -109,17 +135,17 @@ constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool
     {99, "Smokeball", "Smokeball", 0},
     {100, "SnelStart", "SnelStart", 0},
     {101, "SugarCRMOnline", "Sugar CRM Online", 0},
-    {102, "SuiteCRMOnline", "SuiteCRM Online", 0},
+    {102, "SuiteCRMOnline", "SuiteCRM Online", 0, &PageOf<TWizardStepDataSourceSettingsSuiteCRMOnlineFrame>},
     {103, "SyncroMSP LIVE", "Syncro MSP", R::kLiveSearch},
     {104, "TasTms", "TAS-tms", 0},
     {105, "Teamleader", "Teamleader", 0},
     {106, "csv/text file", "Text file", R::kBase | R::kLocalOnly | R::kTranslatedHeader},
-    {107, "TheOfficeManager", "The Office Manager", 0},
+    {107, "TheOfficeManager", "The Office Manager", 0, &PageOf<TWizardStepDataSourceSettingsTheOfficeManagerFrame>},
     {108, "Tim LIVE", "Tim", R::kLiveSearch},
     {109, "topdesk simple", "Topdesk", 0},
     {110, "Trengo", "Trengo", 0},
     {111, "tribecrm", "TribeCRM", 0},
-    {112, "Voze", "Voze", R::kCloudOnly},
+    {112, "Voze", "Voze", R::kCloudOnly, &VozePage},
     {113, "vtiger simple", "vtiger", 0},
     {114, "Wealthbox", "Wealthbox", 0},
     {115, "webCRM", "webCRM", 0},
@@ -145,7 +171,9 @@ static_assert(RowsAreInIndexOrder(), "every row sits at its own index");
 // A type described by its row.
 class TDatasourceOfRow : public TVoxidraConfiguration2014Datasource {
 public:
-    explicit TDatasourceOfRow(const TDatasourceTypeRow& aRow) : mRow(aRow) {}
+    TDatasourceOfRow(const TDatasourceTypeRow& aRow, const TDatasourcePageContext& aContext)
+        : mRow(aRow)
+        , mContext(aContext) {}
 
     bool BaseMethod() const override { return Has(R::kBase); }
     bool CloudMethod() const override { return !Has(R::kLocalOnly); }
@@ -158,7 +186,7 @@ public:
     QString Identifier() const override { return QString::fromLatin1(mRow.mIdentifier); }
     bool LiveSearchMethod() const override { return Has(R::kLiveSearch); }
     TWizardStepDataSourceSettingsFrame* CreateWizardStepFrame(QWidget* aOwner) const override {
-        return mRow.mPage ? mRow.mPage(aOwner, Identifier(), Header()) : nullptr;
+        return mRow.mPage ? mRow.mPage(aOwner, Identifier(), Header(), mContext) : nullptr;
     }
 
 protected:
@@ -170,6 +198,7 @@ protected:
 
 private:
     const TDatasourceTypeRow& mRow;
+    const TDatasourcePageContext& mContext;
 };
 
 // The three general local methods describe themselves in their own words.
@@ -207,22 +236,23 @@ public:
     }
 };
 
-std::unique_ptr<TVoxidraConfiguration2014Datasource> MakeDatasource(const TDatasourceTypeRow& aRow) {
+std::unique_ptr<TVoxidraConfiguration2014Datasource> MakeDatasource(const TDatasourceTypeRow& aRow,
+                                                                     const TDatasourcePageContext& aContext) {
     const std::string_view identifier(aRow.mIdentifier);
     if (identifier == "excel")
-        return std::make_unique<TDatasourceExcel>(aRow);
+        return std::make_unique<TDatasourceExcel>(aRow, aContext);
     if (identifier == "adodb")
-        return std::make_unique<TDatasourceOdbc>(aRow);
+        return std::make_unique<TDatasourceOdbc>(aRow, aContext);
     if (identifier == "csv/text file")
-        return std::make_unique<TDatasourceTextFile>(aRow);
-    return std::make_unique<TDatasourceOfRow>(aRow);
+        return std::make_unique<TDatasourceTextFile>(aRow, aContext);
+    return std::make_unique<TDatasourceOfRow>(aRow, aContext);
 }
 
 } // namespace
 
 TVoxidraConfiguration2014DatasourcePool::TVoxidraConfiguration2014DatasourcePool() {
     for (size_t i = 0; i < kRows.size(); ++i) {
-        mDatasources[i] = MakeDatasource(kRows[i]);
+        mDatasources[i] = MakeDatasource(kRows[i], mContext);
         mDatasources[i]->SetOnSendToCrmConnector(
             [this](QObject*, const QString& aText) { return DatasourceSendToCrmConnector(aText); });
         mDatasources[i]->SetOnTranslate([this](QObject*, const QString& aText) { return DatasourceTranslate(aText); });

@@ -9,10 +9,16 @@
 // The identifier of the Outlook address-book type, whose configuration starts the exporter program.
 inline const QString kDossiflowDatasourceIdentifier = QStringLiteral("dossiflow");
 
+// What a settings page may need of the session, asked when it is needed.
+struct TDatasourcePageContext {
+    std::function<QString()> mTenantGuid;
+};
+
 // Makes the settings page of a type: parent, the type's identifier and its header.
 using TDatasourcePageFactory = TWizardStepDataSourceSettingsFrame* (*)(QWidget* aOwner,
                                                                        const QString& aIdentifier,
-                                                                       const QString& aHeader);
+                                                                       const QString& aHeader,
+                                                                       const TDatasourcePageContext& aContext);
 
 // One row of the type table.
 struct TDatasourceTypeRow {
@@ -67,6 +73,7 @@ public:
         mSendToCrmConnectorEvent = std::move(aEvent);
     }
     void SetOnTranslate(TStringToStringEvent aEvent) override { mTranslateEvent = std::move(aEvent); }
+    void SetOnGetTenantGuid(std::function<QString()> aEvent) override { mContext.mTenantGuid = std::move(aEvent); }
 
 private:
     bool DatasourceSendToCrmConnector(const QString& aText) const;
@@ -77,4 +84,5 @@ private:
     std::array<std::unique_ptr<TVoxidraConfiguration2014Datasource>, kDatasourceTypeCount> mDatasources;
     TStringToBooleanEvent mSendToCrmConnectorEvent;
     TStringToStringEvent mTranslateEvent;
+    TDatasourcePageContext mContext;
 };

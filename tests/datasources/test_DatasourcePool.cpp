@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Unit_WizardStepDataSourceSettingsFrame.h"
+
 #include "zolt/Unit_ZOLTApi.h"
 
 #include <QSet>
@@ -194,6 +196,11 @@ TEST_F(DatasourcePoolTest, ATypeWithoutItsPageYetSaysSoAndGivesNone) {
         if (row.mPage) {
             EXPECT_EQ(mPool.GetDatasourceTypePageAvailability(id), TDatasourcePageAvailability::eAvailable);
             EXPECT_TRUE(mPool.GetDatasourceTypePageUnavailableText(id).isEmpty());
+            // The type's own page, made for this type.
+            std::unique_ptr<TWizardStepDataSourceSettingsFrame> page(mPool.CreateWizardStepFrame(id, nullptr));
+            ASSERT_TRUE(page) << row.mIdentifier;
+            EXPECT_EQ(page->DatasourceIdentifier(), id);
+            EXPECT_EQ(page->DatasourceHeader(), mPool.GetDatasourceTypeHeader(id));
             continue;
         }
         ++withoutPage;
