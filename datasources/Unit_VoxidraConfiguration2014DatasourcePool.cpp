@@ -2,6 +2,7 @@
 
 #include "Unit_WizardStepDataSourceSettingsAssistPlannerFrame.h"
 #include "Unit_WizardStepDataSourceSettingsBrightpearlFrame.h"
+#include "Unit_WizardStepDataSourceSettingsFormFrame.h"
 #include "Unit_WizardStepDataSourceSettingsForthLIVEFrame.h"
 #include "Unit_WizardStepDataSourceSettingsKinabaseFrame.h"
 #include "Unit_WizardStepDataSourceSettingsSandayLIVEFrame.h"
@@ -186,7 +187,11 @@ public:
     QString Identifier() const override { return QString::fromLatin1(mRow.mIdentifier); }
     bool LiveSearchMethod() const override { return Has(R::kLiveSearch); }
     TWizardStepDataSourceSettingsFrame* CreateWizardStepFrame(QWidget* aOwner) const override {
-        return mRow.mPage ? mRow.mPage(aOwner, Identifier(), Header(), mContext) : nullptr;
+        if (mRow.mPage)
+            return mRow.mPage(aOwner, Identifier(), Header(), mContext);
+        // The plain forms are described by their own table beside the page.
+        const TSettingsForm* form = TWizardStepDataSourceSettingsFormFrame::FindForm(Identifier());
+        return form ? new TWizardStepDataSourceSettingsFormFrame(aOwner, Identifier(), Header(), *form) : nullptr;
     }
 
 protected:
@@ -330,7 +335,8 @@ TDatasourcePageAvailability
 TVoxidraConfiguration2014DatasourcePool::GetDatasourceTypePageAvailability(const QString& aIdentifier) const {
     for (size_t i = 0; i < kRows.size(); ++i)
         if (mDatasources[i]->Identifier() == aIdentifier)
-            return kRows[i].mPage ? TDatasourcePageAvailability::eAvailable
+            return kRows[i].mPage || TWizardStepDataSourceSettingsFormFrame::FindForm(aIdentifier)
+                       ? TDatasourcePageAvailability::eAvailable
                                   : TDatasourcePageAvailability::eNotAvailableYet;
     return TDatasourcePageAvailability::eUnknownType;
 }

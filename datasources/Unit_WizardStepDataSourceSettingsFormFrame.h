@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Unit_WizardStepDataSourceSettingsFrame.h"
+
+#include <vector>
+
+// One labelled text input of a form page.
+struct TSettingsFormInput {
+    enum TFlag : unsigned {
+        // A secret: shown as "*" with a toggle that reveals it while wanted.
+        kMasked = 1,
+        // Not needed to go on.
+        kOptional = 2,
+        // The caption is a product's own word and stays as written in every language.
+        kUntranslated = 4,
+        // The caption spans the page and the edit lies on the row below it, as wide as the page.
+        kWide = 8,
+    };
+    // The controls are Label_ and Edit_ followed by this name.
+    const char* mName;
+    // The setting the edit holds, letter case as the data source expects it.
+    const char* mKey;
+    const char* mCaption;
+    unsigned mFlags = 0;
+    const char* mHint = nullptr;
+};
+
+// A settings page made of nothing but labelled edits (or of a fixed message only): the edits' texts are
+// the settings one to one, in the order of the inputs.
+struct TSettingsForm {
+    const char* mIdentifier;
+    std::vector<TSettingsFormInput> mInputs;
+    // Where "Checking ..." shows during the test read.
+    int mStatusTop = 159;
+    int mEditLeft = 104;
+    int mEditWidth = 313;
+    int mEditTop = 48;
+    // A fixed message instead of inputs: the label's name, its text and its top.
+    const char* mMessageName = nullptr;
+    const char* mMessage = nullptr;
+    int mMessageTop = 51;
+    bool mMessageTranslated = false;
+};
+
+class TWizardStepDataSourceSettingsFormFrame : public TWizardStepDataSourceSettingsFrame {
+    Q_OBJECT
+public:
+    TWizardStepDataSourceSettingsFormFrame(QWidget* aOwner, const QString& aDatasourceIdentifier,
+                                           const QString& aDatasourceHeader, const TSettingsForm& aForm);
+
+    void ApplyStaticLanguage() override;
+    void SetDatasourceSettings(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) override;
+
+    // The form of a type, or none when its page is not a plain form.
+    static const TSettingsForm* FindForm(const QString& aIdentifier);
+
+protected:
+    const TSettingsForm& mForm;
+    std::vector<QLabel*> mLabels;
+    QLabel* mMessage = nullptr;
+};
+
+// Gives a masked edit a trailing toggle that shows its text while checked.
+void AddRevealToggle(QLineEdit* aEdit);
