@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QStyle>
 
+#include <algorithm>
+
 namespace {
 
 using I = TSettingsFormInput;
@@ -157,6 +159,13 @@ const std::vector<TSettingsForm>& Forms() {
                                                      {"SecretKey", "secretKey", "Secret key", key},
                                                      {"Url", "url", "URL", I::kUntranslated}}),
                                  176, 281));
+        // Shown as API key, server, database; the service takes the database before the server.
+        list.push_back(Form("Lime", {apiKey,
+                                     {"Database", "Database", "Database", 0, nullptr, nullptr, nullptr, 2},
+                                     {"Server", "Server", "Server", I::kUntranslated, nullptr, nullptr, nullptr, 1}}));
+        list.push_back(Form("Gripp", {{"ApiToken", "ApiToken", "API token", key},
+                                      {"Domain", "Domain", "Domain", I::kDomainHint, ".gripp.com"}}));
+        list.push_back(Form("Sap", {{"ApiDomain", "Domain", "Domain", I::kLowerCase, nullptr, "API "}, apiKey}));
         list.push_back(Form("Shopify", {{"Domain", "InstanceDomain", "Domain"}, apiKey}));
         list.push_back(Form("simplicate simple", {url,
                                                   {"ApiKey", "ApiKey", "Api key", fixedKey},
@@ -165,6 +174,21 @@ const std::vector<TSettingsForm>& Forms() {
         list.push_back(WithEdits(Form("WeClapp", {{"Token", "AuthenticationToken", "Authentication token", key},
                                                  {"Domain", "Domain", "Domain", 0, "https://<domain>.weclapp.com"}}),
                                  144, 273));
+
+        // Looked up live, with a key.
+        const I token{"Token", "Token", "Security token", key};
+        list.push_back(Form("AuditCase LIVE", {domain, token}));
+        list.push_back(Form("Blokkie LIVE", {domain, apiKey}));
+        list.push_back(Form("Comelit LIVE", {{"SecurityToken", "SecurityToken", "Security token", key}}));
+        list.push_back(WithEdits(
+            Form("Kolibri LIVE", {{"RealEstateAgencyId", "RealEstateAgencyId", "RealEstateAgency ID", I::kUntranslated}}),
+            144, 313));
+        list.push_back(Form("NxtPeople LIVE", {{"ApiToken", "ApiToken", "API token", key}}));
+        list.push_back(Form("SyncroMSP LIVE",
+                            {{"Domain", "Domain", "Domain", 0, "https://<domain>.syncromsp.com"}, token}));
+        list.push_back(Form("Tim LIVE", {{"TenantId", "TenantId", "Tenant", 0, nullptr, nullptr, " ID"},
+                                         {"UserId", "UserId", "User", 0, nullptr, nullptr, " ID"},
+                                         apiKey}));
 
         list.push_back(Message("Datev", "Label_Message", "No configuration is needed for a local Datev sync", 51,
                                false, 159));
@@ -202,7 +226,10 @@ TWizardStepDataSourceSettingsFormFrame::TWizardStepDataSourceSettingsFormFrame(Q
     : TWizardStepDataSourceSettingsFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader)
     , mForm(aForm) {
     int row = 0;
+    std::vector<std::pair<int, QLineEdit*>> tabOrder;
     for (const TSettingsFormInput& input : aForm.mInputs) {
+        if (input.mRow >= 0)
+            row = input.mRow;
         const int editTop = aForm.mEditTop + row * 27;
         QLabel* label = nullptr;
         QLineEdit* edit = AddSettingEdit(row, QString::fromLatin1(input.mName), QString::fromLatin1(input.mKey),
@@ -219,13 +246,19 @@ TWizardStepDataSourceSettingsFormFrame::TWizardStepDataSourceSettingsFormFrame(Q
             label->setGeometry(12, editTop + 3, aForm.mEditLeft - 16, 17);
             edit->setGeometry(aForm.mEditLeft, editTop, aForm.mEditWidth, 21);
         }
-        if (input.mHint)
+        if (input.mHint && !(input.mFlags & I::kDomainHint))
             edit->setPlaceholderText(QString::fromLatin1(input.mHint));
         if (input.mFlags & I::kMasked)
             AddRevealToggle(edit);
         mLabels.push_back(label);
+        mEdits.push_back(edit);
+        tabOrder.push_back({row, edit});
         ++row;
     }
+    std::stable_sort(tabOrder.begin(), tabOrder.end(),
+                     [](const auto& aLeft, const auto& aRight) { return aLeft.first < aRight.first; });
+    for (size_t i = 1; i < tabOrder.size(); ++i)
+        setTabOrder(tabOrder[i - 1].second, tabOrder[i].second);
     if (aForm.mMessageName) {
         mMessage = new QLabel(QString::fromLatin1(aForm.mMessage), this);
         mMessage->setObjectName(QString::fromLatin1(aForm.mMessageName));
@@ -239,7 +272,13 @@ void TWizardStepDataSourceSettingsFormFrame::ApplyStaticLanguage() {
     for (size_t i = 0; i < mLabels.size(); ++i) {
         const TSettingsFormInput& input = mForm.mInputs[i];
         const QString caption = QString::fromLatin1(input.mCaption);
-        mLabels[i]->setText((input.mFlags & I::kUntranslated) ? caption : Translate(caption));
+        QString text = (input.mFlags & I::kUntranslated) ? caption : Translate(caption);
+        if (input.mFlags & I::kLowerCase)
+            text = text.toLower();
+        mLabels[i]->setText(QString::fromLatin1(input.mPrefix) + text + QString::fromLatin1(input.mSuffix));
+        if (input.mFlags & I::kDomainHint)
+            mEdits[i]->setPlaceholderText(QLatin1Char('<') + Translate(QStringLiteral("Domain")).toLower() +
+                                          QLatin1Char('>') + QString::fromLatin1(input.mHint));
     }
     if (mMessage && mForm.mMessageTranslated)
         mMessage->setText(Translate(QString::fromLatin1(mForm.mMessage)));

@@ -15,6 +15,11 @@ struct TSettingsFormInput {
         kUntranslated = 4,
         // The caption spans the page and the edit lies on the row below it, as wide as the page.
         kWide = 8,
+        // The translation is lower-cased before the fixed prefix and suffix are put around it.
+        kLowerCase = 16,
+        // The hint is "<", the lower-cased translation of "Domain", ">" and the hint text, in the
+        // interface language.
+        kDomainHint = 32,
     };
     // The controls are Label_ and Edit_ followed by this name.
     const char* mName;
@@ -23,6 +28,11 @@ struct TSettingsFormInput {
     const char* mCaption;
     unsigned mFlags = 0;
     const char* mHint = nullptr;
+    // Fixed texts around the caption.
+    const char* mPrefix = nullptr;
+    const char* mSuffix = nullptr;
+    // The row on screen, and so in tab order, where it differs from the order of the settings.
+    int mRow = -1;
 };
 
 // A settings page made of nothing but labelled edits (or of a fixed message only): the edits' texts are
@@ -57,6 +67,7 @@ public:
 protected:
     const TSettingsForm& mForm;
     std::vector<QLabel*> mLabels;
+    std::vector<QLineEdit*> mEdits;
     QLabel* mMessage = nullptr;
 };
 

@@ -148,6 +148,17 @@ const FormCase kUserPasswordForms[] = {
     {"Shopify", {{"Domain", "InstanceDomain"}, {"ApiKey", "ApiKey"}}, {"ApiKey"}, {}, 159},
     {"simplicate simple", {{"Url", "Url"}, {"ApiKey", "ApiKey"}, {"ApiSecret", "ApiSecret"}}, {"ApiKey", "ApiSecret"}, {}, 134},
     {"WeClapp", {{"Token", "AuthenticationToken"}, {"Domain", "Domain"}}, {"Token"}, {}, 159},
+    {"Lime", {{"ApiKey", "ApiKey"}, {"Database", "Database"}, {"Server", "Server"}}, {"ApiKey"}, {}, 159},
+    {"Gripp", {{"ApiToken", "ApiToken"}, {"Domain", "Domain"}}, {"ApiToken"}, {}, 159},
+    {"Sap", {{"ApiDomain", "Domain"}, {"ApiKey", "ApiKey"}}, {"ApiKey"}, {}, 159},
+    // Looked up live.
+    {"AuditCase LIVE", {{"Domain", "Domain"}, {"Token", "Token"}}, {"Token"}, {}, 159},
+    {"Blokkie LIVE", {{"Domain", "Domain"}, {"ApiKey", "ApiKey"}}, {"ApiKey"}, {}, 159},
+    {"Comelit LIVE", {{"SecurityToken", "SecurityToken"}}, {"SecurityToken"}, {}, 159},
+    {"Kolibri LIVE", {{"RealEstateAgencyId", "RealEstateAgencyId"}}, {}, {}, 159},
+    {"NxtPeople LIVE", {{"ApiToken", "ApiToken"}}, {"ApiToken"}, {}, 159},
+    {"SyncroMSP LIVE", {{"Domain", "Domain"}, {"Token", "Token"}}, {"Token"}, {}, 159},
+    {"Tim LIVE", {{"TenantId", "TenantId"}, {"UserId", "UserId"}, {"ApiKey", "ApiKey"}}, {"ApiKey"}, {}, 159},
 };
 
 bool Contains(const std::vector<const char*>& aNames, const char* aName) {
@@ -249,6 +260,11 @@ TEST_F(FormPageTest, LabelsAreTranslatedExceptProductWordsAndMaskedInputsCanBeRe
         {"connectwise simple", "Site", "Site"},
         {"DynamicsNavision", "WebServiceUrl", "WebService URL"},
         {"SageCRM", "Url", "nl Web service URL"},
+        {"Sap", "ApiDomain", "API nl domain"},
+        {"Tim LIVE", "TenantId", "nl Tenant ID"},
+        {"Tim LIVE", "UserId", "nl User ID"},
+        {"Kolibri LIVE", "RealEstateAgencyId", "RealEstateAgency ID"},
+        {"Lime", "Server", "Server"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -276,6 +292,30 @@ TEST_F(FormPageTest, HintsShowWhileEmptyAndNeverReachTheSettings) {
     Edit(QStringLiteral("Token"))->setText(QStringLiteral("t"));
     EXPECT_EQ(Text(mPage->DatasourceSettings()), QStringLiteral("AuthenticationToken=t,Domain="));
     EXPECT_FALSE(mPage->ReadyToProceed());
+
+    // This hint follows the interface language.
+    Open("Gripp");
+    mPage->ApplyStaticLanguage();
+    EXPECT_EQ(Edit(QStringLiteral("Domain"))->placeholderText(), QStringLiteral("<nl domain>.gripp.com"));
+}
+
+TEST_F(FormPageTest, LimeShowsTheServerAboveTheDatabaseButWritesTheDatabaseFirst) {
+    Open("Lime");
+    QLineEdit* key = Edit(QStringLiteral("ApiKey"));
+    QLineEdit* server = Edit(QStringLiteral("Server"));
+    QLineEdit* database = Edit(QStringLiteral("Database"));
+    EXPECT_LT(key->y(), server->y());
+    EXPECT_LT(server->y(), database->y());
+    // Tab order: the edits met walking the focus chain from the key.
+    QList<QWidget*> tabbed;
+    for (QWidget* w = key; tabbed.size() < 3; w = w->nextInFocusChain())
+        if (qobject_cast<QLineEdit*>(w) && w->parent() == mPage.get())
+            tabbed << w;
+    EXPECT_EQ(tabbed, (QList<QWidget*>{key, server, database}));
+    key->setText(QStringLiteral("k"));
+    server->setText(QStringLiteral("s"));
+    EXPECT_FALSE(mPage->ReadyToProceed());
+    EXPECT_EQ(Text(mPage->DatasourceSettings()), QStringLiteral("ApiKey=k,Database=,Server=s"));
 }
 
 TEST_F(FormPageTest, PagesWithoutSettingsAreReadyAtOnceAndKeepNothing) {
