@@ -1,5 +1,6 @@
 #include "Unit_VoxidraConfiguration2014DatasourcePool.h"
 
+#include "Unit_WizardStepDataSourceSettingsActFrame.h"
 #include "Unit_WizardStepDataSourceSettingsAssistPlannerFrame.h"
 #include "Unit_WizardStepDataSourceSettingsBrightpearlFrame.h"
 #include "Unit_WizardStepDataSourceSettingsFormFrame.h"
@@ -35,7 +36,7 @@ TWizardStepDataSourceSettingsFrame* VozePage(QWidget* aOwner, const QString& aId
 // cloud and the local service; headers are what the type list shows.
 constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool::kDatasourceTypeCount> kRows = {{
     {0, "actessentials simple", "Act! Essentials", 0},
-    {1, "Act", "Act! Cloud", 0},
+    {1, "Act", "Act! Cloud", 0, &PageOf<TWizardStepDataSourceSettingsActFrame>},
     {2, "activecampaign simple", "ActiveCampaign", 0},
     {3, "AdminConsult", "Admin Consult", 0},
     {4, "Adsolut", "Adsolut", 0},

@@ -9,6 +9,7 @@
 #include "records/Unit_IdentifierValueRecord.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -348,6 +349,68 @@ TEST_F(FormPageTest, PagesWithoutSettingsAreReadyAtOnceAndKeepNothing) {
     EXPECT_TRUE(mPool.GetDatasourceTypeLiveSearchMethod(QStringLiteral("GoogleMaps LIVE")));
     EXPECT_FALSE(mPool.GetDatasourceTypeLiveSearchMethod(QStringLiteral("Datev")));
     EXPECT_TRUE(mPool.GetDatasourceTypeCloudMethod(QStringLiteral("Datev")));
+}
+
+TEST_F(FormPageTest, ActNeedsARegionAndASiteOnlyForTheCustomOne) {
+    Open("Act");
+    auto* region = mPage->findChild<QComboBox*>(QStringLiteral("ComboBox_Region"));
+    QLineEdit* site = Edit(QStringLiteral("CustomSite"));
+    ASSERT_TRUE(region && site);
+    EXPECT_EQ(region->currentIndex(), -1);
+    EXPECT_TRUE(site->isHidden());
+    EXPECT_EQ(Edit(QStringLiteral("Password"))->echoMode(), QLineEdit::Password);
+    Edit(QStringLiteral("Username"))->setText(QStringLiteral("u"));
+    Edit(QStringLiteral("Password"))->setText(QStringLiteral("p"));
+    Edit(QStringLiteral("Database"))->setText(QStringLiteral("d"));
+    EXPECT_FALSE(mPage->ReadyToProceed()) << "no region chosen";
+    EXPECT_EQ(Text(mPage->DatasourceSettings()), QStringLiteral("Username=u,Password=p,Database=d,Region=,CustomSite="));
+
+    mStateChanges = 0;
+    region->setCurrentIndex(4);
+    EXPECT_GT(mStateChanges, 0) << "a new region refreshes Next";
+    EXPECT_FALSE(site->isHidden());
+    EXPECT_FALSE(mPage->ReadyToProceed()) << "custom without a site";
+    site->setText(QStringLiteral("https://s/1-api"));
+    EXPECT_TRUE(mPage->ReadyToProceed());
+    EXPECT_EQ(Text(mPage->DatasourceSettings()),
+              QStringLiteral("Username=u,Password=p,Database=d,Region=custom,CustomSite=https://s/1-api"));
+
+    // Another region hides the site and writes it empty; Custom again brings the kept text back.
+    region->setCurrentIndex(3);
+    EXPECT_TRUE(site->isHidden());
+    EXPECT_TRUE(mPage->ReadyToProceed());
+    EXPECT_EQ(Text(mPage->DatasourceSettings()), QStringLiteral("Username=u,Password=p,Database=d,Region=eu,CustomSite="));
+    region->setCurrentIndex(4);
+    EXPECT_EQ(site->text(), QStringLiteral("https://s/1-api"));
+}
+
+TEST_F(FormPageTest, ActTakesItsStoredRegionBack) {
+    struct Case {
+        const char* region;
+        int index;
+        bool siteShown;
+        bool ready;
+    };
+    const Case cases[] = {
+        {"us", 0, false, true}, {"uk", 1, false, true},   {"au", 2, false, true},
+        {"eu", 3, false, true}, {"custom", 4, true, true}, {"EU", -1, false, false},
+        {"", -1, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.region);
+        Open("Act");
+        mPage->SetDatasourceSettings({{QStringLiteral("Username"), QStringLiteral("u")},
+                                      {QStringLiteral("Password"), QStringLiteral("p")},
+                                      {QStringLiteral("Database"), QStringLiteral("d")},
+                                      {QStringLiteral("Region"), QString::fromLatin1(c.region)},
+                                      {QStringLiteral("CustomSite"), QStringLiteral("https://s/1-api")}});
+        EXPECT_EQ(mPage->findChild<QComboBox*>(QStringLiteral("ComboBox_Region"))->currentIndex(), c.index);
+        EXPECT_EQ(!Edit(QStringLiteral("CustomSite"))->isHidden(), c.siteShown);
+        EXPECT_EQ(mPage->ReadyToProceed(), c.ready);
+        EXPECT_EQ(VariantValueToText(GetIdentifierValue(mPage->DatasourceSettings(), QStringLiteral("CustomSite"),
+                                                        QString())),
+                  c.siteShown ? QStringLiteral("https://s/1-api") : QString());
+    }
 }
 
 } // namespace
