@@ -175,6 +175,33 @@ const std::vector<TSettingsForm>& Forms() {
                                                  {"Domain", "Domain", "Domain", 0, "https://<domain>.weclapp.com"}}),
                                  144, 273));
 
+        // Keys with a version of the settings' layout that the service reads them by.
+        TSettingsForm afasOnline = WithEdits(Form("afasonline simple",
+                                                  {{"ParticipantNumber", "ParticipantNumber", "Participant number"},
+                                                   {"TokenXml", "TokenXml", "Token XML", key}},
+                                                  132),
+                                             152, 313);
+        afasOnline.mFixedPairs = {{"DatasourceVersion", "5"}};
+        list.push_back(std::move(afasOnline));
+        TSettingsForm afasProfit =
+            WithEdits(Form("afas simple",
+                           {{"ProfitServicesUrl", "ProfitServicesUrl", "Profit Services URL", I::kUntranslated},
+                            {"InSiteUrl", "InSiteUrl", "InSite URL", I::kUntranslated},
+                            {"TokenXml", "TokenXml", "Token XML", key}},
+                           132),
+                      152, 313);
+        afasProfit.mFixedPairs = {{"DatasourceVersion", "5"}};
+        list.push_back(std::move(afasProfit));
+        TSettingsForm fasterForward =
+            WithEdits(Form("FasterForwardElements", {{"Username", "UserName", "Username"},
+                                                     {"Secret", "Secret", "Secret", key},
+                                                     {"Database", "DataBase", "Subdomain"},
+                                                     {"OrganizationNumber", "OrganisationNumber",
+                                                      "Organization number", I::kOptional}}),
+                      144, 313);
+        fasterForward.mFixedPairs = {{"DatasourceVersion", "2"}};
+        list.push_back(std::move(fasterForward));
+
         // Looked up live, with a key.
         const I token{"Token", "Token", "Security token", key};
         list.push_back(Form("AuditCase LIVE", {domain, token}));
@@ -282,6 +309,13 @@ void TWizardStepDataSourceSettingsFormFrame::ApplyStaticLanguage() {
     }
     if (mMessage && mForm.mMessageTranslated)
         mMessage->setText(Translate(QString::fromLatin1(mForm.mMessage)));
+}
+
+TVoxidra2014CommunicationIdentifierValueRecordArray TWizardStepDataSourceSettingsFormFrame::GetDatasourceSettings() const {
+    auto settings = TWizardStepDataSourceSettingsFrame::GetDatasourceSettings();
+    for (const auto& [identifier, value] : mForm.mFixedPairs)
+        settings.push_back({QString::fromLatin1(identifier), QString::fromLatin1(value)});
+    return settings;
 }
 
 void TWizardStepDataSourceSettingsFormFrame::SetDatasourceSettings(

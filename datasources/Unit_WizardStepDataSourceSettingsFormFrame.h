@@ -2,6 +2,7 @@
 
 #include "Unit_WizardStepDataSourceSettingsFrame.h"
 
+#include <utility>
 #include <vector>
 
 // One labelled text input of a form page.
@@ -50,6 +51,8 @@ struct TSettingsForm {
     const char* mMessage = nullptr;
     int mMessageTop = 51;
     bool mMessageTranslated = false;
+    // Pairs written after the inputs on every call, never shown or read back.
+    std::vector<std::pair<const char*, const char*>> mFixedPairs;
 };
 
 class TWizardStepDataSourceSettingsFormFrame : public TWizardStepDataSourceSettingsFrame {
@@ -59,6 +62,7 @@ public:
                                            const QString& aDatasourceHeader, const TSettingsForm& aForm);
 
     void ApplyStaticLanguage() override;
+    TVoxidra2014CommunicationIdentifierValueRecordArray GetDatasourceSettings() const override;
     void SetDatasourceSettings(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) override;
 
     // The form of a type, or none when its page is not a plain form.

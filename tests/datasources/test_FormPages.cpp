@@ -71,6 +71,8 @@ struct FormCase {
     std::vector<const char*> masked;
     std::vector<const char*> optional;
     int statusTop;
+    // The fixed pairs written after the edits.
+    const char* fixedTail = "";
 };
 
 const FormCase kUserPasswordForms[] = {
@@ -152,6 +154,21 @@ const FormCase kUserPasswordForms[] = {
     {"Lime", {{"ApiKey", "ApiKey"}, {"Database", "Database"}, {"Server", "Server"}}, {"ApiKey"}, {}, 159},
     {"Gripp", {{"ApiToken", "ApiToken"}, {"Domain", "Domain"}}, {"ApiToken"}, {}, 159},
     {"Sap", {{"ApiDomain", "Domain"}, {"ApiKey", "ApiKey"}}, {"ApiKey"}, {}, 159},
+    // With a fixed version pair.
+    {"afasonline simple", {{"ParticipantNumber", "ParticipantNumber"}, {"TokenXml", "TokenXml"}}, {"TokenXml"}, {}, 132,
+     ",DatasourceVersion=5"},
+    {"afas simple",
+     {{"ProfitServicesUrl", "ProfitServicesUrl"}, {"InSiteUrl", "InSiteUrl"}, {"TokenXml", "TokenXml"}},
+     {"TokenXml"},
+     {},
+     132,
+     ",DatasourceVersion=5"},
+    {"FasterForwardElements",
+     {{"Username", "UserName"}, {"Secret", "Secret"}, {"Database", "DataBase"}, {"OrganizationNumber", "OrganisationNumber"}},
+     {"Secret"},
+     {"OrganizationNumber"},
+     159,
+     ",DatasourceVersion=2"},
     // Looked up live.
     {"AuditCase LIVE", {{"Domain", "Domain"}, {"Token", "Token"}}, {"Token"}, {}, 159},
     {"Blokkie LIVE", {{"Domain", "Domain"}, {"ApiKey", "ApiKey"}}, {"ApiKey"}, {}, 159},
@@ -186,7 +203,7 @@ TEST_F(FormPageTest, FormsWriteEveryEditUnderItsKeyInOrderAndNeedEveryRequiredOn
             EXPECT_EQ(edit->actions().size(), masked ? 1 : 0) << name;
         }
         EXPECT_TRUE(mPage->ReadyToProceed());
-        EXPECT_EQ(Text(mPage->DatasourceSettings()), expected.join(QLatin1Char(',')));
+        EXPECT_EQ(Text(mPage->DatasourceSettings()), expected.join(QLatin1Char(',')) + QString::fromLatin1(c.fixedTail));
 
         for (const auto& [name, key] : c.edits) {
             QLineEdit* edit = Edit(QString::fromLatin1(name));
@@ -206,7 +223,8 @@ TEST_F(FormPageTest, FormsWriteEveryEditUnderItsKeyInOrderAndNeedEveryRequiredOn
         EXPECT_FALSE(mPage->FinishConfiguration());
         ASSERT_EQ(mRequests.size(), 1);
         EXPECT_EQ(mRequests[0], QString::fromLatin1(c.type) + QStringLiteral(" 50 ") + Text(mPage->DatasourceSettings()));
-        EXPECT_TRUE(mRequests[0].endsWith(QString::fromLatin1(c.edits.back().second) + QLatin1Char('=')));
+        EXPECT_TRUE(mRequests[0].endsWith(QString::fromLatin1(c.edits.back().second) + QLatin1Char('=') +
+                                          QString::fromLatin1(c.fixedTail)));
         EXPECT_EQ(mPage->GetStateLabelTop(), c.statusTop);
         EXPECT_EQ(mPage->StateText(), mPool.GetDatasourceTypeHeader(QString::fromLatin1(c.type)) +
                                           QStringLiteral(" wordt gecontroleerd"));
@@ -222,12 +240,15 @@ TEST_F(FormPageTest, StoredSettingsComeBackIntoTheirEditsByExactKey) {
             stored.push_back({QString::fromLatin1(key), QString::fromLatin1(name) + QStringLiteral(" value")});
         // Another type's extra setting is no concern of this page.
         stored.push_back({QStringLiteral("Extra"), QStringLiteral("x")});
+        // A fixed pair is the page's own, whatever was stored.
+        stored.push_back({QStringLiteral("DatasourceVersion"), QStringLiteral("9")});
         mStateChanges = 0;
         mPage->SetDatasourceSettings(stored);
         EXPECT_GT(mStateChanges, 0);
         EXPECT_TRUE(mPage->ReadyToProceed());
         stored.pop_back();
-        EXPECT_EQ(Text(mPage->DatasourceSettings()), Text(stored));
+        stored.pop_back();
+        EXPECT_EQ(Text(mPage->DatasourceSettings()), Text(stored) + QString::fromLatin1(c.fixedTail));
 
         // A key in another letter case is a different key: its edit is left empty.
         Settings otherCase;
