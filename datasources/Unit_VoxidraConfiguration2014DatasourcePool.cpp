@@ -1,7 +1,9 @@
 #include "Unit_VoxidraConfiguration2014DatasourcePool.h"
 
+#include "Unit_WizardStepDataSourceSettingsActFrame.h"
 #include "Unit_WizardStepDataSourceSettingsAssistPlannerFrame.h"
 #include "Unit_WizardStepDataSourceSettingsBrightpearlFrame.h"
+#include "Unit_WizardStepDataSourceSettingsFormFrame.h"
 #include "Unit_WizardStepDataSourceSettingsForthLIVEFrame.h"
 #include "Unit_WizardStepDataSourceSettingsKinabaseFrame.h"
 #include "Unit_WizardStepDataSourceSettingsSandayLIVEFrame.h"
@@ -34,7 +36,7 @@ TWizardStepDataSourceSettingsFrame* VozePage(QWidget* aOwner, const QString& aId
 // cloud and the local service; headers are what the type list shows.
 constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool::kDatasourceTypeCount> kRows = {{
     {0, "actessentials simple", "Act! Essentials", 0},
-    {1, "Act", "Act! Cloud", 0},
+    {1, "Act", "Act! Cloud", 0, &PageOf<TWizardStepDataSourceSettingsActFrame>},
     {2, "activecampaign simple", "ActiveCampaign", 0},
     {3, "AdminConsult", "Admin Consult", 0},
     {4, "Adsolut", "Adsolut", 0},
@@ -186,7 +188,11 @@ public:
     QString Identifier() const override { return QString::fromLatin1(mRow.mIdentifier); }
     bool LiveSearchMethod() const override { return Has(R::kLiveSearch); }
     TWizardStepDataSourceSettingsFrame* CreateWizardStepFrame(QWidget* aOwner) const override {
-        return mRow.mPage ? mRow.mPage(aOwner, Identifier(), Header(), mContext) : nullptr;
+        if (mRow.mPage)
+            return mRow.mPage(aOwner, Identifier(), Header(), mContext);
+        // The plain forms are described by their own table beside the page.
+        const TSettingsForm* form = TWizardStepDataSourceSettingsFormFrame::FindForm(Identifier());
+        return form ? new TWizardStepDataSourceSettingsFormFrame(aOwner, Identifier(), Header(), *form) : nullptr;
     }
 
 protected:
@@ -330,7 +336,8 @@ TDatasourcePageAvailability
 TVoxidraConfiguration2014DatasourcePool::GetDatasourceTypePageAvailability(const QString& aIdentifier) const {
     for (size_t i = 0; i < kRows.size(); ++i)
         if (mDatasources[i]->Identifier() == aIdentifier)
-            return kRows[i].mPage ? TDatasourcePageAvailability::eAvailable
+            return kRows[i].mPage || TWizardStepDataSourceSettingsFormFrame::FindForm(aIdentifier)
+                       ? TDatasourcePageAvailability::eAvailable
                                   : TDatasourcePageAvailability::eNotAvailableYet;
     return TDatasourcePageAvailability::eUnknownType;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "Unit_WizardStepDataSourceSettingsFrame.h"
+#include "Unit_WizardStepDataSourceSettingsFormFrame.h"
 
 #include "zolt/Unit_ZOLTApi.h"
 
@@ -193,7 +194,7 @@ TEST_F(DatasourcePoolTest, ATypeWithoutItsPageYetSaysSoAndGivesNone) {
     int withoutPage = 0;
     for (const TDatasourceTypeRow& row : TVoxidraConfiguration2014DatasourcePool::Rows()) {
         const QString id = QString::fromLatin1(row.mIdentifier);
-        if (row.mPage) {
+        if (row.mPage || TWizardStepDataSourceSettingsFormFrame::FindForm(id)) {
             EXPECT_EQ(mPool.GetDatasourceTypePageAvailability(id), TDatasourcePageAvailability::eAvailable);
             EXPECT_TRUE(mPool.GetDatasourceTypePageUnavailableText(id).isEmpty());
             // The type's own page, made for this type.
