@@ -260,11 +260,15 @@ TEST_F(LoginFormFixture, ShowStateShortensWithThreeDotsOnlyWhenWiderThanTheLine)
         EXPECT_EQ(line->font().underline(), c.shortened);
         QTest::mouseClick(line, Qt::LeftButton);
         if (c.shortened) {
-            // The longest prefix that fits with the dots, and the dots are ASCII.
-            int keep = c.text.size();
-            while (keep > 0 && metrics.horizontalAdvance(c.text.left(keep) + QStringLiteral("...")) > 296)
-                --keep;
-            EXPECT_EQ(line->text(), c.text.left(keep) + QStringLiteral("..."));
+            // A prefix with ASCII dots that fits the line, and the longest such: one letter more would
+            // not fit.
+            const QString shown = line->text();
+            ASSERT_TRUE(shown.endsWith(QLatin1String("..."))) << shown.toStdString();
+            const QString prefix = shown.chopped(3);
+            EXPECT_FALSE(prefix.isEmpty());
+            EXPECT_TRUE(c.text.startsWith(prefix)) << shown.toStdString();
+            EXPECT_LE(metrics.horizontalAdvance(shown), 296);
+            EXPECT_GT(metrics.horizontalAdvance(c.text.left(prefix.size() + 1) + QStringLiteral("...")), 296);
             EXPECT_EQ(line->toolTip(), c.text);
             EXPECT_EQ(line->cursor().shape(), Qt::PointingHandCursor);
             ASSERT_EQ(boxes.size(), 1u);
