@@ -14,6 +14,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "BrandPictureVariants.h"
+
 namespace {
 
 struct MessageBoxCall {
@@ -319,7 +321,7 @@ TEST(LoginFormRules, DragAreaLeavesTheCloseImageAndTheInputPanelsOut) {
         QPoint pos;
         bool drag;
     };
-    const Case cases[] = {{{355, 16}, true},   {{356, 16}, false}, {{356, 17}, true},  {{371, 0}, false},
+    const Case cases[] = {{{355, 16}, true},   {{356, 16}, false}, {{356, 17}, true},   {{371, 0}, false},
                           {{0, 0}, true},      {{200, 300}, true}, {{200, 115}, false}, {{14, 92}, false},
                           {{350, 195}, false}, {{13, 115}, true},  {{200, 140}, true}};
     for (const Case& c : cases)
@@ -375,39 +377,22 @@ TEST(LoginFormDrag, WithoutAWindowManagerTheWindowFollowsTheMouse) {
 }
 
 TEST_F(LoginFormFixture, BrandProductChoosesTheOneVisibleBackground) {
-    struct Case {
-        const char* product;
-        const char* visible;
-    };
-    const Case cases[] = {
-        {"Solvarin Contact Green", "Image_Background_SolvarinContactGreen"},
-        {"Solvarin Palvex", "Image_Background_SolvarinContact"},
-        {"Dravo", "Image_Background_Dravo"},
-        {"Palvex", "Image_Background_Prenta"},
-        {"Palvex Connector", "Image_Background_Prenta"},
-        {"Brenvo CTI", "Image_Background_BrenvoCTI"},
-        {"Quellmark", "Image_Background_Quellmark"},
-        {"quellmark", "Image_Background"},
-        {"Someone Else", "Image_Background"},
-    };
-    const QStringList all = {"Image_Background",
-                             "Image_Background_SolvarinContactGreen",
-                             "Image_Background_SolvarinContact",
-                             "Image_Background_Dravo",
-                             "Image_Background_Prenta",
-                             "Image_Background_BrenvoCTI",
-                             "Image_Background_Quellmark"};
-    for (const Case& c : cases) {
+    QStringList all;
+    for (const auto& variant : kBrandPictureVariants)
+        all << QStringLiteral("Image_Background") + QLatin1String(variant.mVariant);
+    all.removeDuplicates();
+    for (const auto& c : kBrandPictureVariants) {
         TBrandValues brand = mSavedBrand;
-        brand.Product = QString::fromUtf8(c.product);
+        brand.Product = QString::fromUtf8(c.mProduct);
         SetBrand(brand);
         Make();
+        const QString visible = QStringLiteral("Image_Background") + QLatin1String(c.mVariant);
         for (const QString& name : all) {
             auto* picture = form->findChild<QLabel*>(name);
             ASSERT_NE(picture, nullptr) << name.toStdString();
             EXPECT_FALSE(picture->pixmap().isNull()) << name.toStdString();
-            EXPECT_EQ(picture->isVisibleTo(form.get()), name == QLatin1String(c.visible))
-                << c.product << " / " << name.toStdString();
+            EXPECT_EQ(picture->isVisibleTo(form.get()), name == visible)
+                << c.mProduct << " / " << name.toStdString();
         }
     }
 }
