@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using U = TIntegrationDialogUpdates;
@@ -208,30 +210,53 @@ TEST(ConfigurationDialogs, HandlersAskWithTheListedValuesAndSendNothingOnCancel)
               QStringLiteral("week"));
 }
 
+namespace {
+
+// Answers the next modal dialog as soon as it is up. A failed assertion inside aAnswer returns before
+// the dialog is closed; the dialog is then closed here, so that the test reports it instead of waiting.
+void AnswerTheNextModalDialog(std::function<void(QDialog&)> aAnswer) {
+    auto* poll = new QTimer(QCoreApplication::instance());
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, aAnswer = std::move(aAnswer)] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        aAnswer(*dialog);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the answer left the dialog open";
+            dialog->reject();
+        }
+    });
+    poll->start();
+}
+
+} // namespace
+
 // The real dialogs, answered as a user would answer them.
 TEST(ConfigurationDialogs, RealDialogsReturnTheTypedValues) {
     TIntegrationDialogs dialogs;
-    QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("Edit_Name"));
+    AnswerTheNextModalDialog([](QDialog& aDialog) {
+        auto* edit = aDialog.findChild<QLineEdit*>(QStringLiteral("Edit_Name"));
+        ASSERT_NE(edit, nullptr);
         edit->setText(QStringLiteral("Renamed"));
-        dialog->findChild<QPushButton*>(QStringLiteral("Button_OK"))->click();
+        aDialog.findChild<QPushButton*>(QStringLiteral("Button_OK"))->click();
     });
     EXPECT_EQ(dialogs.AskReplicatorName(nullptr, QStringLiteral("Alpha")), QStringLiteral("Renamed"));
 
-    QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        dialog->findChild<QPushButton*>(QStringLiteral("Button_Cancel"))->click();
+    AnswerTheNextModalDialog([](QDialog& aDialog) {
+        auto* cancel = aDialog.findChild<QPushButton*>(QStringLiteral("Button_Cancel"));
+        ASSERT_NE(cancel, nullptr);
+        cancel->click();
     });
     EXPECT_EQ(dialogs.AskLocationInfo(nullptr, QStringLiteral("30"), QStringLiteral("31")), std::nullopt);
 
-    QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_NE(dialog, nullptr);
-        dialog->findChild<QComboBox*>(QStringLiteral("ComboBox_Synchronization"))->setCurrentIndex(3);
-        dialog->findChild<QPushButton*>(QStringLiteral("Button_OK"))->click();
+    AnswerTheNextModalDialog([](QDialog& aDialog) {
+        auto* combo = aDialog.findChild<QComboBox*>(QStringLiteral("ComboBox_Synchronization"));
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(3);
+        aDialog.findChild<QPushButton*>(QStringLiteral("Button_OK"))->click();
     });
     const auto answer = dialogs.AskSynchronizationInfo(nullptr, true, QStringLiteral("day"), true);
     ASSERT_TRUE(answer);

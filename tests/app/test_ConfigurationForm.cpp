@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "BrandPictureVariants.h"
+
 namespace {
 
 using TForm = TVoxidraConfiguration2014ConfigurationForm;
@@ -316,27 +318,9 @@ TEST_F(ConfigurationForm, LowerLinksOpenOnlyWhatIsSafe) {
 }
 
 TEST_F(ConfigurationForm, BrandPictureVariants) {
-    struct Case {
-        const char* Product;
-        const char* User;
-        const char* Application;
-    };
-    const Case cases[] = {
-        {"Solvarin Contact Green", "Image_User_SolvarinContactGreen",
-         "Image_GeneralInformationApplication_SolvarinContactGreen"},
-        {"Solvarin Palvex", "Image_User_SolvarinContact",
-         "Image_GeneralInformationApplication_SolvarinContact"},
-        {"Dravo", "Image_User_Dravo", "Image_GeneralInformationApplication_Dravo"},
-        {"Palvex", "Image_User_Prenta", "Image_GeneralInformationApplication_Prenta"},
-        {"Palvex Connector", "Image_User_Prenta", "Image_GeneralInformationApplication_Prenta"},
-        {"Brenvo CTI", "Image_User_BrenvoCTI", "Image_GeneralInformationApplication_Dravo"},
-        {"Quellmark", "Image_User_Quellmark", "Image_GeneralInformationApplication_Quellmark"},
-        {"quellmark", "Image_User", "Image_GeneralInformationApplication"},
-        {"Tavrin", "Image_User", "Image_GeneralInformationApplication"},
-    };
-    for (const Case& c : cases) {
+    for (const auto& c : kBrandPictureVariants) {
         TBrandValues brand = Brand();
-        brand.Product = QString::fromLatin1(c.Product);
+        brand.Product = QString::fromLatin1(c.mProduct);
         TBrandScope scope(brand);
         Create();
         QStringList users, applications;
@@ -348,8 +332,10 @@ TEST_F(ConfigurationForm, BrandPictureVariants) {
             if (label->objectName().startsWith(QLatin1String("Image_GeneralInformationApplication")))
                 applications << label->objectName();
         }
-        EXPECT_EQ(users, QStringList{QString::fromLatin1(c.User)}) << c.Product;
-        EXPECT_EQ(applications, QStringList{QString::fromLatin1(c.Application)}) << c.Product;
+        EXPECT_EQ(users, QStringList{QStringLiteral("Image_User") + QLatin1String(c.mVariant)}) << c.mProduct;
+        EXPECT_EQ(applications, QStringList{QStringLiteral("Image_GeneralInformationApplication") +
+                                            QLatin1String(c.mApplicationVariant)})
+            << c.mProduct;
     }
 }
 
@@ -694,8 +680,9 @@ TEST_F(ConfigurationForm, TheScriptSummaryShowsEveryLineWithoutAScrollBar) {
 // looked selected beside the entry of the page shown.
 TEST_F(ConfigurationForm, AfterTheMenuIsRebuiltOnlyTheShownPagesEntryLooksSelected) {
     const QColor dark(0x30, 0x6F, 0x44);
-    auto list = std::vector{TFakeCentral::Integration("A", "Alpha"), TFakeCentral::Integration("B", "Beta"),
-                            TFakeCentral::DefaultScripts({TFakeCentral::Script("One"), TFakeCentral::Script("Two")})};
+    auto list =
+        std::vector{TFakeCentral::Integration("A", "Alpha"), TFakeCentral::Integration("B", "Beta"),
+                    TFakeCentral::DefaultScripts({TFakeCentral::Script("One"), TFakeCentral::Script("Two")})};
     Apply(list);
     mForm->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(mForm.get()));
@@ -715,8 +702,8 @@ TEST_F(ConfigurationForm, AfterTheMenuIsRebuiltOnlyTheShownPagesEntryLooksSelect
         EXPECT_EQ(mForm->SelectedScriptIndex(), c.mScript) << c.mEntry;
         TKeyPressPanel* shown = Panel(QString::fromLatin1(c.mEntry));
         EXPECT_EQ(QApplication::focusWidget(), shown) << c.mEntry;
-        for (const char* name : {"mMenuGeneralInformation", "MenuReplicator:A", "MenuReplicator:B", "MenuScript:0",
-                                 "MenuScript:1"}) {
+        for (const char* name : {"mMenuGeneralInformation", "MenuReplicator:A", "MenuReplicator:B",
+                                 "MenuScript:0", "MenuScript:1"}) {
             TKeyPressPanel* entry = Panel(QString::fromLatin1(name));
             EXPECT_EQ(entry->palette().color(QPalette::Window) == dark, entry == shown)
                 << c.mEntry << " shown; " << name << " looks " << (entry == shown ? "idle" : "selected");

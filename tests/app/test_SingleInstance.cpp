@@ -176,22 +176,26 @@ TEST(SingleInstance, AKilledHolderLeavesNoStaleLock) {
 
 TEST(SingleInstance, TwoStartsAtOnceLeaveOneRunning) {
     QTemporaryDir dir;
-    const QByteArray dirPath = QFile::encodeName(dir.path());
     constexpr int kStarts = 6;
     pid_t children[kStarts];
     int go[2];
+    int quit[2];
     ASSERT_EQ(::pipe(go), 0);
+    ASSERT_EQ(::pipe(quit), 0);
     for (pid_t& child : children) {
         child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            // Only the test writes: when it is gone, the reads end.
+            ::close(go[1]);
+            ::close(quit[1]);
             char byte;
             (void)!::read(go[0], &byte, 1);
             TSingleInstance instance(kName, dir.path(), QString());
-            const auto result = instance.Start(3000);
+            const auto result = instance.Start(30000);
             if (result == TSingleInstance::TStartResult::eFirstInstance) {
-                // Stay up long enough for the others to find us, answering nothing but the accept.
-                ::usleep(800 * 1000);
+                // Stay up, answering nothing but the accept, until every other start has ended.
+                (void)!::read(quit[0], &byte, 1);
                 ::_exit(10);
             }
             ::_exit(result == TSingleInstance::TStartResult::eOtherActivated ? 20 : 30);
@@ -199,19 +203,37 @@ TEST(SingleInstance, TwoStartsAtOnceLeaveOneRunning) {
     }
     (void)!::write(go[1], "xxxxxxxx", kStarts);
     int firsts = 0, activated = 0, other = 0;
-    for (pid_t child : children) {
-        int status = 0;
-        ::waitpid(child, &status, 0);
-        const int code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    auto count = [&](int aStatus) {
+        const int code = WIFEXITED(aStatus) ? WEXITSTATUS(aStatus) : -1;
         firsts += code == 10;
         activated += code == 20;
         other += code != 10 && code != 20;
+    };
+    // All but the first end by themselves; a second first would wait for the quit too, so the wait
+    // for them has a limit.
+    int ended = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (ended < kStarts - 1 && waited.elapsed() < 60000) {
+        int status = 0;
+        if (::waitpid(-1, &status, WNOHANG) > 0) {
+            ++ended;
+            count(status);
+        } else {
+            ::usleep(5000);
+        }
+    }
+    (void)!::write(quit[1], "xxxxxxxx", kStarts);
+    for (; ended < kStarts; ++ended) {
+        int status = 0;
+        ::waitpid(-1, &status, 0);
+        count(status);
     }
     EXPECT_EQ(firsts, 1);
     EXPECT_EQ(activated, kStarts - 1);
     EXPECT_EQ(other, 0);
-    ::close(go[0]);
-    ::close(go[1]);
+    for (int fd : {go[0], go[1], quit[0], quit[1]})
+        ::close(fd);
 }
 
 TEST(SingleInstance, AClientOfAnotherUserIsIgnored) {

@@ -590,17 +590,39 @@ TEST_F(CentralObjectTest, TestCallFieldsStartAsDefaultsAndSavedValuesReplaceSix)
         EXPECT_EQ(text(fields, "Ddi name"), QStringLiteral("Support"));
         EXPECT_EQ(text(fields, "Application name"), QString());
     }
+    const struct {
+        const char* mSaved;
+        const char* mField;
+        const char* mValue;
+    } saved[] = {{"Number", "Caller number", "0201234567"},
+                 {"NumberName", "Caller name", "Piet Pieters"},
+                 {"Device", "Device number", "101"},
+                 {"DeviceName", "Device name", "Desk 101"},
+                 {"DDI", "Ddi number", "300"},
+                 {"DDIName", "Ddi name", "Sales"}};
+    // The key is written when it is closed.
+    const auto save = [](const std::function<void(TRegistryKey&)>& aChange) {
+        aChange(*TRegistryKey::Create(TSignInStore(Brand().Product).KeyPath()));
+    };
+    save([&](TRegistryKey& aKey) {
+        for (const auto& value : saved)
+            aKey.WriteString(QStringLiteral("TestScriptValues/") + QLatin1String(value.mSaved),
+                             QString::fromLatin1(value.mValue));
+    });
     {
-        auto key = TRegistryKey::Create(TSignInStore(Brand().Product).KeyPath());
-        key->WriteString(QStringLiteral("TestScriptValues/Number"), QStringLiteral("0201234567"));
-        key->WriteString(QStringLiteral("TestScriptValues/DDI"), QStringLiteral("300"));
+        auto central = MakeCentral();
+        const auto& fields = central->TestScriptCallFields();
+        ASSERT_EQ(fields.size(), 8u);
+        for (const auto& value : saved)
+            EXPECT_EQ(text(fields, value.mField), QString::fromLatin1(value.mValue)) << value.mField;
+        EXPECT_EQ(text(fields, "Start time").size(), 19);
+        EXPECT_EQ(text(fields, "Application name"), QString());
     }
+    save([](TRegistryKey& aKey) { aKey.DeleteValue(QStringLiteral("TestScriptValues/Device")); });
     auto central = MakeCentral();
-    const auto& fields = central->TestScriptCallFields();
-    EXPECT_EQ(text(fields, "Caller number"), QStringLiteral("0201234567"));
-    EXPECT_EQ(text(fields, "Ddi number"), QStringLiteral("300"));
-    EXPECT_EQ(text(fields, "Device number"), QString()) << "a missing saved value reads as empty";
-    EXPECT_EQ(text(fields, "Start time").size(), 19);
+    EXPECT_EQ(text(central->TestScriptCallFields(), "Device number"), QString())
+        << "a missing saved value reads as empty";
+    EXPECT_EQ(text(central->TestScriptCallFields(), "Device name"), QStringLiteral("Desk 101"));
 }
 
 TEST_F(CentralObjectTest, EachUpdateSendsItsUpdateKindAndAnUnchangedScriptSendsNothing) {

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "X11Desktop.h"
+
 namespace {
 
 bool OnX11() {
@@ -95,18 +97,19 @@ TEST(WindowsX11, SplashStaysOverAWindowRaisedAboveIt) {
 TEST(WindowsX11, SignInWindowMovesWithTheMouseWithoutAWindowManager) {
     if (!OnX11())
         GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb under an X server";
+    // With a window manager the server moves the window itself; the window follows only without one.
+    if (TX11Display().WindowManagerRunning())
+        GTEST_SKIP() << "a window manager runs on this X server";
     TVoxidraConfiguration2014LoginForm form;
     form.move(200, 150);
     form.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    Settle();
     const QPoint start = form.pos();
     const QPoint press(100, 30);
     const QPoint globalPress = form.mapToGlobal(press);
     QMouseEvent down(QEvent::MouseButtonPress, QPointF(press), QPointF(globalPress), Qt::LeftButton,
                      Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&form, &down);
-    // With a window manager the server moves the window itself; without one the window follows.
     const QPoint globalMove = globalPress + QPoint(60, 40);
     QMouseEvent move(QEvent::MouseMove, QPointF(press + QPoint(60, 40)), QPointF(globalMove), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
@@ -114,10 +117,8 @@ TEST(WindowsX11, SignInWindowMovesWithTheMouseWithoutAWindowManager) {
     QMouseEvent up(QEvent::MouseButtonRelease, QPointF(press + QPoint(60, 40)), QPointF(globalMove),
                    Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&form, &up);
-    Settle();
-    if (form.pos() == start)
-        GTEST_SKIP() << "a window manager took the move";
-    EXPECT_EQ(form.pos(), start + QPoint(60, 40));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.pos() == start + QPoint(60, 40); }, 5000))
+        << "the window is at " << form.pos().x() << ',' << form.pos().y();
 }
 
 int main(int argc, char** argv) {

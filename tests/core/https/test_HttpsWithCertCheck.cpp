@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+
 #include <thread>
 
 namespace {
@@ -202,21 +205,47 @@ TEST_F(HttpsRequestTest, LineBreakInAHeaderValueIsRefusedBeforeAnythingIsSent) {
     EXPECT_TRUE(sServer->Requests().empty());
 }
 
-TEST_F(HttpsRequestTest, RedirectsStayOnHttpsAndCredentialsStayWithTheirHost) {
+TEST_F(HttpsRequestTest, CredentialsStayWithTheirHostOnARedirect) {
     // Same server reached as "localhost": another host name for curl.
     TFakeCloudAnswer toOtherHost;
     toOtherHost.mStatus = 302;
     toOtherHost.mExtraHeaders = {
         {"Location", QStringLiteral("https://localhost:%1/echo").arg(sServer->Port()).toUtf8()}};
     sServer->SetAnswer("/elsewhere", toOtherHost);
-    const auto r =
-        THttpsWithCertCheck::GetBearerAuth(Url("elsewhere"), QStringLiteral("secret-token"), QString(), 5000);
-    EXPECT_EQ(r.ResponseStatus, eHttpsWithCertCheckResponseStatusSuccess) << r.ResponseBody.toStdString();
-    const auto requests = sServer->Requests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].Header("Authorization"), "Bearer secret-token");
-    EXPECT_EQ(requests[1].Header("Authorization"), "");
+    struct Case {
+        const char* mName;
+        std::function<THttpsWithCertCheckResponse()> mCall;
+        QByteArray mAuthorization;
+    };
+    const Case cases[] = {
+        {"bearer",
+         [&] {
+             return THttpsWithCertCheck::GetBearerAuth(Url("elsewhere"), QStringLiteral("secret-token"),
+                                                       QString(), 5000);
+         },
+         "Bearer secret-token"},
+        {"basic",
+         [&] {
+             return THttpsWithCertCheck::GetBasicAuth(Url("elsewhere"), QStringLiteral("ann"),
+                                                      QStringLiteral("pw"), QString(), 5000);
+         },
+         "Basic " + QByteArray("ann:pw").toBase64()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mName);
+        sServer->ClearRequests();
+        const auto r = c.mCall();
+        EXPECT_EQ(r.ResponseStatus, eHttpsWithCertCheckResponseStatusSuccess) << r.ResponseBody.toStdString();
+        const auto requests = sServer->Requests();
+        ASSERT_EQ(requests.size(), 2u);
+        EXPECT_EQ(requests[0].Header("Authorization"), c.mAuthorization);
+        EXPECT_EQ(requests[1].Header("Authorization"), "");
+    }
+}
 
+TEST_F(HttpsRequestTest, RedirectsStayOnHttpsAndEndAfterFive) {
+    TFakeCloudAnswer toOtherHost;
+    toOtherHost.mStatus = 302;
     TFakeCloudAnswer toHttp = toOtherHost;
     toHttp.mExtraHeaders = {{"Location", "http://127.0.0.1:1/"}};
     sServer->SetAnswer("/downgrade", toHttp);
@@ -247,15 +276,19 @@ TEST_F(HttpsRequestTest, RedirectToAnotherHostIsFollowedForGetOnly) {
     };
     const TCase cases[] = {
         {"307 POST elsewhere", 307, otherHost,
-         [&](const QString& u) { return THttpsWithCertCheck::PostNoAuth(u, body, ct, 5000); }, 1, body.toUtf8()},
+         [&](const QString& u) { return THttpsWithCertCheck::PostNoAuth(u, body, ct, 5000); }, 1,
+         body.toUtf8()},
         {"308 PUT elsewhere", 308, otherHost,
-         [&](const QString& u) { return THttpsWithCertCheck::PutNoAuth(u, body, ct, 5000); }, 1, body.toUtf8()},
+         [&](const QString& u) { return THttpsWithCertCheck::PutNoAuth(u, body, ct, 5000); }, 1,
+         body.toUtf8()},
         {"302 POST elsewhere", 302, otherHost,
-         [&](const QString& u) { return THttpsWithCertCheck::PostNoAuth(u, body, ct, 5000); }, 1, body.toUtf8()},
+         [&](const QString& u) { return THttpsWithCertCheck::PostNoAuth(u, body, ct, 5000); }, 1,
+         body.toUtf8()},
         {"307 DELETE elsewhere", 307, otherHost,
          [&](const QString& u) { return THttpsWithCertCheck::DeleteNoAuth(u, ct, 5000); }, 1, ""},
         {"307 POST on the same host", 307, sameHost,
-         [&](const QString& u) { return THttpsWithCertCheck::PostNoAuth(u, body, ct, 5000); }, 2, body.toUtf8()},
+         [&](const QString& u) { return THttpsWithCertCheck::PostNoAuth(u, body, ct, 5000); }, 2,
+         body.toUtf8()},
         {"303 POST on the same host becomes GET", 303, sameHost,
          [&](const QString& u) { return THttpsWithCertCheck::PostNoAuth(u, body, ct, 5000); }, 2, ""},
         {"307 GET elsewhere", 307, otherHost,
@@ -313,7 +346,8 @@ TEST_F(HttpsRequestTest, AnswerSizeIsCapped) {
         qsizetype mBodySize;
     };
     const TCase cases[] = {
-        {"exactly the cap", "large/" + QByteArray::number(cCap), eHttpsWithCertCheckResponseStatusSuccess, cCap},
+        {"exactly the cap", "large/" + QByteArray::number(cCap), eHttpsWithCertCheckResponseStatusSuccess,
+         cCap},
         {"one byte more", "large/" + QByteArray::number(cCap + 1),
          eHttpsWithCertCheckResponseStatusMessageLengthLimitExceeded, 0},
         // Each byte is one replacement character, not a six-unit escape.
@@ -350,30 +384,28 @@ TEST_F(HttpsRequestTest, PasswordNeverAppearsInAResult) {
     }
 }
 
-TEST_F(HttpsRequestTest, BasicCredentialsAreNotSentOnToAnotherHost) {
-    TFakeCloudAnswer toOtherHost;
-    toOtherHost.mStatus = 302;
-    toOtherHost.mExtraHeaders = {
-        {"Location", QStringLiteral("https://localhost:%1/echo").arg(sServer->Port()).toUtf8()}};
-    sServer->SetAnswer("/basic-elsewhere", toOtherHost);
-    const auto r = THttpsWithCertCheck::GetBasicAuth(Url("basic-elsewhere"), QStringLiteral("ann"),
-                                                     QStringLiteral("pw"), QString(), 5000);
-    EXPECT_EQ(r.ResponseStatus, eHttpsWithCertCheckResponseStatusSuccess) << r.ResponseBody.toStdString();
-    const auto requests = sServer->Requests();
-    ASSERT_EQ(requests.size(), 2u);
-    EXPECT_EQ(requests[0].Header("Authorization"), "Basic " + QByteArray("ann:pw").toBase64());
-    EXPECT_EQ(requests[1].Header("Authorization"), "");
-}
-
 TEST_F(HttpsRequestTest, TwoThreadsRequestAtTheSameTime) {
+    // The first answer is held until the second request has been answered: that can only happen when
+    // the two run at once.
+    auto gate = std::make_shared<TFakeCloudGate>();
+    TFakeCloudAnswer held;
+    held.mBody = "held";
+    held.mContentType = "text/plain";
+    held.mGate = gate;
+    sServer->SetAnswer("/held", held);
     THttpsWithCertCheckResponse first;
-    THttpsWithCertCheckResponse second;
-    std::thread a([&] { first = THttpsWithCertCheck::GetNoAuth(Url("delay/300"), QString(), 5000); });
-    std::thread b([&] { second = THttpsWithCertCheck::GetNoAuth(Url("status/404"), QString(), 5000); });
+    std::atomic<bool> firstDone{false};
+    std::thread a([&] {
+        first = THttpsWithCertCheck::GetNoAuth(Url("held"), QString(), 30000);
+        firstDone = true;
+    });
+    ASSERT_TRUE(sServer->WaitForRequests(1, 10000));
+    const auto second = THttpsWithCertCheck::GetNoAuth(Url("status/404"), QString(), 5000);
+    EXPECT_FALSE(firstDone) << "the second request waited for the first";
+    gate->Open();
     a.join();
-    b.join();
     EXPECT_EQ(first.ResponseStatus, eHttpsWithCertCheckResponseStatusSuccess);
-    EXPECT_EQ(first.ResponseBody, QStringLiteral("delayed"));
+    EXPECT_EQ(first.ResponseBody, QStringLiteral("held"));
     EXPECT_EQ(second.ResponseStatus, eHttpsWithCertCheckResponseStatusProtocolError);
     EXPECT_EQ(second.ResponseBody, QStringLiteral("status 404"));
 }

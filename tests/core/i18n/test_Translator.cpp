@@ -228,7 +228,7 @@ TEST(TranslationCoverage, EveryTextTheProgramTranslatesHasADutchRow) {
     const QString root = QStringLiteral(VOX_SOURCE_DIR);
     static const QRegularExpression kWord(QStringLiteral("[A-Za-z]{3,}"));
     QStringList missing;
-    int found = 0;
+    QSet<QString> found;
     for (const char* folder : {"app", "wizard", "datasources", "scripts", "core"}) {
         QDirIterator it(root + u'/' + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                         QDir::Files, QDirIterator::Subdirectories);
@@ -238,7 +238,7 @@ TEST(TranslationCoverage, EveryTextTheProgramTranslatesHasADutchRow) {
             if (!file.open(QIODevice::ReadOnly))
                 continue;
             for (const QString& text : TranslatedLiterals(QString::fromUtf8(file.readAll()))) {
-                ++found;
+                found.insert(text);
                 // Texts without a word, such as " (A-Z)", read the same in every language.
                 if (!text.contains(kWord))
                     continue;
@@ -247,7 +247,10 @@ TEST(TranslationCoverage, EveryTextTheProgramTranslatesHasADutchRow) {
             }
         }
     }
+    // A scanner that reads nothing would find nothing missing.
+    EXPECT_TRUE(found.contains(QStringLiteral("Contacting the verification server")))
+        << found.size() << " texts found under " << root.toStdString();
     missing.removeDuplicates();
     EXPECT_TRUE(missing.isEmpty()) << "texts without a Dutch row:\n" << missing.join(u'\n').toStdString();
-    RecordProperty("translated_literals", found);
+    RecordProperty("translated_literals", static_cast<int>(found.size()));
 }
