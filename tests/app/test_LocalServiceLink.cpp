@@ -31,6 +31,15 @@
 
 namespace {
 
+// The service's side answers on its own thread; the tool's side is handled by this event loop.
+bool ProcessUntil(const std::function<bool()>& aDone) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!aDone() && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return aDone();
+}
+
 // The test process stands in for the signed local service; anybody else is refused.
 class TThisProcessOnly : public IPipePartnerPolicy {
 public:
@@ -290,27 +299,20 @@ TEST_F(LocalServiceLinkTest, TheServiceLearnsTheKeyAndTheToolFollowsItsReports) 
     mService.SetOnMessage(
         [&](const TFakeLocalService::TReceived& aMessage) { conversation.Handle(aMessage); });
     auto central = SignedIn();
-    auto processUntil = [](const std::function<bool()>& aDone) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!aDone() && waited.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return aDone();
-    };
     // Introduced, the service asks who is signed in and gets the session's own credentials.
-    ASSERT_TRUE(processUntil([&] { return conversation.SignedInUser() == u"demo@voxidra.example"; }));
+    ASSERT_TRUE(ProcessUntil([&] { return conversation.SignedInUser() == u"demo@voxidra.example"; }));
     EXPECT_EQ(conversation.SessionKey(), SessionKey());
     ASSERT_TRUE(
-        processUntil([&] { return central->ZOLTApi()->ZOLTSignedInAs() == u"demo@voxidra.example"; }));
+        ProcessUntil([&] { return central->ZOLTApi()->ZOLTSignedInAs() == u"demo@voxidra.example"; }));
 
     ASSERT_TRUE(conversation.SendProgress(kSheetId(), QStringLiteral("Running"), 10, 5.0));
-    ASSERT_TRUE(processUntil([&] {
+    ASSERT_TRUE(ProcessUntil([&] {
         return central->ZOLTApi()->GetZOLTIntegrationProgressInfo(kSheetId()).TaskStatus == u"Running";
     }));
     // Progress of an integration the tenant no longer has is dropped with the next integration list.
     const QString gone = QStringLiteral("{D3E0D3E0-0009-4000-8000-00000000FFFF}");
     ASSERT_TRUE(conversation.SendProgress(gone, QStringLiteral("Running"), 1, 1.0));
-    ASSERT_TRUE(processUntil([&] { return central->ZOLTApi()->ZOLTIntegrationGuids().size() == 2; }));
+    ASSERT_TRUE(ProcessUntil([&] { return central->ZOLTApi()->ZOLTIntegrationGuids().size() == 2; }));
     central->ConfigurationFormLumedraReset();
     EXPECT_EQ(central->ZOLTApi()->ZOLTIntegrationGuids(), QStringList{kSheetId()});
 
@@ -320,15 +322,15 @@ TEST_F(LocalServiceLinkTest, TheServiceLearnsTheKeyAndTheToolFollowsItsReports) 
     };
     auto keepAlivesHandled = [&] { return TrafficLog(*central).count(QLatin1String("\"KeepAliveEvent\"")); };
     ASSERT_TRUE(conversation.SendKeepAlive({kSheetId()}));
-    ASSERT_TRUE(processUntil([&] { return keepAlivesHandled() == 1; }));
+    ASSERT_TRUE(ProcessUntil([&] { return keepAlivesHandled() == 1; }));
     EXPECT_EQ(progressOfTheSheet(), QStringLiteral("Running"));
     ASSERT_TRUE(conversation.SendKeepAlive({}));
-    ASSERT_TRUE(processUntil([&] { return keepAlivesHandled() == 2; }));
+    ASSERT_TRUE(ProcessUntil([&] { return keepAlivesHandled() == 2; }));
     EXPECT_TRUE(progressOfTheSheet().isEmpty()) << progressOfTheSheet().toStdString();
 
     central->LogForm()->hide();
     ASSERT_TRUE(conversation.SendShowLogs());
-    EXPECT_TRUE(processUntil([&] { return central->LogForm()->isVisible(); }));
+    EXPECT_TRUE(ProcessUntil([&] { return central->LogForm()->isVisible(); }));
     EXPECT_TRUE(TrafficLog(*central).contains(QLatin1String("[PIPE RX] {\"Event\":\"ShowLogs\"}")));
 }
 
@@ -337,21 +339,14 @@ TEST_F(LocalServiceLinkTest, PreviewsOfLocalSourcesAreAnsweredByTheService) {
     mService.SetOnMessage(
         [&](const TFakeLocalService::TReceived& aMessage) { conversation.Handle(aMessage); });
     auto central = SignedIn();
-    auto processUntil = [](const std::function<bool()>& aDone) {
-        QElapsedTimer waited;
-        waited.start();
-        while (!aDone() && waited.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return aDone();
-    };
-    ASSERT_TRUE(processUntil([&] { return !conversation.SessionKey().isEmpty(); }));
+    ASSERT_TRUE(ProcessUntil([&] { return !conversation.SessionKey().isEmpty(); }));
     const TVoxidra2014CommunicationIdentifierValueRecordArray settings = {
         {QStringLiteral("File"), QStringLiteral("/data/klanten.xlsx")}};
     // A cloud-capable type without cloud synchronisation is read here too.
     central->WizardFormDatasourceRequestData(QStringLiteral("excel"), QStringLiteral("31"), settings, 50, true);
     central->WizardFormDatasourceRequestInfo(QStringLiteral("hubspot simple"), QStringLiteral("32"), settings,
                                              QStringLiteral("Sheets"), false);
-    ASSERT_TRUE(processUntil([&] { return mWizard->mAnswers.size() == 2; }));
+    ASSERT_TRUE(ProcessUntil([&] { return mWizard->mAnswers.size() == 2; }));
     EXPECT_EQ(mWizard->mAnswers[0],
               QStringLiteral("data 31||{\"DatasourceFields\":[{\"FieldLabel\":\"Name\",\"Identifier\":\"name\","
                              "\"FieldType\":\"string\"},{\"FieldLabel\":\"Phone\",\"Identifier\":\"phone\","
