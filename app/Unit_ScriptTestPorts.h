@@ -4,6 +4,8 @@
 #include "records/Unit_ConfigurationTypes.h"
 #include "records/Unit_IdentifierValueRecord.h"
 
+#include "Unit_ScriptWizardPort.h"
+
 #include <QString>
 
 #include <array>
@@ -11,7 +13,8 @@
 // What a script test and the script editing of the configuration window need of the screen-pop part:
 // the executer, the script wizard and the call-field values dialog. The central object reaches them only
 // through these, so that its tests record the calls instead of touching the desktop, and so that it
-// runs while those parts are still minimal.
+// runs while those parts are still minimal. The script wizard's port lives with the screen-pop part,
+// because the recognition wizard's scripts step opens it too.
 
 class IScreenpopExecuterPort {
 public:
@@ -27,40 +30,6 @@ public:
     virtual void SetOnGetLanguageId(std::function<uint16_t()>) {}
     // The host (and port) of the file storage the macro libraries come from.
     virtual void SetMacroFilesHost(const QString&) {}
-};
-
-// One modal run of the script wizard; made for each use and freed afterwards.
-class IScriptWizardPort {
-public:
-    virtual ~IScriptWizardPort() = default;
-
-    void SetOnGetCurrentLanguageId(TGetCurrentLanguageIdEvent aEvent) { mGetCurrentLanguageIdEvent = std::move(aEvent); }
-    void SetOnGetScriptCount(TGetIntegerEvent aEvent) { mGetScriptCountEvent = std::move(aEvent); }
-    void SetOnGetScriptFilename(TIntegerToStringEvent aEvent) { mGetScriptFilenameEvent = std::move(aEvent); }
-    void SetOnGetScriptAvailabilityRecord(TGetScriptAvailabilityRecordEvent aEvent) {
-        mGetScriptAvailabilityRecordEvent = std::move(aEvent);
-    }
-    void SetOnTestScript(TTestScriptEvent aEvent) { mTestScriptEvent = std::move(aEvent); }
-    void SetOnTranslate(TStringToStringEvent aEvent) { mTranslateEvent = std::move(aEvent); }
-
-    virtual void ApplyStaticLanguage() = 0;
-    // Each returns true when the user finished with OK.
-    virtual bool CreateScript() = 0;
-    virtual bool CreateScript(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields,
-                              const TVoxidra2014CommunicationIdentifierValueRecordArray& aDatasourceSettings) = 0;
-    virtual bool UpdateScript(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields,
-                              const TVoxidra2014CommunicationIdentifierValueRecordArray& aDatasourceSettings,
-                              const TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord,
-                              bool aSkipToKeys) = 0;
-    virtual TVoxidra2014CommunicationReplicatorScriptRecord GetScriptRecord() const = 0;
-
-protected:
-    TGetCurrentLanguageIdEvent mGetCurrentLanguageIdEvent;
-    TGetIntegerEvent mGetScriptCountEvent;
-    TIntegerToStringEvent mGetScriptFilenameEvent;
-    TGetScriptAvailabilityRecordEvent mGetScriptAvailabilityRecordEvent;
-    TTestScriptEvent mTestScriptEvent;
-    TStringToStringEvent mTranslateEvent;
 };
 
 // The seven call fields a user may give test values for, in the dialog's order.
@@ -98,22 +67,6 @@ public:
     QString ExecutePopup(const TVoxidra2014CommunicationReplicatorScriptRecord&) override {
         return QStringLiteral("Running scripts on this computer is not available yet");
     }
-};
-
-class TMinimalScriptWizard : public IScriptWizardPort {
-public:
-    void ApplyStaticLanguage() override {}
-    bool CreateScript() override { return false; }
-    bool CreateScript(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray&,
-                      const TVoxidra2014CommunicationIdentifierValueRecordArray&) override {
-        return false;
-    }
-    bool UpdateScript(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray&,
-                      const TVoxidra2014CommunicationIdentifierValueRecordArray&,
-                      const TVoxidra2014CommunicationReplicatorScriptRecord&, bool) override {
-        return false;
-    }
-    TVoxidra2014CommunicationReplicatorScriptRecord GetScriptRecord() const override { return {}; }
 };
 
 // Takes the remembered values as they are.

@@ -59,7 +59,7 @@ struct TVoxidraConfiguration2014Environment {
     std::function<std::unique_ptr<IServiceControl>()> mCreateServiceControl;
     // The screen-pop part, as script tests and script editing use it; minimal forms when unassigned.
     std::function<std::unique_ptr<IScreenpopExecuterPort>()> mCreateScreenpopExecuter;
-    std::function<std::unique_ptr<IScriptWizardPort>(QWidget* aPopupParent)> mCreateScriptWizard;
+    TScriptWizardFactory mCreateScriptWizard;
     std::function<std::unique_ptr<ICallFieldValuesDialogPort>()> mCreateCallFieldValuesDialog;
     // Starts a sibling program without waiting for it; QProcess::startDetached when unassigned.
     std::function<bool(const QString& aProgram)> mStartDetached;

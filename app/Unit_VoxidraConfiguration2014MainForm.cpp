@@ -37,13 +37,19 @@ TVoxidraConfiguration2014MainForm::TVoxidraConfiguration2014MainForm(
     setObjectName(QString::fromLatin1(kInstanceName));
     setWindowTitle(QString::fromLatin1(kCaption));
     const TProgramSettings settings = PrepareProgram(aArguments);
+    // One script wizard serves the configuration window and the recognition wizard's scripts step.
+    if (!aEnvironment.mCreateScriptWizard)
+        aEnvironment.mCreateScriptWizard = CreateScriptWizardForm;
     if (!aEnvironment.mCreateWizard) {
         const QString folder =
             settings.mApplicationsFolder.isEmpty() ? DefaultApplicationsFolder() : settings.mApplicationsFolder;
         const QString opener = settings.mDocumentOpener;
-        aEnvironment.mCreateWizard = [folder, opener]() -> std::unique_ptr<IRecognitionWizardView> {
+        aEnvironment.mCreateWizard = [folder, opener, createScriptWizard = aEnvironment.mCreateScriptWizard]()
+            -> std::unique_ptr<IRecognitionWizardView> {
             return std::make_unique<TVoxidraConfiguration2014WizardForm>(
-                nullptr, std::make_unique<TWizardSteps>(folder, DesktopHelpDocumentOpener(opener)), folder);
+                nullptr,
+                std::make_unique<TWizardSteps>(folder, DesktopHelpDocumentOpener(opener), createScriptWizard),
+                folder);
         };
     }
     mVoxidraConfiguration2014 =

@@ -7,9 +7,11 @@
 #include "Unit_WizardStepDataSourceTypeFrame.h"
 #include "Unit_WizardStepSummaryFrame.h"
 
-TWizardSteps::TWizardSteps(const QString& aApplicationsFolder, TOpenHelpDocument aOpenHelpDocument)
+TWizardSteps::TWizardSteps(const QString& aApplicationsFolder, TOpenHelpDocument aOpenHelpDocument,
+                           TScriptWizardFactory aCreateScriptWizard)
     : mApplicationsFolder(aApplicationsFolder)
-    , mOpenHelpDocument(std::move(aOpenHelpDocument)) {}
+    , mOpenHelpDocument(std::move(aOpenHelpDocument))
+    , mCreateScriptWizard(std::move(aCreateScriptWizard)) {}
 
 TWizardStepFrame* TWizardSteps::CreateApplicationStep(QWidget* aParent) {
     return new TWizardStepApplicationFrame(aParent, mApplicationsFolder);

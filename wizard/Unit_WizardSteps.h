@@ -3,10 +3,13 @@
 #include "Unit_WizardStepFactory.h"
 #include "Unit_WizardStepPresetHelpFrame.h"
 
-// The wizard's real steps.
+#include "Unit_ScriptWizardPort.h"
+
+// The wizard's real steps. The scripts step opens its script wizards through aCreateScriptWizard.
 class TWizardSteps : public IWizardStepFactory {
 public:
-    TWizardSteps(const QString& aApplicationsFolder, TOpenHelpDocument aOpenHelpDocument);
+    TWizardSteps(const QString& aApplicationsFolder, TOpenHelpDocument aOpenHelpDocument,
+                 TScriptWizardFactory aCreateScriptWizard = CreateScriptWizardForm);
 
     TWizardStepFrame* CreateApplicationStep(QWidget* aParent) override;
     TWizardStepFrame* CreateApplicationDatasourceStep(QWidget* aParent) override;
@@ -29,4 +32,5 @@ public:
 private:
     QString mApplicationsFolder;
     TOpenHelpDocument mOpenHelpDocument;
+    TScriptWizardFactory mCreateScriptWizard;
 };

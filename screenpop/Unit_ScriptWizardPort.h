@@ -1,0 +1,76 @@
+#pragma once
+
+#include "records/Unit_CommunicationRecords.h"
+#include "records/Unit_ConfigurationTypes.h"
+
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+// One modal run of the script wizard, as its two callers use it: the configuration window (through the
+// central object) and the recognition wizard's scripts step. Made for each use and freed afterwards.
+// The caller assigns the events, calls ApplyStaticLanguage, runs one entry operation and reads
+// GetScriptRecord when that returned true.
+class IScriptWizardPort {
+public:
+    virtual ~IScriptWizardPort() = default;
+
+    void SetOnGetCurrentLanguageId(TGetCurrentLanguageIdEvent aEvent) { mGetCurrentLanguageIdEvent = std::move(aEvent); }
+    void SetOnGetScriptCount(TGetIntegerEvent aEvent) { mGetScriptCountEvent = std::move(aEvent); }
+    void SetOnGetScriptFilename(TIntegerToStringEvent aEvent) { mGetScriptFilenameEvent = std::move(aEvent); }
+    void SetOnGetScriptAvailabilityRecord(TGetScriptAvailabilityRecordEvent aEvent) {
+        mGetScriptAvailabilityRecordEvent = std::move(aEvent);
+    }
+    void SetOnTestScript(TTestScriptEvent aEvent) { mTestScriptEvent = std::move(aEvent); }
+    void SetOnTranslate(TStringToStringEvent aEvent) { mTranslateEvent = std::move(aEvent); }
+    // The last page's button reads "Next" instead of "Finish" (and still finishes): used when the
+    // recognition wizard opens a preset's script and goes on after it.
+    void SetAlwaysNext(bool aAlwaysNext) { mAlwaysNext = aAlwaysNext; }
+    bool AlwaysNext() const { return mAlwaysNext; }
+
+    virtual void ApplyStaticLanguage() = 0;
+    // Each returns true when the user finished with OK.
+    virtual bool CreateScript() = 0;
+    virtual bool CreateScript(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields,
+                              const TVoxidra2014CommunicationIdentifierValueRecordArray& aDatasourceSettings) = 0;
+    virtual bool UpdateScript(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields,
+                              const TVoxidra2014CommunicationIdentifierValueRecordArray& aDatasourceSettings,
+                              const TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord,
+                              bool aSkipToKeys) = 0;
+    virtual TVoxidra2014CommunicationReplicatorScriptRecord GetScriptRecord() const = 0;
+
+protected:
+    TGetCurrentLanguageIdEvent mGetCurrentLanguageIdEvent;
+    TGetIntegerEvent mGetScriptCountEvent;
+    TIntegerToStringEvent mGetScriptFilenameEvent;
+    TGetScriptAvailabilityRecordEvent mGetScriptAvailabilityRecordEvent;
+    TTestScriptEvent mTestScriptEvent;
+    TStringToStringEvent mTranslateEvent;
+    bool mAlwaysNext = false;
+};
+
+// Makes one script wizard whose window stays above aPopupParent (which may be null). A factory may
+// return null; its callers then use TMinimalScriptWizard.
+using TScriptWizardFactory = std::function<std::unique_ptr<IScriptWizardPort>(QWidget* aPopupParent)>;
+
+// The script wizard of this program, for the real wiring (the main form); tests pass factories of
+// their own.
+std::unique_ptr<IScriptWizardPort> CreateScriptWizardForm(QWidget* aPopupParent);
+
+// Never finishes: every entry operation reports a cancel, so callers change nothing.
+class TMinimalScriptWizard : public IScriptWizardPort {
+public:
+    void ApplyStaticLanguage() override {}
+    bool CreateScript() override { return false; }
+    bool CreateScript(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray&,
+                      const TVoxidra2014CommunicationIdentifierValueRecordArray&) override {
+        return false;
+    }
+    bool UpdateScript(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray&,
+                      const TVoxidra2014CommunicationIdentifierValueRecordArray&,
+                      const TVoxidra2014CommunicationReplicatorScriptRecord&, bool) override {
+        return false;
+    }
+    TVoxidra2014CommunicationReplicatorScriptRecord GetScriptRecord() const override { return {}; }
+};
