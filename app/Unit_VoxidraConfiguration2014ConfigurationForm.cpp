@@ -2,6 +2,7 @@
 
 #include "Unit_ConfigurationPictures.h"
 #include "Unit_KeyPressPanel.h"
+#include "Unit_PaintShownWindow.h"
 #include "Unit_ServiceControl.h"
 #include "branding/Unit_BrandingConfig.h"
 #include "records/Unit_IdentifierValueRecord.h"
@@ -1027,6 +1028,9 @@ void TVoxidraConfiguration2014ConfigurationForm::StateSignedIn() {
     activateWindow();
     ShowGeneralInformationPage();
     mMenuGeneralInformation->setFocus(Qt::OtherFocusReason);
+    // The sign-in goes on with blocking work (introducing the tool to the local service checks that
+    // service's signature): the window is drawn first, not after it.
+    PaintShownWindowNow(this);
 }
 
 void TVoxidraConfiguration2014ConfigurationForm::StateSignedOut() {

@@ -1,40 +1,14 @@
 #include "Unit_VoxidraConfiguration2014SplashForm.h"
 
-#include <QEvent>
-#include <QEventLoop>
+#include "Unit_PaintShownWindow.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
-#include <QTimer>
-#include <QWindow>
-
-#include <functional>
 
 const QColor TVoxidraConfiguration2014SplashForm::kMenuColor = QColor(0x40, 0x95, 0x5B);
 
 namespace {
-
-// Calls back when a window gets exposed.
-class TExposeWatcher : public QObject {
-public:
-    TExposeWatcher(QWindow* aWindow, std::function<void()> aExposed)
-        : mWindow(aWindow)
-        , mExposed(std::move(aExposed)) {
-        mWindow->installEventFilter(this);
-    }
-    ~TExposeWatcher() override { mWindow->removeEventFilter(this); }
-
-protected:
-    bool eventFilter(QObject* aWatched, QEvent* aEvent) override {
-        if (aWatched == mWindow && aEvent->type() == QEvent::Expose && mWindow->isExposed())
-            mExposed();
-        return false;
-    }
-
-private:
-    QWindow* mWindow;
-    std::function<void()> mExposed;
-};
 
 QLabel* MakeLabel(QWidget* aParent, const char* aName, const QString& aFamily, int aPixelSize, bool aBold,
                   QPoint aPos) {
@@ -85,23 +59,8 @@ void TVoxidraConfiguration2014SplashForm::ShowState(const QString& aHeader, cons
     StayOnTop();
     if (!isVisible())
         return; // the first paint after the show draws the texts
-    // The caller blocks the event loop right after this: a paint asked for now, or an expose that
-    // arrives during the block, would only be served after it. So the window's first expose is
-    // awaited and the paint made at once.
-    WaitUntilExposed();
-    repaint();
-}
-
-void TVoxidraConfiguration2014SplashForm::WaitUntilExposed() {
-    QWindow* window = windowHandle();
-    if (!window || window->isExposed())
-        return;
-    // Only the window system's answer and timers are served meanwhile: no input, no socket, so that
-    // nothing of the user's or a peer's runs in the middle of the sign-in.
-    QEventLoop loop;
-    TExposeWatcher watcher(window, [&loop] { loop.quit(); });
-    QTimer::singleShot(kExposeWaitMs, &loop, &QEventLoop::quit);
-    loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    // The caller blocks the event loop right after this.
+    PaintShownWindowNow(this, kExposeWaitMs);
 }
 
 void TVoxidraConfiguration2014SplashForm::StayOnTop() {

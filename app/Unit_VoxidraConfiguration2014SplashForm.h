@@ -31,8 +31,6 @@ private:
     // Back on top without taking the activation; never from a paint, which some window managers
     // answer with a new expose and so a loop.
     void StayOnTop();
-    // Serves the window system until the window is exposed (at most kExposeWaitMs).
-    void WaitUntilExposed();
 
     QWidget* Panel_Back = nullptr;
     QLabel* Label_Header = nullptr;

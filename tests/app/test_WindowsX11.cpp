@@ -1,4 +1,5 @@
 // Runs under a real X server (Xvfb), where stacking, the shape mask and moving are the server's.
+#include "Unit_VoxidraConfiguration2014ConfigurationForm.h"
 #include "Unit_VoxidraConfiguration2014LoginForm.h"
 #include "Unit_VoxidraConfiguration2014SplashForm.h"
 
@@ -119,6 +120,22 @@ TEST(WindowsX11, SignInWindowMovesWithTheMouseWithoutAWindowManager) {
     QCoreApplication::sendEvent(&form, &up);
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.pos() == start + QPoint(60, 40); }, 5000))
         << "the window is at " << form.pos().x() << ',' << form.pos().y();
+}
+
+TEST(WindowsX11, ConfigurationWindowIsDrawnWhenTheSignInShowsIt) {
+    if (!OnX11())
+        GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb under an X server";
+    using TForm = TVoxidraConfiguration2014ConfigurationForm;
+    TForm form;
+    form.Initialize();
+    form.StateSignedIn();
+    // Nothing is served in between: this is what the user sees while the sign-in goes on blocking.
+    const QImage screen = GrabScreen();
+    const QPoint origin = form.geometry().topLeft();
+    EXPECT_EQ(screen.pixelColor(origin + QPoint(TForm::kMenuWidth / 2, 300)), TForm::kMenuColor)
+        << "the menu column is drawn";
+    EXPECT_EQ(screen.pixelColor(origin + QPoint(TForm::kWidth - 20, TForm::kHeight / 2)), QColor(Qt::white))
+        << "the page is drawn";
 }
 
 int main(int argc, char** argv) {
