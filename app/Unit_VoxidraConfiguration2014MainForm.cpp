@@ -7,6 +7,8 @@
 #include "branding/Unit_BrandingConfig.h"
 #include "https/Unit_CodeSignature.h"
 #include "https/Unit_HttpsWithCertCheck.h"
+#include "https/Unit_VendorHttpClient.h"
+#include "oauth/Unit_OAuthEndpoints.h"
 #include "winutil/Unit_DataProtection.h"
 
 #include <QDebug>
@@ -22,6 +24,9 @@ TProgramSettings PrepareProgram(const QStringList& aArguments) {
     SetDataProtectionProduct(Brand().Product);
     const TProgramSettings settings = LoadProgramSettings(Brand().Product, aArguments);
     SetHttpsExtraCaFile(settings.mHttpsCaFile);
+    SetOAuthRelayHost(settings.mOAuthRelayHost);
+    SetVendorHostOverrides(settings.mVendorHosts);
+    SetVendorHttpConnectTo(settings.mVendorConnectTo);
     if (!settings.mCodeSigningCaFile.isEmpty())
         SetCodeSigningCaFile(settings.mCodeSigningCaFile);
     if (!settings.mAcceptedSignerNames.isEmpty())

@@ -21,7 +21,7 @@ TProgramSettings LoadProgramSettings(const QString& aProduct, const QStringList&
     const QString file = ProgramSettingsFileOf(aProduct, aArguments);
     if (file.isEmpty())
         return settings;
-    const QSettings ini(file, QSettings::IniFormat);
+    QSettings ini(file, QSettings::IniFormat);
     auto text = [&](const char* aKey, QString& aTarget) {
         const QString value = ini.value(QLatin1String(aKey)).toString();
         if (!value.isEmpty())
@@ -38,12 +38,23 @@ TProgramSettings LoadProgramSettings(const QString& aProduct, const QStringList&
     text("BrowserScriptHost", settings.mBrowserScriptHost);
     text("MacroFilesHost", settings.mMacroFilesHost);
     text("ExporterPath", settings.mExporterPath);
+    text("OAuthRelayHost", settings.mOAuthRelayHost);
     // QSettings splits an unquoted list at commas itself; a quoted one arrives as comma text.
     const QVariant signers = ini.value(QStringLiteral("AcceptedSignerNames"));
     if (signers.metaType().id() == QMetaType::QStringList)
         settings.mAcceptedSignerNames = signers.toStringList();
     else if (!signers.toString().isEmpty())
         settings.mAcceptedSignerNames = CommaTextToStringList(signers.toString());
+    const QVariant connectTo = ini.value(QStringLiteral("VendorConnectTo"));
+    if (connectTo.metaType().id() == QMetaType::QStringList)
+        settings.mVendorConnectTo = connectTo.toStringList();
+    else if (!connectTo.toString().isEmpty())
+        settings.mVendorConnectTo = CommaTextToStringList(connectTo.toString());
+    ini.beginGroup(QStringLiteral("VendorHosts"));
+    for (const QString& name : ini.childKeys())
+        if (const QString host = ini.value(name).toString(); !host.isEmpty())
+            settings.mVendorHosts.insert(name, host);
+    ini.endGroup();
     settings.mSignInApiBase = NormalizedBaseUrl(settings.mSignInApiBase);
     return settings;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -29,12 +30,18 @@ struct TProgramSettings {
     QString mMacroFilesHost = QStringLiteral("files.voxidra.com");
     // The exporter program the Outlook address-book type needs; "Dossiflow" beside the program when empty.
     QString mExporterPath;
+    // The service's OAuth relay (host and port when not 443), the vendors' hosts by name (group
+    // VendorHosts), and host mappings of vendor requests ("HOST:PORT:TO-HOST:TO-PORT", comma text).
+    QString mOAuthRelayHost;
+    QMap<QString, QString> mVendorHosts;
+    QStringList mVendorConnectTo;
 };
 
 // The settings file named by the argument settings=<file> when given, else
 // $XDG_CONFIG_HOME/<aProduct>/Program.conf when it exists; the defaults for everything it leaves out.
 // Keys: SignInApiBase, HttpsCaFile, CodeSigningCaFile, AcceptedSignerNames (comma text), ToolSocket,
-// ServiceSocket, ServiceUnit, BrowserScriptHost, MacroFilesHost, ExporterPath.
+// ServiceSocket, ServiceUnit, BrowserScriptHost, MacroFilesHost, ExporterPath, OAuthRelayHost,
+// VendorConnectTo (comma text), and the group VendorHosts.
 TProgramSettings LoadProgramSettings(const QString& aProduct, const QStringList& aArguments);
 QString ProgramSettingsFileOf(const QString& aProduct, const QStringList& aArguments);
 

@@ -110,7 +110,8 @@ QByteArray TFakeCloudRequest::Header(const QByteArray& aName) const {
     return QByteArray();
 }
 
-TFakeCloudServer::TFakeCloudServer(TCertificate aCertificate, const QString& aWorkFolder)
+TFakeCloudServer::TFakeCloudServer(TCertificate aCertificate, const QString& aWorkFolder,
+                                   const QStringList& aExtraHostNames)
     : mTls(std::make_unique<TTls>()) {
     QString folder = aWorkFolder;
     if (folder.isEmpty()) {
@@ -125,9 +126,13 @@ TFakeCloudServer::TFakeCloudServer(TCertificate aCertificate, const QString& aWo
     const QStringList loopbackNames{QStringLiteral("IP:127.0.0.1"), QStringLiteral("DNS:localhost")};
     TTestKeyPair pair;
     switch (aCertificate) {
-    case TCertificate::eTrusted:
-        pair = ca.IssueServerCertificate(QStringLiteral("localhost"), loopbackNames);
+    case TCertificate::eTrusted: {
+        QStringList names = loopbackNames;
+        for (const QString& name : aExtraHostNames)
+            names << QStringLiteral("DNS:") + name;
+        pair = ca.IssueServerCertificate(QStringLiteral("localhost"), names);
         break;
+    }
     case TCertificate::eUntrusted: {
         TTestCertificateAuthority other(QStringLiteral("Unknown Test CA"));
         pair = other.IssueServerCertificate(QStringLiteral("localhost"), loopbackNames);

@@ -36,6 +36,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
 #include <condition_variable>
@@ -86,6 +87,14 @@ struct TFakeCloudAnswer {
     std::vector<std::pair<QByteArray, QByteArray>> mExtraHeaders;
 };
 
+// An answer of a status and a body, the rest as by default.
+inline TFakeCloudAnswer FakeAnswer(int aStatus, const QByteArray& aBody = {}) {
+    TFakeCloudAnswer answer;
+    answer.mStatus = aStatus;
+    answer.mBody = aBody;
+    return answer;
+}
+
 class TFakeCloudServer {
 public:
     // Which certificate the server shows.
@@ -97,8 +106,10 @@ public:
     };
 
     // aWorkFolder: where the CA certificate file is written (a temporary folder when empty).
+    // aExtraHostNames: further DNS names the trusted certificate is valid for, for a fake that stands in
+    // for hosts a test maps onto it (SetVendorHttpConnectTo).
     explicit TFakeCloudServer(TCertificate aCertificate = TCertificate::eTrusted,
-                              const QString& aWorkFolder = QString());
+                              const QString& aWorkFolder = QString(), const QStringList& aExtraHostNames = {});
     ~TFakeCloudServer();
     TFakeCloudServer(const TFakeCloudServer&) = delete;
     TFakeCloudServer& operator=(const TFakeCloudServer&) = delete;

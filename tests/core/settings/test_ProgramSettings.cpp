@@ -22,7 +22,9 @@ TEST(ProgramSettings, DefaultsWithoutAFileAndValuesFromTheOneGiven) {
     ASSERT_TRUE(out.open(QIODevice::WriteOnly));
     out.write("SignInApiBase=https://127.0.0.1:4443/signin\nHttpsCaFile=/tmp/ca.pem\n"
               "AcceptedSignerNames=\"Dev Signer A\", Dev Signer B\nToolSocket=/tmp/t.sock\n"
-              "MacroFilesHost=127.0.0.1:4444\n");
+              "MacroFilesHost=127.0.0.1:4444\nOAuthRelayHost=127.0.0.1:4445\n"
+              "VendorConnectTo=\"a.example:443:127.0.0.1:4446\", b.example:443:127.0.0.1:4446\n"
+              "[VendorHosts]\nHubSpotApi=127.0.0.1:4446\nKleosIdentity=\n");
     out.close();
     const TProgramSettings loaded =
         LoadProgramSettings(QStringLiteral("Tavrin"), {QStringLiteral("/settings=") + file});
@@ -33,6 +35,11 @@ TEST(ProgramSettings, DefaultsWithoutAFileAndValuesFromTheOneGiven) {
     EXPECT_TRUE(loaded.mServiceSocketPath.isEmpty());
     EXPECT_EQ(loaded.mMacroFilesHost, QStringLiteral("127.0.0.1:4444"));
     EXPECT_EQ(defaults.mMacroFilesHost, QStringLiteral("files.voxidra.com"));
+    EXPECT_EQ(loaded.mOAuthRelayHost, QStringLiteral("127.0.0.1:4445"));
+    EXPECT_EQ(loaded.mVendorConnectTo,
+              (QStringList{"a.example:443:127.0.0.1:4446", "b.example:443:127.0.0.1:4446"}));
+    // An empty host leaves the built-in one.
+    EXPECT_EQ(loaded.mVendorHosts, (QMap<QString, QString>{{"HubSpotApi", "127.0.0.1:4446"}}));
 }
 
 } // namespace

@@ -1,0 +1,79 @@
+#include "Unit_UrlEncoding.h"
+
+namespace {
+
+bool IsUnreserved(char aChar) {
+    return (aChar >= 'A' && aChar <= 'Z') || (aChar >= 'a' && aChar <= 'z') || (aChar >= '0' && aChar <= '9') ||
+           aChar == '-' || aChar == '.' || aChar == '_' || aChar == '~';
+}
+
+int HexValue(char16_t aChar) {
+    if (aChar >= u'0' && aChar <= u'9')
+        return aChar - u'0';
+    if (aChar >= u'A' && aChar <= u'F')
+        return aChar - u'A' + 10;
+    if (aChar >= u'a' && aChar <= u'f')
+        return aChar - u'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+QString PercentEncode(const QString& aText) {
+    static const char cHex[] = "0123456789ABCDEF";
+    const QByteArray bytes = aText.toUtf8();
+    QString out;
+    out.reserve(bytes.size() * 3);
+    for (const char c : bytes) {
+        if (IsUnreserved(c)) {
+            out += QLatin1Char(c);
+        } else {
+            const auto u = static_cast<unsigned char>(c);
+            out += QLatin1Char('%');
+            out += QLatin1Char(cHex[u >> 4]);
+            out += QLatin1Char(cHex[u & 15]);
+        }
+    }
+    return out;
+}
+
+QString PercentDecode(const QString& aText) {
+    QByteArray bytes;
+    bytes.reserve(aText.size());
+    qsizetype plainFrom = 0; // start of the text not yet copied
+    for (qsizetype i = 0; i + 2 < aText.size(); ++i) {
+        if (aText[i] != QLatin1Char('%'))
+            continue;
+        const int high = HexValue(aText[i + 1].unicode());
+        const int low = HexValue(aText[i + 2].unicode());
+        if (high < 0 || low < 0)
+            continue;
+        bytes += aText.mid(plainFrom, i - plainFrom).toUtf8();
+        bytes += static_cast<char>(high * 16 + low);
+        i += 2;
+        plainFrom = i + 1;
+    }
+    bytes += aText.mid(plainFrom).toUtf8();
+    return QString::fromUtf8(bytes);
+}
+
+QByteArray FormEncode(const TFormFields& aFields) {
+    QString out;
+    for (const auto& [name, value] : aFields) {
+        if (!out.isEmpty())
+            out += QLatin1Char('&');
+        out += PercentEncode(name) + QLatin1Char('=') + PercentEncode(value);
+    }
+    return out.toLatin1();
+}
+
+QString ExtractUrlQueryParameter(const QString& aUrl, const QString& aName) {
+    qsizetype at = aUrl.indexOf(QLatin1Char('?') + aName + QLatin1Char('='));
+    if (at < 0)
+        at = aUrl.indexOf(QLatin1Char('&') + aName + QLatin1Char('='));
+    if (at < 0)
+        return QString();
+    const qsizetype start = at + aName.size() + 2;
+    const qsizetype end = aUrl.indexOf(QLatin1Char('&'), start);
+    return aUrl.mid(start, end < 0 ? -1 : end - start);
+}

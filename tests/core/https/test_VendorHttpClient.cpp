@@ -1,0 +1,231 @@
+#include "https/Unit_HttpsWithCertCheck.h"
+#include "https/Unit_UrlEncoding.h"
+#include "https/Unit_VendorHttpClient.h"
+
+#include "Unit_FakeCloudServer.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+class VendorHttpClientTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        InitHttps();
+        sServer = new TFakeCloudServer(TFakeCloudServer::TCertificate::eTrusted, QString(),
+                                       {QStringLiteral("accounts.vendor.example")});
+        ASSERT_TRUE(sServer->Start());
+        SetHttpsExtraCaFile(sServer->CaFile());
+    }
+    static void TearDownTestSuite() {
+        SetVendorHttpConnectTo({});
+        delete sServer;
+        sServer = nullptr;
+    }
+    void SetUp() override {
+        sServer->ClearRequests();
+        SetVendorHttpConnectTo({});
+    }
+    static QString Url(const char* aPath) { return sServer->BaseUrl() + QString::fromLatin1(aPath).mid(1); }
+    static TFakeCloudServer* sServer;
+};
+TFakeCloudServer* VendorHttpClientTest::sServer = nullptr;
+
+TEST_F(VendorHttpClientTest, PostsTheFormBodyWithItsHeadersAsGiven) {
+    TVendorHttpClient client;
+    TVendorHttpRequest request = TVendorHttpRequest::PostForm(Url("/token"), "a=1&b=%2F");
+    request.mAccept = "application/json";
+    sServer->SetAnswer("/token", FakeAnswer(200, "{\"access_token\":\"x\"}"));
+    const TVendorHttpResponse response = client.Perform(request);
+    ASSERT_TRUE(response.IsSuccessStatus()) << response.mErrorText.toStdString();
+    EXPECT_EQ(response.mBody, "{\"access_token\":\"x\"}");
+    ASSERT_EQ(sServer->Requests().size(), 1u);
+    const TFakeCloudRequest sent = sServer->Requests()[0];
+    EXPECT_EQ(sent.mMethod, "POST");
+    EXPECT_EQ(sent.mBody, "a=1&b=%2F");
+    EXPECT_EQ(sent.Header("Content-Type"), "application/x-www-form-urlencoded");
+    EXPECT_EQ(sent.Header("Accept"), "application/json");
+    EXPECT_TRUE(sent.Header("Authorization").isEmpty());
+}
+
+TEST_F(VendorHttpClientTest, BasicAuthenticationKeepsAColonInTheUserName) {
+    TVendorHttpClient client;
+    TVendorHttpRequest request = TVendorHttpRequest::Get(Url("/echo"));
+    request.mBasicAuth = true;
+    request.mUser = QStringLiteral("KEY:us:er");
+    request.mPassword = QStringLiteral("p@ss:word");
+    ASSERT_TRUE(client.Perform(request).IsSuccessStatus());
+    const TFakeCloudRequest sent = sServer->Requests().at(0);
+    EXPECT_EQ(sent.mMethod, "GET");
+    EXPECT_EQ(sent.Header("Authorization"), "Basic " + QByteArray("KEY:us:er:p@ss:word").toBase64());
+    EXPECT_TRUE(sent.mQuery.isEmpty());
+}
+
+TEST_F(VendorHttpClientTest, AnErrorStatusIsAnAnswerWithItsReasonAndBody) {
+    TVendorHttpClient client;
+    sServer->SetAnswer("/token", FakeAnswer(401, "{\"error\":\"invalid_grant\"}"));
+    const TVendorHttpResponse response = client.Perform(TVendorHttpRequest::PostForm(Url("/token"), "x=1"));
+    EXPECT_TRUE(response.Answered());
+    EXPECT_FALSE(response.IsSuccessStatus());
+    EXPECT_EQ(response.mStatus, 401);
+    EXPECT_EQ(response.mErrorText, QStringLiteral("Unauthorized"));
+    EXPECT_EQ(response.mBody, "{\"error\":\"invalid_grant\"}");
+}
+
+TEST_F(VendorHttpClientTest, RefusesWhatIsNotPlainHttps) {
+    struct TCase {
+        const char* mName;
+        QString mUrl;
+        QByteArray mHeaderValue;
+    };
+    const std::vector<TCase> cases = {
+        {"plain http", QStringLiteral("http://127.0.0.1:%1/echo").arg(sServer->Port()), {}},
+        {"file", QStringLiteral("file:///etc/passwd"), {}},
+        {"no host", QStringLiteral("https:///echo"), {}},
+        {"line break in the address", Url("/echo") + QStringLiteral("\r\nX: y"), {}},
+        {"line break in a header", Url("/echo"), "a\r\nInjected: 1"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mName);
+        TVendorHttpClient client;
+        TVendorHttpRequest request = TVendorHttpRequest::Get(c.mUrl);
+        if (!c.mHeaderValue.isEmpty())
+            request.mHeaders.emplace_back("X-Test", c.mHeaderValue);
+        EXPECT_EQ(client.Perform(request).mResult, eVendorHttpRefused);
+    }
+    EXPECT_TRUE(sServer->Requests().empty());
+}
+
+TEST_F(VendorHttpClientTest, RedirectsAreFollowedOnlyWhenAskedAndOnlyToHttps) {
+    TFakeCloudAnswer toHttps = FakeAnswer(302);
+    toHttps.mExtraHeaders = {{"Location", sServer->BaseUrl().toUtf8() + "echo"}};
+    TFakeCloudAnswer toHttp = FakeAnswer(302);
+    toHttp.mExtraHeaders = {{"Location", QByteArray("http://127.0.0.1:") + QByteArray::number(sServer->Port()) + "/echo"}};
+    sServer->SetAnswer("/to-https", toHttps);
+    sServer->SetAnswer("/to-http", toHttp);
+    TVendorHttpClient client;
+    TVendorHttpRequest request = TVendorHttpRequest::Get(Url("/to-https"));
+    EXPECT_EQ(client.Perform(request).mStatus, 302);
+    request.mFollowRedirects = true;
+    const TVendorHttpResponse followed = client.Perform(request);
+    EXPECT_EQ(followed.mStatus, 200);
+    EXPECT_TRUE(followed.mBody.startsWith("{\"Method\":\"GET\""));
+    request.mUrl = Url("/to-http");
+    EXPECT_EQ(client.Perform(request).mResult, eVendorHttpFailed);
+}
+
+TEST_F(VendorHttpClientTest, CertificatesAreAlwaysChecked) {
+    for (const auto certificate : {TFakeCloudServer::TCertificate::eUntrusted, TFakeCloudServer::TCertificate::eWrongHost,
+                                   TFakeCloudServer::TCertificate::eExpired}) {
+        TFakeCloudServer other(certificate);
+        ASSERT_TRUE(other.Start());
+        TVendorHttpClient client;
+        const TVendorHttpResponse response = client.Perform(TVendorHttpRequest::Get(other.BaseUrl() + QStringLiteral("echo")));
+        EXPECT_EQ(response.mResult, eVendorHttpFailed) << static_cast<int>(certificate);
+        EXPECT_TRUE(other.Requests().empty());
+    }
+}
+
+TEST_F(VendorHttpClientTest, AMappedHostIsReachedAndCheckedUnderItsOwnName) {
+    SetVendorHttpConnectTo({QStringLiteral("accounts.vendor.example:443:127.0.0.1:%1").arg(sServer->Port()),
+                            QStringLiteral("other.vendor.example:443:127.0.0.1:%1").arg(sServer->Port())});
+    TVendorHttpClient client;
+    EXPECT_EQ(client.Perform(TVendorHttpRequest::Get(QStringLiteral("https://accounts.vendor.example/echo"))).mStatus, 200);
+    // The certificate does not name this host: reaching the server is not enough.
+    EXPECT_EQ(client.Perform(TVendorHttpRequest::Get(QStringLiteral("https://other.vendor.example/echo"))).mResult,
+              eVendorHttpFailed);
+    EXPECT_EQ(sServer->Requests().size(), 1u);
+}
+
+TEST_F(VendorHttpClientTest, TheTotalTimeOutEndsASlowAnswer) {
+    TVendorHttpClient client;
+    TVendorHttpRequest request = TVendorHttpRequest::Get(Url("/delay/5000"));
+    request.mTotalTimeoutMs = 300;
+    const TVendorHttpResponse response = client.Perform(request);
+    EXPECT_EQ(response.mResult, eVendorHttpFailed);
+    EXPECT_FALSE(response.mErrorText.isEmpty());
+}
+
+TEST_F(VendorHttpClientTest, CancelEndsTheRunningRequestAndEveryLaterOne) {
+    auto gate = std::make_shared<TFakeCloudGate>();
+    TFakeCloudAnswer held = FakeAnswer(200, "late");
+    held.mGate = gate;
+    sServer->SetAnswer("/held", held);
+    TVendorHttpClient client;
+    TVendorHttpRequest request = TVendorHttpRequest::Get(Url("/held"));
+    request.mTotalTimeoutMs = 30000;
+    std::thread canceller([&] {
+        sServer->WaitForRequests(1, 10000);
+        client.Cancel();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    const TVendorHttpResponse response = client.Perform(request);
+    canceller.join();
+    gate->Open();
+    EXPECT_EQ(response.mResult, eVendorHttpCanceled);
+    EXPECT_LT(timer.elapsed(), 10000);
+    EXPECT_EQ(client.Perform(TVendorHttpRequest::Get(Url("/echo"))).mResult, eVendorHttpCanceled);
+    EXPECT_EQ(sServer->Requests().size(), 1u);
+}
+
+TEST_F(VendorHttpClientTest, AnAnswerLargerThanTheLimitIsRefused) {
+    TVendorHttpClient client;
+    const QString url = Url("/large/") + QString::number(TVendorHttpClient::kMaxBodySize + 1);
+    EXPECT_EQ(client.Perform(TVendorHttpRequest::Get(url)).mResult, eVendorHttpTooLarge);
+}
+
+TEST_F(VendorHttpClientTest, AnUnreachableHostFailsWithLibcurlsText) {
+    TVendorHttpClient client;
+    const TVendorHttpResponse response =
+        client.Perform(TVendorHttpRequest::Get(QStringLiteral("https://127.0.0.1:%1/x").arg(UnusedLoopbackPort())));
+    EXPECT_EQ(response.mResult, eVendorHttpFailed);
+    EXPECT_EQ(response.mErrorText, QStringLiteral("Couldn't connect to server"));
+}
+
+TEST(UrlEncoding, PercentEncodingKeepsOnlyTheUnreservedCharacters) {
+    EXPECT_EQ(PercentEncode(QStringLiteral("https://relay.example/webapi/oauth2")),
+              QStringLiteral("https%3A%2F%2Frelay.example%2Fwebapi%2Foauth2"));
+    EXPECT_EQ(PercentEncode(QStringLiteral("aZ09-._~ +&=%")), QStringLiteral("aZ09-._~%20%2B%26%3D%25"));
+    EXPECT_EQ(PercentEncode(QStringLiteral("é€")), QStringLiteral("%C3%A9%E2%82%AC"));
+}
+
+TEST(UrlEncoding, DecodingUndoesEncodingAndLeavesStrayPercentSigns) {
+    const QString text = QStringLiteral("a b&c=d/é€%");
+    EXPECT_EQ(PercentDecode(PercentEncode(text)), text);
+    EXPECT_EQ(PercentDecode(QStringLiteral("100%+%zz%4")), QStringLiteral("100%+%zz%4"));
+    EXPECT_EQ(PercentDecode(QStringLiteral("%41%6a")), QStringLiteral("Aj"));
+}
+
+TEST(UrlEncoding, AFormEncodesEveryNameAndValueOnce) {
+    EXPECT_EQ(FormEncode({{QStringLiteral("code"), QStringLiteral("a%2Fb c")}, {QStringLiteral("x y"), QString()}}),
+              "code=a%252Fb%20c&x%20y=");
+    EXPECT_EQ(FormEncode({}), "");
+}
+
+TEST(UrlEncoding, QueryParametersAreFoundAfterTheQuestionMarkOrAnAmpersand) {
+    struct TCase {
+        const char* mUrl;
+        const char* mName;
+        const char* mValue;
+    };
+    const TCase cases[] = {
+        {"https://x/?code=1&state=2", "code", "1"},
+        {"https://x/?state=2&code=1", "code", "1"},
+        {"https://x/?state=2&code=1&more", "code", "1"},
+        {"https://x/?mycode=1&code=2", "code", "2"},
+        {"https://x/?Code=1", "code", ""},
+        {"https://x/", "code", ""},
+        {"https://x/?code=", "code", ""},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(ExtractUrlQueryParameter(QString::fromLatin1(c.mUrl), QString::fromLatin1(c.mName)),
+                  QString::fromLatin1(c.mValue))
+            << c.mUrl;
+}
+
+} // namespace

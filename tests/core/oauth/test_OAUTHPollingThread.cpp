@@ -1,0 +1,292 @@
+#include "https/Unit_HttpsWithCertCheck.h"
+#include "oauth/Unit_OAUTHPollingThread.h"
+#include "oauth/Unit_OAuthBrowser.h"
+#include "oauth/Unit_OAuthEndpoints.h"
+#include "oauth/Unit_OAuthState.h"
+
+#include "Unit_FakeOAuthVendor.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+// Stands in for the page: keeps what the thread posted.
+class TReceiver : public QObject {
+public:
+    struct TPosted {
+        int mType = 0;
+        QString mState;
+        TOAUTHPollingThreadCodeReceivedMessageRecord mCode;
+        QString mError;
+    };
+    std::vector<TPosted> mPosted;
+
+protected:
+    bool event(QEvent* aEvent) override {
+        if (aEvent->type() == WM_OAUTH_CODE_RECEIVED) {
+            const auto* e = static_cast<TOAuthCodeReceivedEvent*>(aEvent);
+            mPosted.push_back({WM_OAUTH_CODE_RECEIVED, e->mState, e->mRecord, {}});
+            return true;
+        }
+        if (aEvent->type() == WM_OAUTH_FAILED) {
+            const auto* e = static_cast<TOAuthFailedEvent*>(aEvent);
+            mPosted.push_back({WM_OAUTH_FAILED, e->mState, {}, e->mRecord.Error});
+            return true;
+        }
+        return QObject::event(aEvent);
+    }
+};
+
+bool WaitUntil(const std::function<bool()>& aCondition, int aTimeoutMs = 15000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!aCondition()) {
+        if (timer.elapsed() > aTimeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class OAuthPollingTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        InitHttps();
+        sRelay = new TFakeOAuthServer();
+        ASSERT_TRUE(sRelay->Start());
+        SetHttpsExtraCaFile(sRelay->CaFile());
+        SetOAuthRelayHost(sRelay->Host());
+    }
+    static void TearDownTestSuite() {
+        delete sRelay;
+        sRelay = nullptr;
+    }
+    void SetUp() override {
+        sRelay->Server().ClearRequests();
+        sRelay->Server().SetScript("/api/oauth/getcodeClient", {});
+    }
+    static constexpr const char* cPath = "/api/oauth/getcodeClient";
+    static TFakeOAuthServer* sRelay;
+};
+TFakeOAuthServer* OAuthPollingTest::sRelay = nullptr;
+
+TEST_F(OAuthPollingTest, EachRelayAnswerEndsInExactlyOneMessage) {
+    struct TCase {
+        const char* mName;
+        std::vector<TFakeCloudAnswer> mAnswers;
+        int mType;
+        TOAUTHPollingThreadCodeReceivedMessageRecord mCode;
+        QString mError;
+        size_t mPolls;
+    };
+    const std::vector<TCase> cases = {
+        {"a code with its browser and address",
+         {FakeAnswer(200, R"({"Code":"abc","UserAgent":"UA","ResponseUrl":"https://r/?code=abc"})")},
+         WM_OAUTH_CODE_RECEIVED, {"abc", "UA", "https://r/?code=abc"}, {}, 1},
+        {"only a code", {FakeAnswer(200, R"({"Code":"abc"})")}, WM_OAUTH_CODE_RECEIVED, {"abc", "", ""}, {}, 1},
+        {"404s, then a code", {FakeAnswer(404), FakeAnswer(404), FakeAnswer(404), FakeAnswer(200, R"({"Code":"c4"})")},
+         WM_OAUTH_CODE_RECEIVED, {"c4", "", ""}, {}, 4},
+        {"an empty object", {FakeAnswer(200, "{}")}, WM_OAUTH_FAILED, {}, QString::fromLatin1(kOAuthEmptyTokenError), 1},
+        {"a code that is a number", {FakeAnswer(200, R"({"Code":12})")}, WM_OAUTH_FAILED, {},
+         QString::fromLatin1(kOAuthEmptyTokenError), 1},
+        {"an array", {FakeAnswer(200, "[]")}, WM_OAUTH_FAILED, {}, QStringLiteral("JSON object expected"), 1},
+        {"null", {FakeAnswer(200, "null")}, WM_OAUTH_FAILED, {}, QStringLiteral("JSON object expected"), 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mName);
+        sRelay->Server().ClearRequests();
+        sRelay->Server().SetScript(cPath, c.mAnswers);
+        TReceiver receiver;
+        const QString state = NewOAuthState();
+        TOAUTHPollingThreadPtr thread = StartOAuthPolling(&receiver, state);
+        ASSERT_TRUE(WaitUntil([&] { return !receiver.mPosted.empty(); }));
+        ASSERT_TRUE(WaitUntil([&] { return thread->Finished(); }));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(receiver.mPosted.size(), 1u);
+        const TReceiver::TPosted& posted = receiver.mPosted[0];
+        EXPECT_EQ(posted.mType, c.mType);
+        EXPECT_EQ(posted.mState, state);
+        EXPECT_EQ(posted.mCode.Code, c.mCode.Code);
+        EXPECT_EQ(posted.mCode.UserAgent, c.mCode.UserAgent);
+        EXPECT_EQ(posted.mCode.ResponseUrl, c.mCode.ResponseUrl);
+        EXPECT_EQ(posted.mError, c.mError);
+        const auto requests = sRelay->Server().Requests();
+        EXPECT_EQ(requests.size(), c.mPolls);
+        for (const TFakeCloudRequest& request : requests) {
+            EXPECT_EQ(request.mMethod, "GET");
+            EXPECT_EQ(request.mQuery, "state=" + state.toLatin1());
+            EXPECT_TRUE(request.mBody.isEmpty());
+            EXPECT_TRUE(request.Header("Authorization").isEmpty());
+        }
+    }
+}
+
+TEST_F(OAuthPollingTest, ABodyThatIsNotJsonFailsWithTheParsersMessage) {
+    sRelay->Server().SetScript(cPath, {FakeAnswer(200, "<html>")});
+    TReceiver receiver;
+    TOAUTHPollingThreadPtr thread = StartOAuthPolling(&receiver, NewOAuthState());
+    ASSERT_TRUE(WaitUntil([&] { return !receiver.mPosted.empty(); }));
+    EXPECT_EQ(receiver.mPosted[0].mType, WM_OAUTH_FAILED);
+    EXPECT_FALSE(receiver.mPosted[0].mError.isEmpty());
+    EXPECT_NE(receiver.mPosted[0].mError, QString::fromLatin1(kOAuthEmptyTokenError));
+}
+
+TEST_F(OAuthPollingTest, AnswersWithoutACodeArePacedNotHammered) {
+    // 204 and a 3xx without a Location are answers the client accepts without error.
+    for (const int status : {204, 302, 500}) {
+        SCOPED_TRACE(status);
+        sRelay->Server().ClearRequests();
+        sRelay->Server().SetScript(cPath, {FakeAnswer(status)});
+        TReceiver receiver;
+        QElapsedTimer timer;
+        timer.start();
+        TOAUTHPollingThreadPtr thread = StartOAuthPolling(&receiver, NewOAuthState());
+        ASSERT_TRUE(sRelay->Server().WaitForRequests(3, 15000));
+        // Three polls take at least the two pauses between them.
+        EXPECT_GE(timer.elapsed(), 2 * TOAUTHPollingThread::kPauseMs - 50);
+        thread.reset();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(receiver.mPosted.empty());
+    }
+}
+
+TEST_F(OAuthPollingTest, FreeingTheThreadDuringASlowAnswerReturnsAtOnceAndPostsNothing) {
+    auto gate = std::make_shared<TFakeCloudGate>();
+    TFakeCloudAnswer held = FakeAnswer(200, R"({"Code":"late"})");
+    held.mGate = gate;
+    sRelay->Server().SetScript(cPath, {held});
+    TReceiver receiver;
+    TOAUTHPollingThreadPtr thread = StartOAuthPolling(&receiver, NewOAuthState());
+    ASSERT_TRUE(sRelay->Server().WaitForRequests(1, 10000));
+    QElapsedTimer timer;
+    timer.start();
+    thread.reset();
+    // Well below the one-second pause: the wait is cut short, not sat out.
+    EXPECT_LT(timer.elapsed(), TOAUTHPollingThread::kPauseMs / 2);
+    gate->Open();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(receiver.mPosted.empty());
+}
+
+TEST_F(OAuthPollingTest, FreeingTheThreadDuringThePauseReturnsAtOnce) {
+    sRelay->Server().SetScript(cPath, {FakeAnswer(404)});
+    TReceiver receiver;
+    TOAUTHPollingThreadPtr thread = StartOAuthPolling(&receiver, NewOAuthState());
+    ASSERT_TRUE(sRelay->Server().WaitForRequests(1, 10000));
+    QElapsedTimer timer;
+    timer.start();
+    thread.reset();
+    EXPECT_LT(timer.elapsed(), TOAUTHPollingThread::kPauseMs / 2);
+}
+
+TEST_F(OAuthPollingTest, AnUnreachableRelayIsAskedAgainUntilTheThreadIsFreed) {
+    SetOAuthRelayHost(QStringLiteral("127.0.0.1:%1").arg(UnusedLoopbackPort()));
+    TReceiver receiver;
+    TOAUTHPollingThreadPtr thread = StartOAuthPolling(&receiver, NewOAuthState());
+    SetOAuthRelayHost(sRelay->Host());
+    EXPECT_FALSE(WaitUntil([&] { return !receiver.mPosted.empty(); }, 1500));
+    QElapsedTimer timer;
+    timer.start();
+    thread.reset();
+    EXPECT_LT(timer.elapsed(), TOAUTHPollingThread::kPauseMs / 2);
+}
+
+TEST_F(OAuthPollingTest, AMessageForAReceiverThatIsGoneIsDroppedWithItsRecord) {
+    sRelay->Server().SetScript(cPath, {FakeAnswer(200, R"({"Code":"abc"})")});
+    auto* receiver = new TReceiver;
+    QPointer<TReceiver> watch(receiver);
+    TOAUTHPollingThreadPtr thread = StartOAuthPolling(receiver, NewOAuthState());
+    ASSERT_TRUE(WaitUntil([&] { return thread->Finished(); }));
+    thread.reset();
+    // The event is still queued: deleting the receiver drops it (the run under a leak checker shows
+    // nothing left behind).
+    delete receiver;
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(watch.isNull());
+}
+
+TEST_F(OAuthPollingTest, AStateOfOtherCharactersIsNeverSent) {
+    TReceiver receiver;
+    TOAUTHPollingThreadPtr thread = StartOAuthPolling(&receiver, QStringLiteral("abc&x=1"));
+    ASSERT_TRUE(WaitUntil([&] { return !receiver.mPosted.empty(); }));
+    EXPECT_EQ(receiver.mPosted[0].mType, WM_OAUTH_FAILED);
+    EXPECT_TRUE(sRelay->Server().Requests().empty());
+}
+
+TEST_F(OAuthPollingTest, TheFakeBrowserDeliversTheCodeOfTheStateInTheAddress) {
+    TFakeOAuthBrowser browser(*sRelay);
+    browser.SetCode(QStringLiteral("code/1"));
+    const QString state = NewOAuthState();
+    const QString address = QStringLiteral("https://vendor.example/auth?client_id=c&redirect_uri=") +
+                            QStringLiteral("https%3A%2F%2Frelay.example%2Fwebapi%2Foauth2&state=") + state;
+    ASSERT_TRUE(OpenInDefaultBrowser(address));
+    TReceiver receiver;
+    TOAUTHPollingThreadPtr thread = StartOAuthPolling(&receiver, state);
+    ASSERT_TRUE(WaitUntil([&] { return !receiver.mPosted.empty(); }));
+    ASSERT_EQ(receiver.mPosted[0].mType, WM_OAUTH_CODE_RECEIVED);
+    EXPECT_EQ(receiver.mPosted[0].mCode.Code, QStringLiteral("code/1"));
+    EXPECT_EQ(receiver.mPosted[0].mCode.UserAgent, QString::fromLatin1(TFakeOAuthBrowser::kUserAgent));
+    EXPECT_EQ(receiver.mPosted[0].mCode.ResponseUrl,
+              QStringLiteral("https://relay.example/webapi/oauth2?code=code%2F1&state=") + state);
+    ASSERT_EQ(browser.Launches().size(), 1u);
+    EXPECT_EQ(browser.Launches()[0].mProgram, QStringLiteral("/usr/bin/xdg-open"));
+    EXPECT_EQ(browser.Launches()[0].mArguments, QStringList{address});
+}
+
+TEST(OAuthBrowser, PrivateChromeFallsBackToTheDefaultBrowser) {
+    TFakeOAuthServer relay;
+    TFakeOAuthBrowser browser(relay);
+    const QString address = QStringLiteral("https://accounts.example/auth?x=1");
+    browser.SetInstalledPrograms({QStringLiteral("xdg-open"), QStringLiteral("chromium")});
+    ASSERT_TRUE(OpenInPrivateChrome(address));
+    browser.SetInstalledPrograms({QStringLiteral("xdg-open")});
+    ASSERT_TRUE(OpenInPrivateChrome(address));
+    EXPECT_FALSE(OpenInDefaultBrowser(QStringLiteral("file:///etc/passwd")));
+    EXPECT_FALSE(OpenInPrivateChrome(QStringLiteral("javascript:alert(1)")));
+    const auto launches = browser.Launches();
+    ASSERT_EQ(launches.size(), 2u);
+    EXPECT_EQ(launches[0].mProgram, QStringLiteral("/usr/bin/chromium"));
+    EXPECT_EQ(launches[0].mArguments, (QStringList{QStringLiteral("--incognito"), address}));
+    EXPECT_EQ(launches[1].mProgram, QStringLiteral("/usr/bin/xdg-open"));
+    EXPECT_EQ(launches[1].mArguments, QStringList{address});
+}
+
+TEST(OAuthState, HasTheFixedFormAndDoesNotRepeat) {
+    const QRegularExpression form(QStringLiteral("^client2020[0-9A-Z]{30}$"));
+    QSet<QString> seen;
+    std::array<int, 36> counts{};
+    for (int i = 0; i < 2000; ++i) {
+        const QString state = NewOAuthState();
+        ASSERT_TRUE(form.match(state).hasMatch()) << state.toStdString();
+        seen.insert(state);
+        for (const QChar c : state.mid(10))
+            ++counts[c.isDigit() ? c.unicode() - u'0' : c.unicode() - u'A' + 10];
+    }
+    EXPECT_EQ(seen.size(), 2000);
+    // 60000 draws, 1667 expected per symbol: a generator that favoured some (the modulo bias of a
+    // byte, about +17% for the first symbols) would show here.
+    for (const int count : counts) {
+        EXPECT_GT(count, 1450);
+        EXPECT_LT(count, 1890);
+    }
+}
+
+TEST(BuildSecrets, AreReadFromNameValueLinesAndCanBeReplaced) {
+    const QMap<QString, QString> parsed =
+        ParseBuildSecrets("# vendor applications\nHubSpot.ClientId = abc\n\nbroken line\nZoho.Secret=a=b\r\n");
+    EXPECT_EQ(parsed.size(), 2);
+    EXPECT_EQ(parsed.value(QStringLiteral("HubSpot.ClientId")), QStringLiteral("abc"));
+    EXPECT_EQ(parsed.value(QStringLiteral("Zoho.Secret")), QStringLiteral("a=b"));
+    SetBuildSecret(QStringLiteral("Test.Value"), QStringLiteral("dummy"));
+    EXPECT_EQ(BuildSecret(QStringLiteral("Test.Value")), QStringLiteral("dummy"));
+}
+
+} // namespace

@@ -1,0 +1,100 @@
+#pragma once
+
+// Fakes of the OAuth peers, so that a sign-in runs end to end in a test:
+// - TFakeOAuthServer: one HTTPS fake on loopback that is the service's OAuth relay and the vendors'
+//   token endpoints at once. The relay answers GET /api/oauth/getcodeClient?state=S with
+//   {"Code":..,"UserAgent":..,"ResponseUrl":..} once a code was delivered for S (and only once), and
+//   404 otherwise; a test may script the relay route instead (Server().SetScript) for odd answers.
+//   Token endpoints are scripted per path (SetTokenAnswer); every request is recorded.
+// - TFakeOAuthBrowser: stands in for the browser launcher (SetBrowserLauncher). It records what the
+//   program started and plays the user and the vendor: it reads state and redirect_uri from the
+//   address and delivers a code for that state to the relay, as the vendor's redirect would.
+//
+// The product is pointed at the fake through its own settings: SetOAuthRelayHost(Host()),
+// SetVendorHostOverrides with Host() for the vendor hosts, SetHttpsExtraCaFile(CaFile()), and for
+// hosts named by a fixed pattern (regional accounts hosts) SetVendorHttpConnectTo with ConnectTo().
+
+#include "Unit_FakeCloudServer.h"
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <mutex>
+#include <vector>
+
+class TFakeOAuthServer {
+public:
+    // aExtraHostNames: host names that tests map onto this server; its certificate covers them.
+    explicit TFakeOAuthServer(const QStringList& aExtraHostNames = {});
+    ~TFakeOAuthServer();
+
+    bool Start();
+    TFakeCloudServer& Server() { return mServer; }
+    // "127.0.0.1:PORT"
+    QString Host() const;
+    QString CaFile() const { return mServer.CaFile(); }
+    // "aHost:443:127.0.0.1:PORT": a request for aHost reaches this server.
+    QString ConnectTo(const QString& aHost) const;
+
+    // What the vendor's redirect leaves at the relay for aState.
+    void DeliverCode(const QString& aState, const QString& aCode, const QString& aUserAgent,
+                     const QString& aResponseUrl);
+    // The answer of a token endpoint (exact path).
+    void SetTokenAnswer(const QByteArray& aPath, const QByteArray& aJsonBody, int aStatus = 200);
+
+    std::vector<TFakeCloudRequest> RequestsTo(const QByteArray& aPath) const;
+    // The states the relay was asked for, in order.
+    QStringList PolledStates() const;
+
+private:
+    struct TDelivery {
+        QString mCode;
+        QString mUserAgent;
+        QString mResponseUrl;
+    };
+    TFakeCloudServer mServer;
+    mutable std::mutex mMutex;
+    QMap<QString, TDelivery> mDeliveries;
+};
+
+class TFakeOAuthBrowser {
+public:
+    struct TLaunch {
+        QString mProgram;
+        QStringList mArguments;
+    };
+
+    // Installs itself as the browser launcher; the destructor puts the real one back.
+    explicit TFakeOAuthBrowser(TFakeOAuthServer& aRelay);
+    ~TFakeOAuthBrowser();
+
+    // The code the vendor gives (empty: the user never finishes signing in, nothing is delivered).
+    void SetCode(const QString& aCode) { mCode = aCode; }
+    // Text appended to the query of the vendor's redirect ("&accounts-server=...").
+    void SetRedirectExtra(const QString& aExtra) { mRedirectExtra = aExtra; }
+    // The state the vendor puts into its redirect; the one of the address when empty.
+    void SetRedirectState(const QString& aState) { mRedirectState = aState; }
+    // Programs the lookup finds (names such as "xdg-open", "chromium"); "xdg-open" only by default.
+    void SetInstalledPrograms(const QStringList& aNames) { mInstalled = aNames; }
+    // Whether a start succeeds.
+    void SetLaunchSucceeds(bool aValue) { mLaunchSucceeds = aValue; }
+
+    std::vector<TLaunch> Launches() const;
+    // The address of the last launch (its last argument); empty when nothing was started.
+    QString LastUrl() const;
+
+    static constexpr const char* kUserAgent = "FakeBrowser/1.0";
+
+private:
+    bool Launch(const QString& aProgram, const QStringList& aArguments);
+
+    TFakeOAuthServer& mRelay;
+    QString mCode = QStringLiteral("fake-code");
+    QString mRedirectExtra;
+    QString mRedirectState;
+    QStringList mInstalled{QStringLiteral("xdg-open")};
+    bool mLaunchSucceeds = true;
+    mutable std::mutex mMutex;
+    std::vector<TLaunch> mLaunches;
+};
