@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QObject;
+class QWidget;
+
+// Raised for every address the sign-in window reaches; setting aDoCloseWebView closes the window.
+using TOAuthClientFormRedirectEvent =
+    std::function<void(QObject* aSender, const QString& aURL, bool& aDoCloseWebView)>;
+// Whether an address is the end of the sign-in: the redirect that carries the authorisation code.
+using TOAuthRedirectTest = std::function<bool(const QString& aURL)>;
+
+// What a settings page needs of the in-app browser window in which a vendor's OAuth sign-in runs. The
+// page tells the window which addresses end the sign-in: the window loads none of them but reports
+// them, so the authorisation code they carry never leaves this computer. Every other address loads as
+// usual and is reported too. Tests replace the window with one that plays a list of addresses.
+class IAuthBrowserDialog {
+public:
+    virtual ~IAuthBrowserDialog() = default;
+
+    virtual void SetCaption(const QString& aCaption) = 0;
+    // An information line with a Close button under the browser; none while empty.
+    virtual void SetMessage(const QString& aMessage) = 0;
+    virtual void SetRedirectTest(TOAuthRedirectTest aTest) = 0;
+    virtual void SetOnAfterRedirect(TOAuthClientFormRedirectEvent aEvent) = 0;
+    // Shows the window at aURL and returns when it has closed: the page closed it, or the user did.
+    virtual void ShowModalWithURL(const QString& aURL) = 0;
+};
+
+using TAuthBrowserDialogFactory = std::function<std::unique_ptr<IAuthBrowserDialog>(QWidget* aOwner)>;
+
+// The window a page opens: the embedded browser unless a factory is set (tests set one; an empty
+// factory restores the browser).
+std::unique_ptr<IAuthBrowserDialog> CreateAuthBrowserDialog(QWidget* aOwner);
+void SetAuthBrowserDialogFactory(TAuthBrowserDialogFactory aFactory);
+
+// Whether aUrl is the redirect address aRedirectAddress, with or without a query: the same scheme,
+// host, port and path. A longer path, another port or a host that merely begins alike is not.
+bool IsRedirectAddress(const QString& aUrl, const QString& aRedirectAddress);
+
+// Where in a query QueryParameterValue looks for a parameter.
+enum class TQueryParameterPlace {
+    // The first parameter of that name, wherever it stands.
+    eAnywhere,
+    // Only when it is the query's first parameter (right after the "?").
+    eFirstOnly,
+};
+
+// The value of the query parameter aName (case-sensitive) of aUrl, percent-decoded, or an empty text.
+// The raw query is split at "&" and "=" before any value is decoded, so an encoded "&" or "=" stays in
+// its value.
+QString QueryParameterValue(const QString& aUrl, const QString& aName,
+                                 TQueryParameterPlace aPlace = TQueryParameterPlace::eAnywhere);
