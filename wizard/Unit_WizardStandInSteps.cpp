@@ -1,6 +1,5 @@
 #include "Unit_WizardStandInSteps.h"
 
-#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -50,46 +49,6 @@ void TWizardStepPlainFieldsFrame::ShowFields() {
     for (const auto& field : mFields)
         ListBox_Fields->addItem(field.FieldLabel + QStringLiteral(" (") + Translate(field.FieldType) +
                                 QLatin1Char(')'));
-}
-
-TWizardStepPlainOptionsFrame::TWizardStepPlainOptionsFrame(QWidget* aParent)
-    : TWizardStepFrame(aParent) {
-    Edit_AreaCode = new QLineEdit(this);
-    Edit_AreaCode->setObjectName(QStringLiteral("Edit_AreaCode"));
-    Edit_AreaCode->setGeometry(12, 60, 80, 24);
-    Edit_CountryCode = new QLineEdit(this);
-    Edit_CountryCode->setObjectName(QStringLiteral("Edit_CountryCode"));
-    Edit_CountryCode->setGeometry(12, 100, 80, 24);
-    CheckBox_CloudSync = new QCheckBox(this);
-    CheckBox_CloudSync->setObjectName(QStringLiteral("CheckBox_CloudSync"));
-    CheckBox_CloudSync->setGeometry(12, 140, 300, 24);
-}
-
-void TWizardStepPlainOptionsFrame::ApplyStaticLanguage() {
-    TWizardStepFrame::ApplyStaticLanguage();
-    ShowPageHeader(Translate(QStringLiteral("Number settings")));
-    Edit_AreaCode->setPlaceholderText(Translate(QStringLiteral("Area code")));
-    Edit_CountryCode->setPlaceholderText(Translate(QStringLiteral("Country code")));
-    CheckBox_CloudSync->setText(Translate(QStringLiteral("Synchronize in the cloud")));
-}
-
-bool TWizardStepPlainOptionsFrame::CloudSync() const {
-    return CheckBox_CloudSync->isChecked();
-}
-void TWizardStepPlainOptionsFrame::SetCloudSync(bool aCloudSync) {
-    CheckBox_CloudSync->setChecked(aCloudSync);
-}
-QString TWizardStepPlainOptionsFrame::AreaCode() const {
-    return Edit_AreaCode->text();
-}
-void TWizardStepPlainOptionsFrame::SetAreaCode(const QString& aAreaCode) {
-    Edit_AreaCode->setText(aAreaCode);
-}
-QString TWizardStepPlainOptionsFrame::CountryCode() const {
-    return Edit_CountryCode->text();
-}
-void TWizardStepPlainOptionsFrame::SetCountryCode(const QString& aCountryCode) {
-    Edit_CountryCode->setText(aCountryCode);
 }
 
 TWizardStepPlainClientNotificationFrame::TWizardStepPlainClientNotificationFrame(QWidget* aParent)

@@ -3,12 +3,11 @@
 #include "Unit_WizardStepFactory.h"
 #include "Unit_WizardStepFrame.h"
 
-class QCheckBox;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 
-// Plain forms of the content steps (recognition fields, number options, call notification, scripts)
+// Plain forms of the content steps (recognition fields, call notification, scripts)
 // that keep the wizard's whole order usable until their full pages exist: each shows and keeps what
 // the wizard hands it and gives it back unchanged or as typed.
 
@@ -33,30 +32,6 @@ private:
     void ShowFields();
     TVoxidra2014CommunicationReplicatorDatasourceFieldArray mFields;
     QString mDatasourceIdentifier;
-};
-
-class TWizardStepPlainOptionsFrame : public TWizardStepFrame, public IWizardDatasourceOptionsStep {
-    Q_OBJECT
-public:
-    explicit TWizardStepPlainOptionsFrame(QWidget* aParent);
-    QLineEdit* Edit_AreaCode = nullptr;
-    QLineEdit* Edit_CountryCode = nullptr;
-    QCheckBox* CheckBox_CloudSync = nullptr;
-    TVoxidra2014ConfigurationStepEnum GetStepType() const override {
-        return eVoxidra2014ConfigurationStepDatasourceOptions;
-    }
-    void ApplyStaticLanguage() override;
-    QString Synchronization() const override { return mSynchronization; }
-    void SetSynchronization(const QString& aFlags) override { mSynchronization = aFlags; }
-    bool CloudSync() const override;
-    void SetCloudSync(bool aCloudSync) override;
-    QString AreaCode() const override;
-    void SetAreaCode(const QString& aAreaCode) override;
-    QString CountryCode() const override;
-    void SetCountryCode(const QString& aCountryCode) override;
-
-private:
-    QString mSynchronization = QStringLiteral("day");
 };
 
 class TWizardStepPlainClientNotificationFrame : public TWizardStepFrame, public IWizardClientNotificationStep {

@@ -4,6 +4,7 @@
 #include "Unit_WizardStepApplicationDataSourceFrame.h"
 #include "Unit_WizardStepApplicationFrame.h"
 #include "Unit_WizardStepDataSourceInformationFrame.h"
+#include "Unit_WizardStepDataSourceOptionsFrame.h"
 #include "Unit_WizardStepDataSourceTypeFrame.h"
 #include "Unit_WizardStepSummaryFrame.h"
 
@@ -35,8 +36,8 @@ TWizardStepFrame* TWizardSteps::CreateDatasourceFieldsStep(
     return new TWizardStepPlainFieldsFrame(aParent, aPreviewFields, aDatasourceIdentifier, aFieldTypes);
 }
 
-TWizardStepFrame* TWizardSteps::CreateDatasourceOptionsStep(QWidget* aParent, const QString&) {
-    return new TWizardStepPlainOptionsFrame(aParent);
+TWizardStepFrame* TWizardSteps::CreateDatasourceOptionsStep(QWidget* aParent, const QString& aDatasourceType) {
+    return new TWizardStepDataSourceOptionsFrame(aParent, aDatasourceType);
 }
 
 TWizardStepFrame* TWizardSteps::CreateClientNotificationStep(
