@@ -5,52 +5,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 
-TWizardStepPlainFieldsFrame::TWizardStepPlainFieldsFrame(
-    QWidget* aParent, const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields,
-    const QString& aDatasourceIdentifier, const TFieldTypesArray& aFieldTypes)
-    : TWizardStepFrame(aParent)
-    , mFields(aFields)
-    , mDatasourceIdentifier(aDatasourceIdentifier) {
-    ListBox_Fields = new QListWidget(this);
-    ListBox_Fields->setObjectName(QStringLiteral("ListBox_Fields"));
-    ListBox_Fields->setGeometry(12, 48, 400, 300);
-    // A preset names the type of its fields; the type listed first wins.
-    for (auto& field : mFields) {
-        for (int type = 0; type < kDatasourceFieldTypeCount; ++type) {
-            if (aFieldTypes[static_cast<size_t>(type)].contains(field.FieldLabel, Qt::CaseInsensitive)) {
-                field.FieldType =
-                    DatasourceFieldTypeCaption(static_cast<TVoxidra2014CommunicationDatasourceFieldTypeEnum>(type));
-                break;
-            }
-        }
-        if (field.FieldType.isEmpty())
-            field.FieldType = QStringLiteral("Custom field");
-    }
-    ShowFields();
-}
-
-void TWizardStepPlainFieldsFrame::ApplyStaticLanguage() {
-    TWizardStepFrame::ApplyStaticLanguage();
-    ShowPageHeader(Translate(QStringLiteral("Recognition fields")));
-}
-
-void TWizardStepPlainFieldsFrame::SetDatasourceFields(
-    const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) {
-    mFields = aFields;
-    ShowFields();
-}
-
-bool TWizardStepPlainFieldsFrame::FieldsOK() {
-    return !mFields.empty();
-}
-
-void TWizardStepPlainFieldsFrame::ShowFields() {
-    ListBox_Fields->clear();
-    for (const auto& field : mFields)
-        ListBox_Fields->addItem(field.FieldLabel + QStringLiteral(" (") + Translate(field.FieldType) +
-                                QLatin1Char(')'));
-}
-
 TWizardStepPlainClientNotificationFrame::TWizardStepPlainClientNotificationFrame(QWidget* aParent)
     : TWizardStepFrame(aParent) {
     Edit_Header = new QLineEdit(this);

@@ -7,32 +7,9 @@ class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
 
-// Plain forms of the content steps (recognition fields, call notification, scripts)
+// Plain forms of the content steps (call notification, scripts)
 // that keep the wizard's whole order usable until their full pages exist: each shows and keeps what
 // the wizard hands it and gives it back unchanged or as typed.
-
-class TWizardStepPlainFieldsFrame : public TWizardStepFrame, public IWizardDatasourceFieldsStep {
-    Q_OBJECT
-public:
-    TWizardStepPlainFieldsFrame(QWidget* aParent, const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields,
-                                const QString& aDatasourceIdentifier, const TFieldTypesArray& aFieldTypes);
-    QListWidget* ListBox_Fields = nullptr;
-    TVoxidra2014ConfigurationStepEnum GetStepType() const override {
-        return eVoxidra2014ConfigurationStepDatasourceFields;
-    }
-    void ApplyStaticLanguage() override;
-    TVoxidra2014CommunicationReplicatorDatasourceFieldArray DatasourceFields() const override { return mFields; }
-    void SetDatasourceFields(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) override;
-    QString DatasourceIdentifier() const override { return mDatasourceIdentifier; }
-    bool FieldsOK() override;
-    void SetOnGetAreaCode(TGetStringEvent) override {}
-    void SetOnGetCountryCode(TGetStringEvent) override {}
-
-private:
-    void ShowFields();
-    TVoxidra2014CommunicationReplicatorDatasourceFieldArray mFields;
-    QString mDatasourceIdentifier;
-};
 
 class TWizardStepPlainClientNotificationFrame : public TWizardStepFrame, public IWizardClientNotificationStep {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "Unit_WizardStandInSteps.h"
 #include "Unit_WizardStepApplicationDataSourceFrame.h"
 #include "Unit_WizardStepApplicationFrame.h"
+#include "Unit_WizardStepDataSourceFieldsFrame.h"
 #include "Unit_WizardStepDataSourceInformationFrame.h"
 #include "Unit_WizardStepDataSourceOptionsFrame.h"
 #include "Unit_WizardStepDataSourceTypeFrame.h"
@@ -32,8 +33,10 @@ TWizardStepFrame* TWizardSteps::CreateDatasourceTypeStep(QWidget* aParent) {
 
 TWizardStepFrame* TWizardSteps::CreateDatasourceFieldsStep(
     QWidget* aParent, const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aPreviewFields,
-    const std::vector<QStringList>&, const QString& aDatasourceIdentifier, const TFieldTypesArray& aFieldTypes) {
-    return new TWizardStepPlainFieldsFrame(aParent, aPreviewFields, aDatasourceIdentifier, aFieldTypes);
+    const std::vector<QStringList>& aPreviewRows, const QString& aDatasourceIdentifier,
+    const TFieldTypesArray& aFieldTypes) {
+    return new TWizardStepDataSourceFieldsFrame(aParent, aPreviewFields, aPreviewRows, aDatasourceIdentifier,
+                                                aFieldTypes);
 }
 
 TWizardStepFrame* TWizardSteps::CreateDatasourceOptionsStep(QWidget* aParent, const QString& aDatasourceType) {

@@ -6,6 +6,7 @@
 #include "Unit_WizardStepDataSourceSettingsFrame.h"
 #include "Unit_WizardStepApplicationFrame.h"
 #include "Unit_WizardStepDataSourceTypeFrame.h"
+#include "Unit_WizardStepDataSourceFieldsFrame.h"
 #include "Unit_WizardSteps.h"
 
 #include "FakeLocalService.h"
@@ -21,6 +22,7 @@
 #include "pipes/unit_PipeLib2019.h"
 #include "json/Unit_JsonValue.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -130,6 +132,11 @@ protected:
             return QStringLiteral("no preview: ") + page->StateText();
         mPreviewState = page->StateText();
         for (int step = 0; step < 10 && mWizard->isVisible(); ++step) {
+            // The preview calls its number column "phone", which is no field type: the user maps it.
+            if (auto* fields = Visible<TWizardStepDataSourceFieldsFrame>())
+                for (int column = 0; fields->NameEdit(column); ++column)
+                    if (fields->NameEdit(column)->text() == u"Phone")
+                        fields->TypeBox(column)->setCurrentIndex(eVoxidra2014CommunicationDatasourceFieldTypePhoneNumber);
             mWizard->Button_NextClick();
             QCoreApplication::processEvents();
         }
