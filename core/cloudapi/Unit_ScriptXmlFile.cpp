@@ -125,6 +125,10 @@ ReadCSDParameterXml(const TXmlElement& aElement) {
             parameter.PresentationType = eVoxidra2014CommunicationCSDParamPresentationTypeListbox;
         else if (kind == u"listboxfixed")
             parameter.PresentationType = eVoxidra2014CommunicationCSDParamPresentationTypeListboxFixed;
+        else if (kind == u"editpassword")
+            // The script file and the macro parameters page read parameters through this one routine,
+            // so a password parameter is masked on every path.
+            parameter.PresentationType = eVoxidra2014CommunicationCSDParamPresentationTypeEditPassword;
         else if (kind == u"hidden")
             parameter.PresentationType = eVoxidra2014CommunicationCSDParamPresentationTypeHidden;
         else

@@ -88,6 +88,33 @@ TEST(ScriptXmlFile, MacroParameters) {
     EXPECT_TRUE(VariantValuesEqual(script.CSDParams[0].Value, int32_t(12)));
 }
 
+TEST(ScriptXmlFile, PresentationWordsGiveTheirControls) {
+    struct Case {
+        const char* mType;
+        const char* mPresentation; // nullptr: no presentation element
+        TVoxidra2014CommunicationCSDParamPresentationTypeEnum mExpected;
+    };
+    const Case cases[] = {
+        {"string", " EditPassword ", eVoxidra2014CommunicationCSDParamPresentationTypeEditPassword},
+        {"string", "editpassword", eVoxidra2014CommunicationCSDParamPresentationTypeEditPassword},
+        {"string", "password", eVoxidra2014CommunicationCSDParamPresentationTypeEdit},
+        {"string", "LISTBOX", eVoxidra2014CommunicationCSDParamPresentationTypeListbox},
+        {"bool", nullptr, eVoxidra2014CommunicationCSDParamPresentationTypeCheckbox},
+        {"int", nullptr, eVoxidra2014CommunicationCSDParamPresentationTypeEdit},
+    };
+    for (const auto& c : cases) {
+        TXmlElement element;
+        element.mName = QStringLiteral("csdparameter");
+        element.mChildren.push_back({QStringLiteral("identifier"), {}, QStringLiteral("Secret"), {}});
+        element.mChildren.push_back({QStringLiteral("type"), {}, QString::fromLatin1(c.mType), {}});
+        if (c.mPresentation)
+            element.mChildren.push_back({QStringLiteral("presentation"), {}, QString::fromLatin1(c.mPresentation), {}});
+        const auto parameter = ReadCSDParameterXml(element);
+        ASSERT_TRUE(parameter.has_value()) << c.mType;
+        EXPECT_EQ(parameter->PresentationType, c.mExpected) << (c.mPresentation ? c.mPresentation : "none");
+    }
+}
+
 TEST(ScriptXmlFile, AFileThatBreaksKeepsWhatCameBefore) {
     const auto script = Read("broken.xml");
     EXPECT_EQ(script.ScriptType, eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage);

@@ -229,7 +229,7 @@ TEST(TranslationCoverage, EveryTextTheProgramTranslatesHasADutchRow) {
     static const QRegularExpression kWord(QStringLiteral("[A-Za-z]{3,}"));
     QStringList missing;
     QSet<QString> found;
-    for (const char* folder : {"app", "wizard", "datasources", "scripts", "core"}) {
+    for (const char* folder : {"app", "wizard", "datasources", "screenpop", "widgets", "core"}) {
         QDirIterator it(root + u'/' + QLatin1String(folder), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                         QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "Unit_VirtualKeyboardSupport.h"
+
+#include <QWidget>
+
+#include <vector>
+
+class QComboBox;
+class TVirtualKeyboardKey;
+
+// The pictures the keys' icon routines draw.
+enum TKeyIconEnum {
+    eKeyIconNone,
+    eKeyIconBackspace,
+    eKeyIconTab,
+    eKeyIconEnter,
+    eKeyIconEnterTall,
+    eKeyIconShift,
+    eKeyIconWindows,
+    eKeyIconMenu,
+    eKeyIconUp,
+    eKeyIconDown,
+    eKeyIconLeft,
+    eKeyIconRight,
+    // The arrows of the numeric keys, drawn smaller beside their digit.
+    eKeyIconNumUp,
+    eKeyIconNumDown,
+    eKeyIconNumLeft,
+    eKeyIconNumRight,
+    eKeyIconCapsLock,
+    eKeyIconNumLock,
+    eKeyIconScrollLock,
+    eKeyIconPageUp,
+    eKeyIconPageDown,
+};
+// Draws the icon with the painter's pen into a key of aSize.
+void PaintKeyIcon(QPainter& aCanvas, TKeyIconEnum aIcon, const QSize& aSize);
+
+// One key of a layout, as it is built.
+struct TVirtualKeyDefinition {
+    int mLeft = 0;
+    int mTop = 0;
+    int mWidth = 30;
+    int mHeight = 30;
+    QString mCaption;
+    QString mCaption2;
+    TKeyTypeEnum mType = eKeyTypeSingleText;
+    uint32_t mModifier = 0;
+    uint32_t mVirtualKey = 0;
+    TKeyIconEnum mIcon = eKeyIconNone;
+};
+// The keys of a layout in creation order (104 for the United States, 105 for German T2).
+std::vector<TVirtualKeyDefinition> VirtualKeyboardLayout(TVirtualKeyboardTypeEnum aType);
+
+// The on-screen keyboard: modifier keys latch when clicked; any other key reports one command through
+// OnKeyCommand with the latched modifiers packed above its code, and releases them.
+class TVirtualKeyboardFrame : public QWidget {
+    Q_OBJECT
+public:
+    explicit TVirtualKeyboardFrame(QWidget* aOwner = nullptr);
+    ~TVirtualKeyboardFrame() override;
+
+    QComboBox* ComboBox_KeyboardTypes = nullptr;
+
+    TVirtualKeyboardTypeEnum KeyboardType() const { return mKeyboardType; }
+    void SetKeyboardType(TVirtualKeyboardTypeEnum aType);
+    const std::vector<TVirtualKeyboardKey*>& Keys() const { return mKeys; }
+    void SetOnKeyCommand(TCardinalEvent aEvent) { mKeyCommandEvent = std::move(aEvent); }
+
+    // The handler of every key's OnKeyPressed.
+    void KeyPressed(QObject* aSender);
+
+private:
+    void BuildKeys();
+    void FreeKeys();
+    void ComboBoxKeyboardTypesChange(int aIndex);
+    void KeyCommand(uint32_t aCommand);
+
+    std::vector<TVirtualKeyboardKey*> mKeys;
+    TVirtualKeyboardTypeEnum mKeyboardType = eVirtualKeyboardTypeUnitedStates;
+    TCardinalEvent mKeyCommandEvent;
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Unit_VirtualKeyboardSupport.h"
+
+#include "records/Unit_ConfigurationTypes.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <optional>
+
+// One key of the on-screen keyboard: a painted control with a cached picture per look (idle, hover,
+// pressed), made on first paint and dropped whenever something it shows changes.
+class TVirtualKeyboardKey : public QWidget {
+    Q_OBJECT
+public:
+    explicit TVirtualKeyboardKey(QWidget* aOwner = nullptr);
+
+    bool Clicked() const { return mClicked; }
+    void SetClicked(bool aClicked);
+    const QString& KeyCaption() const { return mKeyCaption; }
+    void SetKeyCaption(const QString& aCaption);
+    const QString& KeyCaption2() const { return mKeyCaption2; }
+    void SetKeyCaption2(const QString& aCaption);
+    TKeyTypeEnum KeyType() const { return mKeyType; }
+    void SetKeyType(TKeyTypeEnum aType);
+    uint32_t Modifier() const { return mModifier; }
+    void SetModifier(uint32_t aModifier);
+    bool SpecialKey() const { return mSpecialKey; }
+    void SetSpecialKey(bool aSpecial);
+    uint32_t VirtualKey() const { return mVirtualKey; }
+    void SetVirtualKey(uint32_t aVirtualKey);
+
+    void SetOnKeyPressed(TNotifyEvent aEvent) { mKeyPressedEvent = std::move(aEvent); }
+    void SetOnPaintKey(TBitmapEvent aEvent);
+
+    // What a mouse click does: flips Clicked, repaints and raises OnKeyPressed.
+    void Click();
+    // The picture of the look the key shows now, as painted.
+    QImage CurrentLook();
+
+protected:
+    void paintEvent(QPaintEvent* aEvent) override;
+    void mousePressEvent(QMouseEvent* aEvent) override;
+    void mouseReleaseEvent(QMouseEvent* aEvent) override;
+    void enterEvent(QEnterEvent* aEvent) override;
+    void leaveEvent(QEvent* aEvent) override;
+
+private:
+    enum TLook { eLookIdle, eLookMouseOver, eLookMouseDown };
+    void DropBitmaps();
+    TLook CurrentLookKind() const;
+    QPixmap MakeBitmap(TLook aLook);
+    const QPixmap& Bitmap(TLook aLook);
+
+    QString mKeyCaption;
+    QString mKeyCaption2;
+    TKeyTypeEnum mKeyType = eKeyTypeSingleText;
+    uint32_t mModifier = 0;
+    bool mSpecialKey = false;
+    uint32_t mVirtualKey = 0;
+    bool mClicked = false;
+    bool mMouseOver = false;
+    bool mMouseDown = false;
+    std::optional<QPixmap> mIdleBitmap;
+    std::optional<QPixmap> mMouseOverBitmap;
+    std::optional<QPixmap> mMouseDownBitmap;
+    TNotifyEvent mKeyPressedEvent;
+    TBitmapEvent mPaintKeyEvent;
+};

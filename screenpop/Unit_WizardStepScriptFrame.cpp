@@ -1,0 +1,134 @@
+#include "Unit_WizardStepScriptFrame.h"
+
+#include "cloudapi/Unit_ScriptXmlFile.h"
+#include "records/Unit_BareFileName.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+
+const char* const kCallFieldNames[kScriptCallFieldCount] = {
+    "Caller number", "Caller name", "Device number", "Device name", "Ddi number",
+    "Ddi name",      "CallRecordingId", "Start time", "Application name"};
+
+} // namespace
+
+QString ScriptCallFieldName(int aIndex) {
+    return aIndex >= 0 && aIndex < kScriptCallFieldCount ? QString::fromLatin1(kCallFieldNames[aIndex]) : QString();
+}
+
+int OfferedScriptCallFieldCount(bool aHasRecognitionFields) {
+    return aHasRecognitionFields ? kScriptCallFieldCount : kScriptCallFieldCount - 1;
+}
+
+QString FieldTokenContent(const QString& aText) {
+    if (!aText.startsWith(QLatin1String("$(")) && !aText.startsWith(QLatin1String("#(")))
+        return aText;
+    const qsizetype close = aText.indexOf(u')');
+    if (close != aText.size() - 1)
+        return aText;
+    return aText.mid(2, close - 2);
+}
+
+QString ProgramFileDialogFilter() {
+    return QStringLiteral("All files (*);;Applications (*.exe *.cmd *.com)");
+}
+
+void VisitScriptFileElements(const QString& aXmlFile, const QString& aScriptsFolder,
+                             const std::function<void(const TXmlElement&)>& aVisit) {
+    if (aXmlFile.isEmpty())
+        return;
+    const QString path = FindBareFileIgnoringCase(aScriptsFolder, aXmlFile);
+    if (path.isEmpty())
+        return;
+    VisitXmlDocumentChildren(path, u"script", aVisit);
+}
+
+TWizardStepScriptFrame::TWizardStepScriptFrame(
+    QWidget* aParent, const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields)
+    : TWizardStepFrame(aParent)
+    , mDatasourceFields(aDatasourceFields)
+    , mCallfieldScript(aDatasourceFields.empty())
+    , mScriptsFolder(DefaultScriptsFolder()) {
+    InitReplicatorScriptRecord(mScriptRecord);
+}
+
+TWizardStepScriptDetailsFrame::TWizardStepScriptDetailsFrame(
+    QWidget* aParent, const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields)
+    : TWizardStepScriptFrame(aParent, aDatasourceFields) {
+    Label_SubHeaderHelp = new QLabel(this);
+    Label_SubHeaderHelp->setObjectName(QStringLiteral("Label_SubHeaderHelp"));
+    Label_SubHeaderHelp->setTextFormat(Qt::PlainText);
+    Label_SubHeaderHelp->setWordWrap(true);
+    Label_SubHeaderHelp->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    Label_SubHeaderHelp->setGeometry(20, 42, width() - 40, 54);
+    Label_SubHeaderHelp->hide();
+
+    Label_ScriptName = new QLabel(QStringLiteral("Script name"), this);
+    Label_ScriptName->setObjectName(QStringLiteral("Label_ScriptName"));
+    Edit_ScriptName = new QLineEdit(this);
+    Edit_ScriptName->setObjectName(QStringLiteral("Edit_ScriptName"));
+    connect(Edit_ScriptName, &QLineEdit::textChanged, this, [this] { StateChanged(); });
+
+    CheckBox_AutoExecute = new QCheckBox(this);
+    CheckBox_AutoExecute->setObjectName(QStringLiteral("CheckBox_AutoExecute"));
+    CheckBox_AutoExecute->move(20, 447);
+    CheckBox_AutoExecute->show();
+
+    Button_Disable = new QPushButton(QStringLiteral("Disable"), this);
+    Button_Disable->setObjectName(QStringLiteral("Button_Disable"));
+    Button_Disable->setGeometry(20, 470, 75, 23);
+    connect(Button_Disable, &QPushButton::clicked, this, [this] { Button_DisableClick(); });
+    Label_Disable = new QLabel(this);
+    Label_Disable->setObjectName(QStringLiteral("Label_Disable"));
+    Label_Disable->move(100, 475);
+}
+
+void TWizardStepScriptDetailsFrame::Button_DisableClick() {
+    mScriptEnabled = !mScriptEnabled;
+    ApplyEnabledTexts();
+}
+
+void TWizardStepScriptDetailsFrame::ApplyAutoExecuteCaption(const QString& aWithIntegration) {
+    if (mCallfieldScript)
+        CheckBox_AutoExecute->setText(Translate(QStringLiteral("Automatically execute this action")));
+    else
+        CheckBox_AutoExecute->setText(aWithIntegration + QStringLiteral(" (") +
+                                      Translate(QStringLiteral("may require a client update")) + QStringLiteral(")"));
+    CheckBox_AutoExecute->adjustSize();
+}
+
+void TWizardStepScriptDetailsFrame::ApplyEnabledTexts() {
+    if (mScriptEnabled) {
+        Button_Disable->setText(Translate(QStringLiteral("Disable")));
+        Label_Disable->setText(Translate(QStringLiteral("This action is currently enabled")));
+    } else {
+        Button_Disable->setText(Translate(QStringLiteral("Enable")));
+        Label_Disable->setText(Translate(QStringLiteral("This action is currently disabled")));
+    }
+    Label_Disable->adjustSize();
+}
+
+void TWizardStepScriptDetailsFrame::ShowCommonValues() {
+    Edit_ScriptName->setText(mScriptRecord.Name.isEmpty() ? Translate(QStringLiteral("My Custom Script"))
+                                                          : mScriptRecord.Name);
+    if (!CheckBox_AutoExecute->isHidden())
+        CheckBox_AutoExecute->setChecked(mScriptRecord.AutoExecute);
+    mScriptEnabled = mScriptRecord.Enabled;
+    ApplyEnabledTexts();
+    Label_SubHeaderHelp->hide();
+}
+
+void TWizardStepScriptDetailsFrame::ReadCommonValues(TVoxidra2014CommunicationReplicatorScriptRecord& aRecord) const {
+    aRecord.Name = Edit_ScriptName->text();
+    aRecord.AutoExecute = !CheckBox_AutoExecute->isHidden() && CheckBox_AutoExecute->isChecked();
+    aRecord.Enabled = mScriptEnabled;
+}
+
+void TWizardStepScriptDetailsFrame::ShowHelp(const TXmlElement& aHelp) {
+    Label_SubHeaderHelp->setText(ReadLocalizedXmlText(aHelp, GetCurrentLanguageId()));
+    Label_SubHeaderHelp->show();
+}
