@@ -75,7 +75,7 @@ struct TX11Desktop::TPrivate {
     Window mRoot = 0;
     Atom mClientListStacking = 0, mActiveWindow = 0, mWmName = 0, mUtf8String = 0, mWmState = 0,
          mWindowType = 0, mTypeDesktop = 0, mTypeDock = 0, mWmPid = 0, mSupportingWmCheck = 0,
-         mXkbRulesNames = 0;
+         mXkbRulesNames = 0, mWmIcon = 0;
     // Spare keycodes bound to characters the keymap lacks, given back at the next Flush.
     std::vector<KeyCode> mBorrowed;
 
@@ -102,6 +102,7 @@ struct TX11Desktop::TPrivate {
         mWmPid = atom("_NET_WM_PID");
         mSupportingWmCheck = atom("_NET_SUPPORTING_WM_CHECK");
         mXkbRulesNames = atom("_XKB_RULES_NAMES");
+        mWmIcon = atom("_NET_WM_ICON");
         int event = 0, error = 0, major = 0, minor = 0;
         mHasXRes = XResQueryExtension(mDisplay, &event, &error) && XResQueryVersion(mDisplay, &major, &minor) &&
                    (major > 1 || (major == 1 && minor >= 2));
@@ -353,6 +354,96 @@ TX11Desktop::~TX11Desktop() {
 
 bool TX11Desktop::IsAvailable() {
     return d->Open();
+}
+
+namespace {
+
+// _NET_WM_ICON: width, height and width x height ARGB pixels, for each size the window offers.
+QImage NearestNetWmIcon(const long* aItems, unsigned long aCount, int aPreferredSize) {
+    const long* best = nullptr;
+    long bestDistance = 0;
+    for (unsigned long at = 0; at + 2 <= aCount;) {
+        const unsigned long width = static_cast<unsigned long>(aItems[at]) & 0xFFFFFFFFul;
+        const unsigned long height = static_cast<unsigned long>(aItems[at + 1]) & 0xFFFFFFFFul;
+        // A window's own data: sizes that do not fit what it sent end the walk.
+        if (width == 0 || height == 0 || width > 1024 || height > 1024 || width * height > aCount - at - 2)
+            break;
+        const long distance = std::labs(static_cast<long>(width) - aPreferredSize);
+        if (!best || distance < bestDistance) {
+            best = aItems + at;
+            bestDistance = distance;
+        }
+        at += 2 + width * height;
+    }
+    if (!best)
+        return QImage();
+    const int width = static_cast<int>(best[0]);
+    const int height = static_cast<int>(best[1]);
+    QImage image(width, height, QImage::Format_ARGB32);
+    const long* pixel = best + 2;
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = static_cast<QRgb>(static_cast<unsigned long>(*pixel++) & 0xFFFFFFFFul);
+    }
+    return image;
+}
+
+// The picture of a pixmap; a depth of 1 is black on white, as icon bitmaps are drawn.
+QImage PixmapImage(Display* aDisplay, Pixmap aPixmap) {
+    Window root = 0;
+    int x = 0, y = 0;
+    unsigned int width = 0, height = 0, border = 0, depth = 0;
+    if (!aPixmap || !XGetGeometry(aDisplay, aPixmap, &root, &x, &y, &width, &height, &border, &depth) ||
+        width == 0 || height == 0 || width > 1024 || height > 1024)
+        return QImage();
+    XImage* picture = XGetImage(aDisplay, aPixmap, 0, 0, width, height, AllPlanes, ZPixmap);
+    if (!picture)
+        return QImage();
+    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_ARGB32);
+    for (int row = 0; row < static_cast<int>(height); ++row)
+        for (int column = 0; column < static_cast<int>(width); ++column) {
+            const unsigned long value = XGetPixel(picture, column, row);
+            image.setPixel(column, row,
+                           depth == 1 ? (value ? qRgb(0, 0, 0) : qRgb(255, 255, 255))
+                                      : (0xFF000000u | static_cast<QRgb>(value & 0xFFFFFFu)));
+        }
+    XDestroyImage(picture);
+    return image;
+}
+
+} // namespace
+
+QImage TX11Desktop::WindowIcon(TWindowHandle aWindow, int aPreferredSize) {
+    if (!d->Open() || aWindow == 0)
+        return QImage();
+    TErrorTrap trap(d->mDisplay);
+    const Window window = static_cast<Window>(aWindow);
+    int format = 0;
+    unsigned long count = 0;
+    const QByteArray icons = d->Property(window, d->mWmIcon, XA_CARDINAL, &format, &count);
+    if (format == 32 && count > 2) {
+        const QImage image = NearestNetWmIcon(reinterpret_cast<const long*>(icons.constData()), count, aPreferredSize);
+        if (!image.isNull())
+            return image;
+    }
+    XWMHints* hints = XGetWMHints(d->mDisplay, window);
+    if (!hints)
+        return QImage();
+    QImage image;
+    if (hints->flags & IconPixmapHint) {
+        image = PixmapImage(d->mDisplay, hints->icon_pixmap);
+        if (!image.isNull() && (hints->flags & IconMaskHint)) {
+            const QImage mask = PixmapImage(d->mDisplay, hints->icon_mask);
+            if (mask.size() == image.size())
+                for (int row = 0; row < image.height(); ++row)
+                    for (int column = 0; column < image.width(); ++column)
+                        if (mask.pixel(column, row) == qRgb(255, 255, 255))
+                            image.setPixel(column, row, 0);
+        }
+    }
+    XFree(hints);
+    return image;
 }
 
 bool TX11Desktop::HasWindowManager() {

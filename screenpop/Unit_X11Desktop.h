@@ -5,6 +5,8 @@
 
 #include "Unit_ScreenpopDesktop.h"
 
+#include <QImage>
+
 #include <memory>
 
 class TX11Desktop : public IDesktop, public IKeyInjector {
@@ -25,6 +27,9 @@ public:
 
     // A window manager that speaks EWMH runs on the display.
     bool HasWindowManager();
+    // The window's own icon: of the sizes in _NET_WM_ICON the one nearest aPreferredSize, else the
+    // picture of its WM_HINTS; a null image when it has none.
+    QImage WindowIcon(TWindowHandle aWindow, int aPreferredSize);
     // The first layout of the active keyboard configuration ("us" when unknown).
     QString KeyboardLayout();
 

@@ -38,6 +38,8 @@ TProgramSettings LoadProgramSettings(const QString& aProduct, const QStringList&
     text("BrowserScriptHost", settings.mBrowserScriptHost);
     text("MacroFilesHost", settings.mMacroFilesHost);
     text("ExporterPath", settings.mExporterPath);
+    text("DefaultProgram", settings.mDefaultProgram);
+    text("WebSearchAddress", settings.mWebSearchAddress);
     text("OAuthRelayHost", settings.mOAuthRelayHost);
     // QSettings splits an unquoted list at commas itself; a quoted one arrives as comma text.
     const QVariant signers = ini.value(QStringLiteral("AcceptedSignerNames"));

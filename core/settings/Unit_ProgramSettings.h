@@ -30,6 +30,11 @@ struct TProgramSettings {
     QString mMacroFilesHost = QStringLiteral("files.voxidra.com");
     // The exporter program the Outlook address-book type needs; "Dossiflow" beside the program when empty.
     QString mExporterPath;
+    // What a new start-application script offers as its program (key DefaultProgram); none when empty,
+    // as Linux has no program every desktop has.
+    QString mDefaultProgram;
+    // The web search a new web-page script offers (key WebSearchAddress); the query follows it.
+    QString mWebSearchAddress = QStringLiteral("https://www.google.com/search?q=");
     // The service's OAuth relay (host and port when not 443), the vendors' hosts by name (group
     // VendorHosts), and host mappings of vendor requests ("HOST:PORT:TO-HOST:TO-PORT", comma text).
     QString mOAuthRelayHost;

@@ -104,9 +104,10 @@ private:
 // A keystroke sink window started by the test, with its log.
 class TKeySink {
 public:
-    TKeySink(const QString& aProgram, const QString& aTitle, const QString& aLog) : mLog(aLog) {
+    TKeySink(const QString& aProgram, const QString& aTitle, const QString& aLog, const QStringList& aMore = {})
+        : mLog(aLog) {
         mProcess.setProgram(aProgram);
-        mProcess.setArguments({QStringLiteral("--title"), aTitle, QStringLiteral("--log"), aLog});
+        mProcess.setArguments(QStringList{QStringLiteral("--title"), aTitle, QStringLiteral("--log"), aLog} + aMore);
         mProcess.start();
     }
     ~TKeySink() {

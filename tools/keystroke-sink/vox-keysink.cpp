@@ -1,6 +1,6 @@
 // A plain X11 window that writes every key it receives to a log file, for the keystroke tests.
 //
-//   vox-keysink --title TEXT --log FILE [--delay-map MS]
+//   vox-keysink --title TEXT --log FILE [--delay-map MS] [--icon SIZE]
 //
 // Log lines: "READY <window id in hex>" once the window is shown, then per key event
 // "DOWN <keysym hex> <state hex> <utf8 text, if printable>" or "UP <keysym hex> <state hex>", and "FOCUS IN"/"FOCUS OUT".
@@ -16,11 +16,13 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 int main(int argc, char** argv) {
     std::string title = "vox-keysink";
     const char* logPath = nullptr;
     int delayMs = 0;
+    int iconSize = 0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--title"))
             title = argv[i + 1];
@@ -28,6 +30,8 @@ int main(int argc, char** argv) {
             logPath = argv[i + 1];
         else if (!std::strcmp(argv[i], "--delay-map"))
             delayMs = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--icon"))
+            iconSize = std::atoi(argv[i + 1]);
     }
     FILE* log = logPath ? std::fopen(logPath, "a") : stdout;
     if (!log)
@@ -45,6 +49,14 @@ int main(int argc, char** argv) {
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
                     XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(title.data()), static_cast<int>(title.size()));
+    if (iconSize > 0 && iconSize <= 256) {
+        // One icon of that size in one colour (0x2080C0), for the tests of application pickers.
+        std::vector<long> icon(2 + static_cast<size_t>(iconSize) * iconSize, 0xFF2080C0L);
+        icon[0] = iconSize;
+        icon[1] = iconSize;
+        XChangeProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(icon.data()), static_cast<int>(icon.size()));
+    }
     XWMHints hints {};
     hints.flags = InputHint | StateHint;
     hints.input = True;

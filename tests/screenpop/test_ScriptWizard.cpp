@@ -1,0 +1,792 @@
+#include "Unit_VoxidraConfiguration2014ScriptWizardForm.h"
+#include "Unit_WizardStepScriptCSDParamsFrame.h"
+#include "Unit_WizardStepScriptFindApplicationFrame.h"
+#include "Unit_WizardStepScriptKeystrokesFrame.h"
+#include "Unit_WizardStepScriptOpenApplicationFrame.h"
+#include "Unit_WizardStepScriptOpenWebpageFrame.h"
+#include "Unit_WizardStepScriptTypeFrame.h"
+
+#include "Unit_KeyPressPanel.h"
+#include "Unit_ScriptWizardPort.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCommandLinkButton>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace {
+
+QString ScriptsFolder() {
+    return qEnvironmentVariable("VOX_TEST_FIXTURES") + QStringLiteral("/wizard-scripts");
+}
+
+TVoxidra2014CommunicationReplicatorDatasourceFieldRecord Field(const char* aLabel, const char* aType) {
+    TVoxidra2014CommunicationReplicatorDatasourceFieldRecord field;
+    field.FieldLabel = QString::fromLatin1(aLabel);
+    field.FieldType = QString::fromLatin1(aType);
+    return field;
+}
+
+TVoxidra2014CommunicationReplicatorDatasourceFieldArray SomeFields() {
+    return {Field("Phone", "Phone number"), Field("Mail", "email"), Field("Second mail", "Email"),
+            Field("Company", "Organization")};
+}
+
+TScriptAvailabilityRecord Availability(bool aUnlinked, QStringList aFields = {},
+                                       std::vector<TVoxidra2014CommunicationDatasourceFieldTypeEnum> aTypes = {},
+                                       const char* aCaption = "") {
+    TScriptAvailabilityRecord record;
+    InitScriptAvailabilityRecord(record);
+    record.UnlinkedScript = aUnlinked;
+    record.RequiredRecognitionFields = std::move(aFields);
+    record.RequiredRecognitionTypes = std::move(aTypes);
+    record.Caption = QString::fromLatin1(aCaption);
+    return record;
+}
+
+// A script wizard over the fixture catalogue, driven without its modal run.
+class ScriptWizardFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TScriptWizardOptions options;
+        options.mScriptsFolder = ScriptsFolder();
+        options.mWebSearchAddress = QStringLiteral("https://search.example.invalid/?q=");
+        mForm = std::make_unique<TVoxidraConfiguration2014ScriptWizardForm>(nullptr, options);
+        mCatalogue = {"SkipKeys", "WithKeys", "Search", "Static", "Macro", "Local", "Start", "Nothing"};
+        mForm->SetOnGetScriptCount([this](QObject*) { return static_cast<int32_t>(mCatalogue.size()); });
+        mForm->SetOnGetScriptFilename([this](QObject*, int32_t aIndex) { return mCatalogue.value(aIndex); });
+        mForm->SetOnGetScriptAvailabilityRecord([](QObject*, const QString&) { return Availability(true); });
+        mForm->SetOnTestScript([this](QObject*, const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
+                                      const TVoxidra2014CommunicationReplicatorDatasourceFieldArray&) {
+            mTested.push_back(aScript);
+            return mTestSucceeds;
+        });
+        mForm->ApplyStaticLanguage();
+    }
+
+    TWizardStepScriptTypeFrame* TypePage() {
+        return dynamic_cast<TWizardStepScriptTypeFrame*>(mForm->StepFrames().at(0));
+    }
+    void ChoosePredefined(const QString& aKey) {
+        TWizardStepScriptTypeFrame* page = TypePage();
+        const int index = static_cast<int>(page->ExistingScriptFilenames().indexOf(aKey));
+        ASSERT_GE(index, 0) << aKey.toStdString();
+        page->ComboBoxExistingScriptChange(index);
+    }
+    std::vector<TVoxidra2014ConfigurationStepEnum> Kinds() {
+        std::vector<TVoxidra2014ConfigurationStepEnum> kinds;
+        for (TWizardStepScriptFrame* page : mForm->StepFrames())
+            kinds.push_back(page->GetStepType());
+        return kinds;
+    }
+    TVoxidra2014ConfigurationStepEnum VisibleKind() { return mForm->VisibleStepFrame()->GetStepType(); }
+    int NextRole() { return mForm->Button_Next->property("Tag").toInt(); }
+    template <typename T> T* Visible() { return dynamic_cast<T*>(mForm->VisibleStepFrame()); }
+
+    std::unique_ptr<TVoxidraConfiguration2014ScriptWizardForm> mForm;
+    QStringList mCatalogue;
+    std::vector<TVoxidra2014CommunicationReplicatorScriptRecord> mTested;
+    bool mTestSucceeds = true;
+};
+
+using S = TVoxidra2014ConfigurationStepEnum;
+constexpr S kType = eVoxidra2014ConfigurationStepScriptType;
+constexpr S kFind = eVoxidra2014ConfigurationStepScriptFindApplication;
+constexpr S kOpen = eVoxidra2014ConfigurationStepScriptOpenApplication;
+constexpr S kWeb = eVoxidra2014ConfigurationStepScriptOpenWebpage;
+constexpr S kParams = eVoxidra2014ConfigurationStepScriptCSDParams;
+constexpr S kKeys = eVoxidra2014ConfigurationStepScriptKeystrokes;
+
+TEST_F(ScriptWizardFixture, TheTypePageHidesTheButtonsAndEachChoiceMovesOnToItsPages) {
+    struct Case {
+        const char* mChoice; // an own kind, or a catalogue key
+        std::vector<S> mPages;     // after the choice
+        int mRole;                 // of the forward button on the page after the type page
+        std::vector<S> mAfterNext; // after pressing it, when it is Next
+    };
+    const Case cases[] = {
+        {"FindApplication", {kType, kFind}, eScriptWizardNextRoleNext, {kType, kFind, kKeys}},
+        {"OpenApplication", {kType, kOpen}, eScriptWizardNextRoleNext, {kType, kOpen, kKeys}},
+        {"OpenWebPage", {kType, kWeb}, eScriptWizardNextRoleFinish, {}},
+        {"SkipKeys", {kType, kFind}, eScriptWizardNextRoleFinish, {}},
+        {"WithKeys", {kType, kFind}, eScriptWizardNextRoleNext, {kType, kFind, kKeys}},
+        {"Search", {kType, kWeb}, eScriptWizardNextRoleFinish, {}},
+        {"Static", {kType, kParams}, eScriptWizardNextRoleFinish, {}},
+        {"Macro", {kType, kParams}, eScriptWizardNextRoleFinish, {}},
+        {"Local", {kType, kParams}, eScriptWizardNextRoleFinish, {}},
+        {"Nothing", {kType}, -1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mChoice);
+        mForm->PrepareCreateScript(SomeFields(), {});
+        EXPECT_TRUE(mForm->Button_Next->isHidden());
+        EXPECT_TRUE(mForm->Button_Back->isHidden());
+        EXPECT_TRUE(mForm->Button_TestScript->isHidden());
+        const QString choice = QString::fromLatin1(c.mChoice);
+        if (choice == u"FindApplication")
+            TypePage()->Button_FindApplication->click();
+        else if (choice == u"OpenApplication")
+            TypePage()->Button_OpenApplication->click();
+        else if (choice == u"OpenWebPage")
+            TypePage()->Button_OpenWebpage->click();
+        else
+            ChoosePredefined(choice);
+        EXPECT_EQ(Kinds(), c.mPages);
+        if (c.mRole < 0) {
+            EXPECT_EQ(mForm->VisibleStep(), 0) << "a predefined script of no kind stays on the type page";
+            continue;
+        }
+        EXPECT_EQ(mForm->VisibleStep(), 1);
+        EXPECT_FALSE(mForm->Button_Back->isHidden());
+        EXPECT_FALSE(mForm->Button_TestScript->isHidden());
+        EXPECT_EQ(NextRole(), c.mRole);
+        EXPECT_EQ(mForm->Button_Next->text(),
+                  c.mRole == eScriptWizardNextRoleFinish ? QStringLiteral("Finish") : QStringLiteral("Next"));
+        if (c.mRole == eScriptWizardNextRoleNext) {
+            mForm->Button_NextClick();
+            EXPECT_EQ(Kinds(), c.mAfterNext);
+            EXPECT_EQ(NextRole(), eScriptWizardNextRoleFinish);
+        }
+    }
+}
+
+TEST_F(ScriptWizardFixture, ChoosingTheSameKindAgainKeepsTheInputAnotherKindStartsAfresh) {
+    mForm->PrepareCreateScript({}, {});
+    TypePage()->Button_FindApplication->click();
+    Visible<TWizardStepScriptFindApplicationFrame>()->Edit_ApplicationCaption->setText(QStringLiteral("Editor"));
+    mForm->Button_NextClick();
+    Visible<TWizardStepScriptKeystrokesFrame>()->KeyboardCommand(65);
+    mForm->Button_BackClick();
+    mForm->Button_BackClick();
+    ASSERT_EQ(VisibleKind(), kType);
+
+    TypePage()->Button_FindApplication->click();
+    EXPECT_EQ(Kinds(), (std::vector<S>{kType, kFind, kKeys}));
+    EXPECT_EQ(Visible<TWizardStepScriptFindApplicationFrame>()->Edit_ApplicationCaption->text(), QStringLiteral("Editor"));
+
+    mForm->Button_BackClick();
+    TypePage()->Button_OpenApplication->click();
+    EXPECT_EQ(Kinds(), (std::vector<S>{kType, kOpen}));
+    EXPECT_EQ(mForm->GetScriptRecord().ScriptType, eVoxidra2014CommunicationReplicatorScriptTypeOpenApplication);
+    EXPECT_TRUE(mForm->GetScriptRecord().ApplicationCaption.isEmpty());
+}
+
+TEST_F(ScriptWizardFixture, FieldTypeTokensOfAPredefinedScriptBecomeTheIntegrationsFields) {
+    mForm->PrepareCreateScript(SomeFields(), {});
+    ChoosePredefined(QStringLiteral("Search"));
+    ASSERT_NE(Visible<TWizardStepScriptOpenWebpageFrame>(), nullptr);
+    EXPECT_EQ(Visible<TWizardStepScriptOpenWebpageFrame>()->Edit_Link->text(),
+              QStringLiteral("https://mail.example.invalid/?q=$(Mail)&name=&city="))
+        << "the first field of the type wins; types the integration lacks are deleted";
+    EXPECT_FALSE(Visible<TWizardStepScriptOpenWebpageFrame>()->ResetDefaultsLink()->isHidden());
+
+    mForm->Button_BackClick();
+    ChoosePredefined(QStringLiteral("Static"));
+    ASSERT_NE(Visible<TWizardStepScriptCSDParamsFrame>(), nullptr);
+    const auto record = Visible<TWizardStepScriptCSDParamsFrame>()->GetScriptRecord();
+    ASSERT_EQ(record.CSDParams.size(), 1u);
+    EXPECT_EQ(std::get<QString>(record.CSDParams[0].Value), QStringLiteral("$(Mail)"));
+
+    const struct {
+        const char* mText;
+        const char* mResolved;
+    } cases[] = {
+        {"%(EMAIL)", "$(Mail)"},
+        {"%(Phone number) %(organization)", "$(Phone) $(Company)"},
+        {"%(Uri)%(Custom field)", ""},
+        {"%(Unknown)", "%(Unknown)"},
+        {"no tokens", "no tokens"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ResolveFieldTypeTokens(QString::fromLatin1(c.mText), SomeFields()), QString::fromLatin1(c.mResolved))
+            << c.mText;
+    EXPECT_EQ(ResolveFieldTypeTokens(QStringLiteral("%(Email)"), {}), QString());
+}
+
+TEST_F(ScriptWizardFixture, ACaptionChangedAfterTheKeysPageKeepsCaptionAndKeys) {
+    mForm->PrepareCreateScript({}, {});
+    TypePage()->Button_FindApplication->click();
+    Visible<TWizardStepScriptFindApplicationFrame>()->Edit_ApplicationCaption->setText(QStringLiteral("Old"));
+    mForm->Button_NextClick();
+    Visible<TWizardStepScriptKeystrokesFrame>()->KeyboardCommand(66);
+    mForm->Button_BackClick();
+    Visible<TWizardStepScriptFindApplicationFrame>()->Edit_ApplicationCaption->setText(QStringLiteral("New"));
+    mForm->Button_NextClick();
+    ASSERT_EQ(VisibleKind(), kKeys);
+    mForm->Button_NextClick();
+    EXPECT_EQ(mForm->result(), QDialog::Accepted);
+    const auto record = mForm->GetScriptRecord();
+    EXPECT_EQ(record.ApplicationCaption, QStringLiteral("New"));
+    ASSERT_EQ(record.KeyStrokes.size(), 1u);
+    EXPECT_EQ(record.KeyStrokes[0].VirtualKey, 66u);
+    EXPECT_FALSE(record.IncludeCallFields);
+}
+
+TEST_F(ScriptWizardFixture, AlwaysNextShowsNextOnTheLastPageAndStillFinishes) {
+    mForm->SetAlwaysNext(true);
+    mForm->PrepareCreateScript({}, {});
+    TypePage()->Button_OpenWebpage->click();
+    EXPECT_EQ(mForm->Button_Next->text(), QStringLiteral("Next"));
+    EXPECT_EQ(NextRole(), eScriptWizardNextRoleFinish);
+    mForm->Button_NextClick();
+    EXPECT_EQ(mForm->result(), QDialog::Accepted);
+    EXPECT_EQ(mForm->GetScriptRecord().WebPage, QStringLiteral("https://search.example.invalid/?q="));
+}
+
+TEST_F(ScriptWizardFixture, LastModifiedIsTheTimeInUtc) {
+    const QByteArray previous = qgetenv("TZ");
+    qputenv("TZ", "Europe/Amsterdam");
+    tzset();
+    mForm->PrepareCreateScript({}, {});
+    TypePage()->Button_OpenWebpage->click();
+    const TDateTime before = DateTimeFromQDateTime(QDateTime::currentDateTimeUtc());
+    mForm->Button_NextClick();
+    const TDateTime after = DateTimeFromQDateTime(QDateTime::currentDateTimeUtc());
+    const TDateTime local = DateTimeFromQDateTime(QDateTime::currentDateTime());
+    if (previous.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", previous);
+    tzset();
+    const TDateTime stamped = mForm->GetScriptRecord().LastModified;
+    EXPECT_GE(stamped, before);
+    EXPECT_LE(stamped, after);
+    EXPECT_GT(std::abs(local - stamped), 0.5 / 24) << "Amsterdam is never on UTC";
+}
+
+TEST_F(ScriptWizardFixture, TestingRunsTheVisiblePagesScriptAndShowsTheOutcome) {
+    mForm->PrepareCreateScript({}, {});
+    mForm->Button_TestScriptClick();
+    EXPECT_TRUE(mTested.empty()) << "the type page has no script to test";
+    EXPECT_EQ(mForm->Label_TestScriptResult->text(), QStringLiteral("Failed to execute script"));
+
+    TypePage()->Button_OpenWebpage->click();
+    Visible<TWizardStepScriptOpenWebpageFrame>()->Edit_Link->setText(QStringLiteral("https://a.example.invalid/"));
+    mForm->Button_TestScriptClick();
+    ASSERT_EQ(mTested.size(), 1u);
+    EXPECT_EQ(mTested[0].WebPage, QStringLiteral("https://a.example.invalid/"));
+    EXPECT_EQ(mForm->Label_TestScriptResult->text(), QStringLiteral("Script executed successfully"));
+    mTestSucceeds = false;
+    mForm->Button_TestScriptClick();
+    EXPECT_EQ(mForm->Label_TestScriptResult->text(), QStringLiteral("Failed to execute script"));
+}
+
+TEST_F(ScriptWizardFixture, UpdatingBuildsThePageOfTheStoredKind) {
+    struct Case {
+        TVoxidra2014CommunicationReplicatorScriptTypeEnum mKind;
+        const char* mSubType;
+        bool mSkipToKeys;
+        std::vector<S> mPages;
+    };
+    const Case cases[] = {
+        {eVoxidra2014CommunicationReplicatorScriptTypeServerCSD, "", false, {kParams}},
+        {eVoxidra2014CommunicationReplicatorScriptTypeCSD, "", false, {kParams}},
+        {eVoxidra2014CommunicationReplicatorScriptTypeFindApplication, "", false, {kFind}},
+        {eVoxidra2014CommunicationReplicatorScriptTypeOpenApplication, "", false, {kOpen}},
+        {eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage, "", false, {kWeb}},
+        {eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage, "StaticWithCSDParams", false, {kParams}},
+        {eVoxidra2014CommunicationReplicatorScriptTypeFindApplication, "", true, {kKeys}},
+        {eVoxidra2014CommunicationReplicatorScriptTypeNone, "", false, {kType}},
+    };
+    for (const Case& c : cases) {
+        TVoxidra2014CommunicationReplicatorScriptRecord script;
+        InitReplicatorScriptRecord(script);
+        script.ScriptType = c.mKind;
+        script.ScriptSubType = QString::fromLatin1(c.mSubType);
+        script.Name = QStringLiteral("Stored");
+        mForm->PrepareUpdateScript(SomeFields(), {}, script, c.mSkipToKeys);
+        EXPECT_EQ(Kinds(), c.mPages) << c.mKind << " " << c.mSubType;
+        EXPECT_EQ(mForm->VisibleStep(), 0);
+    }
+    // A macro script hands the call fields on.
+    TVoxidra2014CommunicationReplicatorScriptRecord script;
+    InitReplicatorScriptRecord(script);
+    script.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeCSD;
+    script.Name = QStringLiteral("Stored");
+    mForm->PrepareUpdateScript({}, {}, script, false);
+    mForm->Button_NextClick();
+    EXPECT_TRUE(mForm->GetScriptRecord().IncludeCallFields);
+}
+
+TEST_F(ScriptWizardFixture, EditingKeysReachTheKeystrokePageOnlyWhileItIsShown) {
+    TVoxidra2014CommunicationReplicatorScriptRecord script;
+    InitReplicatorScriptRecord(script);
+    script.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeFindApplication;
+    script.ApplicationCaption = QStringLiteral("Editor");
+    mForm->PrepareUpdateScript({}, {}, script, false);
+    mForm->show();
+    QApplication::setActiveWindow(mForm.get());
+    mForm->Button_NextClick();
+    auto* keys = Visible<TWizardStepScriptKeystrokesFrame>();
+    ASSERT_NE(keys, nullptr);
+    keys->KeyboardCommand(65);
+    keys->KeyboardCommand(66);
+    ASSERT_TRUE(keys->Panel_ActionFocus->hasFocus());
+    QKeyEvent backspace(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(keys->Panel_ActionFocus, &backspace);
+    EXPECT_EQ(keys->GetScriptRecord().KeyStrokes.size(), 1u);
+
+    mForm->Button_BackClick();
+    auto* find = Visible<TWizardStepScriptFindApplicationFrame>();
+    find->Edit_ApplicationCaption->setFocus();
+    find->Edit_ApplicationCaption->setCursorPosition(6);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(find->Edit_ApplicationCaption, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier);
+    QApplication::sendEvent(find->Edit_ApplicationCaption, &release);
+    EXPECT_EQ(find->Edit_ApplicationCaption->text(), QStringLiteral("Edito")) << "the edit keeps its own keys";
+    EXPECT_EQ(keys->GetScriptRecord().KeyStrokes.size(), 1u);
+    mForm->hide();
+}
+
+TEST(ScriptWizardPort, TheProgramsFactoryRunsTheRealWizardWithTheCallersEvents) {
+    std::unique_ptr<IScriptWizardPort> port = CreateScriptWizardForm(nullptr);
+    port->SetOnTranslate([](QObject*, const QString& aText) {
+        return aText == u"Next" ? QStringLiteral("Volgende") : aText;
+    });
+    port->ApplyStaticLanguage();
+    port->SetAlwaysNext(true);
+    QString shownCaption;
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<TVoxidraConfiguration2014ScriptWizardForm*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr) << "the wizard runs modally";
+        auto* type = dynamic_cast<TWizardStepScriptTypeFrame*>(form->VisibleStepFrame());
+        ASSERT_NE(type, nullptr);
+        type->Button_OpenWebpage->click();
+        shownCaption = form->Button_Next->text();
+        form->Button_NextClick();
+    });
+    ASSERT_TRUE(port->CreateScript());
+    EXPECT_EQ(shownCaption, QStringLiteral("Volgende")) << "AlwaysNext and the caller's translation reach the window";
+    EXPECT_EQ(port->GetScriptRecord().ScriptType, eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage);
+    EXPECT_EQ(port->GetScriptRecord().Name, QStringLiteral("My Custom Script"));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Type page
+
+TEST(ScriptTypePage, OffersWhatTheRecognitionFieldsAllow) {
+    using E = TVoxidra2014CommunicationDatasourceFieldTypeEnum;
+    const TVoxidra2014CommunicationReplicatorDatasourceFieldArray company = {Field("company", "Custom field")};
+    const TVoxidra2014CommunicationReplicatorDatasourceFieldArray both = {Field("PHONE", "Phone number"),
+                                                                          Field("Company", "ORGANIZATION")};
+    struct Case {
+        TScriptAvailabilityRecord mRecord;
+        TVoxidra2014CommunicationReplicatorDatasourceFieldArray mFields;
+        bool mOffered;
+        const char* mWhy;
+    };
+    const Case cases[] = {
+        {Availability(true, {"Phone", "Company"}), company, false, "one required label missing"},
+        {Availability(true, {"Phone", "Company"}), both, true, "labels in another case"},
+        {Availability(false), {}, false, "linked script without an integration"},
+        {Availability(false), company, true, "linked script with fields"},
+        {Availability(true), {}, true, "unlinked without requirements"},
+        {Availability(true), both, true, "unlinked without requirements, with fields"},
+        {Availability(false, {}, {E::eVoxidra2014CommunicationDatasourceFieldTypeOrganization}), both, true,
+         "type from a caption in another case"},
+        {Availability(false, {}, {E::eVoxidra2014CommunicationDatasourceFieldTypeEmail}), both, false, "type missing"},
+        {Availability(false, {}, {E::eVoxidra2014CommunicationDatasourceFieldTypeCustomField}),
+         {Field("x", "Something else")}, true, "an unknown caption counts as a custom field"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ScriptAvailabilityOffered(c.mRecord, c.mFields), c.mOffered) << c.mWhy;
+}
+
+TEST(ScriptTypePage, TheListKeepsKeysAndItemsAlignedAndFillingChoosesNothing) {
+    TWizardStepScriptTypeFrame page(nullptr, {Field("Phone", "Phone number")});
+    const QStringList keys = {"a", "hidden", "b"};
+    page.SetOnGetScriptCount([&](QObject*) { return 3; });
+    page.SetOnGetScriptFilename([&](QObject*, int32_t aIndex) { return keys.value(aIndex); });
+    page.SetOnGetScriptAvailabilityRecord([](QObject*, const QString& aKey) {
+        return aKey == u"hidden" ? Availability(true, {"Fax"}) : Availability(true, {}, {}, aKey == u"b" ? "Bee" : "");
+    });
+    int nexts = 0;
+    page.SetOnCommandNext([&](QObject*, bool) { ++nexts; });
+    page.Initialize();
+    EXPECT_EQ(nexts, 0);
+    ASSERT_EQ(page.ComboBox_ExistingScript->count(), 2);
+    EXPECT_EQ(page.ComboBox_ExistingScript->currentIndex(), -1);
+    EXPECT_EQ(page.ComboBox_ExistingScript->itemText(0), QStringLiteral("a")) << "an empty caption shows the key";
+    EXPECT_EQ(page.ComboBox_ExistingScript->itemText(1), QStringLiteral("Bee"));
+    emit page.ComboBox_ExistingScript->activated(1);
+    EXPECT_EQ(nexts, 1);
+    EXPECT_EQ(page.ScriptXml(), QStringLiteral("b.xml"));
+    EXPECT_EQ(page.ScriptType(), eVoxidra2014CommunicationReplicatorScriptTypeNone);
+    page.Button_OpenWebpage->click();
+    EXPECT_EQ(nexts, 2);
+    EXPECT_TRUE(page.ScriptXml().isEmpty());
+    EXPECT_EQ(page.ScriptType(), eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage);
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Find-application page and the picker
+
+TEST(FindApplicationPage, ANewScriptSearchesBothWaysAndIsReadyOnceOneSearchTextIsFilled) {
+    TWizardStepScriptFindApplicationFrame page(nullptr, {});
+    TVoxidra2014CommunicationReplicatorScriptRecord script;
+    InitReplicatorScriptRecord(script);
+    page.SetScriptRecord(script);
+    page.Initialize();
+    EXPECT_EQ(page.Edit_ScriptName->text(), QStringLiteral("My Custom Script"));
+    EXPECT_TRUE(page.CheckBox_ApplicationExePath->isChecked());
+    EXPECT_TRUE(page.CheckBox_ApplicationCaption->isChecked());
+    EXPECT_FALSE(page.ReadyToProceed());
+    page.Edit_ApplicationCaption->setText(QStringLiteral("   "));
+    EXPECT_FALSE(page.ReadyToProceed()) << "blanks are no search text";
+    page.Edit_ApplicationCaption->setText(QStringLiteral("Editor"));
+    EXPECT_TRUE(page.ReadyToProceed());
+    page.CheckBox_ApplicationCaption->setChecked(false);
+    EXPECT_FALSE(page.ReadyToProceed()) << "an unchecked search text does not count";
+    EXPECT_FALSE(page.Edit_ApplicationCaption->isEnabled());
+    EXPECT_TRUE(page.GetScriptRecord().ApplicationCaption.isEmpty());
+    page.Edit_ScriptName->clear();
+    page.CheckBox_ApplicationCaption->setChecked(true);
+    EXPECT_FALSE(page.ReadyToProceed()) << "a script needs a name";
+    EXPECT_EQ(page.CheckBox_AutoExecute->text(), QStringLiteral("Automatically execute this action"));
+}
+
+TEST(FindApplicationPage, AStoredExeOnlyScriptAndThePredefinedDefaults) {
+    TWizardStepScriptFindApplicationFrame page(nullptr, SomeFields());
+    page.SetScriptsFolder(ScriptsFolder());
+    page.SetOnGetCurrentLanguageId([](QObject*) { return uint16_t(19); });
+    TVoxidra2014CommunicationReplicatorScriptRecord script;
+    InitReplicatorScriptRecord(script);
+    script.XmlFile = QStringLiteral("skipkeys.xml");
+    script.ApplicationExePath = QStringLiteral("/usr/bin/other");
+    script.ApplicationStartWhenNotActive = true;
+    page.SetScriptRecord(script);
+    page.Initialize();
+    EXPECT_FALSE(page.CheckBox_ApplicationCaption->isChecked());
+    EXPECT_FALSE(page.Edit_ApplicationCaption->isEnabled());
+    EXPECT_EQ(page.Edit_ApplicationCaption->palette().color(QPalette::Text), QColor(0xC0, 0xC0, 0xC0));
+    EXPECT_TRUE(page.CheckBox_ApplicationExePath->isChecked());
+    EXPECT_FALSE(page.Label_SubHeaderHelp->isHidden());
+    EXPECT_EQ(page.Label_SubHeaderHelp->text(), QStringLiteral("Zoekt het mailprogramma"));
+    EXPECT_EQ(page.Label_ScriptName->y(), page.Label_SubHeaderHelp->geometry().bottom() + 1 + 12);
+    ASSERT_FALSE(page.ResetDefaultsLink()->isHidden());
+    page.ActionResetDefaultsClick();
+    EXPECT_EQ(page.Edit_ApplicationExePath->text(), QStringLiteral("/usr/bin/mailer"));
+    EXPECT_EQ(page.Edit_ApplicationCaption->text(), QStringLiteral("Mail - %(Email)")) << "the file's own text";
+    EXPECT_FALSE(page.CheckBox_ApplicationCaption->isChecked()) << "the boxes stay as they are";
+    EXPECT_EQ(page.CheckBox_AutoExecute->text(),
+              QStringLiteral("Automatically execute this action when there is a single match (may require a client update)"));
+    page.Button_DisableClick();
+    EXPECT_FALSE(page.GetScriptRecord().Enabled);
+    EXPECT_EQ(page.Label_Disable->text(), QStringLiteral("This action is currently disabled"));
+    EXPECT_EQ(page.Button_Disable->text(), QStringLiteral("Enable"));
+}
+
+std::vector<TRunningApplicationInfo> TwoApplications(int) {
+    QImage big(32, 32, QImage::Format_ARGB32);
+    big.fill(Qt::red);
+    return {{QStringLiteral("Editor - notes.txt"), big, QStringLiteral("/usr/bin/editor")},
+            {QStringLiteral("Mail"), QImage(), QStringLiteral("/usr/bin/mail")}};
+}
+
+TEST(RunningApplicationsPicker, OkOnlyWithAFocusedItemAndCancelGivesNothing) {
+    TRunningApplicationsForm picker(nullptr, TwoApplications);
+    picker.Initialize();
+    ASSERT_EQ(picker.ListView_Applications->topLevelItemCount(), 2);
+    EXPECT_EQ(picker.ListView_Applications->columnWidth(0), 629);
+    EXPECT_FALSE(picker.Button_OK->isEnabled());
+    const int small = picker.ListView_Applications->iconSize().width();
+    EXPECT_EQ(picker.ActiveApplications()[0]->Icon.availableSizes().value(0), QSize(small, small));
+    EXPECT_FALSE(picker.ActiveApplications()[1]->Icon.isNull()) << "a generic icon for a window without one";
+    picker.ListView_Applications->setCurrentItem(picker.ListView_Applications->topLevelItem(1));
+    EXPECT_TRUE(picker.Button_OK->isEnabled());
+    picker.Button_CancelClick();
+    EXPECT_EQ(picker.result(), QDialog::Rejected);
+    EXPECT_TRUE(picker.SelectedApplicationCaption().isEmpty());
+    EXPECT_TRUE(picker.SelectedApplicationExePath().isEmpty());
+    picker.Button_OKClick();
+    EXPECT_EQ(picker.SelectedApplicationCaption(), QStringLiteral("Mail"));
+    EXPECT_EQ(picker.SelectedApplicationExePath(), QStringLiteral("/usr/bin/mail"));
+}
+
+TEST(RunningApplicationsPicker, PickingFillsAndChecksBothSearches) {
+    TWizardStepScriptFindApplicationFrame page(nullptr, {});
+    TVoxidra2014CommunicationReplicatorScriptRecord script;
+    InitReplicatorScriptRecord(script);
+    script.ApplicationCaption = QStringLiteral("old");
+    page.SetScriptRecord(script);
+    ASSERT_FALSE(page.CheckBox_ApplicationExePath->isChecked());
+    page.SetApplicationsSource(TwoApplications);
+    int changes = 0;
+    page.SetOnStateChanged([&](QObject*) { ++changes; });
+    page.SetOnPickerShown([](TRunningApplicationsForm& aPicker) {
+        aPicker.ListView_Applications->setCurrentItem(aPicker.ListView_Applications->topLevelItem(0));
+        aPicker.Button_OKClick();
+        return aPicker.result();
+    });
+    page.Button_ChooseFromAListOfActiveApplicationsClick();
+    EXPECT_TRUE(page.CheckBox_ApplicationExePath->isChecked());
+    EXPECT_TRUE(page.CheckBox_ApplicationCaption->isChecked());
+    EXPECT_EQ(page.Edit_ApplicationCaption->text(), QStringLiteral("Editor - notes.txt"));
+    EXPECT_EQ(page.Edit_ApplicationExePath->text(), QStringLiteral("/usr/bin/editor"));
+    EXPECT_GT(changes, 0);
+
+    page.SetOnPickerShown([](TRunningApplicationsForm& aPicker) {
+        aPicker.Button_CancelClick();
+        return aPicker.result();
+    });
+    page.Button_ChooseFromAListOfActiveApplicationsClick();
+    EXPECT_EQ(page.Edit_ApplicationCaption->text(), QStringLiteral("Editor - notes.txt")) << "cancel changes nothing";
+}
+
+TEST(RunningApplicationsPicker, ListsShownTopLevelWindowsOfOtherProgramsWithACaption) {
+    const auto window = [](quint64 aHandle, const char* aCaption, qint64 aPid, bool aVisible, bool aTransient) {
+        TDesktopWindow entry;
+        entry.mHandle = aHandle;
+        entry.mCaption = QString::fromLatin1(aCaption);
+        entry.mProcessId = aPid;
+        entry.mVisible = aVisible;
+        entry.mTransient = aTransient;
+        return entry;
+    };
+    const std::vector<TDesktopWindow> windows = {
+        window(1, "Editor", 10, true, false),  window(2, "", 10, true, false),
+        window(3, "Dialog", 10, true, true),   window(4, "Hidden", 10, false, false),
+        window(5, "Program Manager", 11, true, false), window(6, "Own", 99, true, false),
+        window(7, "Mail", 12, true, false)};
+    std::vector<quint64> listed;
+    for (const auto& entry : ListedApplicationWindows(windows, 99))
+        listed.push_back(entry.mHandle);
+    EXPECT_EQ(listed, (std::vector<quint64>{1, 7}));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Start-application and web-page pages
+
+TEST(StartApplicationPage, TokensReplaceTheArgumentsSelectionWhateverTheProgramEditHolds) {
+    TWizardStepScriptOpenApplicationFrame page(nullptr, SomeFields());
+    page.SetOnTranslate([](QObject*, const QString& aText) {
+        return aText == u"Caller number" ? QStringLiteral("Nummer beller") : aText;
+    });
+    TVoxidra2014CommunicationReplicatorScriptRecord script;
+    InitReplicatorScriptRecord(script);
+    script.ApplicationExePath = QStringLiteral("/usr/bin/editor");
+    script.ApplicationArguments = QStringLiteral("--a X --b");
+    page.SetScriptRecord(script);
+    page.Initialize();
+    ASSERT_EQ(page.ListBox_CallFields->count(), 9);
+    EXPECT_EQ(page.ListBox_CallFields->item(0)->text(), QStringLiteral("Nummer beller"));
+
+    page.Edit_Arguments->setSelection(4, 1);
+    page.Edit_Link->setFocus();
+    page.Edit_Link->setSelection(0, 4);
+    page.ListBoxCallFieldsClick(page.ListBox_CallFields->item(0));
+    EXPECT_EQ(page.Edit_Arguments->text(), QStringLiteral("--a #(Caller number) --b")) << "untranslated token";
+    EXPECT_EQ(page.Edit_Link->text(), QStringLiteral("/usr/bin/editor"));
+    EXPECT_EQ(page.Edit_Arguments->cursorPosition(), 20) << "the caret follows the token";
+
+    page.ListBoxRecognitionFieldsClick(page.ListBox_RecognitionFields->item(3));
+    EXPECT_EQ(page.Edit_Arguments->text(), QStringLiteral("--a #(Caller number)$(Company) --b"));
+    page.ListBoxCallFieldsClick(nullptr);
+    EXPECT_EQ(page.Edit_Arguments->text(), QStringLiteral("--a #(Caller number)$(Company) --b"));
+    EXPECT_EQ(page.GetScriptRecord().ApplicationArguments, QStringLiteral("--a #(Caller number)$(Company) --b"));
+}
+
+TEST(StartApplicationPage, WithoutFieldsTheCallFieldsMoveLeftWithoutTheApplicationName) {
+    TWizardStepScriptOpenApplicationFrame page(nullptr, {}, QString());
+    TVoxidra2014CommunicationReplicatorScriptRecord script;
+    InitReplicatorScriptRecord(script);
+    page.SetScriptRecord(script);
+    page.Initialize();
+    EXPECT_TRUE(page.ListBox_RecognitionFields->isHidden());
+    EXPECT_EQ(page.ListBox_CallFields->count(), 8);
+    EXPECT_EQ(page.ListBox_CallFields->x(), 20);
+    EXPECT_EQ(page.Label_CallFields->x(), 20);
+    EXPECT_TRUE(page.Edit_Link->text().isEmpty()) << "no Windows program path on this desktop";
+    EXPECT_TRUE(page.Edit_Arguments->text().isEmpty());
+}
+
+TEST(StartApplicationPage, APlaceholderInTheProgramIsSelectedWithItsBrackets) {
+    const struct {
+        const char* mProgram;
+        const char* mSelected;
+    } cases[] = {{"/opt/[program folder]/run", "[program folder]"}, {"a[b", ""}, {"a]b[c]", "[c]"}, {"plain", ""}};
+    for (const auto& c : cases) {
+        TWizardStepScriptOpenApplicationFrame page(nullptr, {});
+        TVoxidra2014CommunicationReplicatorScriptRecord script;
+        InitReplicatorScriptRecord(script);
+        script.ApplicationExePath = QString::fromLatin1(c.mProgram);
+        page.SetScriptRecord(script);
+        page.Initialize();
+        EXPECT_EQ(page.Edit_Link->selectedText(), QString::fromLatin1(c.mSelected)) << c.mProgram;
+    }
+}
+
+TEST(StartApplicationPage, TheResetLinkPutsTheFilesProgramAndArgumentsBack) {
+    TWizardStepScriptOpenApplicationFrame page(nullptr, {});
+    page.SetScriptsFolder(ScriptsFolder());
+    TVoxidra2014CommunicationReplicatorScriptRecord script;
+    InitReplicatorScriptRecord(script);
+    script.XmlFile = QStringLiteral("Start.xml");
+    script.ApplicationExePath = QStringLiteral("changed");
+    page.SetScriptRecord(script);
+    ASSERT_FALSE(page.ResetDefaultsLink()->isHidden());
+    page.ActionResetDefaultsClick();
+    EXPECT_EQ(page.Edit_Link->text(), QStringLiteral("/opt/[program folder]/run"));
+    EXPECT_EQ(page.Edit_Arguments->text(), QStringLiteral("--number #(Caller number)"));
+}
+
+TEST(WebpagePage, TokensGoIntoTheAddressAndAnEmptyAddressOffersTheSearch) {
+    TWizardStepScriptOpenWebpageFrame page(nullptr, SomeFields(), QStringLiteral("https://search.example.invalid/?q="));
+    TVoxidra2014CommunicationReplicatorScriptRecord script;
+    InitReplicatorScriptRecord(script);
+    page.SetScriptRecord(script);
+    page.Initialize();
+    EXPECT_EQ(page.Edit_Link->text(), QStringLiteral("https://search.example.invalid/?q="));
+    page.ListBoxRecognitionFieldsClick(page.ListBox_RecognitionFields->item(0));
+    EXPECT_EQ(page.GetScriptRecord().WebPage, QStringLiteral("https://search.example.invalid/?q=$(Phone)"));
+    EXPECT_TRUE(page.ResetDefaultsLink()->isHidden()) << "an own script has no default";
+    EXPECT_EQ(page.CheckBox_AutoExecute->text(),
+              QStringLiteral("Automatically execute this action when the phone number has a single match in this CRM "
+                             "(may require a client update)"));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// Macro parameters page
+
+class ParametersPageFixture : public ::testing::Test {
+protected:
+    void Open(const TVoxidra2014CommunicationIdentifierValueRecordArray& aStored,
+              TVoxidra2014CommunicationReplicatorScriptTypeEnum aKind = eVoxidra2014CommunicationReplicatorScriptTypeServerCSD) {
+        TVoxidra2014CommunicationIdentifierValueRecordArray settings = {
+            {QStringLiteral("ApiKey"), QStringLiteral("k-123")}, {QStringLiteral("Rate"), 2.5},
+            {QStringLiteral("Active"), true}, {QStringLiteral("Host"), QStringLiteral("crm.example.invalid")}};
+        mPage = std::make_unique<TWizardStepScriptCSDParamsFrame>(nullptr, settings, SomeFields());
+        mPage->SetScriptsFolder(ScriptsFolder());
+        TVoxidra2014CommunicationReplicatorScriptRecord script;
+        InitReplicatorScriptRecord(script);
+        script.ScriptType = aKind;
+        script.XmlFile = QStringLiteral("Macro.xml");
+        script.Name = QStringLiteral("Macro");
+        script.CSDParams = aStored;
+        mPage->SetScriptRecord(script);
+        mPage->Initialize();
+    }
+    template <typename T> T* Control(const char* aIdentifier) {
+        return mPage->Panel_Arguments->findChild<T*>(QStringLiteral("Parameter_") + QLatin1String(aIdentifier));
+    }
+    TVariantValue Stored(const char* aIdentifier) {
+        return GetIdentifierValue(mPage->GetScriptRecord().CSDParams, QString::fromLatin1(aIdentifier), TVariantValue());
+    }
+
+    std::unique_ptr<TWizardStepScriptCSDParamsFrame> mPage;
+};
+
+TEST_F(ParametersPageFixture, EachPresentationGetsItsControlFilledFromTheDefaults) {
+    Open({});
+    EXPECT_FALSE(mPage->Label_SubHeaderHelp->isHidden());
+    ASSERT_NE(Control<QCheckBox>("Flag"), nullptr);
+    EXPECT_TRUE(Control<QCheckBox>("Flag")->isChecked());
+    EXPECT_EQ(Control<QCheckBox>("Flag")->pos(), QPoint(0, 3));
+    ASSERT_NE(Control<QLineEdit>("Count"), nullptr);
+    EXPECT_EQ(Control<QLineEdit>("Count")->text(), QStringLiteral("3"));
+    EXPECT_EQ(Control<QLineEdit>("Count")->geometry().topLeft(), QPoint(154, 26));
+    EXPECT_EQ(Control<QLineEdit>("Count")->width(), 571);
+    EXPECT_EQ(Control<QLineEdit>("Key")->text(), QStringLiteral("@(apikey)")) << "the token stays in the edit";
+    EXPECT_EQ(Control<QLineEdit>("Secret")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(Control<QLineEdit>("Key")->echoMode(), QLineEdit::Normal);
+    ASSERT_NE(Control<QComboBox>("Mode"), nullptr);
+    EXPECT_FALSE(Control<QComboBox>("Mode")->isEditable());
+    EXPECT_EQ(Control<QComboBox>("Mode")->currentText(), QStringLiteral("fast")) << "chosen ignoring case";
+    EXPECT_TRUE(Control<QComboBox>("Free")->isEditable());
+    EXPECT_EQ(Control<QComboBox>("Free")->currentText(), QStringLiteral("x"));
+    ASSERT_NE(Control<QLineEdit>("Rate"), nullptr);
+    EXPECT_TRUE(Control<QLineEdit>("Rate")->isHidden());
+    EXPECT_EQ(Control<QComboBox>("Free")->y(), 6 * 26) << "the hidden parameter takes no room";
+    EXPECT_TRUE(mPage->CheckBox_AutoExecute->isHidden()) << "a server script runs on the server";
+
+    EXPECT_TRUE(std::get<bool>(Stored("Flag")));
+    EXPECT_EQ(std::get<int32_t>(Stored("Count")), 3);
+    EXPECT_EQ(std::get<QString>(Stored("Key")), QStringLiteral("k-123")) << "the setting goes in as stored";
+    EXPECT_EQ(std::get<QString>(Stored("Exact")), QStringLiteral("^(apikey)/k-123")) << "^( needs the exact case";
+    EXPECT_EQ(std::get<QString>(Stored("Rate")), QStringLiteral("2.5")) << "a hidden value is read back, C locale";
+    EXPECT_EQ(std::get<QString>(Stored("Mode")), QStringLiteral("fast"));
+    EXPECT_FALSE(mPage->GetScriptRecord().AutoExecute);
+}
+
+TEST_F(ParametersPageFixture, StoredValuesBeatDefaultsAndBadInputReadsBackSafely) {
+    Open({{QStringLiteral("Flag"), false},
+          {QStringLiteral("Count"), int32_t(7)},
+          {QStringLiteral("Key"), QStringLiteral("k-123")},
+          {QStringLiteral("Mode"), QStringLiteral("medium")}},
+         eVoxidra2014CommunicationReplicatorScriptTypeCSD);
+    EXPECT_FALSE(Control<QCheckBox>("Flag")->isChecked());
+    EXPECT_EQ(Control<QLineEdit>("Count")->text(), QStringLiteral("7"));
+    EXPECT_EQ(Control<QLineEdit>("Key")->text(), QStringLiteral("@(apikey)"))
+        << "a stored key shows as the default's token, never in the clear";
+    EXPECT_EQ(Control<QComboBox>("Mode")->currentIndex(), -1) << "a value that is no option selects nothing";
+    EXPECT_EQ(std::get<QString>(Stored("Mode")), QString());
+    EXPECT_FALSE(mPage->CheckBox_AutoExecute->isHidden());
+
+    Control<QLineEdit>("Count")->setText(QStringLiteral("12a"));
+    EXPECT_EQ(std::get<int32_t>(Stored("Count")), 0);
+    Control<QLineEdit>("Secret")->setText(QStringLiteral("@(PassWord)"));
+    Control<QLineEdit>("Key")->setText(QStringLiteral("prefix @(APIKEY)"));
+    EXPECT_EQ(Control<QLineEdit>("Key")->text(), QStringLiteral("prefix @(APIKEY)")) << "nothing is put in while typing";
+    EXPECT_EQ(std::get<QString>(Stored("Key")), QStringLiteral("prefix k-123"));
+
+    TVoxidra2014CommunicationIdentifierValueRecordArray typed = {{QStringLiteral("Key"), QStringLiteral("my k-123")}};
+    Open(typed);
+    EXPECT_EQ(Control<QLineEdit>("Key")->echoMode(), QLineEdit::Password) << "an edit showing a key is masked";
+}
+
+TEST(ParametersPage, AScriptWithoutParametersSaysSo) {
+    TWizardStepScriptCSDParamsFrame page(nullptr, {}, {});
+    page.SetScriptsFolder(ScriptsFolder());
+    TVoxidra2014CommunicationReplicatorScriptRecord script;
+    InitReplicatorScriptRecord(script);
+    script.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeCSD;
+    script.XmlFile = QStringLiteral("Local.xml");
+    script.CSDParams = {{QStringLiteral("Old"), QStringLiteral("x")}};
+    page.SetScriptRecord(script);
+    const auto* label = page.Panel_Arguments->findChild<QLabel*>(QStringLiteral("Label_NoParameters"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), QStringLiteral("This script has no parameters"));
+    EXPECT_TRUE(label->font().italic());
+    EXPECT_TRUE(page.GetScriptRecord().CSDParams.empty());
+    EXPECT_TRUE(page.ReadyToProceed());
+    page.Edit_ScriptName->clear();
+    EXPECT_FALSE(page.ReadyToProceed());
+}
+
+TEST(ParametersPage, SettingTokens) {
+    const TVoxidra2014CommunicationIdentifierValueRecordArray settings = {
+        {QStringLiteral("apiKey"), QStringLiteral("lower")}, {QStringLiteral("ApiKey"), QStringLiteral("upper")},
+        {QStringLiteral("Rate"), 0.1},  {QStringLiteral("Count"), int64_t(-4)},
+        {QStringLiteral("On"), true},   {QStringLiteral("Off"), false},
+        {QStringLiteral("None"), TVariantValue()}};
+    const struct {
+        const char* mText;
+        const char* mResult;
+    } cases[] = {
+        {"@(APIKEY)", "lower"},  {"^(ApiKey)", "upper"}, {"^(apikey)", "^(apikey)"}, {"^(Rate)", "0.1"},
+        {"^(Count)", "-4"},      {"^(On)^(Off)", "-10"}, {"@(On)", "True"},          {"^(None)", ""},
+        {"@(Missing)", "@(Missing)"}, {"x", "x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SubstituteSettingTokens(QString::fromLatin1(c.mText), settings), QString::fromLatin1(c.mResult)) << c.mText;
+    EXPECT_TRUE(IsSecretSettingIdentifier(QStringLiteral("PassWord")));
+    EXPECT_TRUE(IsSecretSettingIdentifier(QStringLiteral("apiKey")));
+    EXPECT_TRUE(IsSecretSettingIdentifier(QStringLiteral("ClientSecret")));
+    EXPECT_TRUE(IsSecretSettingIdentifier(QStringLiteral("RefreshToken")));
+    EXPECT_FALSE(IsSecretSettingIdentifier(QStringLiteral("Host")));
+}
+
+} // namespace
