@@ -3,13 +3,19 @@
 #include "Unit_WizardStepDataSourceSettingsActFrame.h"
 #include "Unit_WizardStepDataSourceSettingsAssistPlannerFrame.h"
 #include "Unit_WizardStepDataSourceSettingsBrightpearlFrame.h"
+#include "Unit_WizardStepDataSourceSettingsBullhornFrame.h"
+#include "Unit_WizardStepDataSourceSettingsExactOnlineFrame.h"
 #include "Unit_WizardStepDataSourceSettingsFormFrame.h"
 #include "Unit_WizardStepDataSourceSettingsForthLIVEFrame.h"
+#include "Unit_WizardStepDataSourceSettingsInfusionSoftFrame.h"
 #include "Unit_WizardStepDataSourceSettingsKinabaseFrame.h"
+#include "Unit_WizardStepDataSourceSettingsOutreachFrame.h"
+#include "Unit_WizardStepDataSourceSettingsSalesforceFrame.h"
 #include "Unit_WizardStepDataSourceSettingsSandayLIVEFrame.h"
 #include "Unit_WizardStepDataSourceSettingsSuiteCRMOnlineFrame.h"
 #include "Unit_WizardStepDataSourceSettingsTheOfficeManagerFrame.h"
 #include "Unit_WizardStepDataSourceSettingsVozeFrame.h"
+#include "Unit_WizardStepDataSourceSettingsZohoDeskFrame.h"
 
 namespace {
 
@@ -32,6 +38,11 @@ TWizardStepDataSourceSettingsFrame* VozePage(QWidget* aOwner, const QString& aId
     });
 }
 
+// The hidden legacy Exact Online type opens the page of the current one, under the current type's
+// identifier: an integration of the old type is stored as the new one once it has been edited.
+TWizardStepDataSourceSettingsFrame* LegacyExactOnlinePage(QWidget* aOwner, const QString&, const QString& aHeader,
+                                                          const TDatasourcePageContext&);
+
 // The types in pool order. Identifiers are the keys stored with every integration and sent to the
 // cloud and the local service; headers are what the type list shows.
 constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool::kDatasourceTypeCount> kRows = {{
@@ -52,7 +63,7 @@ constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool
     {14, "Bloxs", "Bloxs", 0},
     {15, "BoersWebCrm", "BoersWeb CRM", 0},
     {16, "Brightpearl", "Brightpearl", 0, &PageOf<TWizardStepDataSourceSettingsBrightpearlFrame>},
-    {17, "Bullhorn", "Bullhorn", 0},
+    {17, "Bullhorn", "Bullhorn", 0, &PageOf<TWizardStepDataSourceSettingsBullhornFrame>},
     {18, "BusinessCentral", "Business Central", 0},
     {19, "carerix", "Carerix", 0},
     {20, "Chatwoot", "Chatwoot", 0},
@@ -66,8 +77,8 @@ constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool
     {28, "DynamicsNavision", "Microsoft Dynamics Navision", 0},
     {29, "Efficy", "Efficy", 0},
     {30, "exchange web services", "Exchange Web Services", R::kLocalOnly},
-    {31, "exactonline simple", "Exact Online", R::kHidden},
-    {32, "ExactOnline", "Exact Online", 0},
+    {31, "exactonline simple", "Exact Online", R::kHidden, &LegacyExactOnlinePage},
+    {32, "ExactOnline", "Exact Online", 0, &PageOf<TWizardStepDataSourceSettingsExactOnlineFrame>},
     {33, "excel", "Excel file", R::kBase | R::kLocalOnly | R::kTranslatedHeader},
     {34, "exquise exporter", "Exquise", R::kLocalOnly},
     {35, "FasterForwardElements", "FasterForward Elements", 0},
@@ -89,7 +100,7 @@ constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool
     {51, "hubspot simple", "HubSpot", 0},
     {52, "Incwo", "Incwo", 0},
     {53, "Infolinq", "Infolinq", 0},
-    {54, "Infusionsoft", "InfusionSoft", 0},
+    {54, "Infusionsoft", "InfusionSoft", 0, &PageOf<TWizardStepDataSourceSettingsInfusionSoftFrame>},
     {55, "Insightly", "Insightly", 0},
     {56, "Intercom", "Intercom", 0},
     {57, "ITGlue", "ITGlue", 0},
@@ -115,7 +126,7 @@ constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool
     {77, "OnView", "OnView", 0},
     {78, "OpenDental", "OpenDental", 0},
     {79, "dossiflow", "Outlook", R::kLocalOnly},
-    {80, "Outreach", "Outreach", 0},
+    {80, "Outreach", "Outreach", 0, &PageOf<TWizardStepDataSourceSettingsOutreachFrame>},
     {81, "OutSmart", "OutSmart", 0},
     {82, "perfectviewonline simple", "PerfectView Online", 0},
     {83, "Pipedrive2024", "Pipedrive", 0},
@@ -125,7 +136,7 @@ constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool
     {87, "QuickBooks", "QuickBooks", 0},
     {88, "Redtail", "Redtail", 0},
     {89, "rpmtelco simple", "RPM Telco", 0},
-    {90, "salesforce simple", "Salesforce", 0},
+    {90, "salesforce simple", "Salesforce", 0, &PageOf<TWizardStepDataSourceSettingsSalesforceFrame>},
     {91, "SageCRM", "Sage CRM", R::kLocalOnly},
     {92, "Sanday LIVE", "Sanday", R::kLiveSearch, &PageOf<TWizardStepDataSourceSettingsSandayLIVEFrame>},
     {93, "Sap", "SAP", 0},
@@ -157,10 +168,15 @@ constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool
     {119, "zendesklegacy simple", "Zendesk Legacy", R::kHidden},
     {120, "zohocrm simple", "Zoho", 0},
     {121, "ZohoBigin", "Zoho Bigin", 0},
-    {122, "ZohoDesk", "ZohoDesk", 0},
+    {122, "ZohoDesk", "ZohoDesk", 0, &PageOf<TWizardStepDataSourceSettingsZohoDeskFrame>},
     {123, "zohocrm2 simple", "Zoho EU", 0},
     {124, "ZohoRecruit", "Zoho Recruit", 0},
 }};
+
+TWizardStepDataSourceSettingsFrame* LegacyExactOnlinePage(QWidget* aOwner, const QString&, const QString& aHeader,
+                                                          const TDatasourcePageContext&) {
+    return new TWizardStepDataSourceSettingsExactOnlineFrame(aOwner, QString::fromLatin1(kRows[32].mIdentifier), aHeader);
+}
 
 constexpr bool RowsAreInIndexOrder() {
     for (size_t i = 0; i < kRows.size(); ++i)

@@ -200,7 +200,9 @@ TEST_F(DatasourcePoolTest, ATypeWithoutItsPageYetSaysSoAndGivesNone) {
             // The type's own page, made for this type.
             std::unique_ptr<TWizardStepDataSourceSettingsFrame> page(mPool.CreateWizardStepFrame(id, nullptr));
             ASSERT_TRUE(page) << row.mIdentifier;
-            EXPECT_EQ(page->DatasourceIdentifier(), id);
+            // The hidden legacy Exact Online type opens the current type's page, under its identifier.
+            EXPECT_EQ(page->DatasourceIdentifier(),
+                      id == QLatin1String("exactonline simple") ? QStringLiteral("ExactOnline") : id);
             EXPECT_EQ(page->DatasourceHeader(), mPool.GetDatasourceTypeHeader(id));
             continue;
         }

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "https/Unit_VendorHttpClient.h"
+#include "records/Unit_IdentifierValueRecord.h"
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+// One request to a vendor's token endpoint, made on a thread of its own so that the window stays
+// responsive while the vendor is slow; the answer comes back on the receiver's thread unless the
+// request was freed before. Freeing it cancels the request and waits for its thread, which then ends
+// at once. The receiver owns the request (or outlives it).
+class QObject;
+
+class TVendorTokenRequest {
+public:
+    using TAnswerEvent = std::function<void(const TVendorHttpResponse& aResponse)>;
+
+    TVendorTokenRequest(QObject* aReceiver, TVendorHttpRequest aRequest, TAnswerEvent aOnAnswer);
+    ~TVendorTokenRequest();
+    TVendorTokenRequest(const TVendorTokenRequest&) = delete;
+    TVendorTokenRequest& operator=(const TVendorTokenRequest&) = delete;
+
+private:
+    TVendorHttpClient mClient;
+    // Cleared by the destructor; the answer is delivered only while it is set.
+    std::shared_ptr<bool> mWanted = std::make_shared<bool>(true);
+    std::thread mThread;
+};
+
+// The string members access_token and refresh_token of a token answer; false (and both empty) when the
+// request failed, the status is not a success or the body is not a JSON object.
+struct TVendorTokens {
+    QString mAccessToken;
+    QString mRefreshToken;
+};
+bool ReadVendorTokens(const TVendorHttpResponse& aResponse, TVendorTokens& aTokens);
+
+// A token a preview brought back in aSettings under aKey replaces aToken; a missing or empty one never
+// does, so a preview without settings cannot wipe the integration's credential.
+void KeepReturnedToken(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, const QString& aKey,
+                       QString& aToken);

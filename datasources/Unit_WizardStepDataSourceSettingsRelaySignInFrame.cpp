@@ -1,0 +1,134 @@
+#include "Unit_WizardStepDataSourceSettingsRelaySignInFrame.h"
+
+#include "Unit_AuthBrowserDialog.h"
+#include "Unit_VendorTokenRequest.h"
+
+#include "oauth/Unit_OAuthBrowser.h"
+#include "oauth/Unit_OAuthState.h"
+
+#include <QHideEvent>
+#include <QLabel>
+#include <QPushButton>
+
+TWizardStepDataSourceSettingsRelaySignInFrame::TWizardStepDataSourceSettingsRelaySignInFrame(
+    QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader, const QPoint& aButtons,
+    const QPoint& aWaitingLabel, const QPoint& aState)
+    : TWizardStepDataSourceSettingsFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader)
+    , mStatePoint(aState) {
+    Button_Connect = new QPushButton(QStringLiteral("Connect"), this);
+    Button_Connect->setObjectName(QStringLiteral("Button_Connect"));
+    Button_Connect->setGeometry(aButtons.x(), aButtons.y(), 128, 25);
+    Button_StopWaiting = new QPushButton(QStringLiteral("Cancel"), this);
+    Button_StopWaiting->setObjectName(QStringLiteral("Button_StopWaiting"));
+    Button_StopWaiting->setGeometry(aButtons.x(), aButtons.y(), 128, 25);
+    Button_StopWaiting->hide();
+    connect(Button_StopWaiting, &QPushButton::clicked, this, [this] { Button_StopWaitingClick(); });
+    Label_WaitingForOAUTHVerification = new QLabel(QStringLiteral("Waiting for OAUTH verification"), this);
+    Label_WaitingForOAUTHVerification->setObjectName(QStringLiteral("Label_WaitingForOAUTHVerification"));
+    Label_WaitingForOAUTHVerification->move(aWaitingLabel);
+    Label_WaitingForOAUTHVerification->setMinimumWidth(260);
+    Label_WaitingForOAUTHVerification->hide();
+}
+
+TWizardStepDataSourceSettingsRelaySignInFrame::~TWizardStepDataSourceSettingsRelaySignInFrame() = default;
+
+void TWizardStepDataSourceSettingsRelaySignInFrame::ApplyStaticLanguage() {
+    TWizardStepDataSourceSettingsFrame::ApplyStaticLanguage();
+    Button_Connect->setText(Translate(QStringLiteral("Connect")));
+    Button_StopWaiting->setText(Translate(QStringLiteral("Cancel")));
+    Label_WaitingForOAUTHVerification->setText(Translate(QStringLiteral("Waiting for OAUTH verification")));
+}
+
+void TWizardStepDataSourceSettingsRelaySignInFrame::SecondTick() {
+    TWizardStepDataSourceSettingsFrame::SecondTick();
+    if (Label_WaitingForOAUTHVerification->isHidden())
+        return;
+    mWaitingForResponseLabelDots = (mWaitingForResponseLabelDots + 1) % 5;
+    Label_WaitingForOAUTHVerification->setText(Translate(QStringLiteral("Waiting for OAUTH verification")) +
+                                               QString(mWaitingForResponseLabelDots, QLatin1Char('.')));
+}
+
+QString TWizardStepDataSourceSettingsRelaySignInFrame::NewSignInState() {
+    StopPolling();
+    mWaitingForState = NewOAuthState();
+    return mWaitingForState;
+}
+
+void TWizardStepDataSourceSettingsRelaySignInFrame::StartWaiting(const QString& aAddress) {
+    if (!OpenInDefaultBrowser(aAddress)) {
+        ShowStateText(Translate(QStringLiteral("Unable to open the web browser")));
+        return;
+    }
+    ShowWaiting(true);
+    mPollingThread = StartOAuthPolling(this, mWaitingForState);
+}
+
+void TWizardStepDataSourceSettingsRelaySignInFrame::StopPolling() {
+    // Freeing the thread ends a poll that is waiting for the relay at once.
+    mPollingThread.reset();
+    ShowWaiting(false);
+}
+
+void TWizardStepDataSourceSettingsRelaySignInFrame::ShowWaiting(bool aWaiting) {
+    Button_Connect->setVisible(!aWaiting);
+    Button_StopWaiting->setVisible(aWaiting);
+    Label_WaitingForOAUTHVerification->setVisible(aWaiting);
+}
+
+void TWizardStepDataSourceSettingsRelaySignInFrame::hideEvent(QHideEvent* aEvent) {
+    // Hiding by the window system (minimising) is not leaving the page.
+    if (!aEvent->spontaneous())
+        StopPolling();
+    TWizardStepDataSourceSettingsFrame::hideEvent(aEvent);
+}
+
+void TWizardStepDataSourceSettingsRelaySignInFrame::customEvent(QEvent* aEvent) {
+    const int type = static_cast<int>(aEvent->type());
+    if (type == WM_OAUTH_CODE_RECEIVED) {
+        const auto* event = static_cast<TOAuthCodeReceivedEvent*>(aEvent);
+        // A late answer of a sign-in that was cancelled or started again is not this sign-in's.
+        if (!Polling() || event->mState != mWaitingForState)
+            return;
+        StopPolling();
+        // The vendor echoes the state in its redirect to the relay; another one there means the code
+        // is not the one this sign-in asked for.
+        const QString echoed = QueryParameterValue(event->mRecord.ResponseUrl, QStringLiteral("state"));
+        if (!echoed.isEmpty() && echoed != mWaitingForState) {
+            SignInFailed(QString());
+            return;
+        }
+        CodeReceived(event->mRecord);
+        return;
+    }
+    if (type == WM_OAUTH_FAILED) {
+        const auto* event = static_cast<TOAuthFailedEvent*>(aEvent);
+        if (!Polling() || event->mState != mWaitingForState)
+            return;
+        StopPolling();
+        SignInFailed(event->mRecord.Error);
+        return;
+    }
+    TWizardStepDataSourceSettingsFrame::customEvent(aEvent);
+}
+
+void TWizardStepDataSourceSettingsRelaySignInFrame::SignInFailed(const QString& aError) {
+    QString text = Translate(QStringLiteral("Unable to retrieve token"));
+    if (!aError.isEmpty())
+        text += QStringLiteral(". ") + TranslateWithHeader(aError);
+    ShowStateText(text);
+}
+
+void TWizardStepDataSourceSettingsRelaySignInFrame::ExchangeCode(
+    TVendorHttpRequest aRequest, std::function<void(const TVendorHttpResponse&)> aOnAnswer) {
+    Button_Connect->setEnabled(false);
+    mTokenRequest = std::make_unique<TVendorTokenRequest>(
+        this, std::move(aRequest), [this, onAnswer = std::move(aOnAnswer)](const TVendorHttpResponse& aResponse) {
+            const std::unique_ptr<TVendorTokenRequest> finished = std::move(mTokenRequest);
+            Button_Connect->setEnabled(true);
+            onAnswer(aResponse);
+        });
+}
+
+void TWizardStepDataSourceSettingsRelaySignInFrame::ShowStateText(const QString& aText) {
+    ShowStateAt(aText, false, mStatePoint);
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Unit_WizardStepDataSourceSettingsFrame.h"
+
+#include "oauth/Unit_OAUTHPollingThread.h"
+
+#include <memory>
+
+class QPushButton;
+class TVendorTokenRequest;
+struct TVendorHttpRequest;
+struct TVendorHttpResponse;
+
+// The base of pages that sign in in the user's default browser and learn the authorisation code from
+// the service's OAuth relay (Exact Online, Salesforce): Connect opens the vendor's address with a new
+// state, a polling thread asks the relay for that state's code, and Cancel ends the waiting. Only the
+// answer of the sign-in the page is waiting for counts; a late one of an abandoned sign-in is dropped.
+// The code is exchanged at the vendor beside the window's thread.
+class TWizardStepDataSourceSettingsRelaySignInFrame : public TWizardStepDataSourceSettingsFrame {
+    Q_OBJECT
+public:
+    // The buttons at aButtons (128 x 25), the waiting label at aWaitingLabel; status texts at aState.
+    TWizardStepDataSourceSettingsRelaySignInFrame(QWidget* aOwner, const QString& aDatasourceIdentifier,
+                                                  const QString& aDatasourceHeader, const QPoint& aButtons,
+                                                  const QPoint& aWaitingLabel, const QPoint& aState);
+    ~TWizardStepDataSourceSettingsRelaySignInFrame() override;
+
+    QPushButton* Button_Connect = nullptr;
+    QPushButton* Button_StopWaiting = nullptr;
+    QLabel* Label_WaitingForOAUTHVerification = nullptr;
+
+    void ApplyStaticLanguage() override;
+    void SecondTick() override;
+
+    void Button_StopWaitingClick() { StopPolling(); }
+    // Ends the waiting for the relay: frees the thread, shows Connect again.
+    void StopPolling();
+    bool Polling() const { return mPollingThread != nullptr; }
+    bool Exchanging() const { return mTokenRequest != nullptr; }
+    const QString& WaitingForState() const { return mWaitingForState; }
+
+protected:
+    void customEvent(QEvent* aEvent) override;
+    // A page the user leaves (Back, Next, the wizard closing) stops waiting for the relay.
+    void hideEvent(QHideEvent* aEvent) override;
+
+    // A new state for the sign-in about to start (a running one is abandoned).
+    QString NewSignInState();
+    // Opens aAddress in the default browser and waits for the relay's answer for the state; says so
+    // when no browser could be started.
+    void StartWaiting(const QString& aAddress);
+    // The relay's code for the sign-in the page waits for; the polling has stopped.
+    virtual void CodeReceived(const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) = 0;
+    // "Unable to retrieve token", then ". " and the reason with the header put in when there is one.
+    virtual void SignInFailed(const QString& aError);
+    // Exchanges a code: aRequest runs beside the window's thread, aOnAnswer gets its answer.
+    void ExchangeCode(TVendorHttpRequest aRequest, std::function<void(const TVendorHttpResponse&)> aOnAnswer);
+    void ShowStateText(const QString& aText);
+
+    QString mWaitingForState;
+    QPoint mStatePoint;
+
+private:
+    void ShowWaiting(bool aWaiting);
+
+    TOAUTHPollingThreadPtr mPollingThread;
+    std::unique_ptr<TVendorTokenRequest> mTokenRequest;
+    int mWaitingForResponseLabelDots = 0;
+};

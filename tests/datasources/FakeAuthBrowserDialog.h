@@ -1,0 +1,74 @@
+#pragma once
+
+// A stand-in for the in-app browser window: it "reaches" a list of addresses in turn, as a user
+// signing in at the vendor would, and reports each to the page the way the real window does. An
+// address the page's redirect test claims is refused (never loaded); the list ends as the user closing
+// the window, unless the page closed it first.
+
+#include "Unit_AuthBrowserDialog.h"
+
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+struct TFakeAuthBrowserScript {
+    // The addresses the browser reaches after the authorisation address. "{STATE}" is replaced by the
+    // state of the authorisation address, so a vendor's redirect can bring it back.
+    QStringList mAddresses;
+    // Called after each reported address (the page's state can be read there).
+    std::function<void()> mAfterEach;
+
+    // What the page showed.
+    QString mCaption;
+    QString mMessage;
+    QString mOpenedUrl;
+    QStringList mRefused;
+    int mShown = 0;
+    bool mClosedByPage = false;
+};
+
+class TFakeAuthBrowserDialog : public IAuthBrowserDialog {
+public:
+    explicit TFakeAuthBrowserDialog(TFakeAuthBrowserScript& aScript)
+        : mScript(aScript) {}
+
+    void SetCaption(const QString& aCaption) override { mScript.mCaption = aCaption; }
+    void SetMessage(const QString& aMessage) override { mScript.mMessage = aMessage; }
+    void SetRedirectTest(TOAuthRedirectTest aTest) override { mTest = std::move(aTest); }
+    void SetOnAfterRedirect(TOAuthClientFormRedirectEvent aEvent) override { mEvent = std::move(aEvent); }
+    void ShowModalWithURL(const QString& aURL) override {
+        ++mScript.mShown;
+        mScript.mOpenedUrl = aURL;
+        mScript.mClosedByPage = false;
+        const QString state = QueryParameterValue(aURL, QStringLiteral("state"));
+        for (QString address : mScript.mAddresses) {
+            address.replace(QLatin1String("{STATE}"), state);
+            if (mTest && mTest(address))
+                mScript.mRefused << address;
+            bool close = false;
+            if (mEvent)
+                mEvent(nullptr, address, close);
+            if (mScript.mAfterEach)
+                mScript.mAfterEach();
+            if (close) {
+                mScript.mClosedByPage = true;
+                return;
+            }
+        }
+    }
+
+private:
+    TFakeAuthBrowserScript& mScript;
+    TOAuthRedirectTest mTest;
+    TOAuthClientFormRedirectEvent mEvent;
+};
+
+// Installs the stand-in for the lifetime of the object.
+class TFakeAuthBrowserInstalled {
+public:
+    explicit TFakeAuthBrowserInstalled(TFakeAuthBrowserScript& aScript) {
+        SetAuthBrowserDialogFactory([&aScript](QWidget*) { return std::make_unique<TFakeAuthBrowserDialog>(aScript); });
+    }
+    ~TFakeAuthBrowserInstalled() { SetAuthBrowserDialogFactory({}); }
+};
