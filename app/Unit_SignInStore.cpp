@@ -38,6 +38,14 @@ std::optional<TStoredSignInData> TSignInStore::TakeLegacySignInData() {
     return data;
 }
 
+void TSignInStore::SaveLegacySignInData(const QString& aUsername, const QString& aPassword) {
+    auto key = TRegistryKey::Create(LegacyKeyPath());
+    if (!key)
+        return;
+    key->WriteString(kUsername, aUsername);
+    key->WriteString(kPassword, Protect(aPassword));
+}
+
 std::optional<TStoredSignInData> TSignInStore::LoadStoredSignInData() const {
     const auto key = TRegistryKey::Open(mKeyPath);
     if (!key)

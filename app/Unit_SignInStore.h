@@ -24,6 +24,9 @@ public:
 
     // The hand-over credentials, when the legacy key exists; the key is deleted once read.
     std::optional<TStoredSignInData> TakeLegacySignInData();
+    // Hands the credentials to the client program, which reads them from the legacy key; failures are
+    // ignored.
+    void SaveLegacySignInData(const QString& aUsername, const QString& aPassword);
     // The stored credentials, when the tool's key exists.
     std::optional<TStoredSignInData> LoadStoredSignInData() const;
     // The password is stored only with remember-me on; otherwise the empty text.

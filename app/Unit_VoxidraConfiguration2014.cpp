@@ -142,6 +142,19 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
             HttpsCloudZOLTResponse(aId, aResponse, aError);
         });
 
+    // The sibling programs' outside world comes first: the configuration window asks about the client
+    // program while it is being built.
+    mShell = mEnvironment.mCreateShell ? mEnvironment.mCreateShell() : std::make_unique<TSystemShell>();
+    mInstalledPrograms = mEnvironment.mCreateInstalledPrograms
+                             ? mEnvironment.mCreateInstalledPrograms()
+                             : std::make_unique<TDpkgInstalledPrograms>(mSettings.mPackageDatabase);
+    mExporterInstance = mEnvironment.mCreateExporterInstance
+                            ? mEnvironment.mCreateExporterInstance()
+                            : std::make_unique<TSocketSiblingInstance>(TSocketSiblingInstance::SocketPathFor(
+                                  QString::fromLatin1(kExporterWindowClass)));
+    mAutostart = mEnvironment.mCreateAutostart ? mEnvironment.mCreateAutostart() : std::make_unique<TXdgAutostart>();
+    mInstalledProgramVersion = mInstalledPrograms->Version(mSettings.mToolPackage);
+
     mServiceControl = mEnvironment.mCreateServiceControl ? mEnvironment.mCreateServiceControl()
                                                          : std::make_unique<TSystemdServiceControl>();
     mIntegrationDialogs = mEnvironment.mCreateIntegrationDialogs
@@ -175,7 +188,7 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
     mDatasourcePool->SetOnGetTenantGuid([this] { return mSignInResultRecord.TenantGuid; });
 
     mLoginForm = std::make_unique<TVoxidraConfiguration2014LoginForm>();
-    mLoginForm->SetOnCheckForUpdates([](QObject*) {});
+    mLoginForm->SetOnCheckForUpdates([this](QObject*) { LoginFormCheckForUpdates(); });
     mLoginForm->SetOnClearSignInData([this](QObject*) { LoginFormClearSignInData(); });
     mLoginForm->SetOnSignIn([this](QObject*) { LoginFormSignIn(); });
     mLoginForm->SetOnTranslate([this](QObject*, const QString& aText) { return TranslateText(aText); });
@@ -734,6 +747,7 @@ void TVoxidraConfiguration2014::RequestReplicatorList() {
     ReplicatorListResultFromJsonText(answer.ResponseBody, list);
     ApplyReplicatorList(list);
     mZOLTApi->ClearCompletedMessages();
+    UpdateDossiflowState();
 }
 
 void TVoxidraConfiguration2014::RequestReplicatorListAsync() {
@@ -921,6 +935,7 @@ void TVoxidraConfiguration2014::CreateIntegration(
     ReplicatorListResultFromJsonText(*answer, list);
     QString newId;
     ApplyReplicatorList(list, &newId);
+    UpdateDossiflowState();
     if (newId.isEmpty())
         return;
     if (newId != kDefaultScripts) {
@@ -1024,6 +1039,7 @@ void TVoxidraConfiguration2014::DeleteIntegration(const QString& aReplicatorId) 
     TVoxidra2014CommunicationEventReplicatorListResultRecord list;
     ReplicatorListResultFromJsonText(*answer, list);
     ApplyReplicatorList(list);
+    UpdateDossiflowState();
     if (mConfigurationForm)
         mConfigurationForm->SelectReplicator(QString(), -1);
     if (mStoreDatasourceSettingsLocal)
@@ -1187,18 +1203,6 @@ void TVoxidraConfiguration2014::HttpsAsyncResponse(int32_t aIdentifier, const QS
     }
 }
 
-TVoxidra2014CommunicationEventProductResultRecord TVoxidraConfiguration2014::GetProductVersion() {
-    TVoxidra2014CommunicationEventProductResultRecord product;
-    const THttpsWithCertCheckResponse answer = THttpsWithCertCheck::GetBearerAuth(
-        mSettings.mSignInApiBase + QStringLiteral("products?product=") + QueryValue(Brand().Product) +
-            QStringLiteral("&application=") +
-            QueryValue(ApplicationEnumName(eVoxidra2014CommunicationApplicationCallerLookupSetup)),
-        mSignInResultRecord.SecurityToken, kJson, kTokenTimeout);
-    if (answer.ResponseStatus == eHttpsWithCertCheckResponseStatusSuccess)
-        EventProductResultFromJsonText(answer.ResponseBody, product);
-    return product;
-}
-
 void TVoxidraConfiguration2014::RequestReplicatorProgress() {
     const QString id = mConfigurationForm ? mConfigurationForm->SelectedReplicatorId() : QString();
     TVoxidra2014CommunicationEventReplicatorInfoRecord record;
@@ -1304,11 +1308,16 @@ void TVoxidraConfiguration2014::WireConfigurationForm(TVoxidraConfiguration2014C
     aForm.SetOnOpenWizardFormScript([this](QObject*, const QString& aId, int32_t aScriptIndex) {
         ConfigurationFormOpenWizardFormScript(aId, aScriptIndex);
     });
-    aForm.SetOnGetClientInstalled([](QObject*) { return false; });
+    aForm.SetToolFolder(ToolFolder());
+    aForm.SetClientApplicationName(mSettings.mClientApplicationName);
+    aForm.SetOnGetClientInstalled([this](QObject*) { return ConfigurationFormGetClientInstalled(); });
+    aForm.SetOnRunClient([this](QObject*) { ConfigurationFormRunClient(); });
+    aForm.SetOnInstallClient([this](QObject*) { ConfigurationFormInstallClient(); });
+    aForm.SetOnUpdateApplication([this](QObject*) { ConfigurationFormUpdateApplication(); });
     aForm.SetOnGetCurrentLanguageId([this](QObject*) { return mTranslator->LanguageId(); });
     aForm.SetOnGetLumedraState([this](QObject*) { return mLumedraState; });
     aForm.SetOnGetLumedraTimeDifference([this](QObject*) { return mLumedraTimeDifference; });
-    aForm.SetOnGetInstalledProgramVersion([](QObject*) { return QString(); });
+    aForm.SetOnGetInstalledProgramVersion([this](QObject*) { return mInstalledProgramVersion; });
     aForm.SetOnGetSigninResultBetaVersions([this](QObject*) { return mSignInResultRecord.BetaVersions; });
     aForm.SetOnGetSigninResultCurrentVersion([this](QObject*) { return mSignInResultRecord.CurrentVersion; });
     aForm.SetOnGetSigninResultCurrentVersionUpdateLink(

@@ -12,9 +12,12 @@
 #include "records/Unit_ConfigurationTypes.h"
 #include "settings/Unit_ProgramSettings.h"
 
+#include "Unit_SiblingPrograms.h"
+
 #include <QByteArray>
 #include <QColor>
 #include <QDateTime>
+#include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -61,8 +64,16 @@ struct TVoxidraConfiguration2014Environment {
     std::function<std::unique_ptr<IScreenpopExecuterPort>()> mCreateScreenpopExecuter;
     TScriptWizardFactory mCreateScriptWizard;
     std::function<std::unique_ptr<ICallFieldValuesDialogPort>()> mCreateCallFieldValuesDialog;
-    // Starts a sibling program without waiting for it; QProcess::startDetached when unassigned.
-    std::function<bool(const QString& aProgram)> mStartDetached;
+    // The sibling programs' outside world: the process launcher, the package database, the exporter's
+    // instance and the desktop's autostart entries; the real ones when unassigned.
+    std::function<std::unique_ptr<IShell>()> mCreateShell;
+    std::function<std::unique_ptr<IInstalledPrograms>()> mCreateInstalledPrograms;
+    std::function<std::unique_ptr<ISiblingInstance>()> mCreateExporterInstance;
+    std::function<std::unique_ptr<IAutostart>()> mCreateAutostart;
+    // The folder of the sibling programs; the program's own folder when empty.
+    QString mToolFolder;
+    // A message box: true when the user answered Yes (aYesNo) or OK; a modal box when unassigned.
+    std::function<bool(QMessageBox::Icon aIcon, const QString& aText, bool aYesNo)> mMessageBox;
     // The folder of the script files; the program's own scripts/ folder when empty.
     QString mScriptsFolder;
     // Whether the one-second timer runs by itself; tests tick by hand.
@@ -131,8 +142,26 @@ public:
     bool TriggerScript(const TVoxidra2014CommunicationCommandTriggerScriptRecord& aRecord,
                        QString* aError = nullptr);
     QString AddHashToBrowserScriptUrl(const QString& aWebPage);
-    // The product and version check, with the sign-in API.
-    TVoxidra2014CommunicationEventProductResultRecord GetProductVersion();
+    // The sibling programs: the version check, the updater, the client program and the exporter.
+    struct TProductVersion {
+        QString mCurrentVersion;
+        QString mErrorText; // translated; empty when the check worked
+        QString mUpdateLink;
+    };
+    TProductVersion GetProductVersion(TVoxidra2014CommunicationApplicationEnum aApplication);
+    // False when the updater may not be started (none, not root-owned) or the answer is not usable.
+    bool RunUpdater(const QString& aVersion, const QString& aDownloadUrl);
+    void LoginFormCheckForUpdates();
+    void ConfigurationFormUpdateApplication();
+    bool ConfigurationFormGetClientInstalled();
+    void ConfigurationFormRunClient();
+    void ConfigurationFormInstallClient();
+    void SaveClientSignInData();
+    void UpdateDossiflowState();
+    void SetDossiflowRunning(bool aRun, bool aChangeAutostart);
+    void SetDossiflowAutostart(const QString& aPath);
+    const QString& InstalledProgramVersion() const { return mInstalledProgramVersion; }
+    QString ToolFolder() const;
     // Serving the wizards, the pool and script tests.
     void ConfigurationFormOpenWizardFormRecognition(const QString& aReplicatorId,
                                                     TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType);
@@ -236,7 +265,11 @@ private:
     bool TriggerScript(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
                        const TVoxidra2014CommunicationIdentifierValueRecordArray& aCallValues,
                        const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields, QString& aError);
-    void StartExporter();
+    bool AskUser(QMessageBox::Icon aIcon, const QString& aText, bool aYesNo) const;
+    // The updater beside the tool, resolved, when it may be started; else empty.
+    QString StartableUpdater();
+    QString ExporterPath() const;
+    QString AutostartName() const;
     void WireConfigurationForm(TVoxidraConfiguration2014ConfigurationForm& aForm);
     void OpenIntegrationDialog(const QString& aReplicatorId, int aDialog);
     void Sleep(int aMilliseconds) const;
@@ -266,6 +299,12 @@ private:
     std::unique_ptr<TVoxidraConfiguration2014Translator> mTranslator;
     std::unique_ptr<QTimer> mSecondTimer;
     std::unique_ptr<TPipeClientServer> mPipeClientServer;
+    std::unique_ptr<IShell> mShell;
+    std::unique_ptr<IInstalledPrograms> mInstalledPrograms;
+    std::unique_ptr<ISiblingInstance> mExporterInstance;
+    std::unique_ptr<IAutostart> mAutostart;
+    // The tool's own installed version, read once; empty when it runs without being installed.
+    QString mInstalledProgramVersion;
 
     // Session state.
     QString mSignInUsername;

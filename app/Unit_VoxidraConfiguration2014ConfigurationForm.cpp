@@ -1,5 +1,7 @@
 #include "Unit_VoxidraConfiguration2014ConfigurationForm.h"
 
+#include "Unit_SiblingPrograms.h"
+
 #include "Unit_ConfigurationPictures.h"
 #include "Unit_KeyPressPanel.h"
 #include "Unit_PaintShownWindow.h"
@@ -1093,8 +1095,9 @@ void TVoxidraConfiguration2014ConfigurationForm::RepaintVersionInfo() {
         input.Current = DoGetSigninResultCurrentVersion();
         input.BetaVersions = DoGetSigninResultBetaVersions();
         input.UpdateLink = DoGetSigninResultCurrentVersionUpdateLink();
+        // Only an updater that may run with administrator rights is offered (see RootOwnedProgram).
         input.UpdaterPresent =
-            QFileInfo(QDir(ToolFolder()).filePath(QString::fromLatin1(kUpdaterFile))).isFile();
+            !RootOwnedProgram(QDir(ToolFolder()).filePath(QString::fromLatin1(kUpdaterFile))).isEmpty();
     }
     const auto view = TConfigurationFormLogic::VersionView(input, Translator());
     SetLabelText(Label_GeneralInformationApplication, view.VersionLine);

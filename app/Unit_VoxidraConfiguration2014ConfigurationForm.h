@@ -95,7 +95,6 @@ public:
     void SetClock(TConfigurationClock aClock) { mClock = std::move(aClock); }
 
     // The updater's file name in the tool folder.
-    static constexpr auto kUpdaterFile = "Updater";
 
     // The user and application picture names a brand product shows.
     static QString UserPictureName(const QString& aProduct);

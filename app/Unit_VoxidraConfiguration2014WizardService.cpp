@@ -14,17 +14,11 @@
 #include "zolt/Unit_ZOLTApi.h"
 #include "json/Unit_JsonValue.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
-#include <QProcess>
 #include <QUrl>
 #include <QWidget>
 
 #include <algorithm>
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace {
 
@@ -67,16 +61,6 @@ bool UsesCallField(const TVoxidra2014CommunicationReplicatorScriptRecord& aScrip
     return has(aScript.ApplicationExePath) || has(aScript.ApplicationArguments) || has(aScript.WebPage) ||
            std::any_of(aScript.KeyStrokes.begin(), aScript.KeyStrokes.end(),
                        [&](const auto& aKey) { return has(aKey.ExtraValue); });
-}
-
-// The exporter holds this lock while it runs; a free lock means it is not running.
-bool ExporterRunning(const QString& aLockPath) {
-    const int fd = ::open(QFile::encodeName(aLockPath).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0)
-        return false;
-    const bool held = ::flock(fd, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
-    ::close(fd);
-    return held;
 }
 
 } // namespace
@@ -277,23 +261,9 @@ void TVoxidraConfiguration2014::WizardFormWizardFinished(
 
 void TVoxidraConfiguration2014::WizardFormDatasourceConfigurationStarted(const QString& aDatasourceType) {
     // The Outlook address books are read by the exporter, which must run while the wizard previews them.
-    if (aDatasourceType == kDossiflowDatasourceIdentifier)
-        StartExporter();
-}
-
-void TVoxidraConfiguration2014::StartExporter() {
-    const QString path = mSettings.mExporterPath.isEmpty()
-                             ? QCoreApplication::applicationDirPath() + QStringLiteral("/Dossiflow")
-                             : mSettings.mExporterPath;
-    if (!QFileInfo(path).isFile())
-        return;
-    if (ExporterRunning(DefaultPipePath(Brand().Product, QStringLiteral("VoxidraDossiflow2016.lock"))))
-        return;
     // Its autostart is left as it is: the integration does not exist yet.
-    if (mEnvironment.mStartDetached)
-        mEnvironment.mStartDetached(path);
-    else
-        QProcess::startDetached(path, {});
+    if (aDatasourceType == mDatasourcePool->GetDatasourceTypeIdentifier(kDossiflowPoolIndex))
+        SetDossiflowRunning(true, false);
 }
 
 // ---------------------------------------------------------------------------------------------------

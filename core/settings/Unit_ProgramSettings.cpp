@@ -41,6 +41,10 @@ TProgramSettings LoadProgramSettings(const QString& aProduct, const QStringList&
     text("DefaultProgram", settings.mDefaultProgram);
     text("WebSearchAddress", settings.mWebSearchAddress);
     text("OAuthRelayHost", settings.mOAuthRelayHost);
+    text("ToolPackage", settings.mToolPackage);
+    text("ClientPackage", settings.mClientPackage);
+    text("PackageDatabase", settings.mPackageDatabase);
+    text("ClientApplication", settings.mClientApplicationName);
     // QSettings splits an unquoted list at commas itself; a quoted one arrives as comma text.
     const QVariant signers = ini.value(QStringLiteral("AcceptedSignerNames"));
     if (signers.metaType().id() == QMetaType::QStringList)

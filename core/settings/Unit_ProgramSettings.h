@@ -40,13 +40,22 @@ struct TProgramSettings {
     QString mOAuthRelayHost;
     QMap<QString, QString> mVendorHosts;
     QStringList mVendorConnectTo;
+    // The packages of the tool and of the client program in the package database (keys ToolPackage,
+    // ClientPackage; empty: not installed), the database's folder (key PackageDatabase; the system's
+    // when empty), and the client program's name as the updater installs it (key ClientApplication;
+    // while empty the client link stays hidden).
+    QString mToolPackage;
+    QString mClientPackage;
+    QString mPackageDatabase;
+    QString mClientApplicationName;
 };
 
 // The settings file named by the argument settings=<file> when given, else
 // $XDG_CONFIG_HOME/<aProduct>/Program.conf when it exists; the defaults for everything it leaves out.
 // Keys: SignInApiBase, HttpsCaFile, CodeSigningCaFile, AcceptedSignerNames (comma text), ToolSocket,
 // ServiceSocket, ServiceUnit, BrowserScriptHost, MacroFilesHost, ExporterPath, OAuthRelayHost,
-// VendorConnectTo (comma text), and the group VendorHosts.
+// VendorConnectTo (comma text), the group VendorHosts, ToolPackage, ClientPackage, PackageDatabase,
+// ClientApplication.
 TProgramSettings LoadProgramSettings(const QString& aProduct, const QStringList& aArguments);
 QString ProgramSettingsFileOf(const QString& aProduct, const QStringList& aArguments);
 

@@ -776,9 +776,15 @@ TEST_F(ConfigurationForm, GeneralPageLanguageAndVersion) {
     EXPECT_EQ(Label("Label_GeneralInformationApplicationUpToDate")->text(),
               QStringLiteral("Unable to update this application"));
     EXPECT_FALSE(Shown("mActionUpdate"));
+    // An updater anybody but root could change is not offered; an installed one (root's) is.
     QFile updater(mToolFolder.filePath(QStringLiteral("Updater")));
     ASSERT_TRUE(updater.open(QIODevice::WriteOnly));
     updater.close();
+    updater.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    mForm->LanguageChanged();
+    EXPECT_FALSE(Shown("mActionUpdate"));
+    ASSERT_TRUE(updater.remove());
+    ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin/true"), mToolFolder.filePath(QStringLiteral("Updater"))));
     mForm->LanguageChanged();
     QLabel* upToDate = Label("Label_GeneralInformationApplicationUpToDate");
     EXPECT_EQ(upToDate->text(), QStringLiteral("A newer version is available"));

@@ -8,6 +8,7 @@
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "settings/Unit_RegistryKey.h"
 #include "winutil/Unit_DataProtection.h"
+#include "winutil/Unit_WindowsHelpers.h"
 #include "json/Unit_JsonValue.h"
 
 #include <QCoreApplication>
@@ -15,6 +16,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrlQuery>
+#include <QAction>
+#include <QDir>
 
 #include "FreshUserFolders.h"
 #include "QtPrinters.h"
@@ -160,8 +164,11 @@ protected:
             mView = view.get();
             return view;
         };
+        Adjust(settings, environment);
         return std::make_unique<TVoxidraConfiguration2014>(settings, environment);
     }
+    // A derived fixture's own settings and outside world.
+    virtual void Adjust(TProgramSettings&, TVoxidraConfiguration2014Environment&) {}
 
     std::vector<TFakeCloudRequest> RequestsTo(const QByteArray& aPath) const {
         std::vector<TFakeCloudRequest> found;
@@ -570,7 +577,8 @@ TEST_F(CentralObjectTest, PreviewsThroughTheCloudReachTheWizardWithTheirRequestI
 TEST_F(CentralObjectTest, TheProductCheckAsksTheSignInApi) {
     mOtherAnswer = Answer(200, R"({"Product":"Tavrin","CurrentVersion":"2014.2"})");
     auto central = SignedIn();
-    EXPECT_EQ(central->GetProductVersion().CurrentVersion, QStringLiteral("2014.2"));
+    EXPECT_EQ(central->GetProductVersion(eVoxidra2014CommunicationApplicationCallerLookupSetup).mCurrentVersion,
+              QStringLiteral("2014.2"));
     const auto products = RequestsTo("/signin/products");
     ASSERT_EQ(products.size(), 1u);
     EXPECT_EQ(products[0].mQuery, "product=Tavrin&application=CallerLookupSetup");
@@ -983,6 +991,396 @@ TEST_F(CentralObjectTest, ATriggerScriptThatTimesOutLogsTheStatusName) {
     EXPECT_TRUE(central->CorventQueue().back().Message.endsWith(
         QLatin1String("; Response failed (Status=Timeout, Code=, Body=)")))
         << central->CorventQueue().back().Message.toStdString();
+}
+
+
+// ---------------------------------------------------------------------------------------------------
+// The sibling programs: version check, updater, client program and exporter
+
+struct TShellCall {
+    bool mElevated = false;
+    QString mProgram;
+    QStringList mArguments;
+    QString mDirectory;
+};
+
+// Records every start; with aForward it also starts the program for real.
+class TRecordingShell : public IShell {
+public:
+    TRecordingShell(std::vector<TShellCall>& aCalls, bool aForward)
+        : mCalls(aCalls)
+        , mForward(aForward) {}
+    bool StartDetached(const QString& aProgram, const QStringList& aArguments, const QString& aDirectory) override {
+        mCalls.push_back({false, aProgram, aArguments, aDirectory});
+        return !mForward || mReal.StartDetached(aProgram, aArguments, aDirectory);
+    }
+    bool StartElevated(const QString& aProgram, const QStringList& aArguments) override {
+        mCalls.push_back({true, aProgram, aArguments, QString()});
+        return true;
+    }
+
+private:
+    std::vector<TShellCall>& mCalls;
+    bool mForward;
+    TSystemShell mReal;
+};
+
+class TFakeInstalledPrograms : public IInstalledPrograms {
+public:
+    TFakeInstalledPrograms(const std::map<QString, QString>& aVersions, const std::map<QString, QString>& aPrograms)
+        : mVersions(aVersions)
+        , mPrograms(aPrograms) {}
+    QString Version(const QString& aPackage) override { return Find(mVersions, aPackage); }
+    QString Executable(const QString& aPackage) override { return Find(mPrograms, aPackage); }
+
+private:
+    static QString Find(const std::map<QString, QString>& aMap, const QString& aKey) {
+        const auto found = aMap.find(aKey);
+        return found == aMap.end() ? QString() : found->second;
+    }
+    const std::map<QString, QString>& mVersions;
+    const std::map<QString, QString>& mPrograms;
+};
+
+struct TBox {
+    QMessageBox::Icon mIcon;
+    QString mText;
+};
+
+class SiblingProgramsTest : public CentralObjectTest {
+protected:
+    void SetUp() override {
+        CentralObjectTest::SetUp();
+        ASSERT_TRUE(mToolFolder.isValid());
+        mVersions[QStringLiteral("tavrin-tool")] = QStringLiteral("5.2");
+    }
+
+    void Adjust(TProgramSettings& aSettings, TVoxidraConfiguration2014Environment& aEnvironment) override {
+        aSettings.mToolPackage = QStringLiteral("tavrin-tool");
+        aSettings.mClientPackage = QStringLiteral("tavrin-client");
+        aSettings.mClientApplicationName = QStringLiteral("Tavrin Client");
+        aEnvironment.mToolFolder = mToolFolder.path();
+        aEnvironment.mCreateShell = [this] { return std::make_unique<TRecordingShell>(mShellCalls, mForwardStarts); };
+        aEnvironment.mCreateInstalledPrograms = [this] {
+            return std::make_unique<TFakeInstalledPrograms>(mVersions, mPrograms);
+        };
+        aEnvironment.mMessageBox = [this](QMessageBox::Icon aIcon, const QString& aText, bool aYesNo) {
+            mBoxes.push_back({aIcon, aText});
+            return !aYesNo || mAnswerYes;
+        };
+    }
+
+    // An updater only root can change, as an installed one is: a link to a system program.
+    void InstallRootOwnedUpdater() {
+        ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin/true"), mToolFolder.filePath(QStringLiteral("Updater"))));
+    }
+    void InstallUserOwnedUpdater() {
+        QFile updater(mToolFolder.filePath(QStringLiteral("Updater")));
+        ASSERT_TRUE(updater.open(QIODevice::WriteOnly));
+        updater.write("#!/bin/sh\n");
+        updater.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    QTemporaryDir mToolFolder;
+    std::vector<TShellCall> mShellCalls;
+    bool mForwardStarts = false;
+    std::map<QString, QString> mVersions;
+    std::map<QString, QString> mPrograms;
+    std::vector<TBox> mBoxes;
+    bool mAnswerYes = true;
+};
+
+TEST_F(SiblingProgramsTest, CheckForUpdatesOffersOnlyALaterVersionAndStartsTheUpdaterElevated) {
+    enum TUpdater { eNone, eRootOwned, eUserOwned };
+    struct Case {
+        const char* mName;
+        const char* mInstalled;
+        int mStatus;
+        const char* mBody;
+        TUpdater mUpdater;
+        bool mYes;
+        std::vector<const char*> mBoxes;
+        bool mAsked; // the cloud was asked
+        bool mStarted;
+    };
+    const char* kVerify = "Unable to verify product version";
+    const char* kUpToDate = "This application is up-to-date";
+    const char* kOffer = "A newer version is available\nDo you want to update now?";
+    const char* kUnable = "Unable to update this application";
+    const char* kNewer = R"({"CurrentVersion":"5.3","CurrentVersionUpdateLink":"https://127.0.0.1/u.pkg"})";
+    const std::vector<Case> cases = {
+        {"a copy that is not installed", "", 200, kNewer, eRootOwned, true,
+         {"Tavrin Quibo Plus Configuration Tool is not installed on this computer\n"
+          "You cannot update when running from a shared location"},
+         false, false},
+        {"the request fails", "5.2", 500, kNewer, eRootOwned, true, {kVerify}, true, false},
+        {"the same version", "5.2", 200, R"({"CurrentVersion":"5.2","CurrentVersionUpdateLink":"https://h/u"})",
+         eRootOwned, true, {kUpToDate}, true, false},
+        {"an older version is no update", "5.3", 200,
+         R"({"CurrentVersion":"5.2","CurrentVersionUpdateLink":"https://h/u"})", eRootOwned, true, {kUpToDate}, true,
+         false},
+        {"a version without a link", "5.2", 200, R"({"CurrentVersion":"5.3"})", eRootOwned, true, {kVerify}, true,
+         false},
+        {"an answer without a version", "5.2", 200, R"({})", eRootOwned, true, {kVerify}, true, false},
+        {"a version that is none", "5.2", 200, R"({"CurrentVersion":"5.x","CurrentVersionUpdateLink":"https://h/u"})",
+         eRootOwned, true, {kVerify}, true, false},
+        {"a later version, Yes", "5.2", 200, kNewer, eRootOwned, true, {kOffer}, true, true},
+        {"a later version, No", "5.2", 200, kNewer, eRootOwned, false, {kOffer}, true, false},
+        {"a plain http link", "5.2", 200, R"({"CurrentVersion":"5.3","CurrentVersionUpdateLink":"http://h/u"})",
+         eRootOwned, true, {kOffer, kUnable}, true, false},
+        {"no updater", "5.2", 200, kNewer, eNone, true, {kOffer, kUnable}, true, false},
+        {"an updater the user could change", "5.2", 200, kNewer, eUserOwned, true, {kOffer, kUnable}, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        QFile::remove(mToolFolder.filePath(QStringLiteral("Updater")));
+        if (c.mUpdater == eRootOwned)
+            InstallRootOwnedUpdater();
+        else if (c.mUpdater == eUserOwned)
+            InstallUserOwnedUpdater();
+        mVersions[QStringLiteral("tavrin-tool")] = QString::fromLatin1(c.mInstalled);
+        mOtherAnswer = Answer(c.mStatus, c.mBody);
+        mAnswerYes = c.mYes;
+        mBoxes.clear();
+        mShellCalls.clear();
+        // From the sign-in window: nobody is signed in.
+        auto central = MakeCentral();
+        central->Start({});
+        mCloud.ClearRequests();
+
+        central->LoginForm()->findChild<QAction*>(QStringLiteral("MenuItem_CheckForUpdates"))->trigger();
+
+        QStringList texts;
+        for (const TBox& box : mBoxes)
+            texts << box.mText;
+        QStringList expected;
+        for (const char* text : c.mBoxes)
+            expected << QString::fromUtf8(text);
+        EXPECT_EQ(texts, expected);
+        const auto asked = RequestsTo("/signin/products");
+        ASSERT_EQ(asked.size(), c.mAsked ? 1u : 0u);
+        if (c.mAsked) {
+            EXPECT_EQ(asked[0].mQuery, "product=Tavrin&application=CallerLookupSetup");
+            EXPECT_EQ(asked[0].Header("Authorization"), "") << "no session, so no bearer header";
+        }
+        ASSERT_EQ(mShellCalls.size(), c.mStarted ? 1u : 0u);
+        if (c.mStarted) {
+            EXPECT_TRUE(mShellCalls[0].mElevated);
+            EXPECT_EQ(mShellCalls[0].mProgram, QStringLiteral("/usr/bin/true")) << "the resolved path";
+            EXPECT_EQ(mShellCalls[0].mArguments,
+                      UpdaterArguments(QStringLiteral("Tavrin Quibo Plus Configuration Tool"),
+                                       QStringLiteral("https://127.0.0.1/u.pkg"), 9, QStringLiteral("5.3")));
+        }
+    }
+}
+
+TEST_F(SiblingProgramsTest, UpdateNowRunsTheUpdaterWithTheSignInResultsVersion) {
+    InstallRootOwnedUpdater();
+    mTokenAnswer.mBody.chop(1);
+    mTokenAnswer.mBody += R"(,"CurrentVersion":"6.0.1","CurrentVersionUpdateLink":"https://127.0.0.1:PORT/u.pkg"})";
+    auto central = SignedIn();
+    central->ConfigurationFormUpdateApplication();
+    ASSERT_EQ(mShellCalls.size(), 1u);
+    EXPECT_TRUE(mShellCalls[0].mElevated);
+    EXPECT_EQ(mShellCalls[0].mArguments.last(), QStringLiteral("/version=6.0.1"));
+    EXPECT_EQ(mShellCalls[0].mArguments[2],
+              QStringLiteral("/downloadurl=https://127.0.0.1:%1/u.pkg").arg(mCloud.Port()));
+    EXPECT_TRUE(mBoxes.empty());
+}
+
+TEST_F(SiblingProgramsTest, TheProductQueryCarriesABrandWithBlanksEncoded) {
+    TBrandValues brand;
+    brand.Product = QStringLiteral("Solvarin Contact Green");
+    SetBrand(brand);
+    mOtherAnswer = Answer(200, R"({"CurrentVersion":"7.1","CurrentVersionUpdateLink":"https://h/c"})");
+    auto central = SignedIn();
+    const auto product = central->GetProductVersion(eVoxidra2014CommunicationApplicationClient);
+    EXPECT_EQ(product.mCurrentVersion, QStringLiteral("7.1"));
+    EXPECT_TRUE(product.mErrorText.isEmpty());
+    const auto asked = RequestsTo("/signin/products");
+    ASSERT_EQ(asked.size(), 1u);
+    const QUrlQuery query(QString::fromLatin1(asked[0].mQuery));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("product"), QUrl::FullyDecoded),
+              QStringLiteral("Solvarin Contact Green"));
+    EXPECT_EQ(query.queryItemValue(QStringLiteral("application")), QStringLiteral("Client"));
+    EXPECT_EQ(asked[0].Header("Authorization"), "Bearer tok-123");
+}
+
+TEST_F(SiblingProgramsTest, TheClientGetsTheSignInDataOnlyWhenTheUserChoseToBeRemembered) {
+    const QString client = mToolFolder.filePath(QStringLiteral("client-bin"));
+    {
+        QFile file(client);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    mVersions[QStringLiteral("tavrin-client")] = QStringLiteral("3.0");
+    struct Case {
+        const char* mName;
+        bool mRememberMe;
+        bool mExists;
+    };
+    for (const Case& c : {Case{"remembered", true, true}, Case{"not remembered", false, true},
+                          Case{"no client file", true, false}}) {
+        SCOPED_TRACE(c.mName);
+        mPrograms[QStringLiteral("tavrin-client")] = c.mExists ? client : mToolFolder.filePath(QStringLiteral("gone"));
+        mShellCalls.clear();
+        mBoxes.clear();
+        auto central = SignedIn();
+        EXPECT_TRUE(central->ConfigurationFormGetClientInstalled());
+        central->LoginForm()->SetUsername(QStringLiteral("jan@example.com"));
+        central->LoginForm()->SetPassword(QStringLiteral("pw"));
+        central->LoginForm()->SetRememberMe(c.mRememberMe);
+
+        central->ConfigurationFormRunClient();
+
+        TSignInStore store(Brand().Product);
+        const auto handedOver = store.TakeLegacySignInData();
+        if (!c.mExists) {
+            EXPECT_TRUE(mShellCalls.empty());
+            ASSERT_EQ(mBoxes.size(), 1u);
+            EXPECT_EQ(mBoxes[0].mText, QStringLiteral("Unable to find Client file"));
+            EXPECT_FALSE(handedOver);
+            continue;
+        }
+        ASSERT_EQ(mShellCalls.size(), 1u);
+        EXPECT_FALSE(mShellCalls[0].mElevated);
+        EXPECT_EQ(mShellCalls[0].mProgram, client);
+        EXPECT_TRUE(mShellCalls[0].mArguments.isEmpty());
+        EXPECT_TRUE(mBoxes.empty());
+        ASSERT_EQ(handedOver.has_value(), c.mRememberMe);
+        if (handedOver) {
+            EXPECT_EQ(handedOver->mUsername, QStringLiteral("jan@example.com"));
+            EXPECT_EQ(handedOver->mPassword, QStringLiteral("pw"));
+        }
+    }
+}
+
+TEST_F(SiblingProgramsTest, TheClientInstallerGetsItsFourArgumentsWithoutElevation) {
+    struct Case {
+        const char* mName;
+        bool mUpdater;
+        int mStatus;
+        bool mStarted;
+    };
+    mOtherAnswer = Answer(200, R"({"CurrentVersion":"7.1","CurrentVersionUpdateLink":"https://127.0.0.1/c.pkg"})");
+    for (const Case& c : {Case{"installs", true, 200, true}, Case{"no updater", false, 200, false},
+                          Case{"the version query fails", true, 500, false}}) {
+        SCOPED_TRACE(c.mName);
+        QFile::remove(mToolFolder.filePath(QStringLiteral("Updater")));
+        if (c.mUpdater)
+            InstallRootOwnedUpdater();
+        mOtherAnswer.mStatus = c.mStatus;
+        mShellCalls.clear();
+        auto central = SignedIn();
+        central->ConfigurationFormInstallClient();
+        EXPECT_TRUE(mBoxes.empty()) << "a failed query shows nothing";
+        EXPECT_EQ(RequestsTo("/signin/products").size(), c.mUpdater ? 1u : 0u);
+        ASSERT_EQ(mShellCalls.size(), c.mStarted ? 1u : 0u);
+        if (!c.mStarted)
+            continue;
+        EXPECT_FALSE(mShellCalls[0].mElevated);
+        EXPECT_EQ(mShellCalls[0].mProgram, QStringLiteral("/usr/bin/true"));
+        EXPECT_EQ(mShellCalls[0].mArguments,
+                  (QStringList{QStringLiteral("/applicationname=Tavrin Client"),
+                               QStringLiteral("/downloadurl=https://127.0.0.1/c.pkg"), QStringLiteral("/languageid=9"),
+                               QStringLiteral("/version=7.1")}));
+    }
+}
+
+// The real exporter's stand-in, started and ended through the real socket and autostart folder.
+class ExporterTest : public SiblingProgramsTest {
+protected:
+    void SetUp() override {
+        SiblingProgramsTest::SetUp();
+        mForwardStarts = true;
+        ASSERT_TRUE(QDir().mkpath(mHome.filePath(QStringLiteral("run"))));
+        QFile::setPermissions(mHome.filePath(QStringLiteral("run")),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        mSocket = TSocketSiblingInstance::SocketPathFor(QString::fromLatin1(kExporterWindowClass));
+        ASSERT_TRUE(mSocket.startsWith(mHome.filePath(QStringLiteral("run")))) << mSocket.toStdString();
+        mLog = mHome.filePath(QStringLiteral("exporter.log"));
+        const QByteArray fake = qgetenv("VOX_FAKE_DOSSIFLOW");
+        ASSERT_FALSE(fake.isEmpty());
+        QFile wrapper(mToolFolder.filePath(QStringLiteral("Dossiflow")));
+        ASSERT_TRUE(wrapper.open(QIODevice::WriteOnly));
+        wrapper.write("#!/bin/sh\nexec '" + fake + "' --socket '" + QFile::encodeName(mSocket) + "' --log '" +
+                      QFile::encodeName(mLog) + "'\n");
+        wrapper.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        mAutostartFile = TXdgAutostart::FileFor(QStringLiteral("Tavrin Quibo Plus Dossiflow"));
+    }
+    void TearDown() override {
+        // Whatever a failed test left running goes too.
+        TSocketSiblingInstance(mSocket).RequestQuit();
+        SiblingProgramsTest::TearDown();
+    }
+
+    QStringList LogLines() const {
+        QFile file(mLog);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromUtf8(file.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    }
+    bool WaitForLogLine(const QString& aLine) const {
+        QElapsedTimer waited;
+        waited.start();
+        while (!LogLines().contains(aLine) && waited.elapsed() < 10000)
+            QThread::msleep(10);
+        return LogLines().contains(aLine);
+    }
+    int Starts() const {
+        return static_cast<int>(std::count_if(mShellCalls.begin(), mShellCalls.end(), [](const TShellCall& aCall) {
+            return aCall.mProgram.endsWith(QLatin1String("/Dossiflow"));
+        }));
+    }
+    static QByteArray ListWith(const QString& aComputer) {
+        return R"({"InfoRecords":[{"ReplicatorId":"D1","ApplicationName":"Outlook","DatasourceType":"dossiflow",)"
+               R"("CreatorComputerName":")" +
+               aComputer.toUtf8() + R"("},{"ReplicatorId":"R1","ApplicationName":"alpha"}]})";
+    }
+
+    QString mSocket;
+    QString mLog;
+    QString mAutostartFile;
+};
+
+TEST_F(ExporterTest, AnExporterIntegrationOfThisComputerStartsItOnceAndItsRemovalEndsIt) {
+    mListAnswers = {Answer(200, ListWith(GetComputerNameOrDefault(QString())))};
+    auto central = SignedIn();
+    ASSERT_EQ(Starts(), 1);
+    ASSERT_TRUE(WaitForLogLine(QStringLiteral("listening")));
+    QFile entry(mAutostartFile);
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly)) << mAutostartFile.toStdString();
+    const QString text = QString::fromUtf8(entry.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("\nName=Tavrin Quibo Plus Dossiflow\n")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\nExec=") +
+                              TXdgAutostart::ExecValue(mToolFolder.filePath(QStringLiteral("Dossiflow")))));
+
+    central->UpdateDossiflowState();
+    EXPECT_EQ(Starts(), 1) << "it runs already";
+
+    mChangeAnswer = Answer(200, kList);
+    central->DeleteIntegration(QStringLiteral("D1"));
+    EXPECT_TRUE(WaitForLogLine(QStringLiteral("quit")));
+    EXPECT_FALSE(QFile::exists(mAutostartFile));
+    EXPECT_EQ(Starts(), 1);
+    EXPECT_EQ(LogLines().count(QStringLiteral("started")), 1);
+}
+
+TEST_F(ExporterTest, AnIntegrationOfAnotherComputerLeavesTheExporterAlone) {
+    mListAnswers = {Answer(200, ListWith(QStringLiteral("another-pc")))};
+    auto central = SignedIn();
+    EXPECT_EQ(Starts(), 0);
+    EXPECT_FALSE(QFile::exists(mAutostartFile));
+}
+
+TEST_F(ExporterTest, TheWizardStartsTheExporterWithoutAnAutostartEntry) {
+    auto central = SignedIn();
+    central->WizardFormDatasourceConfigurationStarted(QStringLiteral("excel"));
+    EXPECT_EQ(Starts(), 0);
+    central->WizardFormDatasourceConfigurationStarted(QStringLiteral("dossiflow"));
+    EXPECT_EQ(Starts(), 1);
+    EXPECT_TRUE(WaitForLogLine(QStringLiteral("listening")));
+    EXPECT_FALSE(QFile::exists(mAutostartFile));
 }
 
 } // namespace

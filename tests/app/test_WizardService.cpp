@@ -707,7 +707,7 @@ TEST_F(WizardServiceTest, ConfiguringTheOutlookTypeStartsTheExporter) {
     ASSERT_TRUE(started.open(QIODevice::ReadOnly));
     EXPECT_EQ(started.readAll(), "started\n") << "once, for the Outlook type only";
     // Its autostart is not touched while only the wizard needs it.
-    EXPECT_FALSE(TRegistryKey::KeyExists(QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Run")));
+    EXPECT_FALSE(QFile::exists(TXdgAutostart::FileFor(Brand().ProductHeader + QStringLiteral(" Dossiflow"))));
 }
 
 } // namespace
