@@ -153,16 +153,19 @@ void TRunningApplicationsForm::Button_CancelClick() {
     reject();
 }
 
-QString TRunningApplicationsForm::SelectedApplicationCaption() const {
+const TApplicationRecord* TRunningApplicationsForm::SelectedApplication() const {
     if (mSelectedActiveApplicationIndex < 0 ||
         mSelectedActiveApplicationIndex >= static_cast<int>(mActiveApplications.size()))
-        return QString();
-    return mActiveApplications[static_cast<size_t>(mSelectedActiveApplicationIndex)]->Caption;
+        return nullptr;
+    return mActiveApplications[static_cast<size_t>(mSelectedActiveApplicationIndex)].get();
+}
+
+QString TRunningApplicationsForm::SelectedApplicationCaption() const {
+    const TApplicationRecord* selected = SelectedApplication();
+    return selected ? selected->Caption : QString();
 }
 
 QString TRunningApplicationsForm::SelectedApplicationExePath() const {
-    if (mSelectedActiveApplicationIndex < 0 ||
-        mSelectedActiveApplicationIndex >= static_cast<int>(mActiveApplications.size()))
-        return QString();
-    return mActiveApplications[static_cast<size_t>(mSelectedActiveApplicationIndex)]->ExePath;
+    const TApplicationRecord* selected = SelectedApplication();
+    return selected ? selected->ExePath : QString();
 }

@@ -66,6 +66,8 @@ public:
 private:
     QString Translate(const QString& aText);
     void RefreshOkButton();
+    // The chosen application; none while the index is -1 or outside the list.
+    const TApplicationRecord* SelectedApplication() const;
 
     std::vector<std::unique_ptr<TApplicationRecord>> mActiveApplications;
     int mSelectedActiveApplicationIndex = -1;

@@ -128,7 +128,9 @@ TVoxidraConfiguration2014ScriptWizardForm::TVoxidraConfiguration2014ScriptWizard
     // Keep the buttons at the right edge as the window grows.
     auto* bottomLayout = new QHBoxLayout(Panel_Bottom);
     bottomLayout->setContentsMargins(12, 11, 12, 9);
+    bottomLayout->setSpacing(0);
     bottomLayout->addWidget(Button_TestScript);
+    bottomLayout->addSpacing(9);
     bottomLayout->addWidget(Label_TestScriptResult, 1);
     bottomLayout->addWidget(Button_Back);
     bottomLayout->addSpacing(6);

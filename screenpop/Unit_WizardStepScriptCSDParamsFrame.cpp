@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 namespace {
 
@@ -124,11 +125,14 @@ QString TWizardStepScriptCSDParamsFrame::ShownText(const TVoxidra2014Communicati
 }
 
 bool TWizardStepScriptCSDParamsFrame::ShowsSecret(const QString& aText) const {
+    // Tokens show no value; what is left is shown as it is.
+    static const QRegularExpression kSettingToken(QStringLiteral("[@^]\\([^)]*\\)"));
+    const QString shown = QString(aText).remove(kSettingToken);
     for (const auto& setting : mDatasourceSettings) {
         if (!IsSecretSettingIdentifier(setting.Identifier))
             continue;
         const QString value = VariantValueToText(setting.Value);
-        if (!value.isEmpty() && aText.contains(value))
+        if (!value.isEmpty() && shown.contains(value))
             return true;
     }
     return false;

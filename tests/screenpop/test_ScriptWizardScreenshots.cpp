@@ -1,0 +1,91 @@
+// The script wizard's pages on a real display, saved into the build folder for a person to look at.
+
+#include "Unit_VirtualKeyboardFrame.h"
+#include "Unit_VoxidraConfiguration2014ScriptWizardForm.h"
+#include "Unit_WizardStepScriptCSDParamsFrame.h"
+#include "Unit_WizardStepScriptFindApplicationFrame.h"
+#include "Unit_WizardStepScriptKeystrokesFrame.h"
+#include "Unit_WizardStepScriptTypeFrame.h"
+
+#include <QApplication>
+#include <QCommandLinkButton>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ScriptWizardScreenshots : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TScriptWizardOptions options;
+        options.mScriptsFolder = qEnvironmentVariable("VOX_TEST_FIXTURES") + QStringLiteral("/wizard-scripts");
+        mForm = std::make_unique<TVoxidraConfiguration2014ScriptWizardForm>(nullptr, options);
+        mForm->SetOnGetScriptCount([](QObject*) { return int32_t(2); });
+        mForm->SetOnGetScriptFilename([](QObject*, int32_t aIndex) {
+            return aIndex == 0 ? QStringLiteral("Macro") : QStringLiteral("SkipKeys");
+        });
+        mForm->ApplyStaticLanguage();
+        TVoxidra2014CommunicationReplicatorDatasourceFieldRecord field;
+        field.FieldLabel = QStringLiteral("Company");
+        field.FieldType = QStringLiteral("Organization");
+        mFields = {field};
+    }
+
+    QImage Shoot(const char* aFile) {
+        mForm->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(mForm.get()));
+        QApplication::processEvents();
+        const QImage image = mForm->grab().toImage();
+        EXPECT_FALSE(image.isNull());
+        EXPECT_TRUE(image.save(QDir::current().filePath(QString::fromLatin1(aFile))));
+        return image;
+    }
+    template <typename T> T* Page() { return dynamic_cast<T*>(mForm->VisibleStepFrame()); }
+
+    std::unique_ptr<TVoxidraConfiguration2014ScriptWizardForm> mForm;
+    TVoxidra2014CommunicationReplicatorDatasourceFieldArray mFields;
+};
+
+TEST_F(ScriptWizardScreenshots, TypeFindAndParameterPages) {
+    mForm->PrepareCreateScript(mFields, {{QStringLiteral("apikey"), QStringLiteral("k")}});
+    Shoot("scriptwizard-type.png");
+    EXPECT_EQ(mForm->size(), QSize(758, 540));
+    Page<TWizardStepScriptTypeFrame>()->ComboBoxExistingScriptChange(1);
+    ASSERT_NE(Page<TWizardStepScriptFindApplicationFrame>(), nullptr);
+    Shoot("scriptwizard-findapplication.png");
+    EXPECT_EQ(mForm->Button_Back->geometry().topLeft(), QPoint(509, 11));
+    EXPECT_EQ(mForm->Button_Next->geometry().topLeft(), QPoint(590, 11));
+    EXPECT_EQ(mForm->Button_Cancel->geometry().topLeft(), QPoint(671, 11));
+    mForm->Button_BackClick();
+    Page<TWizardStepScriptTypeFrame>()->ComboBoxExistingScriptChange(0);
+    ASSERT_NE(Page<TWizardStepScriptCSDParamsFrame>(), nullptr);
+    Shoot("scriptwizard-parameters.png");
+    const auto* key = mForm->findChild<QLineEdit*>(QStringLiteral("Parameter_Key"));
+    ASSERT_NE(key, nullptr);
+    EXPECT_EQ(key->echoMode(), QLineEdit::Normal) << "a token shows no secret, however short the key";
+}
+
+TEST_F(ScriptWizardScreenshots, KeystrokePageDrawsKeysAndBoxes) {
+    TVoxidra2014CommunicationReplicatorScriptRecord script;
+    InitReplicatorScriptRecord(script);
+    script.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeFindApplication;
+    script.KeyStrokes = {{41122, 65, {}}, {0, 184, QStringLiteral("250ms")}, {0, 185, QStringLiteral("$(Unknown)")}};
+    mForm->PrepareUpdateScript(mFields, {}, script, true);
+    auto* page = Page<TWizardStepScriptKeystrokesFrame>();
+    ASSERT_NE(page, nullptr);
+    const QImage image = Shoot("scriptwizard-keystrokes.png");
+    EXPECT_EQ(page->VirtualKeyboardFrame()->geometry(), QRect(12, 80, 732, 202));
+    const QImage list = page->Image_PressedKeys->pixmap().toImage();
+    EXPECT_EQ(list.pixelColor(14, 8), QColor(0x91, 0x91, 0x91)) << "a box's outer gradient starts at its top colour";
+    EXPECT_EQ(list.pixelColor(14, 9), QColor(0x3B, 0x3B, 0x3B)) << "and its inner one";
+    // The Esc key at the keyboard's top left, in the idle look.
+    const QPoint esc = page->VirtualKeyboardFrame()->mapTo(mForm.get(), QPoint(2 + 15, 2 + 2));
+    EXPECT_EQ(image.pixelColor(esc), QColor(0x3B, 0x3B, 0x3B));
+}
+
+} // namespace
