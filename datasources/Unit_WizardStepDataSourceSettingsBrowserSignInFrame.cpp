@@ -5,6 +5,7 @@
 #include "oauth/Unit_OAuthEndpoints.h"
 #include "records/Unit_IdentifierValueRecord.h"
 
+#include <QHideEvent>
 #include <QPushButton>
 
 TWizardStepDataSourceSettingsBrowserSignInFrame::TWizardStepDataSourceSettingsBrowserSignInFrame(
@@ -29,6 +30,16 @@ void TWizardStepDataSourceSettingsBrowserSignInFrame::ApplyStaticLanguage() {
 void TWizardStepDataSourceSettingsBrowserSignInFrame::SetDatasourceSettings(
     const TVoxidra2014CommunicationIdentifierValueRecordArray&) {
     StateChanged();
+}
+
+void TWizardStepDataSourceSettingsBrowserSignInFrame::hideEvent(QHideEvent* aEvent) {
+    if (!aEvent->spontaneous() && mTokenRequest) {
+        mTokenRequest.reset();
+        mCode.clear();
+        Button_Connect->setEnabled(true);
+        ShowSignInResultText(QString());
+    }
+    TWizardStepDataSourceSettingsFrame::hideEvent(aEvent);
 }
 
 QString TWizardStepDataSourceSettingsBrowserSignInFrame::ClientId() const {

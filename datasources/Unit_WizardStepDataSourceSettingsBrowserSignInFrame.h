@@ -38,6 +38,9 @@ public:
     static constexpr int kStateTop = 131;
 
 protected:
+    // A page the user leaves while its code is being exchanged drops the exchange: its answer would
+    // move the wizard on from a page it has left.
+    void hideEvent(QHideEvent* aEvent) override;
     // The registered application's values, from the build ("<vendor>.ClientId", "<vendor>.ClientSecret").
     QString ClientId() const;
     QString ClientSecret() const;

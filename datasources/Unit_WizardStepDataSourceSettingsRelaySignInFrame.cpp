@@ -76,9 +76,16 @@ void TWizardStepDataSourceSettingsRelaySignInFrame::ShowWaiting(bool aWaiting) {
 }
 
 void TWizardStepDataSourceSettingsRelaySignInFrame::hideEvent(QHideEvent* aEvent) {
-    // Hiding by the window system (minimising) is not leaving the page.
-    if (!aEvent->spontaneous())
+    // Hiding by the window system (minimising) is not leaving the page. An exchange under way is
+    // dropped too: its answer would move the wizard on from a page it has left.
+    if (!aEvent->spontaneous()) {
         StopPolling();
+        if (mTokenRequest) {
+            mTokenRequest.reset();
+            Button_Connect->setEnabled(true);
+            SignInAbandoned();
+        }
+    }
     TWizardStepDataSourceSettingsFrame::hideEvent(aEvent);
 }
 

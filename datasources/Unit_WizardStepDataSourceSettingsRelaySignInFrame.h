@@ -53,6 +53,8 @@ protected:
     virtual void CodeReceived(const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) = 0;
     // "Unable to retrieve token", then ". " and the reason with the header put in when there is one.
     virtual void SignInFailed(const QString& aError);
+    // The page was left while its code was being exchanged; the answer will not come.
+    virtual void SignInAbandoned() { ShowStateText(QString()); }
     // Exchanges a code: aRequest runs beside the window's thread, aOnAnswer gets its answer.
     void ExchangeCode(TVendorHttpRequest aRequest, std::function<void(const TVendorHttpResponse&)> aOnAnswer);
     void ShowStateText(const QString& aText);

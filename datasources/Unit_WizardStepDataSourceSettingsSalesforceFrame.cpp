@@ -137,6 +137,8 @@ void TWizardStepDataSourceSettingsSalesforceFrame::TokenAnswer(const TVendorHttp
         if (ReadyToProceed())
             CommandNext(false);
     }
+    // The mode may have changed while the code was exchanged.
+    UpdateModeControls();
     StateChanged();
 }
 

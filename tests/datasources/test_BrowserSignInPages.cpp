@@ -17,6 +17,7 @@
 #include "records/Unit_IdentifierValueRecord.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -344,21 +345,35 @@ TEST_F(BrowserSignInPages, APreviewWithoutARefreshTokenKeepsThePagesOwn) {
     }
 }
 
-TEST_F(BrowserSignInPages, APageClosedDuringTheExchangeDoesNotWaitForTheVendor) {
-    auto gate = std::make_shared<TFakeCloudGate>();
-    TFakeCloudAnswer slow = FakeAnswer(200, "{\"access_token\":\"A\"}");
-    slow.mGate = gate;
-    sVendor->Server().SetAnswer("/oauth/token", slow);
-    Open("Bullhorn");
-    mScript.mAddresses = {QStringLiteral("https://registered.example/cb?code=b1&state={STATE}")};
-    mPage->Button_ConnectClick();
-    ASSERT_TRUE(mPage->Exchanging());
-    EXPECT_FALSE(mPage->Button_Connect->isEnabled()) << "a second sign-in while the first is exchanged";
-    ASSERT_TRUE(sVendor->Server().WaitForRequests(1, 10000));
-    mPage.reset();
-    gate->Open();
-    // Nothing arrives for the page that is gone.
-    QTest::qWait(0);
+TEST_F(BrowserSignInPages, APageLeftOrClosedDuringTheExchangeDropsIt) {
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "closed" : "left");
+        mNextSettings.clear();
+        auto gate = std::make_shared<TFakeCloudGate>();
+        TFakeCloudAnswer slow = FakeAnswer(200, "{\"access_token\":\"A\"}");
+        slow.mGate = gate;
+        sVendor->Server().ClearRequests();
+        sVendor->Server().SetAnswer("/oauth/token", slow);
+        Open("Bullhorn");
+        mPage->show();
+        mScript.mAddresses = {QStringLiteral("https://registered.example/cb?code=b1&state={STATE}")};
+        mPage->Button_ConnectClick();
+        ASSERT_TRUE(mPage->Exchanging());
+        EXPECT_FALSE(mPage->Button_Connect->isEnabled()) << "a second sign-in while the first is exchanged";
+        ASSERT_TRUE(sVendor->Server().WaitForRequests(1, 10000));
+        if (close) {
+            // Returns without waiting for the vendor.
+            mPage.reset();
+        } else {
+            mPage->hide();
+            EXPECT_FALSE(mPage->Exchanging());
+            EXPECT_TRUE(mPage->Button_Connect->isEnabled());
+        }
+        gate->Open();
+        // The exchange's thread has ended by now: whatever it sent is in the queue.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(mNextSettings.isEmpty()) << "the wizard moved on from a page that was left";
+    }
 }
 
 TEST_F(BrowserSignInPages, ABuildWithoutTheVendorsApplicationSaysSoAndOpensNothing) {

@@ -1,15 +1,28 @@
 // The embedded browser of the in-app sign-in against loopback pages: a vendor page that sends the browser
 // on to the redirect address with a code. The window hands the code to its handler and closes, and the
-// redirect address itself is never loaded.
+// redirect address itself is never loaded. Last, a whole InfusionSoft sign-in through the real browser.
 
 #include "Unit_ChromiumOAuthClientForm.h"
+#include "Unit_VoxidraConfiguration2014DatasourcePool.h"
+#include "Unit_WizardStepDataSourceSettingsBrowserSignInFrame.h"
 
+#include "Unit_FakeOAuthVendor.h"
+
+#include "https/Unit_HttpsWithCertCheck.h"
+#include "oauth/Unit_OAuthEndpoints.h"
+#include "records/Unit_IdentifierValueRecord.h"
+
+#include <QApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QLineEdit>
 #include <QTcpServer>
+#include <QProcess>
 #include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QWebEngineView>
 
@@ -17,9 +30,8 @@
 
 namespace {
 
-// Plain HTTP on 127.0.0.1: the browser trusts only the system's certificate authorities, so a page
-// with a test certificate would not load. What is under test is the handling of the redirect, which is
-// the same for both schemes.
+// Plain HTTP pages on 127.0.0.1, each path one step of a vendor's sign-in: what is under test here is
+// the handling of the redirect, which is the same for both schemes.
 class LoopbackPages : public QObject {
 public:
     LoopbackPages() {
@@ -62,9 +74,71 @@ bool HaveDisplay() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
-TEST(ChromiumOAuthClientFormX11, TheRedirectWithACodeEndsTheWindowWithoutBeingLoaded) {
-    if (!HaveDisplay())
-        GTEST_SKIP() << "needs an X server";
+// A test CA the embedded browser trusts: Chromium takes its certificate authorities from the NSS
+// database in the home folder, so the test gives itself a home folder with one that holds the fake
+// vendor's CA. The program itself adds nothing there.
+bool TrustInBrowser(const QString& aCaFile, const QString& aHome) {
+    const QString db = QStringLiteral("sql:") + aHome + QStringLiteral("/.pki/nssdb");
+    if (!QDir().mkpath(aHome + QStringLiteral("/.pki/nssdb")))
+        return false;
+    if (QProcess::execute(QStringLiteral("certutil"), {QStringLiteral("-N"), QStringLiteral("-d"), db,
+                                                       QStringLiteral("--empty-password")}) != 0)
+        return false;
+    return QProcess::execute(QStringLiteral("certutil"), {QStringLiteral("-A"), QStringLiteral("-d"), db,
+                                                          QStringLiteral("-n"), QStringLiteral("vox-test-ca"),
+                                                          QStringLiteral("-t"), QStringLiteral("C,,"),
+                                                          QStringLiteral("-i"), aCaFile}) == 0;
+}
+
+QString Text(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) {
+    QStringList members;
+    for (const auto& setting : aSettings)
+        members << setting.Identifier + QLatin1Char('=') + VariantValueToText(setting.Value);
+    return members.join(QLatin1Char(';'));
+}
+
+// The fake vendor on https, and a home folder whose browser trusts its CA; set before the first test
+// starts the browser, which reads the home folder's certificate store once.
+class ChromiumOAuthClientFormX11 : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (!HaveDisplay())
+            return;
+        InitHttps();
+        sVendor = new TFakeOAuthServer();
+        ASSERT_TRUE(sVendor->Start());
+        SetHttpsExtraCaFile(sVendor->CaFile());
+        sHome = new QTemporaryDir();
+        ASSERT_TRUE(TrustInBrowser(sVendor->CaFile(), sHome->path()));
+        sOldHome = qgetenv("HOME");
+        qputenv("HOME", sHome->path().toLocal8Bit());
+        sReady = true;
+    }
+    static void TearDownTestSuite() {
+        if (!sHome)
+            return;
+        qputenv("HOME", sOldHome);
+        delete sHome;
+        sHome = nullptr;
+        delete sVendor;
+        sVendor = nullptr;
+    }
+    void SetUp() override {
+        if (!HaveDisplay())
+            GTEST_SKIP() << "needs an X server";
+        ASSERT_TRUE(sReady) << "the fake vendor or the browser's certificate store could not be set up";
+    }
+    static TFakeOAuthServer* sVendor;
+    static QTemporaryDir* sHome;
+    static QByteArray sOldHome;
+    static bool sReady;
+};
+TFakeOAuthServer* ChromiumOAuthClientFormX11::sVendor = nullptr;
+QTemporaryDir* ChromiumOAuthClientFormX11::sHome = nullptr;
+QByteArray ChromiumOAuthClientFormX11::sOldHome;
+bool ChromiumOAuthClientFormX11::sReady = false;
+
+TEST_F(ChromiumOAuthClientFormX11, TheRedirectWithACodeEndsTheWindowWithoutBeingLoaded) {
     struct Case {
         const char* mStart;
         const char* mHow;
@@ -118,6 +192,47 @@ TEST(ChromiumOAuthClientFormX11, TheRedirectWithACodeEndsTheWindowWithoutBeingLo
             << c.mHow << ": the code went to the redirect's server";
         EXPECT_EQ(form.result(), QDialog::Accepted) << c.mHow;
     }
+}
+
+TEST_F(ChromiumOAuthClientFormX11, InfusionSoftSignsInThroughTheRealBrowser) {
+    TFakeOAuthServer& vendor = *sVendor;
+    SetVendorHostOverrides({{QStringLiteral("VoxidraWebSite"), QStringLiteral("www.voxidra.example")},
+                            {QStringLiteral("InfusionSoftAccounts"), vendor.Host()},
+                            {QStringLiteral("InfusionSoftApi"), vendor.Host()}});
+    SetBuildSecret(QStringLiteral("InfusionSoft.ClientId"), QStringLiteral("is-id"));
+    SetBuildSecret(QStringLiteral("InfusionSoft.ClientSecret"), QStringLiteral("is-secret"));
+    // The vendor's authorisation page sends the browser on to the service's web site with the code.
+    TFakeCloudAnswer redirect = FakeAnswer(302);
+    redirect.mExtraHeaders = {{"Location", "https://www.voxidra.example/webapi/oauth2?code=c0de%2F1&scope=full%7Cacme.example"}};
+    vendor.Server().SetAnswer("/app/oauth/authorize", redirect);
+    vendor.SetTokenAnswer("/token", "{\"access_token\":\"A\",\"refresh_token\":\"R\"}");
+
+    TVoxidraConfiguration2014DatasourcePool pool;
+    std::unique_ptr<TWizardStepDataSourceSettingsFrame> page(
+        pool.CreateWizardStepFrame(QStringLiteral("Infusionsoft"), nullptr));
+    ASSERT_TRUE(page);
+    auto* signIn = static_cast<TWizardStepDataSourceSettingsBrowserSignInFrame*>(page.get());
+    QStringList atNext;
+    page->SetOnCommandNext([&](QObject*, bool) { atNext << page->StateText(); });
+    // Only a guard against a hang: the window closes by itself once the redirect has come.
+    bool guardFired = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        guardFired = true;
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+    });
+    guard.start(60000);
+    signIn->Button_ConnectClick();
+    ASSERT_FALSE(guardFired) << "the window did not close by itself";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !signIn->Exchanging(); }, 15000));
+    const auto requests = vendor.RequestsTo("/token");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_TRUE(requests[0].mBody.endsWith("&code=c0de%2F1")) << requests[0].mBody.toStdString();
+    ASSERT_EQ(atNext.size(), 1);
+    EXPECT_EQ(Text(page->DatasourceSettings()), QStringLiteral("Domain=acme.example;RefreshToken=R;AccessToken="));
+    SetVendorHostOverrides({});
 }
 
 } // namespace
