@@ -2,6 +2,7 @@
 
 #include "Unit_ApplicationPresets.h"
 #include "Unit_VoxidraConfiguration2014WizardForm.h"
+#include "Unit_WizardStepDataSourceSettingsFrame.h"
 #include "Unit_WizardSteps.h"
 
 #include "branding/Unit_BrandingConfig.h"
@@ -45,10 +46,12 @@ TVoxidraConfiguration2014MainForm::TVoxidraConfiguration2014MainForm(
     // One script wizard serves the configuration window and the recognition wizard's scripts step.
     if (!aEnvironment.mCreateScriptWizard)
         aEnvironment.mCreateScriptWizard = CreateScriptWizardForm;
+    const QString folder =
+        settings.mApplicationsFolder.isEmpty() ? DefaultApplicationsFolder() : settings.mApplicationsFolder;
+    const QString opener = settings.mDocumentOpener;
+    // The settings pages open their connectors' help documents from the same folder.
+    TWizardStepDataSourceSettingsFrame::SetHelpDocuments(folder, DesktopHelpDocumentOpener(opener));
     if (!aEnvironment.mCreateWizard) {
-        const QString folder =
-            settings.mApplicationsFolder.isEmpty() ? DefaultApplicationsFolder() : settings.mApplicationsFolder;
-        const QString opener = settings.mDocumentOpener;
         aEnvironment.mCreateWizard = [folder, opener, createScriptWizard = aEnvironment.mCreateScriptWizard]()
             -> std::unique_ptr<IRecognitionWizardView> {
             return std::make_unique<TVoxidraConfiguration2014WizardForm>(

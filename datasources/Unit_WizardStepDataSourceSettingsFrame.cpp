@@ -5,20 +5,16 @@
 #include "records/Unit_BareFileName.h"
 #include "json/Unit_JsonValue.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMouseEvent>
-#include <QProcess>
-#include <QStyle>
 
 namespace {
 
 struct THelpDocuments {
     QString mFolder;
-    TOpenDatasourceHelpDocument mOpener;
+    TOpenHelpDocument mOpener;
 };
 
 THelpDocuments& HelpDocuments() {
@@ -26,10 +22,16 @@ THelpDocuments& HelpDocuments() {
     return documents;
 }
 
-// A help document comes from a preset file: only a bare PDF name is opened, never a path or a file the
-// desktop would run.
-bool IsHelpPdfName(const QString& aName) {
-    return IsBareFileName(aName) && aName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+QString HelpDocumentsFolder() {
+    const QString& folder = HelpDocuments().mFolder;
+    return folder.isEmpty()
+               ? FindFolderIgnoringCase(QCoreApplication::applicationDirPath(), QStringLiteral("applications"))
+               : folder;
+}
+
+TOpenHelpDocument HelpDocumentsOpener() {
+    const TOpenHelpDocument& opener = HelpDocuments().mOpener;
+    return opener ? opener : DesktopHelpDocumentOpener();
 }
 
 QString CellText(const TJsonValue& aCell) {
@@ -57,18 +59,9 @@ QString StringMemberOf(const TJsonValue& aObject, QStringView aName) {
 TWizardStepDataSourceSettingsFrame::TWizardStepDataSourceSettingsFrame(QWidget* aOwner,
                                                                        const QString& aDatasourceIdentifier,
                                                                        const QString& aDatasourceHeader)
-    : TWizardStepFrame(aOwner)
+    : TWizardStepPresetHelpFrame(aOwner, HelpDocumentsFolder(), HelpDocumentsOpener())
     , mDatasourceIdentifier(aDatasourceIdentifier)
     , mDatasourceHeader(aDatasourceHeader) {
-    Image_HelpPdf = new QLabel(this);
-    Image_HelpPdf->setObjectName(QStringLiteral("Image_HelpPdf"));
-    Image_HelpPdf->setPixmap(QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(16, 16));
-    Image_HelpPdf->setGeometry(104, 21, 16, 16);
-    Image_HelpPdf->setCursor(Qt::PointingHandCursor);
-    Image_HelpPdf->setToolTip(QStringLiteral("Open CRM help"));
-    Image_HelpPdf->installEventFilter(this);
-    Image_HelpPdf->hide();
-
     Label_State = new QLabel(this);
     Label_State->setObjectName(QStringLiteral("Label_State"));
     Label_State->setGeometry(12, 440, 725, 55);
@@ -82,60 +75,17 @@ TWizardStepDataSourceSettingsFrame::TWizardStepDataSourceSettingsFrame(QWidget* 
 TWizardStepDataSourceSettingsFrame::~TWizardStepDataSourceSettingsFrame() = default;
 
 void TWizardStepDataSourceSettingsFrame::SetHelpDocuments(const QString& aFolder,
-                                                          TOpenDatasourceHelpDocument aOpener) {
+                                                          TOpenHelpDocument aOpener) {
     HelpDocuments() = {aFolder, std::move(aOpener)};
 }
 
-void TWizardStepDataSourceSettingsFrame::Initialize() {
-    TWizardStepFrame::Initialize();
-    mHelpPdf = GetApplicationDatasourceHelpPdf();
-    if (mHelpPdf.isEmpty())
-        mHelpPdf = GetDefaultHelpPdf();
-    if (!IsHelpPdfName(mHelpPdf))
-        mHelpPdf.clear();
-    Image_HelpPdf->setVisible(!mHelpPdf.isEmpty());
-}
-
 void TWizardStepDataSourceSettingsFrame::ApplyStaticLanguage() {
-    TWizardStepFrame::ApplyStaticLanguage();
+    TWizardStepPresetHelpFrame::ApplyStaticLanguage();
     ShowPageHeader(TranslateWithHeader(QStringLiteral("Configure the $Application connection")));
-    Image_HelpPdf->setToolTip(Translate(QStringLiteral("Open CRM help")));
-}
-
-void TWizardStepDataSourceSettingsFrame::ShowPageHeader(const QString& aText) {
-    TWizardStepFrame::ShowPageHeader(aText);
-    // The header starts at 12: the icon sits 10 pixels right of its text.
-    Image_HelpPdf->move(GetPageHeaderWidth() + 22, Image_HelpPdf->y());
 }
 
 QString TWizardStepDataSourceSettingsFrame::TranslateWithHeader(const QString& aText) {
     return ReplaceFirstApplication(Translate(aText), mDatasourceHeader);
-}
-
-void TWizardStepDataSourceSettingsFrame::Image_HelpPdfClick() {
-    const THelpDocuments& documents = HelpDocuments();
-    const QString folder = documents.mFolder.isEmpty()
-                               ? FindFolderIgnoringCase(QCoreApplication::applicationDirPath(),
-                                                        QStringLiteral("applications"))
-                               : documents.mFolder;
-    const QString path = FindBareFileIgnoringCase(folder, mHelpPdf);
-    if (path.isEmpty())
-        return;
-    // The Windows version offered "open with" when no program was associated; the desktop's opener
-    // asks that itself.
-    if (documents.mOpener)
-        documents.mOpener(path);
-    else
-        QProcess::startDetached(QStringLiteral("xdg-open"), {path});
-}
-
-bool TWizardStepDataSourceSettingsFrame::eventFilter(QObject* aWatched, QEvent* aEvent) {
-    if (aWatched == Image_HelpPdf && aEvent->type() == QEvent::MouseButtonRelease &&
-        static_cast<QMouseEvent*>(aEvent)->button() == Qt::LeftButton) {
-        Image_HelpPdfClick();
-        return true;
-    }
-    return TWizardStepFrame::eventFilter(aWatched, aEvent);
 }
 
 void TWizardStepDataSourceSettingsFrame::ShowState(const QString& aText, bool aAnimate) {
@@ -163,7 +113,7 @@ void TWizardStepDataSourceSettingsFrame::DoDatasourceClear() {
 }
 
 void TWizardStepDataSourceSettingsFrame::SecondTick() {
-    TWizardStepFrame::SecondTick();
+    TWizardStepPresetHelpFrame::SecondTick();
     if (mState != eDataSourceSettingsFrameStateIdle && ++mSecondsWaiting >= kRequestTimeoutSeconds) {
         // An answer that never comes must not leave the page stuck: Next can try again, and a late
         // answer to the abandoned request is no longer delivered.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Unit_WizardStepFrame.h"
+#include "Unit_WizardStepPresetHelpFrame.h"
 
 #include "records/Unit_CommunicationRecords.h"
 #include "records/Unit_IdentifierValueRecord.h"
@@ -21,21 +21,17 @@ enum TDataSourceSettingsFrameStateEnum {
     eDataSourceSettingsFrameStateWaitingForData,
 };
 
-// How a help document is opened: true when the opener could be started with the document's path.
-using TOpenDatasourceHelpDocument = std::function<bool(const QString& aPath)>;
-
 // The base of every data source's settings page: a status line with an optional dot animation, a help
 // icon for the connector's help document, the test read that asks for a preview when the user presses
 // Next (and moves the wizard on by itself once the preview has come), and named information requests
 // whose answers the connector interprets. The connector adds its own controls and settings.
-class TWizardStepDataSourceSettingsFrame : public TWizardStepFrame {
+class TWizardStepDataSourceSettingsFrame : public TWizardStepPresetHelpFrame {
     Q_OBJECT
 public:
     TWizardStepDataSourceSettingsFrame(QWidget* aOwner, const QString& aDatasourceIdentifier,
                                        const QString& aDatasourceHeader);
     ~TWizardStepDataSourceSettingsFrame() override;
 
-    QLabel* Image_HelpPdf = nullptr;
     QLabel* Label_State = nullptr;
 
     const QString& DatasourceIdentifier() const { return mDatasourceIdentifier; }
@@ -53,18 +49,16 @@ public:
     // The status text without its dots, and the name of the outstanding information request.
     const QString& StateText() const { return mStateLabel; }
     const QString& WaitingForInfo() const { return mWaitingForInfo; }
-    const QString& HelpPdf() const { return mHelpPdf; }
 
-    // Where help documents are looked up and how they are opened; the folder "applications" beside
-    // the program and the desktop's opener unless set (tests set both).
-    static void SetHelpDocuments(const QString& aFolder, TOpenDatasourceHelpDocument aOpener);
+    // Where the help documents of pages made from now on are looked up and how they are opened; the
+    // folder "applications" beside the program and the desktop's opener unless set.
+    static void SetHelpDocuments(const QString& aFolder, TOpenHelpDocument aOpener);
 
     // A request whose answer never comes gives up after this long, so that Next can start a new one.
     static constexpr int kRequestTimeoutSeconds = 130;
 
     // The step base's operations this page overrides.
     void ApplyStaticLanguage() override;
-    void ShowPageHeader(const QString& aText) override;
     // Every required input of the page holds some text (true for a page without inputs).
     bool GetReadyToProceed() const override;
     TVoxidra2014ConfigurationStepEnum GetStepType() const override {
@@ -75,13 +69,11 @@ public:
     // Starts the test read when no request is outstanding; always false: the page moves the wizard on
     // itself once the preview has come.
     bool FinishConfiguration() override;
-    void Initialize() override;
     void SecondTick() override;
 
     // The operations connectors build on.
     virtual void RequestTestData();
     virtual void RequestDatasourceInfo(const QString& aInfo);
-    virtual QString GetDefaultHelpPdf() const { return QString(); }
     virtual int GetPreviewRowCount() const { return 50; }
     // Settings a preview answer brought back (refreshed tokens, for instance); only called with some.
     virtual void ApplyReturnedDatasourceSettings(const TVoxidra2014CommunicationIdentifierValueRecordArray&) {}
@@ -94,11 +86,8 @@ public:
 
     void ShowState(const QString& aText, bool aAnimate);
     void ShowStateAt(const QString& aText, bool aAnimate, const QPoint& aPoint);
-    // Opens the help document when it is there; nothing otherwise.
-    void Image_HelpPdfClick();
 
 protected:
-    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
     void DoDatasourceClear();
     void ClearPreviewFields() { mPreviewFields.clear(); }
     void ClearPreviewRows() { mPreviewRows.clear(); }
@@ -148,6 +137,5 @@ private:
     std::vector<TSettingEdit> mSettingEdits;
     TVoxidra2014CommunicationReplicatorDatasourceFieldArray mPreviewFields;
     std::vector<QStringList> mPreviewRows;
-    QString mHelpPdf;
     TNotifyEvent mDatasourceClearEvent;
 };

@@ -8,6 +8,16 @@
 #include <QProcess>
 #include <QStyle>
 
+namespace {
+
+// A help document comes from a preset file: only a bare PDF name is opened, never a path or a file the
+// desktop would run.
+bool IsHelpPdfName(const QString& aName) {
+    return IsBareFileName(aName) && aName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive);
+}
+
+} // namespace
+
 TOpenHelpDocument DesktopHelpDocumentOpener(const QString& aOpener) {
     const QString opener = aOpener.isEmpty() ? QStringLiteral("xdg-open") : aOpener;
     return [opener](const QString& aPath) { return QProcess::startDetached(opener, {aPath}); };
@@ -23,6 +33,7 @@ TWizardStepPresetHelpFrame::TWizardStepPresetHelpFrame(QWidget* aParent, const Q
     Image_HelpPdf->setPixmap(QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(16, 16));
     Image_HelpPdf->setFixedSize(16, 16);
     Image_HelpPdf->setCursor(Qt::PointingHandCursor);
+    Image_HelpPdf->setToolTip(QStringLiteral("Open CRM help"));
     Image_HelpPdf->installEventFilter(this);
     Image_HelpPdf->hide();
     ShowPageHeader(Label_Header->text());
@@ -41,6 +52,10 @@ void TWizardStepPresetHelpFrame::ApplyStaticLanguage() {
 void TWizardStepPresetHelpFrame::Initialize() {
     TWizardStepFrame::Initialize();
     mHelpPdf = GetApplicationDatasourceHelpPdf();
+    if (mHelpPdf.isEmpty())
+        mHelpPdf = GetDefaultHelpPdf();
+    if (!IsHelpPdfName(mHelpPdf))
+        mHelpPdf.clear();
     Image_HelpPdf->setVisible(!mHelpPdf.isEmpty());
 }
 
