@@ -186,6 +186,7 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
         [this](QObject*, const QString& aText) { return SendToZOLT(aText, true).isEmpty(); });
     mDatasourcePool->SetOnTranslate([this](QObject*, const QString& aText) { return TranslateText(aText); });
     mDatasourcePool->SetOnGetTenantGuid([this] { return mSignInResultRecord.TenantGuid; });
+    mDatasourcePool->SetDeveloperKey(QStringLiteral("OpenDental"), mSettings.mOpenDentalDeveloperKey);
 
     mLoginForm = std::make_unique<TVoxidraConfiguration2014LoginForm>();
     mLoginForm->SetOnCheckForUpdates([this](QObject*) { LoginFormCheckForUpdates(); });

@@ -49,6 +49,8 @@ public:
 
     // The tenant of the signed-in user, for the pages whose settings carry it.
     virtual void SetOnGetTenantGuid(std::function<QString()> aEvent) = 0;
+    // A key of this installation that the type aIdentifier sends with its settings (never shown).
+    virtual void SetDeveloperKey(const QString& aIdentifier, const QString& aKey) = 0;
     virtual void SetOnSendToCrmConnector(TStringToBooleanEvent aEvent) = 0;
     virtual void SetOnTranslate(TStringToStringEvent aEvent) = 0;
 };

@@ -9,13 +9,17 @@
 #include "Unit_WizardStepDataSourceSettingsForthLIVEFrame.h"
 #include "Unit_WizardStepDataSourceSettingsInfusionSoftFrame.h"
 #include "Unit_WizardStepDataSourceSettingsKinabaseFrame.h"
+#include "Unit_WizardStepDataSourceSettingsModesFrame.h"
 #include "Unit_WizardStepDataSourceSettingsOutreachFrame.h"
 #include "Unit_WizardStepDataSourceSettingsSalesforceFrame.h"
 #include "Unit_WizardStepDataSourceSettingsSandayLIVEFrame.h"
 #include "Unit_WizardStepDataSourceSettingsSuiteCRMOnlineFrame.h"
 #include "Unit_WizardStepDataSourceSettingsTheOfficeManagerFrame.h"
 #include "Unit_WizardStepDataSourceSettingsVozeFrame.h"
+#include "Unit_WizardStepDataSourceSettingsZendeskFrame.h"
 #include "Unit_WizardStepDataSourceSettingsZohoDeskFrame.h"
+
+#include <QDebug>
 
 namespace {
 
@@ -164,8 +168,8 @@ constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool
     {115, "webCRM", "webCRM", 0},
     {116, "WeClapp", "WeClapp", 0},
     {117, "Workbooks", "Workbooks", 0},
-    {118, "Zendesk", "Zendesk", 0},
-    {119, "zendesklegacy simple", "Zendesk Legacy", R::kHidden},
+    {118, "Zendesk", "Zendesk", 0, &PageOf<TWizardStepDataSourceSettingsZendeskFrame>},
+    {119, "zendesklegacy simple", "Zendesk Legacy", R::kHidden, &PageOf<TWizardStepDataSourceSettingsZendeskFrame>},
     {120, "zohocrm simple", "Zoho", 0},
     {121, "ZohoBigin", "Zoho Bigin", 0},
     {122, "ZohoDesk", "ZohoDesk", 0, &PageOf<TWizardStepDataSourceSettingsZohoDeskFrame>},
@@ -206,9 +210,20 @@ public:
     TWizardStepDataSourceSettingsFrame* CreateWizardStepFrame(QWidget* aOwner) const override {
         if (mRow.mPage)
             return mRow.mPage(aOwner, Identifier(), Header(), mContext);
-        // The plain forms are described by their own table beside the page.
+        // The forms and the pages with two sign-in modes are described by their own tables beside them.
+        if (const TSettingsModes* modes = TWizardStepDataSourceSettingsModesFrame::FindModes(Identifier()))
+            return new TWizardStepDataSourceSettingsModesFrame(aOwner, Identifier(), Header(), *modes);
         const TSettingsForm* form = TWizardStepDataSourceSettingsFormFrame::FindForm(Identifier());
-        return form ? new TWizardStepDataSourceSettingsFormFrame(aOwner, Identifier(), Header(), *form) : nullptr;
+        if (!form)
+            return nullptr;
+        QString developerKey;
+        if (form->mConfiguredKey) {
+            developerKey = mContext.mDeveloperKeys.value(Identifier());
+            // Without the key the service refuses the source; the value itself is never logged.
+            if (developerKey.isEmpty())
+                qWarning("No developer key is configured for the data source type %s", mRow.mIdentifier);
+        }
+        return new TWizardStepDataSourceSettingsFormFrame(aOwner, Identifier(), Header(), *form, developerKey);
     }
 
 protected:
@@ -352,9 +367,10 @@ TDatasourcePageAvailability
 TVoxidraConfiguration2014DatasourcePool::GetDatasourceTypePageAvailability(const QString& aIdentifier) const {
     for (size_t i = 0; i < kRows.size(); ++i)
         if (mDatasources[i]->Identifier() == aIdentifier)
-            return kRows[i].mPage || TWizardStepDataSourceSettingsFormFrame::FindForm(aIdentifier)
+            return kRows[i].mPage || TWizardStepDataSourceSettingsFormFrame::FindForm(aIdentifier) ||
+                           TWizardStepDataSourceSettingsModesFrame::FindModes(aIdentifier)
                        ? TDatasourcePageAvailability::eAvailable
-                                  : TDatasourcePageAvailability::eNotAvailableYet;
+                       : TDatasourcePageAvailability::eNotAvailableYet;
     return TDatasourcePageAvailability::eUnknownType;
 }
 

@@ -3,6 +3,8 @@
 #include "Unit_DatasourcePoolInterface.h"
 #include "Unit_VoxidraConfiguration2014Datasource.h"
 
+#include <QHash>
+
 #include <array>
 #include <memory>
 
@@ -12,6 +14,8 @@ inline const QString kDossiflowDatasourceIdentifier = QStringLiteral("dossiflow"
 // What a settings page may need of the session, asked when it is needed.
 struct TDatasourcePageContext {
     std::function<QString()> mTenantGuid;
+    // Keys of this installation that a type sends with its settings, by the type's identifier.
+    QHash<QString, QString> mDeveloperKeys;
 };
 
 // Makes the settings page of a type: parent, the type's identifier and its header.
@@ -74,6 +78,9 @@ public:
     }
     void SetOnTranslate(TStringToStringEvent aEvent) override { mTranslateEvent = std::move(aEvent); }
     void SetOnGetTenantGuid(std::function<QString()> aEvent) override { mContext.mTenantGuid = std::move(aEvent); }
+    void SetDeveloperKey(const QString& aIdentifier, const QString& aKey) override {
+        mContext.mDeveloperKeys.insert(aIdentifier, aKey);
+    }
 
 private:
     bool DatasourceSendToCrmConnector(const QString& aText) const;

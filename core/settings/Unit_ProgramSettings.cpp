@@ -45,6 +45,7 @@ TProgramSettings LoadProgramSettings(const QString& aProduct, const QStringList&
     text("ClientPackage", settings.mClientPackage);
     text("PackageDatabase", settings.mPackageDatabase);
     text("ClientApplication", settings.mClientApplicationName);
+    text("OpenDentalDeveloperKey", settings.mOpenDentalDeveloperKey);
     // QSettings splits an unquoted list at commas itself; a quoted one arrives as comma text.
     const QVariant signers = ini.value(QStringLiteral("AcceptedSignerNames"));
     if (signers.metaType().id() == QMetaType::QStringList)
@@ -63,6 +64,10 @@ TProgramSettings LoadProgramSettings(const QString& aProduct, const QStringList&
     ini.endGroup();
     settings.mSignInApiBase = NormalizedBaseUrl(settings.mSignInApiBase);
     return settings;
+}
+
+QString TProgramSettings::DefaultOpenDentalDeveloperKey() {
+    return QStringLiteral(VOX_OPENDENTAL_DEVELOPER_KEY);
 }
 
 QString NormalizedBaseUrl(const QString& aBase) {

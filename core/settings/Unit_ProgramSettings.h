@@ -48,6 +48,12 @@ struct TProgramSettings {
     QString mClientPackage;
     QString mPackageDatabase;
     QString mClientApplicationName;
+    // The service's developer key for the OpenDental interface, sent with that type's settings (key
+    // OpenDentalDeveloperKey). Its default is given to the build (VOX_OPENDENTAL_DEVELOPER_KEY) and is
+    // never part of the sources; empty when neither gives one.
+    QString mOpenDentalDeveloperKey = DefaultOpenDentalDeveloperKey();
+
+    static QString DefaultOpenDentalDeveloperKey();
 };
 
 // The settings file named by the argument settings=<file> when given, else
@@ -55,7 +61,7 @@ struct TProgramSettings {
 // Keys: SignInApiBase, HttpsCaFile, CodeSigningCaFile, AcceptedSignerNames (comma text), ToolSocket,
 // ServiceSocket, ServiceUnit, BrowserScriptHost, MacroFilesHost, ExporterPath, OAuthRelayHost,
 // VendorConnectTo (comma text), the group VendorHosts, ToolPackage, ClientPackage, PackageDatabase,
-// ClientApplication.
+// ClientApplication, OpenDentalDeveloperKey.
 TProgramSettings LoadProgramSettings(const QString& aProduct, const QStringList& aArguments);
 QString ProgramSettingsFileOf(const QString& aProduct, const QStringList& aArguments);
 

@@ -6,6 +6,7 @@
 
 #include "Unit_WizardStepDataSourceSettingsFrame.h"
 #include "Unit_WizardStepDataSourceSettingsFormFrame.h"
+#include "Unit_WizardStepDataSourceSettingsModesFrame.h"
 
 #include "zolt/Unit_ZOLTApi.h"
 
@@ -194,7 +195,8 @@ TEST_F(DatasourcePoolTest, ATypeWithoutItsPageYetSaysSoAndGivesNone) {
     int withoutPage = 0;
     for (const TDatasourceTypeRow& row : TVoxidraConfiguration2014DatasourcePool::Rows()) {
         const QString id = QString::fromLatin1(row.mIdentifier);
-        if (row.mPage || TWizardStepDataSourceSettingsFormFrame::FindForm(id)) {
+        if (row.mPage || TWizardStepDataSourceSettingsFormFrame::FindForm(id) ||
+            TWizardStepDataSourceSettingsModesFrame::FindModes(id)) {
             EXPECT_EQ(mPool.GetDatasourceTypePageAvailability(id), TDatasourcePageAvailability::eAvailable);
             EXPECT_TRUE(mPool.GetDatasourceTypePageUnavailableText(id).isEmpty());
             // The type's own page, made for this type.

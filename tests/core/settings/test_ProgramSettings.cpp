@@ -24,6 +24,7 @@ TEST(ProgramSettings, DefaultsWithoutAFileAndValuesFromTheOneGiven) {
               "AcceptedSignerNames=\"Dev Signer A\", Dev Signer B\nToolSocket=/tmp/t.sock\n"
               "MacroFilesHost=127.0.0.1:4444\nOAuthRelayHost=127.0.0.1:4445\n"
               "VendorConnectTo=\"a.example:443:127.0.0.1:4446\", b.example:443:127.0.0.1:4446\n"
+              "OpenDentalDeveloperKey=Fake0Developer1\n"
               "[VendorHosts]\nHubSpotApi=127.0.0.1:4446\nKleosIdentity=\n");
     out.close();
     const TProgramSettings loaded =
@@ -40,6 +41,7 @@ TEST(ProgramSettings, DefaultsWithoutAFileAndValuesFromTheOneGiven) {
               (QStringList{"a.example:443:127.0.0.1:4446", "b.example:443:127.0.0.1:4446"}));
     // An empty host leaves the built-in one.
     EXPECT_EQ(loaded.mVendorHosts, (QMap<QString, QString>{{"HubSpotApi", "127.0.0.1:4446"}}));
+    EXPECT_EQ(loaded.mOpenDentalDeveloperKey, QStringLiteral("Fake0Developer1"));
 }
 
 } // namespace
