@@ -5,6 +5,8 @@
 #include "Unit_WizardStepScriptCSDParamsFrame.h"
 #include "Unit_WizardStepScriptFindApplicationFrame.h"
 #include "Unit_WizardStepScriptKeystrokesFrame.h"
+#include "Unit_WizardStepScriptOpenApplicationFrame.h"
+#include "Unit_WizardStepScriptOpenWebpageFrame.h"
 #include "Unit_WizardStepScriptTypeFrame.h"
 
 #include <QApplication>
@@ -12,6 +14,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 
@@ -86,6 +89,25 @@ TEST_F(ScriptWizardScreenshots, KeystrokePageDrawsKeysAndBoxes) {
     // The Esc key at the keyboard's top left, in the idle look.
     const QPoint esc = page->VirtualKeyboardFrame()->mapTo(mForm.get(), QPoint(2 + 15, 2 + 2));
     EXPECT_EQ(image.pixelColor(esc), QColor(0x3B, 0x3B, 0x3B));
+}
+
+TEST_F(ScriptWizardScreenshots, StartApplicationAndWebPages) {
+    mForm->PrepareCreateScript(mFields, {});
+    Page<TWizardStepScriptTypeFrame>()->Button_OpenApplication->click();
+    auto* start = Page<TWizardStepScriptOpenApplicationFrame>();
+    ASSERT_NE(start, nullptr);
+    start->Edit_Link->setText(QStringLiteral("/usr/bin/editor"));
+    start->ListBoxCallFieldsClick(start->ListBox_CallFields->item(0));
+    Shoot("scriptwizard-startapplication.png");
+    EXPECT_EQ(start->ListBox_CallFields->geometry().topLeft().x(), 384);
+    EXPECT_EQ(start->ListBox_CallFields->height(), 190);
+    mForm->Button_BackClick();
+    Page<TWizardStepScriptTypeFrame>()->Button_OpenWebpage->click();
+    auto* web = Page<TWizardStepScriptOpenWebpageFrame>();
+    ASSERT_NE(web, nullptr);
+    Shoot("scriptwizard-webpage.png");
+    EXPECT_EQ(web->ListBox_RecognitionFields->height(), 217);
+    EXPECT_EQ(web->Edit_Link->width(), 460);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QStandardPaths>
@@ -355,6 +356,18 @@ TEST_F(KeystrokePageFixture, ExtraKeysInsertPausesAndFieldTokens) {
     EXPECT_EQ(keystrokes[1].ExtraValue, QStringLiteral("#(Caller number)"));
     EXPECT_EQ(keystrokes[2].VirtualKey, 185u);
     EXPECT_EQ(keystrokes[2].ExtraValue, QStringLiteral("$(Company)"));
+}
+
+TEST_F(KeystrokePageFixture, AResizedPageRedrawsTheListWithTheCursorAtTheStart) {
+    Type("ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    ASSERT_EQ(mPage->CursorIndex(), 26);
+    const int linesBefore = mPage->BoxLayout().mBoxes.back().top();
+    mPage->resize(500, 600);
+    EXPECT_EQ(mPage->GroupBox_PressedKeys->size(), QSize(500 - 24, 600 - 373));
+    EXPECT_EQ(mPage->Image_PressedKeys->size(), mPage->GroupBox_PressedKeys->size() - QSize(4, 19));
+    EXPECT_EQ(mPage->CursorIndex(), 0);
+    EXPECT_GT(mPage->BoxLayout().mBoxes.back().top(), linesBefore) << "a narrower list wraps sooner";
+    EXPECT_EQ(mPage->Image_Cursor->pos(), mPage->Image_PressedKeys->pos() + QPoint(4, 8));
 }
 
 TEST(KeystrokePage, WithoutFieldsThereIsNoRecognitionKeyAndNoApplicationName) {
