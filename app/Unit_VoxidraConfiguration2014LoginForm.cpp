@@ -4,24 +4,16 @@
 #include "Unit_PanelEx.h"
 #include "branding/Unit_BrandingConfig.h"
 
-#include <QBitmap>
 #include <QCheckBox>
-#include <QCoreApplication>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QProxyStyle>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyleFactory>
-#include <QToolTip>
 
 const QColor TVoxidraConfiguration2014LoginForm::kSignInColor = QColor(0xC0, 0xC0, 0xC0);
-const QColor TVoxidraConfiguration2014LoginForm::kStateWhite = QColor(0xFF, 0xFF, 0xFF);
-const QColor TVoxidraConfiguration2014LoginForm::kStateGold = QColor(0xFF, 0xD7, 0x00);
 
 namespace {
 
@@ -45,43 +37,18 @@ public:
     }
 };
 
-QFont PixelFont(int aPixelSize, bool aBold = false) {
-    QFont font;
-    font.setPixelSize(aPixelSize);
-    font.setBold(aBold);
-    return font;
-}
-
-void SetTextColor(QWidget* aWidget, const QColor& aColor) {
-    QPalette palette = aWidget->palette();
-    palette.setColor(QPalette::WindowText, aColor);
-    palette.setColor(QPalette::Text, aColor);
-    palette.setColor(QPalette::ButtonText, aColor);
-    aWidget->setPalette(palette);
-}
-
-// Tooltips guess at rich text; a server's text must show as it is.
-QString PlainToolTip(const QString& aText) {
-    return Qt::mightBeRichText(aText) ? Qt::convertFromPlainText(aText, Qt::WhiteSpaceNormal) : aText;
-}
-
 } // namespace
 
 TVoxidraConfiguration2014LoginForm::TVoxidraConfiguration2014LoginForm(QWidget* aParent)
-    : QWidget(aParent, Qt::Window | Qt::FramelessWindowHint) {
-    InitAppResources();
+    : TSignInWindowFrame(QSize(kWidth, kHeight), aParent) {
     setObjectName(QStringLiteral("VoxidraConfiguration2014LoginForm"));
-    // Fixed layout in pixels, as the pictures are drawn; no scaling with the screen's dpi.
-    setFixedSize(kWidth, kHeight);
     setAutoFillBackground(true);
     QPalette palette = this->palette();
     palette.setColor(QPalette::Window, kSignInColor);
     setPalette(palette);
 
-    // The close image lets the mouse through to the window, so the window shows its hand cursor.
-    setMouseTracking(true);
     CreateComponents();
-    ApplyFonts();
+    ApplyBrandFonts();
     SelectBackground();
     CenterOnScreen();
 }
@@ -90,7 +57,6 @@ TVoxidraConfiguration2014LoginForm::~TVoxidraConfiguration2014LoginForm() {
     mSignInEvent = nullptr;
     mCheckForUpdatesEvent = nullptr;
     mClearSignInDataEvent = nullptr;
-    mTranslateEvent = nullptr;
 }
 
 void TVoxidraConfiguration2014LoginForm::CreateComponents() {
@@ -106,50 +72,16 @@ void TVoxidraConfiguration2014LoginForm::CreateComponents() {
         mBackgrounds[i] = label;
     }
 
-    Image_Close = new QLabel(this);
-    Image_Close->setObjectName(QStringLiteral("Image_Close"));
-    Image_Close->setGeometry(353, 0, 19, 19);
-    Image_Close->setPixmap(AppPixmap(QStringLiteral("Image_Close")));
-    Image_Close->setCursor(Qt::PointingHandCursor);
-    Image_Close->setAttribute(Qt::WA_TransparentForMouseEvents);
-
-    Label_Header = new QLabel(this);
-    Label_Header->setObjectName(QStringLiteral("Label_Header"));
-    Label_Header->setTextFormat(Qt::PlainText);
-    Label_Header->setFont(PixelFont(32, true));
-    SetTextColor(Label_Header, Qt::white);
-    Label_Header->move(17, 9);
-    Label_Header->setAttribute(Qt::WA_TransparentForMouseEvents);
-
-    Panel_SubHeader = new QLabel(this);
-    Panel_SubHeader->setObjectName(QStringLiteral("Panel_SubHeader"));
-    Panel_SubHeader->setTextFormat(Qt::PlainText);
-    Panel_SubHeader->setGeometry(17, 53, 296, 17);
-    Panel_SubHeader->setFont(PixelFont(13));
-    Panel_SubHeader->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    Panel_SubHeader->setMargin(0);
-    Panel_SubHeader->setIndent(0);
-    SetTextColor(Panel_SubHeader, kStateWhite);
-    Panel_SubHeader->installEventFilter(this);
-
-    Button_Settings = new QPushButton(this);
-    Button_Settings->setObjectName(QStringLiteral("Button_Settings"));
-    Button_Settings->setGeometry(319, 50, 32, 25);
-    Button_Settings->setIcon(QIcon(AppPixmap(QStringLiteral("ImageList_Settings"))));
-    Button_Settings->setIconSize(QSize(20, 20));
-    Button_Settings->setAutoDefault(false);
-
-    PopupMenu_Settings = new QMenu(this);
-    PopupMenu_Settings->setObjectName(QStringLiteral("PopupMenu_Settings"));
+    CreateFrame(QPoint(17, 9), QRect(17, 53, 296, 17), QRect(319, 50, 32, 25));
+    connect(Button_Settings, &QPushButton::clicked, this, [this] {
+        PopupMenu_Settings->popup(Button_Settings->mapToGlobal(QPoint(0, Button_Settings->height())));
+    });
     MenuItem_ClearSignInData = PopupMenu_Settings->addAction(QString());
     MenuItem_ClearSignInData->setObjectName(QStringLiteral("MenuItem_ClearSignInData"));
     MenuItem_Split1 = PopupMenu_Settings->addSeparator();
     MenuItem_Split1->setObjectName(QStringLiteral("MenuItem_Split1"));
     MenuItem_CheckForUpdates = PopupMenu_Settings->addAction(QString());
     MenuItem_CheckForUpdates->setObjectName(QStringLiteral("MenuItem_CheckForUpdates"));
-    connect(Button_Settings, &QPushButton::clicked, this, [this] {
-        PopupMenu_Settings->popup(Button_Settings->mapToGlobal(QPoint(0, Button_Settings->height())));
-    });
     connect(MenuItem_ClearSignInData, &QAction::triggered, this, [this] { DoClearSignInData(); });
     connect(MenuItem_CheckForUpdates, &QAction::triggered, this, [this] { DoCheckForUpdates(); });
 
@@ -232,29 +164,12 @@ void TVoxidraConfiguration2014LoginForm::CreateComponents() {
     connect(Button_SignIn, &QPushButton::clicked, this, [this] { DoSignIn(); });
 
     // Only the input controls and buttons take the focus; the tab order runs down the window.
-    Button_Settings->setFocusPolicy(Qt::TabFocus);
     setTabOrder(Edit_Email, Edit_Password);
     setTabOrder(Edit_Password, CheckBox_RememberMe);
     setTabOrder(CheckBox_RememberMe, Button_SignIn);
     setTabOrder(Button_SignIn, Button_Settings);
 
     UpdatePlaceholders();
-}
-
-void TVoxidraConfiguration2014LoginForm::ApplyFonts() {
-    const TBrandValues& brand = Brand();
-    QFont windowFont = font();
-    windowFont.setFamily(brand.FontRegular);
-    setFont(windowFont);
-    // Sizes and colours stay as set; only the family follows the brand.
-    for (QWidget* child : findChildren<QWidget*>()) {
-        QFont childFont = child->font();
-        childFont.setFamily(brand.FontRegular);
-        child->setFont(childFont);
-    }
-    QFont headerFont = Label_Header->font();
-    headerFont.setFamily(brand.FontBold);
-    Label_Header->setFont(headerFont);
 }
 
 QString TVoxidraConfiguration2014LoginForm::BackgroundNameForProduct(const QString& aProduct) {
@@ -283,20 +198,7 @@ void TVoxidraConfiguration2014LoginForm::SelectBackground() {
         label->lower();
         if (label->pixmap().isNull())
             label->setPixmap(AppPixmap(label->objectName()));
-        // Fuchsia pixels of the picture are see-through: an X shape mask, no compositor needed. With
-        // Qt 6.4 the key colour has to be masked "in" for setMask to cut it away (the tests check it).
-        const QImage picture = label->pixmap().toImage();
-        if (!picture.isNull()) {
-            const QImage mask = picture.createMaskFromColor(qRgb(255, 0, 255), Qt::MaskInColor);
-            setMask(QBitmap::fromImage(mask));
-        }
-    }
-}
-
-void TVoxidraConfiguration2014LoginForm::CenterOnScreen() {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(kWidth / 2, kHeight / 2));
+        CutOutOf(label->pixmap());
     }
 }
 
@@ -343,22 +245,6 @@ void TVoxidraConfiguration2014LoginForm::DoClearSignInData() {
         mClearSignInDataEvent(this);
 }
 
-QString TVoxidraConfiguration2014LoginForm::DoTranslate(const QString& aText) {
-    if (mTranslateEvent)
-        return mTranslateEvent(this, aText);
-    return aText;
-}
-
-void TVoxidraConfiguration2014LoginForm::DoMessageBox(QMessageBox::Icon aIcon, const QString& aText) {
-    if (mMessageBoxHandler) {
-        mMessageBoxHandler(this, aIcon, aText);
-        return;
-    }
-    QMessageBox box(aIcon, windowTitle(), aText, QMessageBox::Ok, this);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
-}
-
 void TVoxidraConfiguration2014LoginForm::ShowEx() {
     show();
     raise();
@@ -367,51 +253,6 @@ void TVoxidraConfiguration2014LoginForm::ShowEx() {
         Edit_Password->setFocus(Qt::OtherFocusReason);
     else
         Edit_Email->setFocus(Qt::OtherFocusReason);
-}
-
-QString TVoxidraConfiguration2014LoginForm::ShortenText(const QString& aText, const QFontMetrics& aMetrics,
-                                                        int aWidth, bool* aShortened) {
-    if (aShortened)
-        *aShortened = false;
-    if (aMetrics.horizontalAdvance(aText) <= aWidth)
-        return aText;
-    // Three ASCII dots, as the state line has always shown them.
-    static const QString dots = QStringLiteral("...");
-    QString text = aText;
-    while (!text.isEmpty()) {
-        if (aMetrics.horizontalAdvance(text + dots) <= aWidth)
-            break;
-        text.chop(1);
-    }
-    if (aShortened)
-        *aShortened = true;
-    return text + dots;
-}
-
-void TVoxidraConfiguration2014LoginForm::ShowState(const QString& aText, const QColor& aColor) {
-    QFont font = Panel_SubHeader->font();
-    font.setUnderline(false);
-    bool shortened = false;
-    const QString caption = ShortenText(aText, QFontMetrics(font), Panel_SubHeader->width(), &shortened);
-    mStateText = aText;
-    mStateShortened = shortened;
-    Panel_SubHeader->setText(caption);
-    SetTextColor(Panel_SubHeader, aColor);
-    font.setUnderline(shortened);
-    Panel_SubHeader->setFont(font);
-    if (shortened) {
-        Panel_SubHeader->setToolTip(PlainToolTip(aText));
-        Panel_SubHeader->setCursor(Qt::PointingHandCursor);
-    } else {
-        Panel_SubHeader->setToolTip(QString());
-        Panel_SubHeader->unsetCursor();
-    }
-    Panel_SubHeader->repaint();
-}
-
-void TVoxidraConfiguration2014LoginForm::ShowWholeState() {
-    if (mStateShortened)
-        DoMessageBox(QMessageBox::NoIcon, mStateText);
 }
 
 void TVoxidraConfiguration2014LoginForm::LanguageChanged() {
@@ -487,16 +328,12 @@ void TVoxidraConfiguration2014LoginForm::UpdatePlaceholders() {
         Edit_Password->setEchoMode(QLineEdit::Password);
 }
 
-void TVoxidraConfiguration2014LoginForm::CloseApplication() {
-    QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
-}
-
 bool TVoxidraConfiguration2014LoginForm::IsDragArea(QPoint aPos, int aWidth) {
     return !(aPos.x() >= aWidth - 16 && aPos.y() <= 16) && !kEmailPanel.contains(aPos) &&
            !kPasswordPanel.contains(aPos);
 }
 
-QLineEdit* TVoxidraConfiguration2014LoginForm::InputBoxAt(QPoint aPos) const {
+QWidget* TVoxidraConfiguration2014LoginForm::InputBoxAt(QPoint aPos) const {
     if (kEmailPanel.contains(aPos))
         return Edit_Email;
     if (kPasswordPanel.contains(aPos))
@@ -512,68 +349,6 @@ bool TVoxidraConfiguration2014LoginForm::eventFilter(QObject* aWatched, QEvent* 
                 DoSignIn();
             return true;
         }
-    } else if (aEvent->type() == QEvent::MouseButtonRelease) {
-        auto* mouse = static_cast<QMouseEvent*>(aEvent);
-        if (mouse->button() == Qt::LeftButton) {
-            if (aWatched == Panel_SubHeader && mStateShortened) {
-                ShowWholeState();
-                return true;
-            }
-        }
     }
-    return QWidget::eventFilter(aWatched, aEvent);
-}
-
-void TVoxidraConfiguration2014LoginForm::mousePressEvent(QMouseEvent* aEvent) {
-    if (aEvent->button() != Qt::LeftButton) {
-        QWidget::mousePressEvent(aEvent);
-        return;
-    }
-    const QPoint pos = aEvent->position().toPoint();
-    mManualDrag = false;
-    mClosePressed = false;
-    // The placeholder and the picture around a box let the press through to the window; they belong
-    // to the box, and a drag from there put the window manager in move mode and lost the typing.
-    if (QLineEdit* box = InputBoxAt(pos)) {
-        box->setFocus(Qt::MouseFocusReason);
-    } else if (IsDragArea(pos, width())) {
-        // The window follows the mouse itself, with a window manager or without. Handing the drag to
-        // the window manager (startSystemMove) fails under openbox: the press's pointer grab is still
-        // the program's, so the window stays put while the window manager keeps the keyboard.
-        mManualDrag = true;
-        mDragOffset = aEvent->globalPosition().toPoint() - frameGeometry().topLeft();
-    } else if (Image_Close->geometry().contains(pos)) {
-        mClosePressed = true;
-    }
-    aEvent->accept();
-}
-
-void TVoxidraConfiguration2014LoginForm::mouseMoveEvent(QMouseEvent* aEvent) {
-    if (mManualDrag && (aEvent->buttons() & Qt::LeftButton)) {
-        move(aEvent->globalPosition().toPoint() - mDragOffset);
-        aEvent->accept();
-        return;
-    }
-    const QPoint pos = aEvent->position().toPoint();
-    if (aEvent->buttons() == Qt::NoButton) {
-        if (Image_Close->geometry().contains(pos) && !IsDragArea(pos, width()))
-            setCursor(Qt::PointingHandCursor);
-        else
-            unsetCursor();
-    }
-    QWidget::mouseMoveEvent(aEvent);
-}
-
-void TVoxidraConfiguration2014LoginForm::mouseReleaseEvent(QMouseEvent* aEvent) {
-    const QPoint pos = aEvent->position().toPoint();
-    if (aEvent->button() == Qt::LeftButton && mClosePressed && Image_Close->geometry().contains(pos) &&
-        !IsDragArea(pos, width())) {
-        mClosePressed = false;
-        CloseApplication();
-        aEvent->accept();
-        return;
-    }
-    mClosePressed = false;
-    mManualDrag = false;
-    QWidget::mouseReleaseEvent(aEvent);
+    return TSignInWindowFrame::eventFilter(aWatched, aEvent);
 }

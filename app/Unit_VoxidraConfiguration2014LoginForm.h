@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/Unit_ConfigurationTypes.h"
+#include "Unit_SignInWindowFrame.h"
 
 #include <QColor>
 #include <QMessageBox>
@@ -17,21 +17,15 @@ class QProxyStyle;
 class QPushButton;
 class TPanelEx;
 
-// Shows a message box for the window; tests put a recorder here instead of the modal box.
-using TMessageBoxHandler =
-    std::function<void(QWidget* aParent, QMessageBox::Icon aIcon, const QString& aText)>;
-
 // The branded, borderless window in which the user enters the cloud account's user name and password.
 // It holds no sign-in logic: it raises OnSignIn and the menu events and lets the central object read
 // and set its contents.
-class TVoxidraConfiguration2014LoginForm : public QWidget {
+class TVoxidraConfiguration2014LoginForm : public TSignInWindowFrame {
     Q_OBJECT
 public:
     static constexpr int kWidth = 372;
     static constexpr int kHeight = 313;
     static const QColor kSignInColor; // $C0C0C0
-    static const QColor kStateWhite;  // normal state texts
-    static const QColor kStateGold;   // busy and error state texts ($00D7FF)
 
     explicit TVoxidraConfiguration2014LoginForm(QWidget* aParent = nullptr);
     ~TVoxidraConfiguration2014LoginForm() override;
@@ -48,19 +42,10 @@ public:
     void SetOnSignIn(TNotifyEvent aEvent) { mSignInEvent = std::move(aEvent); }
     void SetOnCheckForUpdates(TNotifyEvent aEvent) { mCheckForUpdatesEvent = std::move(aEvent); }
     void SetOnClearSignInData(TNotifyEvent aEvent) { mClearSignInDataEvent = std::move(aEvent); }
-    void SetOnTranslate(TStringToStringEvent aEvent) { mTranslateEvent = std::move(aEvent); }
-    void SetMessageBoxHandler(TMessageBoxHandler aHandler) { mMessageBoxHandler = std::move(aHandler); }
 
     // Shows the window and puts the focus where the user types next.
     void ShowEx();
-    // The state line: shortened with "..." to the line's width; a shortened text can be clicked to
-    // read it whole.
-    void ShowState(const QString& aText, const QColor& aColor);
     void LanguageChanged();
-
-    // The whole text of the state line, shortened or not.
-    const QString& StateText() const { return mStateText; }
-    bool StateShortened() const { return mStateShortened; }
 
     // The pictures behind the two input boxes: a press anywhere on one (box, icon or placeholder)
     // belongs to its box.
@@ -74,43 +59,26 @@ public:
     static QString BackgroundNameForProduct(const QString& aProduct);
     // The characters a user name or password may hold: codes 32 up to 127.
     static QString FilterInput(const QString& aText);
-    // aText shortened with "..." until it fits aWidth in aMetrics; unchanged when it fits already.
-    static QString ShortenText(const QString& aText, const QFontMetrics& aMetrics, int aWidth,
-                               bool* aShortened);
 
 protected:
     void DoSignIn();
     void DoCheckForUpdates();
     void DoClearSignInData();
-    QString DoTranslate(const QString& aText);
-    void DoMessageBox(QMessageBox::Icon aIcon, const QString& aText);
-    // The close image ends the program; posted, so the click finishes before the loop ends.
-    virtual void CloseApplication();
+    bool IsDragPoint(QPoint aPos) const override { return IsDragArea(aPos, width()); }
+    QWidget* InputBoxAt(QPoint aPos) const override;
 
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
-    void mousePressEvent(QMouseEvent* aEvent) override;
-    void mouseMoveEvent(QMouseEvent* aEvent) override;
-    void mouseReleaseEvent(QMouseEvent* aEvent) override;
 
 private:
     void CreateComponents();
-    void ApplyFonts();
     void SelectBackground();
     void EditEmailChange();
     void EditPasswordChange();
     // Puts the filtered text back without raising the change handling again and warns once.
     bool FilterEdit(QLineEdit* aEdit, const QString& aWarningHeader);
     void UpdatePlaceholders();
-    QLineEdit* InputBoxAt(QPoint aPos) const;
-    void ShowWholeState();
-    void CenterOnScreen();
 
     QLabel* mBackgrounds[7] = {};
-    QLabel* Image_Close = nullptr;
-    QLabel* Label_Header = nullptr;
-    QLabel* Panel_SubHeader = nullptr;
-    QPushButton* Button_Settings = nullptr;
-    QMenu* PopupMenu_Settings = nullptr;
     QAction* MenuItem_ClearSignInData = nullptr;
     QAction* MenuItem_Split1 = nullptr;
     QAction* MenuItem_CheckForUpdates = nullptr;
@@ -128,15 +96,6 @@ private:
     TNotifyEvent mSignInEvent;
     TNotifyEvent mCheckForUpdatesEvent;
     TNotifyEvent mClearSignInDataEvent;
-    TStringToStringEvent mTranslateEvent;
-    TMessageBoxHandler mMessageBoxHandler;
-
-    QString mStateText;
-    bool mStateShortened = false;
     // Set when the password came from outside; cleared once the box is empty.
     bool mEyeLocked = false;
-    // The drag the window makes itself, by its header and background.
-    bool mManualDrag = false;
-    QPoint mDragOffset;
-    bool mClosePressed = false;
 };

@@ -24,8 +24,9 @@ QImage NewImage(int aWidth, int aHeight, const QColor& aFill = Qt::transparent) 
     return image;
 }
 
-void SaveBackground(const QString& aFolder, const TBrandLook& aLook) {
-    const int w = 372, h = 313;
+// aHeight: 313 for the password sign-in window, 169 for the partner's browser sign-in.
+void SaveBackground(const QString& aFolder, const TBrandLook& aLook, int aHeight = 313) {
+    const int w = 372, h = aHeight;
     // Fuchsia is the window's transparency key: the rounded corners are cut out through it.
     QImage image = NewImage(w, h, kKey);
     QPainter p(&image);
@@ -48,7 +49,7 @@ void SaveBackground(const QString& aFolder, const TBrandLook& aLook) {
     font.setPixelSize(10);
     p.setFont(font);
     p.setPen(aLook.mBand.darker(120));
-    p.drawText(QRect(0, 297, w - 14, 14), Qt::AlignRight | Qt::AlignVCenter, QString::fromUtf8(aLook.mLabel));
+    p.drawText(QRect(0, h - 16, w - 14, 14), Qt::AlignRight | Qt::AlignVCenter, QString::fromUtf8(aLook.mLabel));
     p.end();
     image.save(aFolder + QStringLiteral("/Image_Background") + QString::fromUtf8(aLook.mSuffix) +
                QStringLiteral(".png"));
@@ -150,6 +151,7 @@ int main(int argc, char** argv) {
     };
     for (const TBrandLook& look : looks)
         SaveBackground(folder, look);
+    SaveBackground(folder, {"_Pelmora", "Pelmora", QColor(0x28, 0x4B, 0x8C)}, 169);
     SaveField(folder, QStringLiteral("Image_Email"), false);
     SaveField(folder, QStringLiteral("Image_Password"), true);
     SaveClose(folder);
