@@ -1,12 +1,13 @@
 #include "Unit_WizardSteps.h"
 
-#include "Unit_WizardStandInSteps.h"
+#include "Unit_WizardStepClientNotificationFrame.h"
 #include "Unit_WizardStepApplicationDataSourceFrame.h"
 #include "Unit_WizardStepApplicationFrame.h"
 #include "Unit_WizardStepDataSourceFieldsFrame.h"
 #include "Unit_WizardStepDataSourceInformationFrame.h"
 #include "Unit_WizardStepDataSourceOptionsFrame.h"
 #include "Unit_WizardStepDataSourceTypeFrame.h"
+#include "Unit_WizardStepScriptsFrame.h"
 #include "Unit_WizardStepSummaryFrame.h"
 
 TWizardSteps::TWizardSteps(const QString& aApplicationsFolder, TOpenHelpDocument aOpenHelpDocument,
@@ -44,19 +45,17 @@ TWizardStepFrame* TWizardSteps::CreateDatasourceOptionsStep(QWidget* aParent, co
 }
 
 TWizardStepFrame* TWizardSteps::CreateClientNotificationStep(
-    QWidget* aParent, bool aSingleStep, const TVoxidra2014CommunicationReplicatorDatasourceFieldArray&) {
-    auto* step = new TWizardStepPlainClientNotificationFrame(aParent);
-    step->SetSingleFrameWizard(aSingleStep);
-    return step;
+    QWidget* aParent, bool aSingleStep, const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) {
+    return new TWizardStepClientNotificationFrame(aParent, aSingleStep, aFields);
 }
 
-TWizardStepFrame* TWizardSteps::CreateScriptsStep(QWidget* aParent, bool aSingleStep, const TWizardPresetScripts&,
-                                                  const TVoxidra2014CommunicationReplicatorDatasourceFieldArray&,
-                                                  const TVoxidra2014CommunicationIdentifierValueRecordArray&,
-                                                  const QString&) {
-    auto* step = new TWizardStepPlainScriptsFrame(aParent);
-    step->SetSingleFrameWizard(aSingleStep);
-    return step;
+TWizardStepFrame* TWizardSteps::CreateScriptsStep(QWidget* aParent, bool aSingleStep,
+                                                  const TWizardPresetScripts& aPresetScripts,
+                                                  const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields,
+                                                  const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
+                                                  const QString& aXmlApplication) {
+    return new TWizardStepScriptsFrame(aParent, aPresetScripts, aFields, aSettings, aXmlApplication, aSingleStep,
+                                       mCreateScriptWizard);
 }
 
 TWizardStepFrame* TWizardSteps::CreateSummaryStep(QWidget* aParent) {

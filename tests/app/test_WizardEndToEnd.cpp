@@ -3,7 +3,8 @@
 
 #include "Unit_VoxidraConfiguration2014.h"
 #include "Unit_VoxidraConfiguration2014WizardForm.h"
-#include "Unit_WizardStandInSteps.h"
+#include "Unit_WizardStepClientNotificationFrame.h"
+#include "Unit_WizardStepScriptsFrame.h"
 #include "Unit_WizardStepApplicationFrame.h"
 #include "Unit_WizardSteps.h"
 
@@ -14,7 +15,9 @@
 
 #include "https/Unit_HttpsWithCertCheck.h"
 
+#include <QCommandLinkButton>
 #include <QLineEdit>
+#include <QTextEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -113,7 +116,11 @@ TEST_F(WizardEndToEndTest, AddingAnApplicationStoresTheIntegrationInTheCloud) {
         application->ListView_Applications->setCurrentItem(items.first());
         application->ListView_ApplicationsClick(items.first());
         mWizard->Button_Next->click(); // information
-        mWizard->Button_Next->click(); // scripts
+        auto* scripts = dynamic_cast<TWizardStepScriptsFrame*>(mWizard->VisibleStepFrame());
+        ASSERT_NE(scripts, nullptr);
+        // Without a script Next waits; the user goes on without one.
+        EXPECT_FALSE(mWizard->Button_Next->isEnabled());
+        scripts->Button_Skip->click();
         ASSERT_EQ(mWizard->Button_Next->text(), QStringLiteral("Finish"));
         mWizard->Button_Next->click();
     });
@@ -129,11 +136,15 @@ TEST_F(WizardEndToEndTest, AddingAnApplicationStoresTheIntegrationInTheCloud) {
 
 TEST_F(WizardEndToEndTest, ConfiguringTheNotificationUpdatesTheIntegration) {
     WhenShown([this] {
-        auto* notification = dynamic_cast<TWizardStepPlainClientNotificationFrame*>(mWizard->VisibleStepFrame());
+        auto* notification = dynamic_cast<TWizardStepClientNotificationFrame*>(mWizard->VisibleStepFrame());
         ASSERT_NE(notification, nullptr);
-        EXPECT_EQ(notification->Edit_Header->text(), QStringLiteral("$(Name)"));
+        // The stored token shows as the field's name.
+        EXPECT_EQ(notification->RichEdit_NotificationTemplateHeader->toPlainText(), QStringLiteral("Name"));
+        EXPECT_EQ(notification->NotificationTemplate().Header, QStringLiteral("$(Name)"));
         EXPECT_TRUE(mWizard->Button_Back->isHidden());
-        notification->Edit_Header->setText(QStringLiteral("Call from $(Name)"));
+        QTextCursor start(notification->RichEdit_NotificationTemplateHeader->document());
+        notification->RichEdit_NotificationTemplateHeader->setTextCursor(start);
+        notification->RichEdit_NotificationTemplateHeader->insertPlainText(QStringLiteral("Call from "));
         ASSERT_EQ(mWizard->Button_Next->text(), QStringLiteral("OK"));
         mWizard->Button_Next->click();
     });

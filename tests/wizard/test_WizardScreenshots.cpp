@@ -3,6 +3,7 @@
 #include "Unit_WizardStepApplicationFrame.h"
 #include "Unit_WizardStepDataSourceInformationFrame.h"
 #include "Unit_WizardStepDataSourceTypeFrame.h"
+#include "Unit_WizardStepScriptsFrame.h"
 #include "Unit_WizardStepSummaryFrame.h"
 #include "Unit_WizardSteps.h"
 
@@ -128,7 +129,11 @@ TEST_F(WizardScreenshots, InformationAndSummarySteps) {
     Shoot("wizard-datasourceinformation.png");
 
     mWizard->Button_Next->click();
-    mWizard->Button_Next->click();
+    auto* scripts = Step<TWizardStepScriptsFrame>();
+    ASSERT_NE(scripts, nullptr);
+    EXPECT_FALSE(scripts->Button_Skip->isHidden());
+    Shoot("wizard-scripts.png");
+    scripts->Button_Skip->click();
     auto* summary = Step<TWizardStepSummaryFrame>();
     ASSERT_NE(summary, nullptr);
     EXPECT_EQ(mWizard->Button_Next->text(), QStringLiteral("Finish"));

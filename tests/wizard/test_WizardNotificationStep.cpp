@@ -1,0 +1,229 @@
+// The call-notification template step: the template's text and the editors' coloured form.
+
+#include "Unit_NotificationTemplateText.h"
+#include "Unit_WizardStepClientNotificationFrame.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using TFields = TVoxidra2014CommunicationReplicatorDatasourceFieldArray;
+
+// Dutch-like names for the call fields, one of which contains another, to show they stay apart.
+QString Translate(const QString& aText) {
+    if (aText == u"Caller number")
+        return QStringLiteral("Nummer");
+    if (aText == u"Ddi number")
+        return QStringLiteral("Nummer gekozen");
+    return aText;
+}
+
+// A document as the user sees it: each run's text with its kind and name.
+QStringList Shown(const QTextDocument& aDocument) {
+    QStringList runs;
+    for (QTextBlock block = aDocument.begin(); block.isValid(); block = block.next()) {
+        runs << QStringLiteral("|");
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat format = it.fragment().charFormat();
+            runs << QStringLiteral("%1:%2:%3")
+                        .arg(format.intProperty(TNotificationTemplateText::kKindProperty))
+                        .arg(format.stringProperty(TNotificationTemplateText::kNameProperty), it.fragment().text());
+        }
+    }
+    return runs;
+}
+
+TFields Fields(const QStringList& aLabels, const QStringList& aTypes = {}) {
+    TFields fields;
+    for (qsizetype i = 0; i < aLabels.size(); ++i) {
+        TVoxidra2014CommunicationReplicatorDatasourceFieldRecord field;
+        field.FieldLabel = aLabels[i];
+        field.FieldType = aTypes.value(i, QStringLiteral("Name"));
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+TEST(NotificationTemplateText, WritingWhatWasReadShowsTheSame) {
+    const TNotificationTemplateText text({QStringLiteral("Name"), QStringLiteral("Name2"), QStringLiteral("City")},
+                                         Translate);
+    const char* const templates[] = {
+        "$(Name) calls",          "$(Name2)$(Name)$(City)", "$(name2)x",         "$(Other) from $(City)",
+        "$($(Name)",              "#(#(Caller number)",     "$(Name",            "x)$(City",
+        "#(Caller number)#(Ddi number)", "#(Start time) #(Unknown)", "#(callrecording id)", "",
+        "$()", "a $ b # c ( ) d", "$(City)",
+    };
+    for (const char* line : templates) {
+        QTextDocument first;
+        text.Write(first, {QString::fromUtf8(line), QStringLiteral("$(City) at the start"), QStringLiteral("ends $(Name)")},
+                   11);
+        QTextDocument second;
+        text.Write(second, text.Read(first), 11);
+        EXPECT_EQ(Shown(second), Shown(first)) << line;
+        EXPECT_EQ(text.Read(second), text.Read(first)) << line;
+    }
+}
+
+TEST(NotificationTemplateText, TokensShowAsTheirNamesAndReadBackAsTokens) {
+    const TNotificationTemplateText text({QStringLiteral("Name"), QStringLiteral("Name2")}, Translate);
+    const struct {
+        const char* mLine;
+        QStringList mShown;
+        const char* mRead;
+    } cases[] = {
+        {"Hi $(Name)!", {"|", "0::Hi ", "1:Name:Name", "0::!"}, "Hi $(Name)!"},
+        {"$(NAME2)", {"|", "1:Name2:Name2"}, "$(Name2)"},
+        // An unknown field loses its token.
+        {"$(Other)", {"|", "0::Other"}, "Other"},
+        {"$($(Name)", {"|", "0::$(", "1:Name:Name"}, "$($(Name)"},
+        {"#(Start time)", {"|", "2:Start time:Start time"}, "#(Start time)"},
+        {"#(Ddi number)#(Caller number)", {"|", "2:Ddi number:Nummer gekozen", "2:Caller number:Nummer"},
+         "#(Ddi number)#(Caller number)"},
+        {"#(Callrecording id)", {"|", "2:Callrecording id:Callrecording id"}, "#(Callrecording id)"},
+        {"#(CallRecordingId)", {"|", "0::CallRecordingId"}, "CallRecordingId"},
+    };
+    for (const auto& c : cases) {
+        QTextDocument document;
+        text.Write(document, {QString::fromUtf8(c.mLine)}, 11);
+        EXPECT_EQ(Shown(document), c.mShown) << c.mLine;
+        EXPECT_EQ(text.Read(document), QStringList{QString::fromUtf8(c.mRead)}) << c.mLine;
+    }
+    EXPECT_EQ(TNotificationTemplateText::CallFieldNames()[6], QStringLiteral("Start time"));
+    EXPECT_EQ(TNotificationTemplateText::CallFieldNames()[7], QStringLiteral("Callrecording id"));
+}
+
+TEST(NotificationTemplateText, RunsAreReadByTheirMarkNotTheirColour) {
+    const TNotificationTemplateText text({QStringLiteral("Name"), QStringLiteral("Name2")}, Translate);
+    QTextDocument document;
+    QTextCursor cursor(&document);
+    // Plain text that happens to be light blue is text.
+    QTextCharFormat blue;
+    blue.setForeground(TNotificationTemplateText::kRecognitionFieldColour);
+    cursor.insertText(QStringLiteral("Name"), blue);
+    // One run of the longer name, and a run typed on after a token.
+    cursor.insertText(QStringLiteral("Name2"),
+                      TNotificationTemplateText::Format(TNotificationTokenKind::eRecognitionField, "Name2", 11));
+    cursor.insertText(QStringLiteral("Namex"),
+                      TNotificationTemplateText::Format(TNotificationTokenKind::eRecognitionField, "Name", 11));
+    cursor.insertText(QStringLiteral("Nummer gekozen"),
+                      TNotificationTemplateText::Format(TNotificationTokenKind::eCallField, "Ddi number", 11));
+    cursor.insertText(QStringLiteral(" a") + QChar(QChar::LineSeparator) + QStringLiteral("b\vc"));
+    EXPECT_EQ(text.Read(document), (QStringList{"Name$(Name2)$(Name)x#(Ddi number) a", "b", "c"}));
+    QTextDocument empty;
+    EXPECT_EQ(text.Read(empty), QStringList{QString()});
+}
+
+TEST(NotificationTemplateText, TheDefaultTemplateNamesTwoFieldsThenTheCall) {
+    const auto translate = [](const QString& aText) { return aText == u"Incoming call" ? QStringLiteral("Inkomend") : aText; };
+    const QString call = QStringLiteral("Caller number: #(Caller number)");
+    const QString application = QStringLiteral("Application name: #(Application name)");
+    const struct {
+        TFields mFields;
+        QStringList mBody;
+    } cases[] = {
+        {{}, {call, application}},
+        {Fields({"Tel"}, {"Phone number"}), {call, application}},
+        {Fields({"Tel", "Naam"}, {"Phone number", "Name"}), {"Naam: $(Naam)", call, application}},
+        // No escaping: a label with "\" keeps a token that names the field.
+        {Fields({"A\\B", "Tel", "City", "Zip"}, {"Name", "Phone number", "phone number", "Custom field"}),
+         {"A\\B: $(A\\B)", "City: $(City)", call, application}},
+    };
+    for (const auto& c : cases) {
+        const auto result = TNotificationTemplateText::DefaultTemplate(c.mFields, translate);
+        EXPECT_EQ(result.Header, QStringLiteral("Inkomend"));
+        EXPECT_EQ(result.Body, c.mBody);
+    }
+    // And the default line shows its field.
+    const TNotificationTemplateText text({QStringLiteral("A\\B")}, Translate);
+    QTextDocument document;
+    text.Write(document, {QStringLiteral("A\\B: $(A\\B)")}, 11);
+    EXPECT_EQ(Shown(document), (QStringList{"|", "0::A\\B: ", "1:A\\B:A\\B"}));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The step.
+
+struct TNotificationFixture {
+    std::unique_ptr<TWizardStepClientNotificationFrame> mStep;
+    explicit TNotificationFixture(bool aSingle = false) {
+        mStep = std::make_unique<TWizardStepClientNotificationFrame>(
+            nullptr, aSingle, Fields({"Tel", "Name", "Name2"}, {"Phone number", "Name", "Name"}));
+        mStep->SetOnTranslate([](QObject*, const QString& aText) { return Translate(aText); });
+        mStep->Initialize();
+    }
+};
+
+TEST(WizardStepNotification, StartsWithTheDefaultAndAnEmptyTemplateShowsTheDefaultBody) {
+    TNotificationFixture f;
+    EXPECT_EQ(f.mStep->Label_Header->text(), QStringLiteral("Client call notification"));
+    auto stored = f.mStep->NotificationTemplate();
+    EXPECT_EQ(stored.Header, QStringLiteral("Incoming call"));
+    EXPECT_EQ(stored.Body, (QStringList{"Name: $(Name)", "Name2: $(Name2)", "Caller number: #(Caller number)",
+                                        "Application name: #(Application name)"}));
+    f.mStep->SetNotificationTemplate({});
+    stored = f.mStep->NotificationTemplate();
+    EXPECT_EQ(stored.Header, QString());
+    EXPECT_EQ(stored.Body.size(), 4);
+    // A header alone keeps an empty body: one empty line.
+    f.mStep->SetNotificationTemplate({QStringLiteral("Call"), {}});
+    EXPECT_EQ(f.mStep->NotificationTemplate().Body, QStringList{QString()});
+}
+
+TEST(WizardStepNotification, TypedTokensTurnIntoNamesAndOnlyTheFirstHeaderLineCounts) {
+    TNotificationFixture f;
+    QTextEdit* body = f.mStep->RichEdit_NotificationTemplate;
+    body->clear();
+    QTest::keyClicks(body, QStringLiteral("Hi $(name2) #(start time)"));
+    EXPECT_EQ(body->toPlainText(), QStringLiteral("Hi Name2 Start time"));
+    EXPECT_EQ(f.mStep->NotificationTemplate().Body, QStringList{"Hi $(Name2) #(Start time)"});
+    // Typing on after a token is text.
+    QTest::keyClicks(body, QStringLiteral("!"));
+    EXPECT_EQ(f.mStep->NotificationTemplate().Body, QStringList{"Hi $(Name2) #(Start time)!"});
+
+    QTextEdit* header = f.mStep->RichEdit_NotificationTemplateHeader;
+    header->clear();
+    QTest::keyClicks(header, QStringLiteral("From $(Name)"));
+    QTest::keyClick(header, Qt::Key_Return);
+    QTest::keyClicks(header, QStringLiteral("second"));
+    EXPECT_EQ(f.mStep->NotificationTemplate().Header, QStringLiteral("From $(Name)"));
+}
+
+TEST(WizardStepNotification, PastedTextIsPlainAndTheMenuInsertsMarkedFields) {
+    TNotificationFixture f;
+    QTextEdit* body = f.mStep->RichEdit_NotificationTemplate;
+    body->clear();
+    auto* pasted = new QMimeData;
+    pasted->setHtml(QStringLiteral("<span style=\"color:#a6caf0\">Name</span>"));
+    pasted->setText(QStringLiteral("Name"));
+    QGuiApplication::clipboard()->setMimeData(pasted);
+    body->paste();
+    EXPECT_EQ(f.mStep->NotificationTemplate().Body, QStringList{"Name"});
+
+    f.mStep->BuildFieldMenu();
+    QStringList items;
+    for (QAction* action : f.mStep->PopupMenu_Field->actions())
+        items << (action->isSeparator() ? QStringLiteral("-") : action->text());
+    EXPECT_EQ(items, (QStringList{"Nummer", "Nummer gekozen", "Start time", "Callrecording id", "-", "Application name",
+                                  "-", "Tel", "Name", "Name2"}));
+    f.mStep->PopupMenu_Field->actions()[1]->trigger();
+    f.mStep->PopupMenu_Field->actions().last()->trigger();
+    EXPECT_EQ(f.mStep->NotificationTemplate().Body, QStringList{"Name#(Ddi number)$(Name2)"});
+}
+
+TEST(WizardStepNotification, AChangeOfTheNotificationAloneIsOneStep) {
+    TNotificationFixture f(true);
+    EXPECT_TRUE(f.mStep->SingleFrameWizard());
+    EXPECT_TRUE(f.mStep->ReadyToProceed());
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+#include "Unit_WizardStepClientNotificationFrame.h"
+
+#include <QCursor>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace {
+
+// Pasted text is text: whatever colour it had elsewhere, it makes no token here.
+class TNotificationTemplateEdit : public QTextEdit {
+public:
+    using QTextEdit::QTextEdit;
+
+protected:
+    bool canInsertFromMimeData(const QMimeData* aSource) const override { return aSource->hasText(); }
+    void insertFromMimeData(const QMimeData* aSource) override {
+        if (aSource->hasText())
+            insertPlainText(aSource->text());
+    }
+};
+
+QTextEdit* MakeEditor(QWidget* aParent, const char* aName, const QRect& aGeometry, int aPixelSize) {
+    auto* editor = new TNotificationTemplateEdit(aParent);
+    editor->setObjectName(QLatin1String(aName));
+    editor->setGeometry(aGeometry);
+    editor->setFrameShape(QFrame::NoFrame);
+    editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor->setAcceptRichText(false);
+    // Every change is written again in colour, which the undo stack cannot follow.
+    editor->setUndoRedoEnabled(false);
+    QFont font(QStringLiteral("Segoe UI"));
+    font.setPixelSize(aPixelSize);
+    editor->setFont(font);
+    QPalette colours = editor->palette();
+    colours.setColor(QPalette::Base, TNotificationTemplateText::kBackgroundColour);
+    colours.setColor(QPalette::Text, TNotificationTemplateText::kPlainColour);
+    editor->setPalette(colours);
+    return editor;
+}
+
+// A notification balloon as the client shows one, for the editors to sit on.
+QPixmap BalloonPicture() {
+    QPixmap picture(364, 189);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath balloon;
+    balloon.addRoundedRect(QRectF(1, 1, 362, 160), 6, 6);
+    QPainterPath tail;
+    tail.moveTo(300, 160);
+    tail.lineTo(330, 187);
+    tail.lineTo(330, 160);
+    painter.setPen(QPen(QColor(0x30, 0x30, 0x30), 1));
+    painter.setBrush(TNotificationTemplateText::kBackgroundColour);
+    painter.drawPath(balloon.united(tail));
+    // The caller's picture at the left.
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0x90, 0x90, 0x90));
+    painter.drawEllipse(QRectF(24, 20, 44, 44));
+    painter.setBrush(TNotificationTemplateText::kBackgroundColour);
+    painter.drawEllipse(QRectF(37, 28, 18, 18));
+    painter.drawPie(QRectF(30, 46, 32, 30), 0, 180 * 16);
+    return picture;
+}
+
+} // namespace
+
+TWizardStepClientNotificationFrame::TWizardStepClientNotificationFrame(
+    QWidget* aParent, bool aSingleFrameWizard,
+    const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields)
+    : TWizardStepFrame(aParent)
+    , mDatasourceFields(aDatasourceFields) {
+    SetSingleFrameWizard(aSingleFrameWizard);
+    for (const auto& field : aDatasourceFields)
+        mRecognitionFieldNames << field.FieldLabel;
+
+    Label_SubHeader = new QLabel(this);
+    Label_SubHeader->setObjectName(QStringLiteral("Label_SubHeader"));
+    Label_SubHeader->setTextFormat(Qt::PlainText);
+    Label_SubHeader->setWordWrap(true);
+    Label_SubHeader->setGeometry(12, 40, 700, 20);
+    Image_BalloonPreview = new QLabel(this);
+    Image_BalloonPreview->setObjectName(QStringLiteral("Image_BalloonPreview"));
+    Image_BalloonPreview->setGeometry(28, 64, 364, 189);
+    Image_BalloonPreview->setPixmap(BalloonPicture());
+    RichEdit_NotificationTemplateHeader =
+        MakeEditor(this, "RichEdit_NotificationTemplateHeader", QRect(107, 71, 270, 40), 21);
+    RichEdit_NotificationTemplate = MakeEditor(this, "RichEdit_NotificationTemplate", QRect(107, 112, 270, 85), 15);
+    Label_255CharacterLimitation =
+        new QLabel(QStringLiteral("* Windows allows a maximum of 4 lines, and a maximum of 128 characters"), this);
+    Label_255CharacterLimitation->setObjectName(QStringLiteral("Label_255CharacterLimitation"));
+    Label_255CharacterLimitation->setTextFormat(Qt::PlainText);
+    QFont small = Label_255CharacterLimitation->font();
+    small.setPixelSize(9);
+    Label_255CharacterLimitation->setFont(small);
+    QPalette black = Label_255CharacterLimitation->palette();
+    black.setColor(QPalette::WindowText, Qt::black);
+    Label_255CharacterLimitation->setPalette(black);
+    Label_255CharacterLimitation->move(28, 64 + 189);
+    Label_255CharacterLimitation->adjustSize();
+    Button_AddField = new QPushButton(this);
+    Button_AddField->setObjectName(QStringLiteral("Button_AddField"));
+    Button_AddField->setGeometry(28, 64 + 189 + 26, 364, 25);
+    PopupMenu_Field = new QMenu(this);
+    PopupMenu_Field->setObjectName(QStringLiteral("PopupMenu_Field"));
+
+    connect(Button_AddField, &QPushButton::clicked, this, [this] { Button_AddFieldClick(); });
+    connect(RichEdit_NotificationTemplateHeader, &QTextEdit::textChanged, this,
+            [this] { Recolour(RichEdit_NotificationTemplateHeader, TNotificationTemplateText::kHeaderPointSize); });
+    connect(RichEdit_NotificationTemplate, &QTextEdit::textChanged, this,
+            [this] { Recolour(RichEdit_NotificationTemplate, TNotificationTemplateText::kBodyPointSize); });
+}
+
+TWizardStepClientNotificationFrame::~TWizardStepClientNotificationFrame() = default;
+
+TNotificationTemplateText& TWizardStepClientNotificationFrame::Text() const {
+    return *mText;
+}
+
+void TWizardStepClientNotificationFrame::ApplyStaticLanguage() {
+    TWizardStepFrame::ApplyStaticLanguage();
+    // The call fields show in the current language.
+    mText = std::make_unique<TNotificationTemplateText>(mRecognitionFieldNames,
+                                                        [this](const QString& aText) { return Translate(aText); });
+    mDefaultTemplate =
+        TNotificationTemplateText::DefaultTemplate(mDatasourceFields, [this](const QString& aText) { return Translate(aText); });
+    ShowPageHeader(Translate(QStringLiteral("Client call notification")));
+    Label_SubHeader->setText(
+        Translate(QStringLiteral("Configure the information you want the client to show when a caller is recognized from this set")));
+    Button_AddField->setText(Translate(QStringLiteral("Add field")));
+}
+
+void TWizardStepClientNotificationFrame::Initialize() {
+    TWizardStepFrame::Initialize();
+    SetNotificationTemplate(mDefaultTemplate);
+}
+
+void TWizardStepClientNotificationFrame::SetPageSubHeader(const QString& aText) {
+    Label_SubHeader->setText(aText);
+}
+
+TVoxidra2014CommunicationNotificationTemplateRecord TWizardStepClientNotificationFrame::NotificationTemplate() const {
+    if (!mText)
+        return {};
+    TVoxidra2014CommunicationNotificationTemplateRecord result;
+    result.Header = Text().Read(*RichEdit_NotificationTemplateHeader->document()).value(0);
+    result.Body = Text().Read(*RichEdit_NotificationTemplate->document());
+    return result;
+}
+
+void TWizardStepClientNotificationFrame::SetNotificationTemplate(
+    const TVoxidra2014CommunicationNotificationTemplateRecord& aTemplate) {
+    if (!mText)
+        ApplyStaticLanguage();
+    const QSignalBlocker quietHeader(RichEdit_NotificationTemplateHeader);
+    const QSignalBlocker quietBody(RichEdit_NotificationTemplate);
+    Text().Write(*RichEdit_NotificationTemplateHeader->document(), {aTemplate.Header},
+                 TNotificationTemplateText::kHeaderPointSize);
+    const bool empty = aTemplate.Header.isEmpty() && aTemplate.Body.isEmpty();
+    Text().Write(*RichEdit_NotificationTemplate->document(), empty ? mDefaultTemplate.Body : aTemplate.Body,
+                 TNotificationTemplateText::kBodyPointSize);
+}
+
+void TWizardStepClientNotificationFrame::Recolour(QTextEdit* aEditor, int aPointSize) {
+    if (mRecolouring || !mText)
+        return;
+    mRecolouring = true;
+    const QSignalBlocker quiet(aEditor);
+    const int caret = aEditor->textCursor().position();
+    const QStringList lines = Text().Read(*aEditor->document());
+    Text().Write(*aEditor->document(), lines, aPointSize);
+    QTextCursor cursor = aEditor->textCursor();
+    cursor.setPosition(std::clamp(caret, 0, aEditor->document()->characterCount() - 1));
+    aEditor->setTextCursor(cursor);
+    mRecolouring = false;
+}
+
+void TWizardStepClientNotificationFrame::BuildFieldMenu() {
+    PopupMenu_Field->clear();
+    const auto& calls = TNotificationTemplateText::CallFieldNames();
+    const auto addCall = [&](size_t aIndex) {
+        const QString name = calls[aIndex];
+        PopupMenu_Field->addAction(Translate(name), this,
+                                   [this, name] { InsertField(TNotificationTokenKind::eCallField, name); });
+    };
+    for (const size_t index : {0u, 4u, 6u, 7u})
+        addCall(index);
+    PopupMenu_Field->addSeparator();
+    addCall(8);
+    PopupMenu_Field->addSeparator();
+    for (const QString& name : mRecognitionFieldNames)
+        PopupMenu_Field->addAction(name, this, [this, name] { InsertField(TNotificationTokenKind::eRecognitionField, name); });
+    // No accelerators: a "&" in a field name is a letter.
+    for (QAction* action : PopupMenu_Field->actions())
+        action->setText(action->text().replace(u'&', QStringLiteral("&&")));
+}
+
+void TWizardStepClientNotificationFrame::Button_AddFieldClick() {
+    BuildFieldMenu();
+    PopupMenu_Field->popup(QCursor::pos());
+}
+
+void TWizardStepClientNotificationFrame::InsertField(TNotificationTokenKind aKind, const QString& aName) {
+    const QString shown = aKind == TNotificationTokenKind::eCallField ? Translate(aName) : aName;
+    QTextCursor cursor = RichEdit_NotificationTemplate->textCursor();
+    cursor.insertText(shown, TNotificationTemplateText::Format(aKind, aName, TNotificationTemplateText::kBodyPointSize));
+    RichEdit_NotificationTemplate->setTextCursor(cursor);
+}

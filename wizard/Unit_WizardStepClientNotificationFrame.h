@@ -1,0 +1,55 @@
+#pragma once
+
+#include "Unit_NotificationTemplateText.h"
+#include "Unit_WizardStepFactory.h"
+#include "Unit_WizardStepFrame.h"
+
+#include <memory>
+
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTextEdit;
+
+// The call notification a recognised caller brings up: a header line and body lines, edited over a
+// picture of the balloon, in which recognition and call fields show as their coloured names.
+class TWizardStepClientNotificationFrame : public TWizardStepFrame, public IWizardClientNotificationStep {
+    Q_OBJECT
+public:
+    TWizardStepClientNotificationFrame(QWidget* aParent, bool aSingleFrameWizard,
+                                       const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields);
+    ~TWizardStepClientNotificationFrame() override;
+
+    QLabel* Label_SubHeader = nullptr;
+    QLabel* Image_BalloonPreview = nullptr;
+    QTextEdit* RichEdit_NotificationTemplateHeader = nullptr;
+    QTextEdit* RichEdit_NotificationTemplate = nullptr;
+    QLabel* Label_255CharacterLimitation = nullptr;
+    QPushButton* Button_AddField = nullptr;
+    QMenu* PopupMenu_Field = nullptr;
+
+    TVoxidra2014ConfigurationStepEnum GetStepType() const override {
+        return eVoxidra2014ConfigurationStepClientNotification;
+    }
+    void ApplyStaticLanguage() override;
+    void Initialize() override;
+    void SetPageSubHeader(const QString& aText) override;
+
+    TVoxidra2014CommunicationNotificationTemplateRecord NotificationTemplate() const override;
+    void SetNotificationTemplate(const TVoxidra2014CommunicationNotificationTemplateRecord& aTemplate) override;
+
+    // Fills the field menu anew: call fields, the application's name, then the recognition fields.
+    void BuildFieldMenu();
+    void Button_AddFieldClick();
+
+private:
+    void Recolour(QTextEdit* aEditor, int aPointSize);
+    void InsertField(TNotificationTokenKind aKind, const QString& aName);
+    TNotificationTemplateText& Text() const;
+
+    std::unique_ptr<TNotificationTemplateText> mText;
+    QStringList mRecognitionFieldNames;
+    TVoxidra2014CommunicationReplicatorDatasourceFieldArray mDatasourceFields;
+    TVoxidra2014CommunicationNotificationTemplateRecord mDefaultTemplate;
+    bool mRecolouring = false;
+};
