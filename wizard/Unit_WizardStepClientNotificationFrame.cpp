@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTextEdit>
 
+#include <optional>
+
 namespace {
 
 // Pasted text is text: whatever colour it had elsewhere, it makes no token here.
@@ -125,11 +127,16 @@ TNotificationTemplateText& TWizardStepClientNotificationFrame::Text() const {
 
 void TWizardStepClientNotificationFrame::ApplyStaticLanguage() {
     TWizardStepFrame::ApplyStaticLanguage();
-    // The call fields show in the current language.
+    // The call fields show in the current language: what the editors hold is read in the old one first.
+    std::optional<TVoxidra2014CommunicationNotificationTemplateRecord> shown;
+    if (mText)
+        shown = NotificationTemplate();
     mText = std::make_unique<TNotificationTemplateText>(mRecognitionFieldNames,
                                                         [this](const QString& aText) { return Translate(aText); });
     mDefaultTemplate =
         TNotificationTemplateText::DefaultTemplate(mDatasourceFields, [this](const QString& aText) { return Translate(aText); });
+    if (shown)
+        SetNotificationTemplate(*shown);
     ShowPageHeader(Translate(QStringLiteral("Client call notification")));
     Label_SubHeader->setText(
         Translate(QStringLiteral("Configure the information you want the client to show when a caller is recognized from this set")));

@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QToolButton>
 
+#include <optional>
+
 namespace {
 
 constexpr int kRowHeight = 58;

@@ -220,6 +220,16 @@ TEST(WizardStepNotification, PastedTextIsPlainAndTheMenuInsertsMarkedFields) {
     EXPECT_EQ(f.mStep->NotificationTemplate().Body, QStringList{"Name#(Ddi number)$(Name2)"});
 }
 
+TEST(WizardStepNotification, AnotherLanguageKeepsTheTemplate) {
+    TNotificationFixture f;
+    f.mStep->SetNotificationTemplate({QStringLiteral("$(Name)"), {QStringLiteral("#(Caller number) #(Ddi number)")}});
+    EXPECT_EQ(f.mStep->RichEdit_NotificationTemplate->toPlainText(), QStringLiteral("Nummer Nummer gekozen"));
+    f.mStep->SetOnTranslate([](QObject*, const QString& aText) { return aText; });
+    f.mStep->ApplyStaticLanguage();
+    EXPECT_EQ(f.mStep->RichEdit_NotificationTemplate->toPlainText(), QStringLiteral("Caller number Ddi number"));
+    EXPECT_EQ(f.mStep->NotificationTemplate().Body, QStringList{"#(Caller number) #(Ddi number)"});
+}
+
 TEST(WizardStepNotification, AChangeOfTheNotificationAloneIsOneStep) {
     TNotificationFixture f(true);
     EXPECT_TRUE(f.mStep->SingleFrameWizard());

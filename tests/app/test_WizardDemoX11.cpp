@@ -1,0 +1,249 @@
+// As a new user of the demo does it, on a real display: sign in, "Add application", a connector of
+// the plain pages, its preview from the fake cloud, the fields mapped, the number options, the
+// notification, no script, and the new integration listed and stored with exactly those settings.
+// Each step is saved as a picture in the build folder.
+
+#include "Unit_VoxidraConfiguration2014.h"
+#include "Unit_VoxidraConfiguration2014WizardForm.h"
+#include "Unit_WizardStepApplicationFrame.h"
+#include "Unit_WizardStepClientNotificationFrame.h"
+#include "Unit_WizardStepDataSourceFieldsFrame.h"
+#include "Unit_WizardStepDataSourceOptionsFrame.h"
+#include "Unit_WizardStepDataSourceSettingsFrame.h"
+#include "Unit_WizardStepDataSourceTypeFrame.h"
+#include "Unit_WizardStepScriptsFrame.h"
+#include "Unit_WizardStepSummaryFrame.h"
+#include "Unit_WizardSteps.h"
+
+#include "Unit_FakeCloudDemoTenant.h"
+#include "Unit_FakeCloudServer.h"
+
+#include "FreshUserFolders.h"
+#include "QtPrinters.h"
+
+#include "https/Unit_HttpsWithCertCheck.h"
+#include "json/Unit_JsonValue.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCommandLinkButton>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool ProcessUntil(const std::function<bool()>& aDone, int aTimeoutMs = 10000) {
+    QElapsedTimer waited;
+    waited.start();
+    while (!aDone() && waited.elapsed() < aTimeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return aDone();
+}
+
+class WizardDemoX11 : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { InitHttps(); }
+
+    void SetUp() override {
+        ASSERT_TRUE(mHome.isValid());
+        UseFreshUserFolders(mHome);
+        InstallDemoTenant(mCloud);
+        ASSERT_TRUE(mCloud.Start());
+        SetHttpsExtraCaFile(mCloud.CaFile());
+
+        TProgramSettings settings;
+        settings.mSignInApiBase = mCloud.BaseUrl() + QStringLiteral("signin/");
+        settings.mToolSocketPath = mHome.filePath(QStringLiteral("tool.sock"));
+        settings.mServiceSocketPath = mHome.filePath(QStringLiteral("nobody.sock"));
+        TVoxidraConfiguration2014Environment environment;
+        environment.mStartTimer = false;
+        environment.mSleep = [](int) {};
+        environment.mShowError = [this](const QString& aText) { mErrors << aText; };
+        const QString presets = QStringLiteral(VOX_SOURCE_DIR "/resources/applications");
+        environment.mCreateWizard = [this, presets]() -> std::unique_ptr<IRecognitionWizardView> {
+            auto wizard = std::make_unique<TVoxidraConfiguration2014WizardForm>(
+                nullptr, std::make_unique<TWizardSteps>(presets, [](const QString&) { return true; }), presets);
+            wizard->SetOnShowError([this](const QString& aText) { mErrors << aText; });
+            mWizard = wizard.get();
+            return wizard;
+        };
+        mCentral = std::make_unique<TVoxidraConfiguration2014>(settings, environment);
+        mCentral->Start({QStringLiteral("username=demo@voxidra.example"), QStringLiteral("password=demo")});
+        ASSERT_TRUE(mCentral->IsSignedIn());
+        ASSERT_NE(mWizard, nullptr);
+    }
+
+    template <class T> T* Visible() const { return dynamic_cast<T*>(mWizard->VisibleStepFrame()); }
+
+    void Shoot(QWidget* aWindow, const char* aFile) {
+        QApplication::processEvents();
+        const QImage image = aWindow->grab().toImage();
+        EXPECT_FALSE(image.isNull()) << aFile;
+        EXPECT_TRUE(image.save(QDir::current().filePath(QString::fromLatin1(aFile)))) << aFile;
+        mShots << QString::fromLatin1(aFile);
+    }
+
+    // The user's way through the wizard, inside its modal loop; what went wrong, or empty.
+    QString Drive() {
+        if (!QTest::qWaitForWindowExposed(mWizard))
+            return QStringLiteral("the wizard is not shown");
+        auto* application = Visible<TWizardStepApplicationFrame>();
+        if (!application)
+            return QStringLiteral("no application step");
+        Shoot(mWizard, "demo-1-application.png");
+        application->Button_CustomApplication->click();
+
+        auto* types = Visible<TWizardStepDataSourceTypeFrame>();
+        if (!types)
+            return QStringLiteral("no type step");
+        const auto found = types->ListBox_ApplicationSpecific->findItems(QStringLiteral("Voze"), Qt::MatchExactly);
+        if (found.isEmpty())
+            return QStringLiteral("Voze is not listed");
+        types->ListBox_ApplicationSpecific->setCurrentItem(found.first());
+        types->ListBox_ApplicationSpecificClick();
+        Shoot(mWizard, "demo-2-type.png");
+        mWizard->Button_Next->click();
+
+        auto* page = Visible<TWizardStepDataSourceSettingsFrame>();
+        if (!page)
+            return QStringLiteral("no settings page");
+        auto* domain = page->findChild<QLineEdit*>(QStringLiteral("Edit_Domain"));
+        if (!domain)
+            return QStringLiteral("no domain edit");
+        QTest::keyClicks(domain, QStringLiteral("acme.voze.example"));
+        Shoot(mWizard, "demo-3-settings.png");
+        mWizard->Button_Next->click();
+        // The page moves on by itself once the cloud's preview is in.
+        if (!ProcessUntil([this] { return Visible<TWizardStepDataSourceFieldsFrame>() != nullptr; }))
+            return QStringLiteral("no preview: ") + page->StateText();
+
+        auto* fields = Visible<TWizardStepDataSourceFieldsFrame>();
+        // The preview calls its columns "string" and "phone", which are no field types: the user maps them.
+        if (!fields->NameEdit(1) || fields->NameEdit(1)->text() != u"Phone")
+            return QStringLiteral("the preview's columns are not shown");
+        fields->TypeBox(0)->setCurrentIndex(eVoxidra2014CommunicationDatasourceFieldTypeName);
+        fields->TypeBox(1)->setCurrentIndex(eVoxidra2014CommunicationDatasourceFieldTypePhoneNumber);
+        fields->NameEdit(0)->selectAll();
+        QTest::keyClicks(fields->NameEdit(0), QStringLiteral("Full name"));
+        Shoot(mWizard, "demo-4-fields.png");
+        mWizard->Button_Next->click();
+
+        auto* options = Visible<TWizardStepDataSourceOptionsFrame>();
+        if (!options)
+            return QStringLiteral("no options step: ") + fields->Label_StopReason->text();
+        options->Edit_AreaCode->selectAll();
+        QTest::keyClicks(options->Edit_AreaCode, QStringLiteral("10"));
+        options->Edit_CountryCode->selectAll();
+        QTest::keyClicks(options->Edit_CountryCode, QStringLiteral("31"));
+        options->ComboBox_Synchronization->setCurrentIndex(3);
+        if (options->CheckBox_CloudSync->isHidden())
+            return QStringLiteral("a cloud type without the cloud box");
+        options->CheckBox_CloudSync->setChecked(true);
+        Shoot(mWizard, "demo-5-options.png");
+        mWizard->Button_Next->click();
+
+        auto* notification = Visible<TWizardStepClientNotificationFrame>();
+        if (!notification)
+            return QStringLiteral("no notification step");
+        QTextEdit* header = notification->RichEdit_NotificationTemplateHeader;
+        header->selectAll();
+        QTest::keyClicks(header, QStringLiteral("Call from $(Full name)"));
+        Shoot(mWizard, "demo-6-notification.png");
+        mWizard->Button_Next->click();
+
+        auto* scripts = Visible<TWizardStepScriptsFrame>();
+        if (!scripts)
+            return QStringLiteral("no scripts step");
+        Shoot(mWizard, "demo-7-scripts.png");
+        scripts->Button_Skip->click();
+
+        if (!Visible<TWizardStepSummaryFrame>())
+            return QStringLiteral("no summary");
+        Shoot(mWizard, "demo-8-summary.png");
+        if (mWizard->Button_Next->text() != u"Finish")
+            return QStringLiteral("the summary does not finish");
+        mWizard->Button_Next->click();
+        return QString();
+    }
+
+    // The integration the wizard created, as the cloud was sent it.
+    std::optional<TJsonValue> Posted() const {
+        for (const auto& request : mCloud.Requests())
+            if (request.mPath == "/api/integration" && request.mMethod == "POST")
+                if (auto body = ParseJson(QString::fromUtf8(request.mBody)))
+                    if (const TJsonValue* settings = body->member(u"IntegrationSettings"))
+                        return *settings;
+        return std::nullopt;
+    }
+
+    QTemporaryDir mHome;
+    TFakeCloudServer mCloud;
+    std::unique_ptr<TVoxidraConfiguration2014> mCentral;
+    TVoxidraConfiguration2014WizardForm* mWizard = nullptr;
+    QStringList mErrors;
+    QStringList mShots;
+};
+
+TEST_F(WizardDemoX11, ANewIntegrationFromAddApplicationToTheList) {
+    auto* window = dynamic_cast<QWidget*>(mCentral->ConfigurationView());
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    Shoot(window, "demo-0-configuration.png");
+    auto* add = window->findChild<QWidget*>(QStringLiteral("mActionAddReplicator"));
+    ASSERT_NE(add, nullptr);
+
+    QString problem = QStringLiteral("the wizard was not opened");
+    QTimer::singleShot(0, mWizard, [&] {
+        problem = Drive();
+        if (mWizard->isVisible())
+            mWizard->done(QDialog::Rejected);
+    });
+    QTest::mouseClick(add, Qt::LeftButton, {}, QPoint(5, add->height() / 2));
+    ASSERT_EQ(problem, QString()) << mErrors.join(u'\n').toStdString();
+    EXPECT_EQ(mShots.size(), 9);
+
+    const auto posted = Posted();
+    ASSERT_TRUE(posted.has_value());
+    const QString text = posted->toText();
+    for (const char* expected : {
+             R"("DatasourceType":"Voze")",
+             R"("AutoUpdateFlags":"week")",
+             R"("CloudSync":true)",
+             R"("InstanceDomain":"acme.voze.example")",
+             R"({"FieldLabel":"Full name","Identifier":"name","FieldType":"Name")",
+             R"({"FieldLabel":"Phone","Identifier":"phone","FieldType":"Phone number")",
+             R"x("Header":"Call from $(Full name)")x",
+             R"x("Caller number: #(Caller number)")x",
+         })
+        EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral(R"({"Identifier":"AreaCode","Value":"10"})")) ||
+                text.contains(QStringLiteral(R"("AreaCode":"10")")))
+        << text.toStdString();
+
+    // Listed, as the cloud keeps it.
+    bool listed = false;
+    for (const auto& record : mCentral->ReplicatorList())
+        if (record.DatasourceType == u"Voze") {
+            listed = true;
+            EXPECT_EQ(record.AutoUpdateFlags, QStringLiteral("week"));
+            EXPECT_EQ(record.NotificationTemplate.Header, QStringLiteral("Call from $(Full name)"));
+            ASSERT_EQ(record.DatasourceFields.size(), 2u);
+            EXPECT_EQ(record.DatasourceFields[0].FieldLabel, QStringLiteral("Full name"));
+            EXPECT_EQ(record.DatasourceFields[1].FieldType, QStringLiteral("Phone number"));
+        }
+    EXPECT_TRUE(listed);
+    EXPECT_TRUE(mErrors.isEmpty()) << mErrors.join(u'\n').toStdString();
+}
+
+} // namespace
