@@ -2,6 +2,7 @@
 // Bullhorn), made through the pool as the wizard makes them. The window is a stand-in that plays
 // addresses; the token endpoints are the fake vendor on loopback.
 
+#include "SettingsText.h"
 #include "FakeAuthBrowserDialog.h"
 
 #include "Unit_VoxidraConfiguration2014DatasourcePool.h"
@@ -32,13 +33,6 @@ using Settings = TVoxidra2014CommunicationIdentifierValueRecordArray;
 
 const QString kWebSite = QStringLiteral("www.voxidra.example");
 const QString kRelay = QStringLiteral("relay.voxidra.example");
-
-QString Text(const Settings& aSettings) {
-    QStringList members;
-    for (const auto& setting : aSettings)
-        members << setting.Identifier + QLatin1Char('=') + VariantValueToText(setting.Value);
-    return members.join(QLatin1Char(';'));
-}
 
 class BrowserSignInPages : public ::testing::Test {
 protected:
@@ -74,7 +68,7 @@ protected:
             mPool.CreateWizardStepFrame(QString::fromLatin1(aIdentifier), nullptr)));
         ASSERT_TRUE(mPage) << aIdentifier;
         mPage->SetOnCommandNext([this](QObject*, bool) {
-            mNextSettings << Text(mPage->DatasourceSettings());
+            mNextSettings << SettingsText(mPage->DatasourceSettings());
         });
         mPage->SetOnStateChanged([this](QObject*) { ++mStateChanges; });
         mPage->Initialize();
@@ -256,7 +250,7 @@ TEST_F(BrowserSignInPages, EachVendorGetsItsAddressesAndTokenRequest) {
                                           QStringLiteral(" connection token received succesfully"));
         ASSERT_EQ(mNextSettings.size(), 1) << "the page moves the wizard on by itself";
         EXPECT_EQ(mNextSettings[0], expand(c.mSettingsAtNext));
-        EXPECT_EQ(Text(mPage->DatasourceSettings()), expand(c.mSettingsAfter));
+        EXPECT_EQ(SettingsText(mPage->DatasourceSettings()), expand(c.mSettingsAfter));
     }
 }
 
@@ -321,7 +315,7 @@ TEST_F(BrowserSignInPages, ZohoDeskSignsInAtTheChosenRegion) {
     const auto requests = TokenRequests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].Header("Host"), "accounts.zoho.eu");
-    EXPECT_EQ(Text(mPage->DatasourceSettings()), QStringLiteral("Domain=.eu;AccessToken=;RefreshToken=R"));
+    EXPECT_EQ(SettingsText(mPage->DatasourceSettings()), QStringLiteral("Domain=.eu;AccessToken=;RefreshToken=R"));
     domain->setCurrentIndex(0);
     EXPECT_FALSE(mPage->ReadyToProceed()) << "tokens of the European region stored under \".com\"";
 }

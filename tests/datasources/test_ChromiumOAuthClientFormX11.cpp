@@ -2,6 +2,7 @@
 // on to the redirect address with a code. The window hands the code to its handler and closes, and the
 // redirect address itself is never loaded. Last, a whole InfusionSoft sign-in through the real browser.
 
+#include "SettingsText.h"
 #include "Unit_ChromiumOAuthClientForm.h"
 #include "Unit_VoxidraConfiguration2014DatasourcePool.h"
 #include "Unit_WizardStepDataSourceSettingsBrowserSignInFrame.h"
@@ -88,13 +89,6 @@ bool TrustInBrowser(const QString& aCaFile, const QString& aHome) {
                                                           QStringLiteral("-n"), QStringLiteral("vox-test-ca"),
                                                           QStringLiteral("-t"), QStringLiteral("C,,"),
                                                           QStringLiteral("-i"), aCaFile}) == 0;
-}
-
-QString Text(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) {
-    QStringList members;
-    for (const auto& setting : aSettings)
-        members << setting.Identifier + QLatin1Char('=') + VariantValueToText(setting.Value);
-    return members.join(QLatin1Char(';'));
 }
 
 // The fake vendor on https, and a home folder whose browser trusts its CA; set before the first test
@@ -231,7 +225,7 @@ TEST_F(ChromiumOAuthClientFormX11, InfusionSoftSignsInThroughTheRealBrowser) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_TRUE(requests[0].mBody.endsWith("&code=c0de%2F1")) << requests[0].mBody.toStdString();
     ASSERT_EQ(atNext.size(), 1);
-    EXPECT_EQ(Text(page->DatasourceSettings()), QStringLiteral("Domain=acme.example;RefreshToken=R;AccessToken="));
+    EXPECT_EQ(SettingsText(page->DatasourceSettings()), QStringLiteral("Domain=acme.example;RefreshToken=R;AccessToken="));
     SetVendorHostOverrides({});
 }
 

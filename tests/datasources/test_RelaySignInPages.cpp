@@ -2,6 +2,7 @@
 // its divisions) and Salesforce (its two modes). The browser and the vendor are the fakes of
 // tools/fake-cloud; the relay and the token endpoints are one fake server on loopback.
 
+#include "SettingsText.h"
 #include "Unit_VoxidraConfiguration2014DatasourcePool.h"
 #include "Unit_WizardStepDataSourceSettingsExactOnlineFrame.h"
 #include "Unit_WizardStepDataSourceSettingsSalesforceFrame.h"
@@ -32,13 +33,6 @@ namespace {
 
 using Settings = TVoxidra2014CommunicationIdentifierValueRecordArray;
 
-QString Text(const Settings& aSettings) {
-    QStringList members;
-    for (const auto& setting : aSettings)
-        members << setting.Identifier + QLatin1Char('=') + VariantValueToText(setting.Value);
-    return members.join(QLatin1Char(';'));
-}
-
 class RelaySignInPages : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -64,10 +58,10 @@ protected:
         EXPECT_TRUE(mPage) << aIdentifier;
         if (!mPage)
             return nullptr;
-        mPage->SetOnCommandNext([this](QObject*, bool) { mNextSettings << Text(mPage->DatasourceSettings()); });
+        mPage->SetOnCommandNext([this](QObject*, bool) { mNextSettings << SettingsText(mPage->DatasourceSettings()); });
         mPage->SetOnStateChanged([this](QObject*) { ++mStateChanges; });
         mPage->SetOnDatasourceRequestInfo([this](QObject*, const QString&, const QString&, const Settings& aSettings,
-                                                 const QString& aInfo) { mInfo << aInfo + QLatin1Char(' ') + Text(aSettings); });
+                                                 const QString& aInfo) { mInfo << aInfo + QLatin1Char(' ') + SettingsText(aSettings); });
         mPage->Initialize();
         mPage->ApplyStaticLanguage();
         return static_cast<TPage*>(mPage.get());
@@ -170,7 +164,7 @@ TEST_F(RelaySignInPages, ExactReadsTheExpiryAsTextOrNumberAndClearsHalfATokenSet
         sVendor->SetTokenAnswer("/api/oauth2/token", c.mAnswer, c.mStatus);
         page->Button_Connect->click();
         WaitForSignIn(page);
-        const QString settings = Text(page->DatasourceSettings());
+        const QString settings = SettingsText(page->DatasourceSettings());
         if (c.mExpires) {
             EXPECT_TRUE(settings.startsWith(QStringLiteral("AccessToken=A;AccessTokenExpires=") +
                                             QString::fromLatin1(c.mExpires) + QStringLiteral(";RefreshToken=R;")))
@@ -198,14 +192,14 @@ TEST_F(RelaySignInPages, ExactDivisionsKeepTheUsersTicksAcrossASecondSignIn) {
     ASSERT_EQ(page->CheckListBox_Divisions->count(), 3);
     EXPECT_FALSE(page->CheckListBox_Divisions->isHidden());
     EXPECT_TRUE(page->ReadyToProceed()) << "a first list starts with every division ticked";
-    EXPECT_TRUE(Text(page->DatasourceSettings()).endsWith(QStringLiteral(";Divisions=101,\"a b\",\"x\"\"y\"")))
-        << Text(page->DatasourceSettings()).toStdString();
+    EXPECT_TRUE(SettingsText(page->DatasourceSettings()).endsWith(QStringLiteral(";Divisions=101,\"a b\",\"x\"\"y\"")))
+        << SettingsText(page->DatasourceSettings()).toStdString();
     page->CheckListBox_Divisions->item(0)->setCheckState(Qt::Unchecked);
     page->CheckListBox_Divisions->item(2)->setCheckState(Qt::Unchecked);
 
     // Another server chosen after the sign-in: the tokens still belong to the first.
     page->ComboBox_Server->setCurrentIndex(1);
-    EXPECT_TRUE(Text(page->DatasourceSettings()).contains(QStringLiteral(";ServerUrl=") + server + QLatin1Char(';')));
+    EXPECT_TRUE(SettingsText(page->DatasourceSettings()).contains(QStringLiteral(";ServerUrl=") + server + QLatin1Char(';')));
     page->ComboBox_Server->setCurrentIndex(0);
 
     page->Button_Connect->click();
@@ -218,7 +212,7 @@ TEST_F(RelaySignInPages, ExactDivisionsKeepTheUsersTicksAcrossASecondSignIn) {
     EXPECT_EQ(page->CheckListBox_Divisions->item(2)->checkState(), Qt::Unchecked);
     page->CheckListBox_Divisions->item(1)->setCheckState(Qt::Unchecked);
     EXPECT_FALSE(page->ReadyToProceed()) << "ready without a division";
-    EXPECT_FALSE(Text(page->DatasourceSettings()).contains(QStringLiteral("Divisions")));
+    EXPECT_FALSE(SettingsText(page->DatasourceSettings()).contains(QStringLiteral("Divisions")));
 }
 
 TEST_F(RelaySignInPages, ExactWithoutServersStartsNothingAndTheLegacyTypeBecomesTheNewOne) {
@@ -293,7 +287,7 @@ TEST_F(RelaySignInPages, SalesforceModesFollowTheRadioButtonsAndTheStoredSetting
         EXPECT_EQ(page->ReadyToProceed(), c.mReady);
     }
     page->SetDatasourceSettings(cases[0].mStored);
-    EXPECT_EQ(Text(page->DatasourceSettings()),
+    EXPECT_EQ(SettingsText(page->DatasourceSettings()),
               QStringLiteral("UserName=u;Password=p;Token=t;SoapUrl=https://eu.example/services/Soap/u/50.0;"
                              "DatasourceVersion=3"));
 }
