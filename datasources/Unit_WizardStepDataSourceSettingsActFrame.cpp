@@ -115,7 +115,7 @@ TVoxidra2014CommunicationIdentifierValueRecordArray TWizardStepDataSourceSetting
 
 void TWizardStepDataSourceSettingsActFrame::SetDatasourceSettings(
     const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) {
-    SetRegionCode(VariantValueToText(GetIdentifierValue(aSettings, QStringLiteral("Region"), QString())));
-    Edit_CustomSite->setText(VariantValueToText(GetIdentifierValue(aSettings, QStringLiteral("CustomSite"), QString())));
+    SetRegionCode(SettingText(aSettings, QStringLiteral("Region")));
+    Edit_CustomSite->setText(SettingText(aSettings, QStringLiteral("CustomSite")));
     TWizardStepDataSourceSettingsFrame::SetDatasourceSettings(aSettings);
 }

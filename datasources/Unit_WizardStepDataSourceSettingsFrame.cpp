@@ -269,10 +269,15 @@ void TWizardStepDataSourceSettingsFrame::SetDatasourceSettings(
     if (mSettingEdits.empty())
         return;
     for (const TSettingEdit& setting : mSettingEdits)
-        setting.mEdit->setText(VariantValueToText(GetIdentifierValue(aSettings, setting.mKey, QString())));
+        setting.mEdit->setText(SettingText(aSettings, setting.mKey));
     StateChanged();
 }
 
 bool TWizardStepDataSourceSettingsFrame::AllFilled(std::initializer_list<const QLineEdit*> aEdits) {
     return std::all_of(aEdits.begin(), aEdits.end(), [](const QLineEdit* aEdit) { return !aEdit->text().isEmpty(); });
+}
+
+QString TWizardStepDataSourceSettingsFrame::SettingText(
+    const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, const QString& aKey) {
+    return VariantValueToText(GetIdentifierValue(aSettings, aKey, QString()));
 }

@@ -111,6 +111,9 @@ protected:
     static constexpr int kInputLeft = 140;
     // Every input holds some text; blanks count.
     static bool AllFilled(std::initializer_list<const QLineEdit*> aEdits);
+    // The text of the setting aKey (exact case; the first of several), empty when there is none.
+    static QString SettingText(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
+                               const QString& aKey);
     // Where "Checking ..." shows during the page's test read; not at all while negative.
     void SetCheckingTop(int aTop) { mCheckingTop = aTop; }
     // Raised by every setting input: the wizard reads ReadyToProceed again.

@@ -64,10 +64,6 @@ const std::vector<TSettingsModes>& AllModes() {
     return modes;
 }
 
-QString TextOf(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, const char* aKey) {
-    return VariantValueToText(GetIdentifierValue(aSettings, QString::fromLatin1(aKey), QString()));
-}
-
 } // namespace
 
 const TSettingsModes* TWizardStepDataSourceSettingsModesFrame::FindModes(const QString& aIdentifier) {
@@ -77,10 +73,9 @@ const TSettingsModes* TWizardStepDataSourceSettingsModesFrame::FindModes(const Q
     return nullptr;
 }
 
-TWizardStepDataSourceSettingsModesFrame::TWizardStepDataSourceSettingsModesFrame(QWidget* aOwner,
-                                                                                 const QString& aDatasourceIdentifier,
-                                                                                 const QString& aDatasourceHeader,
-                                                                                 const TSettingsModes& aModes)
+TWizardStepDataSourceSettingsModesFrame::TWizardStepDataSourceSettingsModesFrame(
+    QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader,
+    const TSettingsModes& aModes)
     : TWizardStepDataSourceSettingsFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader)
     , mModes(aModes) {
     QWidget* previous = nullptr;
@@ -152,20 +147,24 @@ void TWizardStepDataSourceSettingsModesFrame::ApplyStaticLanguage() {
         if (settingsMode.mCaptionTranslated)
             mControls[mode].mRadio->setText(Translate(QString::fromLatin1(settingsMode.mCaption)));
         for (size_t i = 0; i < settingsMode.mInputs.size(); ++i)
-            mControls[mode].mLabels[i]->setText(Translate(QString::fromLatin1(settingsMode.mInputs[i].mCaption)));
+            mControls[mode].mLabels[i]->setText(
+                Translate(QString::fromLatin1(settingsMode.mInputs[i].mCaption)));
     }
 }
 
 bool TWizardStepDataSourceSettingsModesFrame::GetReadyToProceed() const {
     const std::vector<QLineEdit*>& edits = mControls[static_cast<size_t>(GetMode())].mEdits;
-    return std::all_of(edits.begin(), edits.end(), [](const QLineEdit* aEdit) { return !aEdit->text().isEmpty(); });
+    return std::all_of(edits.begin(), edits.end(),
+                       [](const QLineEdit* aEdit) { return !aEdit->text().isEmpty(); });
 }
 
-TVoxidra2014CommunicationIdentifierValueRecordArray TWizardStepDataSourceSettingsModesFrame::GetDatasourceSettings() const {
+TVoxidra2014CommunicationIdentifierValueRecordArray
+TWizardStepDataSourceSettingsModesFrame::GetDatasourceSettings() const {
     const size_t mode = static_cast<size_t>(GetMode());
     TVoxidra2014CommunicationIdentifierValueRecordArray settings;
     for (size_t i = 0; i < mControls[mode].mEdits.size(); ++i)
-        settings.push_back({QString::fromLatin1(mModes.mModes[mode].mInputs[i].mKey), mControls[mode].mEdits[i]->text()});
+        settings.push_back(
+            {QString::fromLatin1(mModes.mModes[mode].mInputs[i].mKey), mControls[mode].mEdits[i]->text()});
     return settings;
 }
 
@@ -173,7 +172,9 @@ void TWizardStepDataSourceSettingsModesFrame::SetDatasourceSettings(
     const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) {
     int chosen = -1;
     for (const auto& [mode, keys] : mModes.mRules) {
-        if (std::any_of(keys.begin(), keys.end(), [&](const char* aKey) { return !TextOf(aSettings, aKey).isEmpty(); })) {
+        if (std::any_of(keys.begin(), keys.end(), [&](const char* aKey) {
+                return !SettingText(aSettings, QString::fromLatin1(aKey)).isEmpty();
+            })) {
             chosen = mode;
             break;
         }
@@ -185,7 +186,8 @@ void TWizardStepDataSourceSettingsModesFrame::SetDatasourceSettings(
     if (fill) {
         const size_t mode = static_cast<size_t>(chosen);
         for (size_t i = 0; i < mControls[mode].mEdits.size(); ++i)
-            mControls[mode].mEdits[i]->setText(TextOf(aSettings, mModes.mModes[mode].mInputs[i].mKey));
+            mControls[mode].mEdits[i]->setText(
+                SettingText(aSettings, QString::fromLatin1(mModes.mModes[mode].mInputs[i].mKey)));
     }
     SelectMode(chosen);
     StateChanged();

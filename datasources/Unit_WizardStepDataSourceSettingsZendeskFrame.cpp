@@ -10,10 +10,6 @@ namespace {
 
 constexpr int kApiKeyIndex = 1;
 
-QString TextOf(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, const QString& aKey) {
-    return VariantValueToText(GetIdentifierValue(aSettings, aKey, QString()));
-}
-
 } // namespace
 
 TWizardStepDataSourceSettingsZendeskFrame::TWizardStepDataSourceSettingsZendeskFrame(
@@ -59,7 +55,8 @@ bool TWizardStepDataSourceSettingsZendeskFrame::GetReadyToProceed() const {
     return AllFilled({Edit_Username, Edit_Method, Edit_Url});
 }
 
-TVoxidra2014CommunicationIdentifierValueRecordArray TWizardStepDataSourceSettingsZendeskFrame::GetDatasourceSettings() const {
+TVoxidra2014CommunicationIdentifierValueRecordArray
+TWizardStepDataSourceSettingsZendeskFrame::GetDatasourceSettings() const {
     const bool apiKey = ComboBox_Method->currentIndex() == kApiKeyIndex;
     return {{QStringLiteral("UserName"), Edit_Username->text()},
             {apiKey ? QStringLiteral("ApiKey") : QStringLiteral("Password"), Edit_Method->text()},
@@ -68,15 +65,15 @@ TVoxidra2014CommunicationIdentifierValueRecordArray TWizardStepDataSourceSetting
 
 void TWizardStepDataSourceSettingsZendeskFrame::SetDatasourceSettings(
     const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) {
-    Edit_Username->setText(TextOf(aSettings, QStringLiteral("UserName")));
-    const QString apiKey = TextOf(aSettings, QStringLiteral("ApiKey"));
+    Edit_Username->setText(SettingText(aSettings, QStringLiteral("UserName")));
+    const QString apiKey = SettingText(aSettings, QStringLiteral("ApiKey"));
     if (!apiKey.isEmpty()) {
         Edit_Method->setText(apiKey);
         ComboBox_Method->setCurrentIndex(kApiKeyIndex);
     } else {
-        Edit_Method->setText(TextOf(aSettings, QStringLiteral("Password")));
+        Edit_Method->setText(SettingText(aSettings, QStringLiteral("Password")));
         ComboBox_Method->setCurrentIndex(0);
     }
-    Edit_Url->setText(TextOf(aSettings, QStringLiteral("Url")));
+    Edit_Url->setText(SettingText(aSettings, QStringLiteral("Url")));
     StateChanged();
 }
