@@ -85,8 +85,11 @@ TWizardStepDataSourceSettingsModesFrame::TWizardStepDataSourceSettingsModesFrame
         controls.mRadio = new QRadioButton(QString::fromLatin1(settingsMode.mCaption), this);
         controls.mRadio->setObjectName(QString::fromLatin1(settingsMode.mRadioName));
         controls.mRadio->setGeometry(12, settingsMode.mTop, 429, 17);
-        // A new mode changes what Next needs, so the wizard hears of it at once.
-        connect(controls.mRadio, &QRadioButton::clicked, this, [this] {
+        // A new mode (by mouse, keyboard or stored settings) changes what Next needs, so the wizard hears
+        // of it at once.
+        connect(controls.mRadio, &QRadioButton::toggled, this, [this](bool aChecked) {
+            if (!aChecked)
+                return;
             UpdateAuthenticationControls();
             StateChanged();
         });
@@ -137,6 +140,7 @@ void TWizardStepDataSourceSettingsModesFrame::UpdateAuthenticationControls() {
 
 void TWizardStepDataSourceSettingsModesFrame::SelectMode(int aMode) {
     mControls[static_cast<size_t>(aMode)].mRadio->setChecked(true);
+    // Already chosen: no toggle comes.
     UpdateAuthenticationControls();
 }
 
