@@ -1,12 +1,13 @@
 #include "Unit_IntegrationDialogFrame.h"
 
+#include "Unit_WindowsFonts.h"
+
 #include <QFont>
 #include <QPalette>
 #include <QPushButton>
 
 TIntegrationDialogFrame::TParts TIntegrationDialogFrame::Create(QDialog* aDialog, int aWidth, int aHeight) {
-    QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
-    QFont::insertSubstitution(QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans"));
+    SubstituteWindowsFonts();
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
     aDialog->setFont(font);

@@ -4,6 +4,9 @@
 #include "Unit_IntegrationDialogs.h"
 #include "Unit_ServiceControl.h"
 #include "Unit_SessionRules.h"
+#include "Unit_DeferredConfigurationView.h"
+#include "Unit_PaintShownWindow.h"
+#include "Unit_WindowsFonts.h"
 #include "Unit_VoxidraConfiguration2014ConfigurationForm.h"
 
 #include "Unit_Voxidra2014LogForm.h"
@@ -127,6 +130,8 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
     , mSettings(aSettings)
     , mEnvironment(std::move(aEnvironment))
     , mSignInStore(Brand().Product) {
+    // Before the first window: the sign-in window and the splash use the brand's fonts too.
+    SubstituteWindowsFonts();
     // The list client: periodic list, progress addresses and the cloud log.
     mHttpsWithCertCheckAsync = std::make_unique<THttpsWithCertCheckAsync>();
     mHttpsWithCertCheckAsync->SetOnDebugLog([](QObject*, const QString&) {});
@@ -164,9 +169,13 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
     if (mEnvironment.mCreateConfigurationView) {
         mConfigurationForm = mEnvironment.mCreateConfigurationView();
     } else {
-        auto form = std::make_unique<TVoxidraConfiguration2014ConfigurationForm>();
-        WireConfigurationForm(*form);
-        mConfigurationForm = std::move(form);
+        // The window itself is made once the sign-in window is on the screen (Start), or when first
+        // needed.
+        mConfigurationForm = std::make_unique<TDeferredConfigurationView>([this] {
+            auto form = std::make_unique<TVoxidraConfiguration2014ConfigurationForm>();
+            WireConfigurationForm(*form);
+            return std::unique_ptr<IConfigurationView>(std::move(form));
+        });
     }
     if (mConfigurationForm) {
         // Queued, as the original posted its sign-out message: the click handler returns first.
@@ -360,10 +369,13 @@ void TVoxidraConfiguration2014::Start(const QStringList& aArguments) {
         LoadStoredSignInData();
     }
 
-    if (mLoginForm->RememberMe() && !mLoginForm->Username().isEmpty() && !mLoginForm->Password().isEmpty())
+    if (mLoginForm->RememberMe() && !mLoginForm->Username().isEmpty() && !mLoginForm->Password().isEmpty()) {
         SignIn();
-    else
+    } else {
         mLoginForm->ShowEx();
+        // On the screen before the configuration window is made below.
+        PaintShownWindowNow(mLoginForm.get());
+    }
 
     if (mPipeClientServer) {
         mPipeClientServer->SetOnException([](QObject*, const QString&) {});
@@ -380,6 +392,15 @@ void TVoxidraConfiguration2014::Start(const QStringList& aArguments) {
         });
     }
     mPipeHandlersAssigned = true;
+
+    // Made while the user reads the sign-in window: it is ready when the sign-in shows it.
+    ConfigurationView();
+}
+
+IConfigurationView* TVoxidraConfiguration2014::ConfigurationView() const {
+    if (auto* deferred = dynamic_cast<TDeferredConfigurationView*>(mConfigurationForm.get()))
+        return &deferred->View();
+    return mConfigurationForm.get();
 }
 
 void TVoxidraConfiguration2014::Stop() {
@@ -1368,7 +1389,7 @@ void TVoxidraConfiguration2014::OpenIntegrationDialog(const QString& aReplicator
         return;
     // A copy: the list may be replaced while the dialog is open.
     const TVoxidra2014CommunicationEventReplicatorInfoRecord record = *listed;
-    auto* parent = dynamic_cast<QWidget*>(mConfigurationForm.get());
+    auto* parent = dynamic_cast<QWidget*>(ConfigurationView());
     std::optional<TVoxidra2014CommunicationCommandReplicatorInfoRecord> command;
     switch (aDialog) {
     case 0:

@@ -101,7 +101,8 @@ public:
     TVoxidraConfiguration2014LoginForm* LoginForm() const { return mLoginForm.get(); }
     TVoxidraConfiguration2014SplashForm* SplashForm() const { return mSplashForm.get(); }
     TVoxidra2014LogForm* LogForm() const { return mLogForm.get(); }
-    IConfigurationView* ConfigurationView() const { return mConfigurationForm.get(); }
+    // The configuration window, made now when it is not made yet.
+    IConfigurationView* ConfigurationView() const;
     const TZOLTApi* ZOLTApi() const { return mZOLTApi.get(); }
     const TVoxidra2014CommunicationEventGetTokenResultRecord& SignInResult() const {
         return mSignInResultRecord;

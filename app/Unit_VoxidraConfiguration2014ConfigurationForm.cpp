@@ -6,6 +6,7 @@
 #include "Unit_KeyPressPanel.h"
 #include "Unit_PaintShownWindow.h"
 #include "Unit_ServiceControl.h"
+#include "Unit_WindowsFonts.h"
 #include "branding/Unit_BrandingConfig.h"
 #include "records/Unit_IdentifierValueRecord.h"
 
@@ -198,9 +199,7 @@ TVoxidraConfiguration2014ConfigurationForm::TVoxidraConfiguration2014Configurati
     : QWidget(aParent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
     , mClock(TConfigurationClock::System()) {
-    // The brand fonts are Windows fonts; Debian has DejaVu in their place.
-    QFont::insertSubstitution(QStringLiteral("Segoe UI"), QStringLiteral("DejaVu Sans"));
-    QFont::insertSubstitution(QStringLiteral("Tahoma"), QStringLiteral("DejaVu Sans"));
+    SubstituteWindowsFonts();
     setObjectName(QStringLiteral("VoxidraConfiguration2014ConfigurationForm"));
     setFixedSize(kWidth, kHeight);
     SetBackColor(this, Qt::white);

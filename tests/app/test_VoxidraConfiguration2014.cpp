@@ -1,3 +1,4 @@
+#include "Unit_DeferredConfigurationView.h"
 #include "Unit_VoxidraConfiguration2014.h"
 #include "Unit_VoxidraConfiguration2014LoginForm.h"
 #include "Unit_VoxidraConfiguration2014SplashForm.h"
@@ -75,6 +76,40 @@ public:
     int mZOLTMessages = 0;
     std::function<void()> mOnRepaint;
 };
+
+TEST(DeferredConfigurationView, IsMadeAtItsFirstUseAndDoesWhatWasAskedBeforeInOrder) {
+    int made = 0;
+    TFakeConfigurationView* view = nullptr;
+    TDeferredConfigurationView deferred([&] {
+        ++made;
+        auto fake = std::make_unique<TFakeConfigurationView>();
+        fake->mShown = true; // shows whether the hide asked for earlier is done
+        view = fake.get();
+        return std::unique_ptr<IConfigurationView>(std::move(fake));
+    });
+    bool signOutRequested = false;
+    deferred.SetOnSignOutRequested([&] { signOutRequested = true; });
+    deferred.Hide();
+    deferred.Initialize();
+    deferred.LanguageChanged();
+    EXPECT_FALSE(deferred.IsShown());
+    EXPECT_EQ(made, 0) << "nothing so far needs the window itself";
+
+    deferred.SelectReplicator(QStringLiteral("A"), 2);
+    ASSERT_EQ(made, 1);
+    EXPECT_FALSE(view->mShown) << "hidden, as asked before it was made";
+    EXPECT_EQ(view->mCalls, (QStringList{QStringLiteral("Initialize"), QStringLiteral("LanguageChanged"),
+                                         QStringLiteral("SelectReplicator A 2")}));
+
+    // Once made, everything goes straight to it.
+    deferred.LanguageChanged();
+    EXPECT_EQ(view->mCalls.last(), QStringLiteral("LanguageChanged"));
+    EXPECT_EQ(deferred.SelectedReplicatorId(), QStringLiteral("A"));
+    EXPECT_EQ(&deferred.View(), view);
+    EXPECT_EQ(made, 1);
+    view->RequestSignOut();
+    EXPECT_TRUE(signOutRequested) << "the window's sign-out request reaches the stand-in's owner";
+}
 
 const QByteArray kSignInResult =
     R"({"SecurityToken":"tok-123","SecurityTokenExpirationTime":"2099-01-01 00:00:00","Email":"jan@example.com",)"
