@@ -2,7 +2,8 @@
 // same text with RapidJSON and nlohmann-json for comparison. Each library works on its native text
 // form: ours on UTF-16 (as the program holds every answer), the others on UTF-8; the UTF-8 decoding
 // that an answer from the wire costs us is measured on its own. After the table it prints the ratios
-// of our reading and writing to RapidJSON's and nlohmann-json's (medians when repeated, CPU time).
+// of our reading and writing to RapidJSON's and nlohmann-json's (medians when repeated, CPU time);
+// the repetitions of all the benchmarks are interleaved in a random order.
 
 #include "cloudapi/Unit_CommunicationJson.h"
 #include "json/Unit_JsonValue.h"
@@ -17,6 +18,7 @@
 #include <map>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -214,6 +216,15 @@ BENCHMARK(BM_Nlohmann_Parse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Nlohmann_Write)->Unit(benchmark::kMillisecond);
 
 int main(int aArgc, char** aArgv) {
+    // The repetitions of all the benchmarks run in a random order unless asked otherwise, so that a
+    // machine that gets busier or quieter during the run weighs on both sides of a ratio alike.
+    std::vector<char*> arguments(aArgv, aArgv + aArgc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave);
+    int count = static_cast<int>(arguments.size());
+    arguments.push_back(nullptr);
+    aArgc = count;
+    aArgv = arguments.data();
     benchmark::Initialize(&aArgc, aArgv);
     if (benchmark::ReportUnrecognizedArguments(aArgc, aArgv))
         return 1;

@@ -331,6 +331,47 @@ namespace {
 // Deep enough for any real document, shallow enough that hostile nesting cannot exhaust the stack.
 constexpr int kMaxDepth = 512;
 
+// References to a block of texts taken ahead, many at once: handing out a text (or one more copy of
+// a shared name) then costs no atomic operation of its own on the count that all texts of the block
+// share, which made up a good part of a large parse. What is not handed out is given back, while the
+// holder's own reference still keeps the block alive, so the count is exact again when the parse is
+// over.
+class TJsonReferenceCredit {
+public:
+    TJsonReferenceCredit() = default;
+    TJsonReferenceCredit(const TJsonReferenceCredit&) = delete;
+    TJsonReferenceCredit& operator=(const TJsonReferenceCredit&) = delete;
+    ~TJsonReferenceCredit() { giveBack(); }
+
+    // aHeld must hold a reference of its own to its block as long as credit on it is left.
+    void open(QString& aHeld) {
+        giveBack();
+        mData = aHeld.data_ptr().d_ptr();
+    }
+
+    // A further reference to the block, as a text [aUnits, aUnits + aCount) of it.
+    QString share(char16_t* aUnits, qsizetype aCount) {
+        if (mLeft == 0) {
+            mData->ref_.fetchAndAddRelaxed(kStep);
+            mLeft = kStep;
+        }
+        --mLeft;
+        return QString(QStringPrivate(mData, aUnits, aCount));
+    }
+
+    void giveBack() {
+        if (mLeft > 0)
+            mData->ref_.fetchAndAddOrdered(-mLeft);
+        mLeft = 0;
+    }
+
+private:
+    static constexpr int kStep = 1024;
+
+    QTypedArrayData<char16_t>* mData = nullptr;
+    int mLeft = 0;
+};
+
 // The decoded texts of one parse (strings, number lexemes, member names) are written one after the
 // other into a few large blocks instead of one allocation each; each text is a QString that shares
 // its block, zero-terminated like any other. Copying such a text into a record copies nothing, and
@@ -350,11 +391,10 @@ public:
         if (aCount == 0)
             return QString();
         mNext[aCount] = u'\0';
-        QStringPrivate text(mBlock.data_ptr().d_ptr(), mNext, aCount);
-        text.ref();
+        QString text = mCredit.share(mNext, aCount);
         mNext += aCount + 1;
         mRoom -= aCount + 1;
-        return QString(std::move(text));
+        return text;
     }
 
     QString copy(QStringView aText) {
@@ -368,14 +408,36 @@ private:
     void newBlock(qsizetype aAtLeast) {
         // A text too large for a block gets one of its own size.
         const qsizetype units = std::max(aAtLeast, kBlockUnits);
+        mCredit.giveBack();
         mBlock = QString(units, Qt::Uninitialized);
+        mCredit.open(mBlock);
         mNext = reinterpret_cast<char16_t*>(mBlock.data());
         mRoom = units;
     }
 
     QString mBlock; // holds one reference to the block being filled
+    TJsonReferenceCredit mCredit; // declared after mBlock: given back before it lets go
     char16_t* mNext = nullptr;
     qsizetype mRoom = 0;
+};
+
+// A member name that the parse hands out again and again, with credit on its block.
+struct TJsonSharedName {
+    QString mName;
+    TJsonReferenceCredit mCredit; // declared after mName: given back before it lets go
+
+    void set(QString aName) {
+        mCredit.giveBack();
+        mName = std::move(aName);
+        if (!mName.isEmpty())
+            mCredit.open(mName);
+    }
+
+    QString share() {
+        if (mName.isEmpty())
+            return QString();
+        return mCredit.share(mName.data_ptr().data(), mName.size());
+    }
 };
 
 } // namespace
@@ -705,12 +767,13 @@ private:
     }
 
     QString sharedName(QStringView aName) {
-        QString& cached = mNameCache[nameHash(aName) % kNameCacheSize];
-        // Names are short: a plain comparison of the units beats the general one.
-        if (cached.size() != aName.size() ||
-            std::memcmp(cached.utf16(), aName.utf16(), static_cast<size_t>(aName.size()) * 2) != 0)
-            cached = mArena.copy(aName);
-        return cached;
+        TJsonSharedName& cached = mNameCache[nameHash(aName) % kNameCacheSize];
+        // Names are short: a plain comparison of the units beats the general one. (constData, not
+        // utf16: that would give an empty cached name storage of its own.)
+        if (cached.mName.size() != aName.size() ||
+            std::memcmp(cached.mName.constData(), aName.utf16(), static_cast<size_t>(aName.size()) * 2) != 0)
+            cached.set(mArena.copy(aName));
+        return cached.share();
     }
 
     // Tells apart the few names a document repeats; a collision only costs a copy of the name.
@@ -808,7 +871,7 @@ private:
     const char16_t* mEnd;
     TJsonTextArena mArena;
     std::vector<TJsonMember> mStack;
-    std::array<QString, kNameCacheSize> mNameCache;
+    std::array<TJsonSharedName, kNameCacheSize> mNameCache;
 };
 
 std::optional<TJsonValue> ParseJson(QStringView aText, TJsonParseError* aError) {

@@ -28,6 +28,17 @@ TEST(JsonValue, KeepsMemberOrderAndNumberLexemesThroughARoundTrip) {
             << QString::fromUtf16(c.mInput).toStdString();
 }
 
+TEST(JsonValue, AnEmptyMemberNameIsANameLikeAnyOther) {
+    // First in its document too, where the parser has no names yet.
+    const QString text = QStringLiteral(R"({"":1,"a":{"":[]},"":3})");
+    const auto value = ParseJson(text);
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->size(), 3);
+    EXPECT_EQ(value->nameAt(0), QString());
+    EXPECT_EQ(value->member(u"")->text(), QStringLiteral("1"));
+    EXPECT_EQ(value->toText(), text);
+}
+
 TEST(JsonValue, DuplicateMembersAreKeptAndTheFirstWins) {
     const auto value = ParseJson(u"{\"a\":\"first\",\"b\":0,\"a\":\"second\"}");
     ASSERT_TRUE(value);
@@ -181,6 +192,27 @@ TEST(JsonValue, ParsedTextsAreOrdinaryIndependentTexts) {
     kept.append(QStringLiteral("cdefgh"));
     EXPECT_EQ(kept, QStringLiteral("abcdefgh"));
     EXPECT_EQ(name, QStringLiteral("second"));
+}
+
+TEST(JsonValue, ATextKeptFromADroppedDocumentIsItsStorageAlone) {
+    // Large enough for several blocks and for every kind of text many times over: member names
+    // that repeat, strings and number lexemes.
+    QString text = QStringLiteral("[");
+    for (int i = 0; i < 5000; ++i)
+        text += QStringLiteral(R"({"name":"value %1","count":%1},)").arg(i);
+    text += QStringLiteral("{}]");
+    for (const bool keepName : {false, true}) {
+        QString kept;
+        {
+            const auto value = ParseJson(text);
+            ASSERT_TRUE(value);
+            kept = keepName ? value->at(4321).nameAt(0) : value->at(4321).member(u"name")->text();
+        }
+        EXPECT_EQ(kept, keepName ? QStringLiteral("name") : QStringLiteral("value 4321"));
+        // Only this text holds what it lies in now: the document's texts and the parser's shared
+        // names have all let go of it, none too often.
+        EXPECT_TRUE(kept.isDetached()) << keepName;
+    }
 }
 
 TEST(JsonValue, ValuesCopyMoveAndAssignAsValues) {
