@@ -1,6 +1,7 @@
 #include "Unit_WizardStepScriptOpenApplicationFrame.h"
 
 #include "Unit_KeyPressPanel.h"
+#include "Unit_ScreenpopExecuter2014.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +20,7 @@ TWizardStepScriptOpenApplicationFrame::TWizardStepScriptOpenApplicationFrame(
     Label_Arguments->setObjectName(QStringLiteral("Label_Arguments"));
     Edit_Arguments = new QLineEdit(this);
     Edit_Arguments->setObjectName(QStringLiteral("Edit_Arguments"));
+    connect(Edit_Link, &QLineEdit::textChanged, this, [this] { ShowProgramTokenHint(); });
     RememberTokenEditSelection();
     PlaceControls();
 }
@@ -37,6 +39,17 @@ void TWizardStepScriptOpenApplicationFrame::ApplyStaticLanguage() {
     ApplyEnabledTexts();
     for (QLabel* label : {Label_ScriptName, Label_Link, Label_Arguments, Label_RecognitionFields, Label_CallFields})
         label->adjustSize();
+}
+
+void TWizardStepScriptOpenApplicationFrame::ShowProgramTokenHint() {
+    // Data of a call never chooses which program runs, so a program with field tokens never starts.
+    const bool tokens = ContainsFieldTokens(Edit_Link->text());
+    QPalette colours = Edit_Link->palette();
+    colours.setColor(QPalette::Text, tokens ? QColor(Qt::red) : QColor(Qt::black));
+    Edit_Link->setPalette(colours);
+    Edit_Link->setToolTip(
+        tokens ? Translate(QStringLiteral("A program with field tokens is never started; put the fields in the arguments"))
+               : QString());
 }
 
 void TWizardStepScriptOpenApplicationFrame::PlaceControls() {

@@ -35,6 +35,8 @@ protected:
 
 private:
     void PlaceControls();
+    // A program with field tokens is shown in red, with the reason as its tip.
+    void ShowProgramTokenHint();
 
     QString mBaseLink;
     QString mBaseArguments;

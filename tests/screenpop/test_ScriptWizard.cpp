@@ -599,6 +599,20 @@ TEST(StartApplicationPage, TokensReplaceTheArgumentsSelectionWhateverTheProgramE
     EXPECT_EQ(page.GetScriptRecord().ApplicationArguments, QStringLiteral("--a #(Caller number)$(Company) --b"));
 }
 
+TEST(StartApplicationPage, AProgramWithFieldTokensIsMarkedAsOneThatNeverStarts) {
+    TWizardStepScriptOpenApplicationFrame page(nullptr, SomeFields());
+    TVoxidra2014CommunicationReplicatorScriptRecord script;
+    InitReplicatorScriptRecord(script);
+    script.ApplicationExePath = QStringLiteral("/opt/$(Company)/run");
+    page.SetScriptRecord(script);
+    page.Initialize();
+    EXPECT_EQ(page.Edit_Link->palette().color(QPalette::Text), QColor(Qt::red));
+    EXPECT_FALSE(page.Edit_Link->toolTip().isEmpty());
+    page.Edit_Link->setText(QStringLiteral("/opt/crm/run"));
+    EXPECT_EQ(page.Edit_Link->palette().color(QPalette::Text), QColor(Qt::black));
+    EXPECT_TRUE(page.Edit_Link->toolTip().isEmpty());
+}
+
 TEST(StartApplicationPage, WithoutFieldsTheCallFieldsMoveLeftWithoutTheApplicationName) {
     TWizardStepScriptOpenApplicationFrame page(nullptr, {}, QString());
     TVoxidra2014CommunicationReplicatorScriptRecord script;
