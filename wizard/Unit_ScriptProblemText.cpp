@@ -2,6 +2,8 @@
 
 #include "records/Unit_IdentifierValueRecord.h"
 
+#include <QStringList>
+
 #include <optional>
 
 namespace {
@@ -28,32 +30,31 @@ QString ScriptProblemText(const TVoxidra2014CommunicationReplicatorScriptRecord&
     const auto problem = [&](const char* aWhere, const QString& aToken) {
         return aTranslate(QLatin1String(aWhere)) + QStringLiteral(": ") + aToken;
     };
+    // The texts the script's kind uses, and what a problem in them is called.
+    QStringList texts;
+    const char* where = nullptr;
     switch (aScript.ScriptType) {
     case eVoxidra2014CommunicationReplicatorScriptTypeServerCSD:
     case eVoxidra2014CommunicationReplicatorScriptTypeCSD:
-        for (const auto& parameter : aScript.CSDParams) {
-            QString value = VariantValueToText(parameter.Value);
-            RemoveKnownTokens(value, aFields);
-            if (const auto token = RemainingToken(value))
-                return problem("Unknown recognition field in script parameters", *token);
-        }
+        for (const auto& parameter : aScript.CSDParams)
+            texts << VariantValueToText(parameter.Value);
+        where = "Unknown recognition field in script parameters";
         break;
-    case eVoxidra2014CommunicationReplicatorScriptTypeOpenApplication: {
-        QString arguments = aScript.ApplicationArguments;
-        RemoveKnownTokens(arguments, aFields);
-        if (const auto token = RemainingToken(arguments))
-            return problem("Unknown recognition field in application arguments", *token);
+    case eVoxidra2014CommunicationReplicatorScriptTypeOpenApplication:
+        texts << aScript.ApplicationArguments;
+        where = "Unknown recognition field in application arguments";
         break;
-    }
-    case eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage: {
-        QString page = aScript.WebPage;
-        RemoveKnownTokens(page, aFields);
-        if (const auto token = RemainingToken(page))
-            return problem("Unknown recognition field in webpage", *token);
+    case eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage:
+        texts << aScript.WebPage;
+        where = "Unknown recognition field in webpage";
         break;
-    }
     default:
         break;
+    }
+    for (QString& text : texts) {
+        RemoveKnownTokens(text, aFields);
+        if (const auto token = RemainingToken(text))
+            return problem(where, *token);
     }
     for (const auto& keystroke : aScript.KeyStrokes) {
         bool known = false;

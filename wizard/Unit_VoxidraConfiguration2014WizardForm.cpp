@@ -258,11 +258,7 @@ void TVoxidraConfiguration2014WizardForm::ReadApplicationXml(QString aName) {
     if (!ReadApplicationPresetFile(file, aName, DoGetCurrentLanguageId(), record) || record.Datasources.empty()) {
         mApplicationXmlFile.clear();
         mApplicationRecord.reset();
-        const QString text = DoTranslate(QStringLiteral("Unable to read the application xml file"));
-        if (mShowErrorEvent)
-            mShowErrorEvent(text);
-        else
-            QMessageBox::critical(this, windowTitle(), text, QMessageBox::Ok);
+        ShowError(DoTranslate(QStringLiteral("Unable to read the application xml file")));
         return;
     }
     mApplicationRecord = std::move(record);
@@ -422,6 +418,10 @@ void TVoxidraConfiguration2014WizardForm::WireStepFrame(TWizardStepFrame* aStep)
         return StepFrameTestScript(aScript, aFields);
     });
     aStep->SetOnTranslate([this](QObject*, const QString& aText) { return DoTranslate(aText); });
+    if (auto* scripts = As<IWizardScriptsStep>(aStep)) {
+        scripts->SetOnConfirm([this](const QString& aText) { return Confirm(aText); });
+        scripts->SetOnShowError([this](const QString& aText) { ShowError(aText); });
+    }
 }
 
 void TVoxidraConfiguration2014WizardForm::ApplyPresetToStep(TWizardStepFrame* aStep) {
@@ -781,6 +781,13 @@ bool TVoxidraConfiguration2014WizardForm::StepFrameTestScript(
 
 // ---------------------------------------------------------------------------------------------------
 // Closing.
+
+void TVoxidraConfiguration2014WizardForm::ShowError(const QString& aText) {
+    if (mShowErrorEvent)
+        mShowErrorEvent(aText);
+    else
+        QMessageBox::critical(this, windowTitle(), aText, QMessageBox::Ok);
+}
 
 bool TVoxidraConfiguration2014WizardForm::Confirm(const QString& aText) {
     if (mConfirmEvent)

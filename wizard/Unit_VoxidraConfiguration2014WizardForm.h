@@ -114,6 +114,7 @@ private:
     QString CountryCodeForFields() const;
     TWizardPresetScripts PresetScripts() const;
     bool Confirm(const QString& aText);
+    void ShowError(const QString& aText);
 
     std::unique_ptr<IWizardStepFactory> mSteps;
     QString mApplicationsFolder;

@@ -74,6 +74,9 @@ public:
     virtual void SetScripts(const TVoxidra2014CommunicationReplicatorScriptArray& aScripts) = 0;
     // Opens the preset's "opened" script right away, with or without its keystrokes.
     virtual void OpenScript(const QString& aFilename, bool aKeys) = 0;
+    // How the step asks a yes/no question and tells of an error: the wizard's own ways.
+    virtual void SetOnConfirm(std::function<bool(const QString&)>) {}
+    virtual void SetOnShowError(std::function<void(const QString&)>) {}
 };
 
 class IWizardSummaryStep {

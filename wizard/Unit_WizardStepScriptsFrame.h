@@ -55,8 +55,8 @@ public:
 
     // Tells the user of an error, and asks a yes/no question (No the default); message boxes when
     // unassigned.
-    void SetOnShowError(std::function<void(const QString&)> aEvent) { mShowErrorEvent = std::move(aEvent); }
-    void SetOnConfirm(std::function<bool(const QString&)> aEvent) { mConfirmEvent = std::move(aEvent); }
+    void SetOnShowError(std::function<void(const QString&)> aEvent) override { mShowErrorEvent = std::move(aEvent); }
+    void SetOnConfirm(std::function<bool(const QString&)> aEvent) override { mConfirmEvent = std::move(aEvent); }
 
     void Button_AddScriptClick();
     void Button_SkipClick() { CommandNext(false); }

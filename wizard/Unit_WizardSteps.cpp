@@ -11,10 +11,11 @@
 #include "Unit_WizardStepSummaryFrame.h"
 
 TWizardSteps::TWizardSteps(const QString& aApplicationsFolder, TOpenHelpDocument aOpenHelpDocument,
-                           TScriptWizardFactory aCreateScriptWizard)
+                           TScriptWizardFactory aCreateScriptWizard, const QString& aScriptsFolder)
     : mApplicationsFolder(aApplicationsFolder)
     , mOpenHelpDocument(std::move(aOpenHelpDocument))
-    , mCreateScriptWizard(std::move(aCreateScriptWizard)) {}
+    , mCreateScriptWizard(std::move(aCreateScriptWizard))
+    , mScriptsFolder(aScriptsFolder.isEmpty() ? DefaultScriptsFolder() : aScriptsFolder) {}
 
 TWizardStepFrame* TWizardSteps::CreateApplicationStep(QWidget* aParent) {
     return new TWizardStepApplicationFrame(aParent, mApplicationsFolder);
@@ -55,7 +56,7 @@ TWizardStepFrame* TWizardSteps::CreateScriptsStep(QWidget* aParent, bool aSingle
                                                   const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
                                                   const QString& aXmlApplication) {
     return new TWizardStepScriptsFrame(aParent, aPresetScripts, aFields, aSettings, aXmlApplication, aSingleStep,
-                                       mCreateScriptWizard);
+                                       mCreateScriptWizard, mScriptsFolder);
 }
 
 TWizardStepFrame* TWizardSteps::CreateSummaryStep(QWidget* aParent) {

@@ -8,8 +8,10 @@
 // The wizard's real steps. The scripts step opens its script wizards through aCreateScriptWizard.
 class TWizardSteps : public IWizardStepFactory {
 public:
+    // aScriptsFolder holds the preset's script files; the program's own scripts/ folder when empty.
     TWizardSteps(const QString& aApplicationsFolder, TOpenHelpDocument aOpenHelpDocument,
-                 TScriptWizardFactory aCreateScriptWizard = CreateScriptWizardForm);
+                 TScriptWizardFactory aCreateScriptWizard = CreateScriptWizardForm,
+                 const QString& aScriptsFolder = QString());
 
     TWizardStepFrame* CreateApplicationStep(QWidget* aParent) override;
     TWizardStepFrame* CreateApplicationDatasourceStep(QWidget* aParent) override;
@@ -33,4 +35,5 @@ private:
     QString mApplicationsFolder;
     TOpenHelpDocument mOpenHelpDocument;
     TScriptWizardFactory mCreateScriptWizard;
+    QString mScriptsFolder;
 };

@@ -1,11 +1,18 @@
 // The scripts step and the problem text of a script.
 
 #include "Unit_ScriptProblemText.h"
+#include "Unit_VoxidraConfiguration2014WizardForm.h"
+#include "Unit_WizardStepApplicationFrame.h"
 #include "Unit_WizardStepScriptsFrame.h"
+#include "Unit_WizardSteps.h"
 
 #include "records/Unit_IdentifierValueRecord.h"
 
 #include <QCommandLinkButton>
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QTemporaryDir>
 #include <QLabel>
 #include <QToolButton>
 
@@ -265,6 +272,46 @@ TEST(WizardStepScripts, OpenScriptTakesTheLastOfThatFileAndShowsTheWizardAgainWh
     EXPECT_THROW(f.mStep->OpenScript(QStringLiteral("Start app.xml"), false), std::runtime_error);
     EXPECT_EQ(f.mShown, (QStringList{"hide", "show"}));
     EXPECT_EQ(f.Names()[1], QStringLiteral("Start the program"));
+}
+
+// Through the wizard: a preset's scripts, one of them opened at once, and the wizard's own way of
+// telling of an error.
+TEST(WizardStepScripts, APresetOpensItsScriptThroughTheWizard) {
+    QTemporaryDir presets;
+    ASSERT_TRUE(presets.isValid());
+    QFile preset(QDir(presets.path()).filePath(QStringLiteral("Scripted.xml")));
+    ASSERT_TRUE(preset.open(QIODevice::WriteOnly));
+    preset.write(R"(<?xml version="1.0" encoding="utf-8"?>
+<application><datasource><id>Scripted</id><type>none</type>
+<script><filename>Open CRM.xml</filename><initialstate>opened</initialstate><primary>1</primary></script>
+<script><filename>missing.xml</filename></script>
+</datasource></application>)");
+    preset.close();
+
+    TScriptWizardLog log;
+    log.mResult = Script("Opened", eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage);
+    TVoxidraConfiguration2014WizardForm wizard(
+        nullptr,
+        std::make_unique<TWizardSteps>(
+            presets.path(), [](const QString&) { return true; },
+            [&log](QWidget*) { return std::make_unique<TFakeScriptWizard>(log); }, QStringLiteral(VOX_FIXTURES "/scripts")),
+        presets.path());
+    QStringList errors;
+    wizard.SetOnShowError([&](const QString& aText) { errors << aText; });
+    wizard.CreateReplicator();
+    auto* application = dynamic_cast<TWizardStepApplicationFrame*>(wizard.VisibleStepFrame());
+    ASSERT_NE(application, nullptr);
+    const auto items = application->ListView_Applications->findItems(QStringLiteral("Scripted"), Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1);
+    application->ListView_Applications->setCurrentItem(items.first());
+    application->ListView_ApplicationsClick(items.first());
+    wizard.Button_NextClick();
+    auto* scripts = dynamic_cast<TWizardStepScriptsFrame*>(wizard.VisibleStepFrame());
+    ASSERT_NE(scripts, nullptr);
+    EXPECT_EQ(errors, QStringList{"Illegal or missing script file"});
+    EXPECT_TRUE(log.mCalls.contains(QStringLiteral("update Open the CRM keys=0 next=1"))) << log.mCalls.join(u' ').toStdString();
+    ASSERT_EQ(scripts->Scripts().size(), 1u);
+    EXPECT_EQ(scripts->Scripts()[0].Name, QStringLiteral("Opened"));
 }
 
 } // namespace
