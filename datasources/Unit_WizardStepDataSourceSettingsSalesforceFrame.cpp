@@ -4,7 +4,6 @@
 
 #include "https/Unit_UrlEncoding.h"
 #include "oauth/Unit_OAuthEndpoints.h"
-#include "records/Unit_IdentifierValueRecord.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -160,9 +159,7 @@ TVoxidra2014CommunicationIdentifierValueRecordArray TWizardStepDataSourceSetting
 
 void TWizardStepDataSourceSettingsSalesforceFrame::SetDatasourceSettings(
     const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) {
-    auto text = [&](const char* aKey) {
-        return VariantValueToText(GetIdentifierValue(aSettings, QString::fromLatin1(aKey), QString()));
-    };
+    auto text = [&](const char* aKey) { return SettingText(aSettings, QString::fromLatin1(aKey)); };
     Edit_Username->setText(text("UserName"));
     Edit_Password->setText(text("Password"));
     Edit_Token->setText(text("Token"));
