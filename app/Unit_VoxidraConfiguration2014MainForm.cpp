@@ -1,6 +1,7 @@
 #include "Unit_VoxidraConfiguration2014MainForm.h"
 
 #include "Unit_ApplicationPresets.h"
+#include "Unit_PelmoraLoginForm.h"
 #include "Unit_VoxidraConfiguration2014WizardForm.h"
 #include "Unit_WizardStepDataSourceSettingsFrame.h"
 #include "Unit_WizardSteps.h"
@@ -63,6 +64,8 @@ TVoxidraConfiguration2014MainForm::TVoxidraConfiguration2014MainForm(
     mVoxidraConfiguration2014 =
         std::make_unique<TVoxidraConfiguration2014>(settings, std::move(aEnvironment));
     mVoxidraConfiguration2014->Start(aArguments);
+    mPelmoraLoginForm = std::make_unique<TPelmoraLoginForm>();
+    mPelmoraLoginForm->SetOpenIdHost(settings.mOpenIdHost);
 }
 
 TVoxidraConfiguration2014MainForm::~TVoxidraConfiguration2014MainForm() {

@@ -46,6 +46,7 @@ TProgramSettings LoadProgramSettings(const QString& aProduct, const QStringList&
     text("PackageDatabase", settings.mPackageDatabase);
     text("ClientApplication", settings.mClientApplicationName);
     text("OpenDentalDeveloperKey", settings.mOpenDentalDeveloperKey);
+    text("OpenIdHost", settings.mOpenIdHost);
     // QSettings splits an unquoted list at commas itself; a quoted one arrives as comma text.
     const QVariant signers = ini.value(QStringLiteral("AcceptedSignerNames"));
     if (signers.metaType().id() == QMetaType::QStringList)

@@ -40,6 +40,8 @@ struct TProgramSettings {
     QString mOAuthRelayHost;
     QMap<QString, QString> mVendorHosts;
     QStringList mVendorConnectTo;
+    // The OpenID provider's sign-in host of the partner brand's browser sign-in (key OpenIdHost).
+    QString mOpenIdHost = QStringLiteral("signin.voxidra.com");
     // The packages of the tool and of the client program in the package database (keys ToolPackage,
     // ClientPackage; empty: not installed), the database's folder (key PackageDatabase; the system's
     // when empty), and the client program's name as the updater installs it (key ClientApplication;
@@ -61,7 +63,7 @@ struct TProgramSettings {
 // Keys: SignInApiBase, HttpsCaFile, CodeSigningCaFile, AcceptedSignerNames (comma text), ToolSocket,
 // ServiceSocket, ServiceUnit, BrowserScriptHost, MacroFilesHost, ExporterPath, OAuthRelayHost,
 // VendorConnectTo (comma text), the group VendorHosts, ToolPackage, ClientPackage, PackageDatabase,
-// ClientApplication, OpenDentalDeveloperKey.
+// ClientApplication, OpenDentalDeveloperKey, OpenIdHost.
 TProgramSettings LoadProgramSettings(const QString& aProduct, const QStringList& aArguments);
 QString ProgramSettingsFileOf(const QString& aProduct, const QStringList& aArguments);
 
