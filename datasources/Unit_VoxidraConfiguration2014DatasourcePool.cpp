@@ -1,5 +1,6 @@
 #include "Unit_VoxidraConfiguration2014DatasourcePool.h"
 
+#include "Unit_VoxidraConfiguration2014DatasourceOAuthTypes.h"
 #include "Unit_WizardStepDataSourceSettingsActFrame.h"
 #include "Unit_WizardStepDataSourceSettingsAssistPlannerFrame.h"
 #include "Unit_WizardStepDataSourceSettingsBrightpearlFrame.h"
@@ -12,6 +13,7 @@
 #include "Unit_WizardStepDataSourceSettingsModesFrame.h"
 #include "Unit_WizardStepDataSourceSettingsOutreachFrame.h"
 #include "Unit_WizardStepDataSourceSettingsSalesforceFrame.h"
+#include "Unit_WizardStepDataSourceSettingsRedtailFrame.h"
 #include "Unit_WizardStepDataSourceSettingsSandayLIVEFrame.h"
 #include "Unit_WizardStepDataSourceSettingsSuiteCRMOnlineFrame.h"
 #include "Unit_WizardStepDataSourceSettingsTheOfficeManagerFrame.h"
@@ -46,6 +48,11 @@ TWizardStepDataSourceSettingsFrame* VozePage(QWidget* aOwner, const QString& aId
 // identifier: an integration of the old type is stored as the new one once it has been edited.
 TWizardStepDataSourceSettingsFrame* LegacyExactOnlinePage(QWidget* aOwner, const QString&, const QString& aHeader,
                                                           const TDatasourcePageContext&);
+
+TWizardStepDataSourceSettingsFrame* OAuthPage(QWidget* aOwner, const QString& aIdentifier, const QString& aHeader,
+                                              const TDatasourcePageContext&) {
+    return CreateOAuthTypeSettingsPage(aOwner, aIdentifier, aHeader);
+}
 
 // The types in pool order. Identifiers are the keys stored with every integration and sent to the
 // cloud and the local service; headers are what the type list shows.
@@ -97,11 +104,11 @@ constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool
     {44, "GarageSoftware", "Garage Software", 0},
     {45, "GoogleMaps LIVE", "Google Maps", R::kLiveSearch},
     {46, "Gripp", "Gripp", 0},
-    {47, "GSuite", "GSuite", 0},
+    {47, "GSuite", "GSuite", 0, &OAuthPage},
     {48, "HaloPSA", "HaloPSA", 0},
     {49, "HelpScout", "HelpScout", 0},
     {50, "highrise simple", "Highrise", 0},
-    {51, "hubspot simple", "HubSpot", 0},
+    {51, "hubspot simple", "HubSpot", 0, &OAuthPage},
     {52, "Incwo", "Incwo", 0},
     {53, "Infolinq", "Infolinq", 0},
     {54, "Infusionsoft", "InfusionSoft", 0, &PageOf<TWizardStepDataSourceSettingsInfusionSoftFrame>},
@@ -112,7 +119,7 @@ constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool
     {59, "KidsVision LIVE", "KidsVision LIVE", R::kLiveSearch},
     {60, "Kinabase", "Kinabase", 0, &PageOf<TWizardStepDataSourceSettingsKinabaseFrame>},
     {61, "Kolibri LIVE", "Kolibri", R::kLiveSearch},
-    {62, "Kleos", "Kleos", 0},
+    {62, "Kleos", "Kleos", 0, &OAuthPage},
     {63, "LeadSquared", "LeadSquared", 0},
     {64, "Legalsense", "Legalsense", 0},
     {65, "Lightspeed", "Lightspeed", 0},
@@ -138,7 +145,7 @@ constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool
     {85, "pipelinedeals simple", "Pipeline Deals", 0},
     {86, "QuickBase", "QuickBase", 0},
     {87, "QuickBooks", "QuickBooks", 0},
-    {88, "Redtail", "Redtail", 0},
+    {88, "Redtail", "Redtail", 0, &PageOf<TWizardStepDataSourceSettingsRedtailFrame>},
     {89, "rpmtelco simple", "RPM Telco", 0},
     {90, "salesforce simple", "Salesforce", 0, &PageOf<TWizardStepDataSourceSettingsSalesforceFrame>},
     {91, "SageCRM", "Sage CRM", R::kLocalOnly},
@@ -155,13 +162,13 @@ constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool
     {102, "SuiteCRMOnline", "SuiteCRM Online", 0, &PageOf<TWizardStepDataSourceSettingsSuiteCRMOnlineFrame>},
     {103, "SyncroMSP LIVE", "Syncro MSP", R::kLiveSearch},
     {104, "TasTms", "TAS-tms", 0},
-    {105, "Teamleader", "Teamleader", 0},
+    {105, "Teamleader", "Teamleader", 0, &OAuthPage},
     {106, "csv/text file", "Text file", R::kBase | R::kLocalOnly | R::kTranslatedHeader},
     {107, "TheOfficeManager", "The Office Manager", 0, &PageOf<TWizardStepDataSourceSettingsTheOfficeManagerFrame>},
     {108, "Tim LIVE", "Tim", R::kLiveSearch},
     {109, "topdesk simple", "Topdesk", 0},
     {110, "Trengo", "Trengo", 0},
-    {111, "tribecrm", "TribeCRM", 0},
+    {111, "tribecrm", "TribeCRM", 0, &OAuthPage},
     {112, "Voze", "Voze", R::kCloudOnly, &VozePage},
     {113, "vtiger simple", "vtiger", 0},
     {114, "Wealthbox", "Wealthbox", 0},
@@ -170,11 +177,11 @@ constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool
     {117, "Workbooks", "Workbooks", 0},
     {118, "Zendesk", "Zendesk", 0, &PageOf<TWizardStepDataSourceSettingsZendeskFrame>},
     {119, "zendesklegacy simple", "Zendesk Legacy", R::kHidden, &PageOf<TWizardStepDataSourceSettingsZendeskFrame>},
-    {120, "zohocrm simple", "Zoho", 0},
-    {121, "ZohoBigin", "Zoho Bigin", 0},
+    {120, "zohocrm simple", "Zoho", 0, &OAuthPage},
+    {121, "ZohoBigin", "Zoho Bigin", 0, &OAuthPage},
     {122, "ZohoDesk", "ZohoDesk", 0, &PageOf<TWizardStepDataSourceSettingsZohoDeskFrame>},
-    {123, "zohocrm2 simple", "Zoho EU", 0},
-    {124, "ZohoRecruit", "Zoho Recruit", 0},
+    {123, "zohocrm2 simple", "Zoho EU", 0, &OAuthPage},
+    {124, "ZohoRecruit", "Zoho Recruit", 0, &OAuthPage},
 }};
 
 TWizardStepDataSourceSettingsFrame* LegacyExactOnlinePage(QWidget* aOwner, const QString&, const QString& aHeader,

@@ -1,0 +1,103 @@
+#include "Unit_VoxidraConfiguration2014DatasourceOAuthTypes.h"
+
+#include "Unit_WizardStepDataSourceSettingsGSuiteFrame.h"
+#include "Unit_WizardStepDataSourceSettingsOAuthFrame.h"
+#include "Unit_WizardStepDataSourceSettingsZohoBiginFrame.h"
+#include "Unit_WizardStepDataSourceSettingsZohoCRMFrame.h"
+#include "Unit_WizardStepDataSourceSettingsZohoRecruitFrame.h"
+
+#include "oauth/Unit_OAuthEndpoints.h"
+
+namespace {
+
+// "https://" + the host of a vendor endpoint (a setting, with the vendor's own host by default) + path.
+QString Endpoint(const char* aHostName, const char* aDefaultHost, const char* aPath) {
+    return QStringLiteral("https://") + VendorHost(QString::fromLatin1(aHostName), QString::fromLatin1(aDefaultHost)) +
+           QString::fromLatin1(aPath);
+}
+
+QString ClientId(const char* aApplication) {
+    return BuildSecret(QString::fromLatin1(aApplication) + QStringLiteral(".ClientId"));
+}
+
+QString ClientSecret(const char* aApplication) {
+    return BuildSecret(QString::fromLatin1(aApplication) + QStringLiteral(".ClientSecret"));
+}
+
+QString ZohoAuthorization() {
+    return Endpoint("ZohoAccounts", "accounts.zoho.com", "/oauth/v2/auth");
+}
+
+// The Zoho application that Zoho CRM, Zoho EU and Zoho Recruit share; Zoho Bigin signs in with the one
+// of Zoho Desk.
+constexpr const char* kZohoApplication = "Zoho";
+constexpr const char* kZohoDeskApplication = "ZohoDesk";
+
+template <class TPage>
+TWizardStepDataSourceSettingsFrame* ZohoPage(QWidget* aOwner, const QString& aIdentifier, const QString& aHeader,
+                                             const char* aApplication, const char* aScope) {
+    return new TPage(aOwner, aIdentifier, aHeader, ZohoAuthorization(), ClientId(aApplication),
+                     ClientSecret(aApplication), QString::fromLatin1(aScope), OAuthRelayRedirectUrl());
+}
+
+TWizardStepDataSourceSettingsOAuthFrame* GenericPage(QWidget* aOwner, const QString& aIdentifier,
+                                                     const QString& aHeader, const QString& aAuthorizationUrl,
+                                                     const QString& aTokenUrl, const char* aApplication,
+                                                     const char* aScope) {
+    return new TWizardStepDataSourceSettingsOAuthFrame(aOwner, aIdentifier, aHeader, aAuthorizationUrl, aTokenUrl,
+                                                       ClientId(aApplication), ClientSecret(aApplication),
+                                                       QString::fromLatin1(aScope), OAuthRelayRedirectUrl());
+}
+
+} // namespace
+
+TWizardStepDataSourceSettingsFrame* CreateOAuthTypeSettingsPage(QWidget* aOwner, const QString& aIdentifier,
+                                                                const QString& aHeader) {
+    if (aIdentifier == QLatin1String("hubspot simple")) {
+        auto* page = GenericPage(
+            aOwner, aIdentifier, aHeader, Endpoint("HubSpotApp", "app.hubspot.com", "/oauth/authorize"),
+            Endpoint("HubSpotApi", "api.hubapi.com", "/oauth/v1/token"), "HubSpot",
+            "oauth%20crm.objects.owners.read%20crm.objects.orders.read%20crm.objects.leads.read"
+            "%20crm.objects.contacts.write%20crm.objects.companies.write%20crm.objects.companies.read"
+            "%20crm.lists.read%20crm.objects.deals.read%20crm.objects.contacts.read");
+        page->SetDatasourceVersion(3);
+        return page;
+    }
+    if (aIdentifier == QLatin1String("Kleos"))
+        return GenericPage(aOwner, aIdentifier, aHeader,
+                           Endpoint("KleosIdentity", "identity.kleos.wolterskluwer.com", "/KLEOSIDENTITYv4/connect/authorize"),
+                           Endpoint("KleosIdentity", "identity.kleos.wolterskluwer.com", "/KLEOSIDENTITYv4/connect/token"),
+                           "Kleos", "openid+profile+offline_access+kleosStateful+kleosLegal+kleosLegalApiClient");
+    if (aIdentifier == QLatin1String("Teamleader"))
+        return GenericPage(aOwner, aIdentifier, aHeader, Endpoint("TeamleaderApp", "app.teamleader.eu", "/oauth2/authorize"),
+                           Endpoint("TeamleaderApp", "app.teamleader.eu", "/oauth2/access_token"), "Teamleader", "");
+    if (aIdentifier == QLatin1String("tribecrm"))
+        return GenericPage(aOwner, aIdentifier, aHeader, Endpoint("TribeCRMAuth", "auth.tribecrm.nl", "/oauth2/auth"),
+                           Endpoint("TribeCRMAuth", "auth.tribecrm.nl", "/oauth2/token"), "TribeCRM", "read offline");
+    if (aIdentifier == QLatin1String("zohocrm2 simple")) {
+        auto* page = GenericPage(aOwner, aIdentifier, aHeader, ZohoAuthorization(),
+                                 Endpoint("ZohoAccountsEU", "accounts.zoho.eu", "/oauth/v2/token"), kZohoApplication,
+                                 "ZohoCRM.modules.ALL");
+        page->SetExtraParams(QStringLiteral("&access_type=offline"));
+        page->AddStaticDatasourceSetting(QStringLiteral("Domain"), QStringLiteral(".eu"));
+        return page;
+    }
+    if (aIdentifier == QLatin1String("zohocrm simple"))
+        return ZohoPage<TWizardStepDataSourceSettingsZohoCRMFrame>(aOwner, aIdentifier, aHeader, kZohoApplication,
+                                                                   "ZohoCRM.modules.ALL");
+    if (aIdentifier == QLatin1String("ZohoBigin"))
+        return ZohoPage<TWizardStepDataSourceSettingsZohoBiginFrame>(
+            aOwner, aIdentifier, aHeader, kZohoDeskApplication,
+            "ZohoBigin.users.READ,ZohoBigin.modules.contacts.READ,ZohoBigin.modules.Accounts.READ");
+    if (aIdentifier == QLatin1String("ZohoRecruit"))
+        return ZohoPage<TWizardStepDataSourceSettingsZohoRecruitFrame>(
+            aOwner, aIdentifier, aHeader, kZohoApplication,
+            "ZohoRecruit.modules.READ,ZohoRecruit.modules.call.CREATE,ZohoRecruit.users.READ,"
+            "ZohoRecruit.settings.READ,ZohoRecruit.org.READ");
+    if (aIdentifier == QLatin1String("GSuite"))
+        return new TWizardStepDataSourceSettingsGSuiteFrame(
+            aOwner, aIdentifier, aHeader, Endpoint("GoogleAccounts", "accounts.google.com", "/o/oauth2/v2/auth"),
+            Endpoint("GoogleOAuthApi", "oauth2.googleapis.com", "/token"), ClientId("GSuite"), ClientSecret("GSuite"),
+            QStringLiteral("https%3A%2F%2Fwww.googleapis.com%2Fauth%2Fcontacts.readonly"), OAuthRelayRedirectUrl());
+    return nullptr;
+}
