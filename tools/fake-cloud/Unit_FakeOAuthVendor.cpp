@@ -115,3 +115,25 @@ QString TFakeOAuthBrowser::LastUrl() const {
     std::lock_guard lock(mMutex);
     return mLaunches.empty() ? QString() : mLaunches.back().mArguments.value(mLaunches.back().mArguments.size() - 1);
 }
+
+TFakeRedtailApi::TFakeRedtailApi(const QString& aApiKey)
+    : mApiKey(aApiKey) {
+    mServer.SetHandler([this](const TFakeCloudRequest& aRequest, TFakeCloudAnswer& aAnswer) {
+        if (aRequest.mPath != kPath)
+            return false;
+        std::lock_guard lock(mMutex);
+        const auto it = mAnswers.constFind(aRequest.Header("Authorization"));
+        if (aRequest.mMethod == "GET" && it != mAnswers.constEnd()) {
+            aAnswer = it.value();
+        } else {
+            aAnswer = FakeAnswer(401, R"({"message":"Invalid credentials"})");
+        }
+        return true;
+    });
+}
+
+void TFakeRedtailApi::SetAnswer(const QString& aUser, const QString& aPassword, const TFakeCloudAnswer& aAnswer) {
+    std::lock_guard lock(mMutex);
+    mAnswers.insert("Basic " + (mApiKey + QLatin1Char(':') + aUser + QLatin1Char(':') + aPassword).toUtf8().toBase64(),
+                    aAnswer);
+}

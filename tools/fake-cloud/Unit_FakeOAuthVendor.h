@@ -10,6 +10,10 @@
 //   program started and plays the user and the vendor: it reads state and redirect_uri from the
 //   address and delivers a code for that state to the relay, as the vendor's redirect would.
 //
+// - TFakeRedtailApi: Redtail's authentication endpoint GET /api/public/v1/authentication. It takes
+//   HTTP Basic with user "API-KEY:USER" and the password, answers the answer set for those credentials,
+//   and 401 {"message":"Invalid credentials"} for any others.
+//
 // The product is pointed at the fake through its own settings: SetOAuthRelayHost(Host()),
 // SetVendorHostOverrides with Host() for the vendor hosts, SetHttpsExtraCaFile(CaFile()), and for
 // hosts named by a fixed pattern (regional accounts hosts) SetVendorHttpConnectTo with ConnectTo().
@@ -97,4 +101,23 @@ private:
     bool mLaunchSucceeds = true;
     mutable std::mutex mMutex;
     std::vector<TLaunch> mLaunches;
+};
+
+class TFakeRedtailApi {
+public:
+    explicit TFakeRedtailApi(const QString& aApiKey);
+    bool Start() { return mServer.Start(); }
+    TFakeCloudServer& Server() { return mServer; }
+    QString Host() const { return QStringLiteral("127.0.0.1:%1").arg(mServer.Port()); }
+    QString CaFile() const { return mServer.CaFile(); }
+    // The answer for a user name and password.
+    void SetAnswer(const QString& aUser, const QString& aPassword, const TFakeCloudAnswer& aAnswer);
+
+    static constexpr const char* kPath = "/api/public/v1/authentication";
+
+private:
+    QString mApiKey;
+    TFakeCloudServer mServer;
+    std::mutex mMutex;
+    QMap<QByteArray, TFakeCloudAnswer> mAnswers; // by the Authorization header they need
 };

@@ -1,0 +1,160 @@
+// The Redtail page against the fake authentication endpoint.
+
+#include "Unit_VoxidraConfiguration2014DatasourcePool.h"
+#include "Unit_WizardStepDataSourceSettingsRedtailFrame.h"
+
+#include "Unit_FakeOAuthVendor.h"
+#include "QtPrinters.h"
+
+#include "https/Unit_HttpsWithCertCheck.h"
+#include "oauth/Unit_OAuthEndpoints.h"
+#include "records/Unit_IdentifierValueRecord.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using Settings = TVoxidra2014CommunicationIdentifierValueRecordArray;
+
+constexpr const char* kApiKey = "0A1B2C3D-0000-4000-8000-REDTAILKEY01";
+constexpr const char* kUser = "ann:smith ";
+constexpr const char* kPassword = "s3cret pass";
+
+QString Text(const Settings& aSettings) {
+    QStringList members;
+    for (const auto& setting : aSettings)
+        members << setting.Identifier + QLatin1Char('=') + VariantValueToText(setting.Value);
+    return members.join(QLatin1Char(';'));
+}
+
+class RedtailPageTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        InitHttps();
+        sFake = new TFakeRedtailApi(QString::fromLatin1(kApiKey));
+        ASSERT_TRUE(sFake->Start());
+        SetHttpsExtraCaFile(sFake->CaFile());
+        SetBuildSecret(QStringLiteral("Redtail.ApiKey"), QString::fromLatin1(kApiKey));
+    }
+    static void TearDownTestSuite() {
+        delete sFake;
+        sFake = nullptr;
+    }
+    void SetUp() override {
+        SetVendorHostOverrides({{QStringLiteral("RedtailApi"), sFake->Host()}});
+        sFake->Server().ClearRequests();
+        mPage.reset(qobject_cast<TWizardStepDataSourceSettingsRedtailFrame*>(
+            mPool.CreateWizardStepFrame(QStringLiteral("Redtail"), nullptr)));
+        ASSERT_TRUE(mPage);
+        mPage->SetOnDatasourceRequestData(
+            [this](QObject*, const QString&, const QString&, const Settings& aSettings, int32_t) {
+                mTestReads << Text(aSettings);
+            });
+        mPage->Initialize();
+        mPage->ApplyStaticLanguage();
+    }
+    void SignIn(const char* aUser = kUser, const char* aPassword = kPassword) {
+        mPage->Edit_Username->setText(QString::fromLatin1(aUser));
+        mPage->Edit_Password->setText(QString::fromLatin1(aPassword));
+        EXPECT_FALSE(mPage->FinishConfiguration());
+    }
+
+    static TFakeRedtailApi* sFake;
+    TVoxidraConfiguration2014DatasourcePool mPool;
+    std::unique_ptr<TWizardStepDataSourceSettingsRedtailFrame> mPage;
+    QStringList mTestReads;
+};
+TFakeRedtailApi* RedtailPageTest::sFake = nullptr;
+
+TEST_F(RedtailPageTest, TheUserKeyIsAllTheIntegrationKeeps) {
+    sFake->SetAnswer(QString::fromLatin1(kUser), QString::fromLatin1(kPassword),
+                     FakeAnswer(200, R"({"authenticated_user":{"user_key":"  KEY-42 ","name":"Ann"}})"));
+    EXPECT_FALSE(mPage->ReadyToProceed());
+    EXPECT_EQ(mPage->Edit_Password->echoMode(), QLineEdit::Password);
+    SignIn();
+    const auto requests = sFake->Server().Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].mMethod, "GET");
+    EXPECT_TRUE(requests[0].mQuery.isEmpty());
+    EXPECT_EQ(requests[0].Header("Accept"), "application/json");
+    EXPECT_EQ(mPage->UserKey(), QStringLiteral("KEY-42"));
+    EXPECT_EQ(mTestReads, QStringList{QStringLiteral("UserKey=KEY-42")});
+    EXPECT_EQ(mPage->StateText(), QStringLiteral("Checking Redtail"));
+    EXPECT_EQ(mPage->Label_State->pos(), QPoint(12, 184));
+    // While that test read is outstanding, Next sends the credentials no second time.
+    EXPECT_FALSE(mPage->FinishConfiguration());
+    EXPECT_EQ(sFake->Server().Requests().size(), 1u);
+    EXPECT_EQ(mTestReads.size(), 1);
+}
+
+TEST_F(RedtailPageTest, EachFailureSaysWhyAndNeverShowsTheSecrets) {
+    struct TCase {
+        const char* mName;
+        TFakeCloudAnswer mAnswer;
+        const char* mPassword; // the answer is set for kPassword
+        QString mStatus;       // "*" for any non-empty reason after the fixed start
+    };
+    const std::vector<TCase> cases = {
+        {"wrong password", FakeAnswer(200), "wrong", "Unable to retrieve user key. Redtail returned [401] Unauthorized"},
+        {"a key of blanks", FakeAnswer(200, R"({"authenticated_user":{"user_key":"   "}})"), kPassword,
+         "Unable to retrieve user key. Redtail returned an empty value"},
+        {"no key member", FakeAnswer(200, R"({"authenticated_user":{}})"), kPassword,
+         "Unable to retrieve user key. Redtail returned an empty value"},
+        {"a message", FakeAnswer(200, R"({"message":" Account locked "})"), kPassword,
+         "Unable to retrieve user key. Account locked"},
+        {"a message of blanks", FakeAnswer(200, R"({"message":"  "})"), kPassword, "Unable to retrieve user key"},
+        {"a user that is not an object", FakeAnswer(200, R"({"authenticated_user":"x"})"), kPassword,
+         "Unable to retrieve user key"},
+        {"not JSON", FakeAnswer(200, "<html>"), kPassword, "*"},
+        {"an array", FakeAnswer(200, "[]"), kPassword, "Unable to retrieve user key. JSON object expected"},
+        {"a server error", FakeAnswer(503, "down"), kPassword,
+         "Unable to retrieve user key. Redtail returned [503] Service Unavailable"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mName);
+        sFake->SetAnswer(QString::fromLatin1(kUser), QString::fromLatin1(kPassword), c.mAnswer);
+        mTestReads.clear();
+        SignIn(kUser, c.mPassword);
+        if (c.mStatus == u"*")
+            EXPECT_TRUE(mPage->StateText().startsWith(QStringLiteral("Unable to retrieve user key. ")))
+                << mPage->StateText().toStdString();
+        else
+            EXPECT_EQ(mPage->StateText(), c.mStatus);
+        EXPECT_FALSE(mPage->StateText().contains(QString::fromLatin1(kApiKey)));
+        EXPECT_FALSE(mPage->StateText().contains(QString::fromLatin1(c.mPassword)));
+        EXPECT_TRUE(mTestReads.isEmpty());
+    }
+}
+
+TEST_F(RedtailPageTest, AFailedSignInKeepsTheEarlierKey) {
+    sFake->SetAnswer(QString::fromLatin1(kUser), QString::fromLatin1(kPassword),
+                     FakeAnswer(200, R"({"authenticated_user":{"user_key":"KEY-1"}})"));
+    SignIn();
+    mPage->DatasourceRequestDataResponse(QStringLiteral("preview failed"), nullptr);
+    SignIn(kUser, "wrong");
+    EXPECT_EQ(Text(mPage->DatasourceSettings()), QStringLiteral("UserKey=KEY-1"));
+}
+
+TEST_F(RedtailPageTest, AnUnreachableRedtailSaysSo) {
+    SetVendorHostOverrides({{QStringLiteral("RedtailApi"), QStringLiteral("127.0.0.1:%1").arg(UnusedLoopbackPort())}});
+    SignIn();
+    EXPECT_EQ(mPage->StateText(), QStringLiteral("Unable to retrieve user key. Couldn't connect to server"));
+}
+
+TEST_F(RedtailPageTest, AnExistingIntegrationShowsEmptyInputs) {
+    int changes = 0;
+    mPage->SetOnStateChanged([&](QObject*) { ++changes; });
+    mPage->SetDatasourceSettings({{QStringLiteral("UserKey"), QStringLiteral("KEY-OLD")},
+                                  {QStringLiteral("Username"), QStringLiteral("ann")}});
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(mPage->Edit_Username->text().isEmpty());
+    EXPECT_FALSE(mPage->ReadyToProceed());
+    EXPECT_EQ(Text(mPage->DatasourceSettings()), QStringLiteral("UserKey="));
+}
+
+} // namespace
