@@ -54,8 +54,9 @@ QString TWizardStepDataSourceSettingsRelaySignInFrame::NewSignInState() {
     return mWaitingForState;
 }
 
-void TWizardStepDataSourceSettingsRelaySignInFrame::StartWaiting(const QString& aAddress) {
-    if (!OpenInDefaultBrowser(aAddress)) {
+void TWizardStepDataSourceSettingsRelaySignInFrame::StartWaiting(const QString& aAddress,
+                                                                 const std::function<bool(const QString&)>& aOpener) {
+    if (!(aOpener ? aOpener(aAddress) : OpenInDefaultBrowser(aAddress))) {
         ShowStateText(Translate(QStringLiteral("Unable to open the web browser")));
         return;
     }

@@ -4,6 +4,7 @@
 
 #include "oauth/Unit_OAUTHPollingThread.h"
 
+#include <functional>
 #include <memory>
 
 class QPushButton;
@@ -46,9 +47,9 @@ protected:
 
     // A new state for the sign-in about to start (a running one is abandoned).
     QString NewSignInState();
-    // Opens aAddress in the default browser and waits for the relay's answer for the state; says so
-    // when no browser could be started.
-    void StartWaiting(const QString& aAddress);
+    // Opens aAddress (in the default browser unless aOpener opens it otherwise) and waits for the relay's
+    // answer for the state; says so when no browser could be started.
+    void StartWaiting(const QString& aAddress, const std::function<bool(const QString&)>& aOpener = {});
     // The relay's code for the sign-in the page waits for; the polling has stopped.
     virtual void CodeReceived(const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) = 0;
     // "Unable to retrieve token", then ". " and the reason with the header put in when there is one.

@@ -19,13 +19,12 @@ QString TWizardStepDataSourceSettingsZohoCRMFrame::RegionSuffix(const QString& a
     return QStringLiteral(".com");
 }
 
-void TWizardStepDataSourceSettingsZohoCRMFrame::RequestTokens(const QString& aCode, const QString& aResponseUrl) {
+QString TWizardStepDataSourceSettingsZohoCRMFrame::TokenUrl(const QString& aResponseUrl) {
     const QString address = PercentDecode(aResponseUrl).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     // The region stays set when the exchange fails.
     mDomain = RegionSuffix(ExtractUrlQueryParameter(address, QStringLiteral("accounts-server")));
-    ExchangeCode(QStringLiteral("https://") + VendorHost(QStringLiteral("ZohoAccountsStem"), QStringLiteral("accounts.zoho")) +
-                     mDomain + QStringLiteral("/oauth/v2/token"),
-                 aCode);
+    return QStringLiteral("https://") + VendorHost(QStringLiteral("ZohoAccountsStem"), QStringLiteral("accounts.zoho")) +
+           mDomain + QStringLiteral("/oauth/v2/token");
 }
 
 TVoxidra2014CommunicationIdentifierValueRecordArray

@@ -22,7 +22,7 @@ public:
     static QString RegionSuffix(const QString& aAccountsServer);
 
 protected:
-    void RequestTokens(const QString& aCode, const QString& aResponseUrl) override;
+    QString TokenUrl(const QString& aResponseUrl) override;
 
 private:
     QString mDomain;

@@ -6,14 +6,15 @@
 #include "Unit_WizardStepDataSourceSettingsZohoCRMFrame.h"
 
 #include "Unit_FakeOAuthVendor.h"
+#include "EventLoopWait.h"
 #include "QtPrinters.h"
+#include "SettingsBagText.h"
 
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "https/Unit_UrlEncoding.h"
 #include "https/Unit_VendorHttpClient.h"
 #include "json/Unit_JsonValue.h"
 #include "oauth/Unit_OAuthEndpoints.h"
-#include "oauth/Unit_OAuthRelaySignIn.h"
 #include "records/Unit_IdentifierValueRecord.h"
 
 #include <QCoreApplication>
@@ -29,24 +30,6 @@
 namespace {
 
 using Settings = TVoxidra2014CommunicationIdentifierValueRecordArray;
-
-QString Text(const Settings& aSettings) {
-    QStringList members;
-    for (const auto& setting : aSettings)
-        members << setting.Identifier + QLatin1Char('=') + VariantValueToText(setting.Value);
-    return members.join(QLatin1Char(';'));
-}
-
-bool WaitUntil(const std::function<bool()>& aCondition, int aTimeoutMs = 15000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!aCondition()) {
-        if (timer.elapsed() > aTimeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 constexpr const char* kPollPath = "/api/oauth/getcodeClient";
 const QStringList kZohoHosts{"accounts.zoho.com",    "accounts.zoho.com.au", "accounts.zoho.eu",
@@ -104,7 +87,7 @@ protected:
         });
         mOAuthPage->SetOnDatasourceRequestData(
             [this](QObject*, const QString&, const QString&, const Settings& aSettings, int32_t) {
-                mTestReads << Text(aSettings);
+                mTestReads << SettingsBagText(aSettings);
             });
         mOAuthPage->Initialize();
         mOAuthPage->ApplyStaticLanguage();
@@ -112,8 +95,9 @@ protected:
     // Connect, and wait until the sign-in has ended (code handled, failure or nothing to wait for).
     void ConnectAndWait() {
         mOAuthPage->Button_ConnectClick();
-        ASSERT_TRUE(WaitUntil([this] { return mOAuthPage->WaitingForState().isEmpty(); }));
+        ASSERT_TRUE(WaitUntil([this] { return Idle(); }));
     }
+    bool Idle() const { return !mOAuthPage->Polling() && !mOAuthPage->Exchanging(); }
     // The preview answer of the test read; the wizard then takes the settings to store.
     Settings AnswerTestRead() {
         const std::optional<TJsonValue> preview = ParseJson(u"{\"DatasourceFields\":[],\"DatasourceRows\":[]}");
@@ -197,7 +181,7 @@ TEST_F(OAuthPagesTest, EachTypeSignsInAtItsVendorAndStoresTheRefreshToken) {
         EXPECT_EQ(mNextCalls, 1);
         ASSERT_EQ(mTestReads.size(), 1);
         EXPECT_TRUE(mTestReads[0].startsWith(QStringLiteral("RefreshToken=R;AccessToken=A")));
-        EXPECT_EQ(Text(AnswerTestRead()), c.mStored);
+        EXPECT_EQ(SettingsBagText(AnswerTestRead()), c.mStored);
         EXPECT_FALSE(mOAuthPage->Button_Connect->isHidden());
         EXPECT_TRUE(mOAuthPage->Button_StopWaiting->isHidden());
     }
@@ -218,7 +202,7 @@ TEST_F(OAuthPagesTest, GSuiteOpensAPrivateChromeWindowAndElseTheDefaultBrowser) 
     EXPECT_TRUE(launches[0].mArguments[1].startsWith(Base() + QStringLiteral("/o/oauth2/v2/auth?client_id=")));
     EXPECT_EQ(launches[1].mProgram, QStringLiteral("/usr/bin/xdg-open"));
     EXPECT_EQ(launches[1].mArguments.size(), 1);
-    EXPECT_FALSE(mOAuthPage->WaitingForState().isEmpty());
+    EXPECT_TRUE(mOAuthPage->Polling());
 }
 
 TEST_F(OAuthPagesTest, ZohoTakesTheTokensFromTheRegionTheRedirectNamesAndNoOtherHost) {
@@ -249,7 +233,7 @@ TEST_F(OAuthPagesTest, ZohoTakesTheTokensFromTheRegionTheRedirectNamesAndNoOther
             EXPECT_EQ(tokenRequests[0].Header("Host"), "accounts.zoho" + QByteArray(c.mDomain));
             EXPECT_TRUE(tokenRequests[0].mBody.startsWith(QStringLiteral("client_id=%1-id&").arg(
                 QString::fromLatin1(identifier) == u"ZohoBigin" ? "zohodesk" : "zoho").toLatin1()));
-            EXPECT_EQ(Text(AnswerTestRead()), QStringLiteral("AccessToken=;RefreshToken=R;Domain=") + c.mDomain);
+            EXPECT_EQ(SettingsBagText(AnswerTestRead()), QStringLiteral("AccessToken=;RefreshToken=R;Domain=") + c.mDomain);
         }
     }
     // The scopes keep their commas as they are; the address always asks for offline access.
@@ -264,7 +248,7 @@ TEST_F(OAuthPagesTest, AFailedZohoExchangeKeepsTheRegion) {
     ConnectAndWait();
     EXPECT_EQ(StatusText(), QStringLiteral("Unable to connect. Please check your username/password"));
     EXPECT_FALSE(mOAuthPage->ReadyToProceed());
-    EXPECT_EQ(Text(mOAuthPage->DatasourceSettings()), QStringLiteral("AccessToken=;RefreshToken=;Domain=.in"));
+    EXPECT_EQ(SettingsBagText(mOAuthPage->DatasourceSettings()), QStringLiteral("AccessToken=;RefreshToken=;Domain=.in"));
 }
 
 TEST_F(OAuthPagesTest, FailuresOfTheRelayAndTheTokenEndpointAreShown) {
@@ -306,8 +290,6 @@ TEST_F(OAuthPagesTest, AStaleAnswerAfterCancelOrASecondConnectIsIgnored) {
     mBrowser->SetCode(QString()); // the user has not finished signing in
     sFake->SetTokenAnswer("/oauth2/token", R"({"access_token":"A","refresh_token":"R"})");
     Open("tribecrm");
-    auto* signIn = mOAuthPage->findChild<TOAuthRelaySignIn*>();
-    ASSERT_TRUE(signIn);
 
     mOAuthPage->Button_ConnectClick();
     const QString first = mOAuthPage->WaitingForState();
@@ -315,10 +297,10 @@ TEST_F(OAuthPagesTest, AStaleAnswerAfterCancelOrASecondConnectIsIgnored) {
     EXPECT_TRUE(mOAuthPage->Button_Connect->isHidden());
     EXPECT_FALSE(mOAuthPage->Label_WaitingForOAUTHVerification->isHidden());
     mOAuthPage->Button_StopWaitingClick();
-    EXPECT_TRUE(mOAuthPage->WaitingForState().isEmpty());
+    EXPECT_FALSE(mOAuthPage->Polling());
     EXPECT_FALSE(mOAuthPage->Button_Connect->isHidden());
     // What the relay had posted just before the cancel still arrives.
-    QCoreApplication::postEvent(signIn, new TOAuthCodeReceivedEvent(first, {QStringLiteral("stale"), {}, {}}));
+    QCoreApplication::postEvent(mOAuthPage, new TOAuthCodeReceivedEvent(first, {QStringLiteral("stale"), {}, {}}));
     QCoreApplication::processEvents();
     EXPECT_TRUE(sFake->RequestsTo("/oauth2/token").empty());
 
@@ -327,16 +309,17 @@ TEST_F(OAuthPagesTest, AStaleAnswerAfterCancelOrASecondConnectIsIgnored) {
     mOAuthPage->Button_ConnectClick();
     const QString third = mOAuthPage->WaitingForState();
     EXPECT_NE(second, third);
-    QCoreApplication::postEvent(signIn, new TOAuthCodeReceivedEvent(second, {QStringLiteral("stale"), {}, {}}));
-    QCoreApplication::postEvent(signIn, new TOAuthFailedEvent(second, {QStringLiteral("stale failure")}));
+    QCoreApplication::postEvent(mOAuthPage, new TOAuthCodeReceivedEvent(second, {QStringLiteral("stale"), {}, {}}));
+    QCoreApplication::postEvent(mOAuthPage, new TOAuthFailedEvent(second, {QStringLiteral("stale failure")}));
     QCoreApplication::processEvents();
     EXPECT_TRUE(sFake->RequestsTo("/oauth2/token").empty());
     EXPECT_EQ(mOAuthPage->WaitingForState(), third);
+    EXPECT_TRUE(mOAuthPage->Polling());
 
     // The sign-in in progress still completes, and only its state was asked for from then on.
     sFake->Server().ClearRequests();
     sFake->DeliverCode(third, QStringLiteral("fresh"), QString(), QString());
-    ASSERT_TRUE(WaitUntil([this] { return mOAuthPage->WaitingForState().isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([this] { return Idle(); }));
     const QStringList polled = sFake->PolledStates();
     EXPECT_EQ(QSet<QString>(polled.begin(), polled.end()), QSet<QString>{third});
     const auto tokens = sFake->RequestsTo("/oauth2/token");
@@ -360,7 +343,7 @@ TEST_F(OAuthPagesTest, WithoutTheApplicationsValuesOrABrowserNothingIsWaitedFor)
     Open("Teamleader");
     mOAuthPage->Button_ConnectClick();
     EXPECT_EQ(StatusText(), QStringLiteral("Unable to open the web browser"));
-    EXPECT_TRUE(mOAuthPage->WaitingForState().isEmpty());
+    EXPECT_FALSE(mOAuthPage->Polling());
     EXPECT_FALSE(mOAuthPage->Button_Connect->isHidden());
 
     SetBuildSecret(QStringLiteral("Teamleader.ClientSecret"), QString());
@@ -370,7 +353,7 @@ TEST_F(OAuthPagesTest, WithoutTheApplicationsValuesOrABrowserNothingIsWaitedFor)
     SetBuildSecret(QStringLiteral("Teamleader.ClientSecret"), QStringLiteral("teamleader-secret&=+"));
     EXPECT_EQ(StatusText(), QStringLiteral("Sign-in to Teamleader is not configured in this version"));
     EXPECT_EQ(mBrowser->Launches().size(), launched);
-    EXPECT_TRUE(mOAuthPage->WaitingForState().isEmpty());
+    EXPECT_FALSE(mOAuthPage->Polling());
 }
 
 TEST_F(OAuthPagesTest, LeavingThePageEndsTheSignIn) {
@@ -380,9 +363,9 @@ TEST_F(OAuthPagesTest, LeavingThePageEndsTheSignIn) {
         Open(identifier);
         mOAuthPage->show();
         mOAuthPage->Button_ConnectClick();
-        ASSERT_FALSE(mOAuthPage->WaitingForState().isEmpty());
+        ASSERT_TRUE(mOAuthPage->Polling());
         mOAuthPage->hide();
-        EXPECT_TRUE(mOAuthPage->WaitingForState().isEmpty());
+        EXPECT_FALSE(mOAuthPage->Polling());
         EXPECT_FALSE(mOAuthPage->Button_Connect->isHidden());
     }
 }
@@ -395,7 +378,7 @@ TEST_F(OAuthPagesTest, TheWaitingLabelCountsDotsAndAnExistingIntegrationNeedsANe
     mOAuthPage->SetDatasourceSettings({{QStringLiteral("RefreshToken"), QStringLiteral("old")}});
     EXPECT_EQ(changes, 1);
     EXPECT_FALSE(mOAuthPage->ReadyToProceed());
-    EXPECT_EQ(Text(mOAuthPage->DatasourceSettings()), QStringLiteral("RefreshToken=;AccessToken=;DatasourceVersion=3"));
+    EXPECT_EQ(SettingsBagText(mOAuthPage->DatasourceSettings()), QStringLiteral("RefreshToken=;AccessToken=;DatasourceVersion=3"));
     mOAuthPage->Button_ConnectClick();
     QStringList shown;
     for (int i = 0; i < 6; ++i) {

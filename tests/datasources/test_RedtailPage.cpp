@@ -4,7 +4,9 @@
 #include "Unit_WizardStepDataSourceSettingsRedtailFrame.h"
 
 #include "Unit_FakeOAuthVendor.h"
+#include "EventLoopWait.h"
 #include "QtPrinters.h"
+#include "SettingsBagText.h"
 
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "oauth/Unit_OAuthEndpoints.h"
@@ -24,13 +26,6 @@ using Settings = TVoxidra2014CommunicationIdentifierValueRecordArray;
 constexpr const char* kApiKey = "0A1B2C3D-0000-4000-8000-REDTAILKEY01";
 constexpr const char* kUser = "ann:smith ";
 constexpr const char* kPassword = "s3cret pass";
-
-QString Text(const Settings& aSettings) {
-    QStringList members;
-    for (const auto& setting : aSettings)
-        members << setting.Identifier + QLatin1Char('=') + VariantValueToText(setting.Value);
-    return members.join(QLatin1Char(';'));
-}
 
 class RedtailPageTest : public ::testing::Test {
 protected:
@@ -53,7 +48,7 @@ protected:
         ASSERT_TRUE(mPage);
         mPage->SetOnDatasourceRequestData(
             [this](QObject*, const QString&, const QString&, const Settings& aSettings, int32_t) {
-                mTestReads << Text(aSettings);
+                mTestReads << SettingsBagText(aSettings);
             });
         mPage->Initialize();
         mPage->ApplyStaticLanguage();
@@ -137,7 +132,7 @@ TEST_F(RedtailPageTest, AFailedSignInKeepsTheEarlierKey) {
     SignIn();
     mPage->DatasourceRequestDataResponse(QStringLiteral("preview failed"), nullptr);
     SignIn(kUser, "wrong");
-    EXPECT_EQ(Text(mPage->DatasourceSettings()), QStringLiteral("UserKey=KEY-1"));
+    EXPECT_EQ(SettingsBagText(mPage->DatasourceSettings()), QStringLiteral("UserKey=KEY-1"));
 }
 
 TEST_F(RedtailPageTest, AnUnreachableRedtailSaysSo) {
@@ -154,7 +149,7 @@ TEST_F(RedtailPageTest, AnExistingIntegrationShowsEmptyInputs) {
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(mPage->Edit_Username->text().isEmpty());
     EXPECT_FALSE(mPage->ReadyToProceed());
-    EXPECT_EQ(Text(mPage->DatasourceSettings()), QStringLiteral("UserKey="));
+    EXPECT_EQ(SettingsBagText(mPage->DatasourceSettings()), QStringLiteral("UserKey="));
 }
 
 } // namespace

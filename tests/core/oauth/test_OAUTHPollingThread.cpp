@@ -2,8 +2,10 @@
 #include "oauth/Unit_OAUTHPollingThread.h"
 #include "oauth/Unit_OAuthBrowser.h"
 #include "oauth/Unit_OAuthEndpoints.h"
+#include "oauth/Unit_OAuthRelaySignIn.h"
 #include "oauth/Unit_OAuthState.h"
 
+#include "EventLoopWait.h"
 #include "Unit_FakeOAuthVendor.h"
 
 #include <QCoreApplication>
@@ -44,17 +46,6 @@ protected:
         return QObject::event(aEvent);
     }
 };
-
-bool WaitUntil(const std::function<bool()>& aCondition, int aTimeoutMs = 15000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!aCondition()) {
-        if (timer.elapsed() > aTimeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    }
-    return true;
-}
 
 class OAuthPollingTest : public ::testing::Test {
 protected:
@@ -239,6 +230,48 @@ TEST_F(OAuthPollingTest, TheFakeBrowserDeliversTheCodeOfTheStateInTheAddress) {
     ASSERT_EQ(browser.Launches().size(), 1u);
     EXPECT_EQ(browser.Launches()[0].mProgram, QStringLiteral("/usr/bin/xdg-open"));
     EXPECT_EQ(browser.Launches()[0].mArguments, QStringList{address});
+}
+
+TEST_F(OAuthPollingTest, ASignInHandsOnOnlyTheAnswerOfItsOwnState) {
+    TFakeOAuthBrowser browser(*sRelay);
+    browser.SetCode(QString());
+    TOAuthRelaySignIn signIn;
+    QStringList heard;
+    signIn.SetOnCodeReceived([&](const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) { heard << "code " + aRecord.Code; });
+    signIn.SetOnFailed([&](const QString& aError) { heard << "failed " + aError; });
+    const auto address = [](const QString& aState) {
+        return QStringLiteral("https://vendor.example/auth?redirect_uri=https%3A%2F%2Fr.example%2Fwebapi%2Foauth2&state=") + aState;
+    };
+    ASSERT_TRUE(signIn.Start(address));
+    const QString first = signIn.WaitingForState();
+    EXPECT_EQ(browser.LastUrl(), address(first));
+    ASSERT_TRUE(signIn.Start(address));
+    const QString second = signIn.WaitingForState();
+    ASSERT_NE(first, second);
+    // The abandoned sign-in's answer was on its way; a code whose redirect names another state is no
+    // answer to this sign-in either.
+    QCoreApplication::postEvent(&signIn, new TOAuthCodeReceivedEvent(first, {QStringLiteral("stale"), {}, {}}));
+    QCoreApplication::postEvent(&signIn, new TOAuthFailedEvent(first, {QStringLiteral("stale")}));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(heard.isEmpty());
+    EXPECT_TRUE(signIn.Waiting());
+    QCoreApplication::postEvent(&signIn, new TOAuthCodeReceivedEvent(
+                                             second, {QStringLiteral("x"), {}, QStringLiteral("https://r/?code=x&amp;state=OTHER")}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(heard, QStringList{QStringLiteral("failed ")});
+    EXPECT_FALSE(signIn.Waiting());
+
+    heard.clear();
+    ASSERT_TRUE(signIn.Start(address));
+    sRelay->DeliverCode(signIn.WaitingForState(), QStringLiteral("good"), QString(),
+                        QStringLiteral("https://r/?code=good&state=") + signIn.WaitingForState());
+    ASSERT_TRUE(WaitUntil([&] { return !heard.isEmpty(); }));
+    EXPECT_EQ(heard, QStringList{QStringLiteral("code good")});
+    EXPECT_TRUE(signIn.WaitingForState().isEmpty());
+
+    browser.SetLaunchSucceeds(false);
+    EXPECT_FALSE(signIn.Start(address));
+    EXPECT_FALSE(signIn.Waiting());
 }
 
 TEST(OAuthBrowser, PrivateChromeFallsBackToTheDefaultBrowser) {
