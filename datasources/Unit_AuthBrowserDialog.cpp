@@ -1,6 +1,19 @@
 #include "Unit_AuthBrowserDialog.h"
 
-#include "Unit_ChromiumOAuthClientForm.h"
+#include "Unit_AuthBrowserModule.h"
+
+#include "https/Unit_CodeSignature.h"
+
+#include <QFile>
+#include <QMessageBox>
+#include <QPointer>
+#include <QWidget>
+
+#include <cerrno>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -9,12 +22,92 @@ TAuthBrowserDialogFactory& Factory() {
     return factory;
 }
 
+// The browser's module once loaded, or why it could not be.
+struct TBrowserModule {
+    TCreateAuthBrowserDialogFunction mCreate = nullptr;
+    QString mError;
+};
+
+QString LoadFailure(const QString& aPath, const QString& aWhy) {
+    return aPath + QStringLiteral(": ") + aWhy;
+}
+
+// Loads the module from the program's own folder only, and only when it carries an accepted
+// signature; like the HTTPS library, it is loaded through the descriptor that was checked, so the file
+// cannot be swapped in between. It is never unloaded: the windows it makes run its code.
+TBrowserModule LoadBrowserModule() {
+    TBrowserModule module;
+    const QString path = ExecutableFolderPath() + QString::fromLatin1(cAuthBrowserModuleFileName);
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        module.mError = LoadFailure(path, QString::fromLocal8Bit(std::strerror(errno)));
+        return module;
+    }
+    const TCodeSignatureCheck check = CheckDescriptorSignature(fd, path + QStringLiteral(".p7s"));
+    if (!check.mValid) {
+        module.mError = LoadFailure(path, QStringLiteral("invalid signature: ") + check.mError);
+    } else if (!AcceptedSignerNames().contains(check.mSignerName)) {
+        module.mError = LoadFailure(path, QStringLiteral("signed by \"%1\", who is not accepted").arg(check.mSignerName));
+    } else {
+        const QByteArray fdPath = "/proc/self/fd/" + QByteArray::number(fd);
+        if (void* handle = dlopen(fdPath.constData(), RTLD_NOW | RTLD_LOCAL)) {
+            module.mCreate = reinterpret_cast<TCreateAuthBrowserDialogFunction>(dlsym(handle, cAuthBrowserFactoryName));
+            if (!module.mCreate) {
+                module.mError = LoadFailure(path, QStringLiteral("no entry point %1").arg(QLatin1String(cAuthBrowserFactoryName)));
+                dlclose(handle);
+            }
+        } else {
+            module.mError = LoadFailure(path, QString::fromLocal8Bit(dlerror()));
+        }
+    }
+    close(fd);
+    return module;
+}
+
+const TBrowserModule& BrowserModule() {
+    static const TBrowserModule module = [] {
+        TBrowserModule loaded = LoadBrowserModule();
+        if (!loaded.mError.isEmpty())
+            qWarning("The in-app browser could not be loaded: %s", qUtf8Printable(loaded.mError));
+        return loaded;
+    }();
+    return module;
+}
+
+// Stands in for the browser when it cannot be made: says so and closes without reaching any address,
+// so the page reports the sign-in as not done, as it does when the user closes the browser.
+class TAuthBrowserUnavailableDialog : public IAuthBrowserDialog {
+public:
+    explicit TAuthBrowserUnavailableDialog(QWidget* aOwner)
+        : mOwner(aOwner) {}
+
+    void SetCaption(const QString& aCaption) override { mCaption = aCaption; }
+    void SetMessage(const QString&) override {}
+    void SetRedirectTest(TOAuthRedirectTest) override {}
+    void SetOnAfterRedirect(TOAuthClientFormRedirectEvent) override {}
+    void ShowModalWithURL(const QString&) override {
+        QMessageBox::critical(mOwner, mCaption,
+                              QStringLiteral("The sign-in window could not be opened: the program's browser "
+                                             "component is missing or damaged. Reinstalling the program "
+                                             "should mend it."));
+    }
+
+private:
+    QPointer<QWidget> mOwner;
+    QString mCaption;
+};
+
 } // namespace
 
 std::unique_ptr<IAuthBrowserDialog> CreateAuthBrowserDialog(QWidget* aOwner) {
     if (Factory())
         return Factory()(aOwner);
-    return std::make_unique<TChromiumOAuthClientForm>(aOwner);
+    if (const TCreateAuthBrowserDialogFunction create = BrowserModule().mCreate) {
+        if (IAuthBrowserDialog* dialog = create(aOwner))
+            return std::unique_ptr<IAuthBrowserDialog>(dialog);
+        qWarning("The in-app browser could not make its window");
+    }
+    return std::make_unique<TAuthBrowserUnavailableDialog>(aOwner);
 }
 
 void SetAuthBrowserDialogFactory(TAuthBrowserDialogFactory aFactory) {
