@@ -5,7 +5,9 @@
 #include "https/Unit_CodeSignature.h"
 
 #include <QFile>
+#include <QCoreApplication>
 #include <QMessageBox>
+#include <QOpenGLContext>
 #include <QPointer>
 #include <QWidget>
 
@@ -14,6 +16,10 @@
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
+
+// Qt Gui's setter of the context all OpenGL contexts share (exported, though not in its public
+// headers): what QGuiApplication calls at start when told to share contexts.
+Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* aContext);
 
 namespace {
 
@@ -30,6 +36,20 @@ struct TBrowserModule {
 
 QString LoadFailure(const QString& aPath, const QString& aWhy) {
     return aPath + QStringLiteral(": ") + aWhy;
+}
+
+// Qt WebEngine draws through a context shared with the program's windows, and crashes making its
+// first profile without one. Linked into the program, it has the application make that context at
+// start; loaded late, it is made here, just before the module, the way the application would.
+void PrepareBrowserGraphics() {
+    if (QOpenGLContext::globalShareContext())
+        return;
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    auto* context = new QOpenGLContext(QCoreApplication::instance());
+    context->setFormat(QSurfaceFormat::defaultFormat());
+    if (!context->create())
+        qWarning("No OpenGL context for the in-app browser: it draws without one");
+    qt_gl_set_global_share_context(context);
 }
 
 // Loads the module from the program's own folder only, and only when it carries an accepted
@@ -50,6 +70,7 @@ TBrowserModule LoadBrowserModule() {
         module.mError = LoadFailure(path, QStringLiteral("signed by \"%1\", who is not accepted").arg(check.mSignerName));
     } else {
         const QByteArray fdPath = "/proc/self/fd/" + QByteArray::number(fd);
+        PrepareBrowserGraphics();
         if (void* handle = dlopen(fdPath.constData(), RTLD_NOW | RTLD_LOCAL)) {
             module.mCreate = reinterpret_cast<TCreateAuthBrowserDialogFunction>(dlsym(handle, cAuthBrowserFactoryName));
             if (!module.mCreate) {
