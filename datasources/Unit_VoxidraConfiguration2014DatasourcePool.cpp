@@ -10,11 +10,14 @@
 #include "Unit_WizardStepDataSourceSettingsForthLIVEFrame.h"
 #include "Unit_WizardStepDataSourceSettingsInfusionSoftFrame.h"
 #include "Unit_WizardStepDataSourceSettingsKinabaseFrame.h"
+#include "Unit_WizardStepDataSourceSettingsMicrosoftFrames.h"
 #include "Unit_WizardStepDataSourceSettingsModesFrame.h"
 #include "Unit_WizardStepDataSourceSettingsOutreachFrame.h"
+#include "Unit_WizardStepDataSourceSettingsOwnClientOAuthFrames.h"
 #include "Unit_WizardStepDataSourceSettingsSalesforceFrame.h"
 #include "Unit_WizardStepDataSourceSettingsRedtailFrame.h"
 #include "Unit_WizardStepDataSourceSettingsSandayLIVEFrame.h"
+#include "Unit_WizardStepDataSourceSettingsServiceClientOAuthFrames.h"
 #include "Unit_WizardStepDataSourceSettingsSuiteCRMOnlineFrame.h"
 #include "Unit_WizardStepDataSourceSettingsTheOfficeManagerFrame.h"
 #include "Unit_WizardStepDataSourceSettingsVozeFrame.h"
@@ -61,7 +64,7 @@ constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool
     {1, "Act", "Act! Cloud", 0, &PageOf<TWizardStepDataSourceSettingsActFrame>},
     {2, "activecampaign simple", "ActiveCampaign", 0},
     {3, "AdminConsult", "Admin Consult", 0},
-    {4, "Adsolut", "Adsolut", 0},
+    {4, "Adsolut", "Adsolut", 0, &PageOf<TWizardStepDataSourceSettingsAdsolutFrame>},
     {5, "afasonline simple", "Afas Online", 0},
     {6, "afas simple", "Afas Profit", 0},
     {7, "Archie LIVE", "Archie", R::kLiveSearch},
@@ -75,10 +78,10 @@ constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool
     {15, "BoersWebCrm", "BoersWeb CRM", 0},
     {16, "Brightpearl", "Brightpearl", 0, &PageOf<TWizardStepDataSourceSettingsBrightpearlFrame>},
     {17, "Bullhorn", "Bullhorn", 0, &PageOf<TWizardStepDataSourceSettingsBullhornFrame>},
-    {18, "BusinessCentral", "Business Central", 0},
+    {18, "BusinessCentral", "Business Central", 0, &PageOf<TWizardStepDataSourceSettingsBusinessCentralFrame>},
     {19, "carerix", "Carerix", 0},
     {20, "Chatwoot", "Chatwoot", 0},
-    {21, "Clio", "Clio", 0},
+    {21, "Clio", "Clio", 0, &PageOf<TWizardStepDataSourceSettingsClioFrame>},
     {22, "Cobra LIVE", "Cobra", R::kLiveSearch},
     {23, "Comelit LIVE", "Comelit", R::kLiveSearch},
     {24, "connectwise simple", "ConnectWise", 0},
@@ -106,14 +109,14 @@ constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool
     {46, "Gripp", "Gripp", 0},
     {47, "GSuite", "GSuite", 0, &OAuthPage},
     {48, "HaloPSA", "HaloPSA", 0},
-    {49, "HelpScout", "HelpScout", 0},
+    {49, "HelpScout", "HelpScout", 0, &PageOf<TWizardStepDataSourceSettingsHelpScoutFrame>},
     {50, "highrise simple", "Highrise", 0},
     {51, "hubspot simple", "HubSpot", 0, &OAuthPage},
     {52, "Incwo", "Incwo", 0},
     {53, "Infolinq", "Infolinq", 0},
     {54, "Infusionsoft", "InfusionSoft", 0, &PageOf<TWizardStepDataSourceSettingsInfusionSoftFrame>},
     {55, "Insightly", "Insightly", 0},
-    {56, "Intercom", "Intercom", 0},
+    {56, "Intercom", "Intercom", 0, &PageOf<TWizardStepDataSourceSettingsIntercomFrame>},
     {57, "ITGlue", "ITGlue", 0},
     {58, "Karlia", "Karlia", 0},
     {59, "KidsVision LIVE", "KidsVision LIVE", R::kLiveSearch},
@@ -124,16 +127,16 @@ constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool
     {64, "Legalsense", "Legalsense", 0},
     {65, "Lightspeed", "Lightspeed", 0},
     {66, "Lime", "Lime", 0},
-    {67, "msdcrmonline odata simple", "Microsoft Dynamics Online", 0},
-    {68, "Moneybird", "Moneybird", 0},
-    {69, "MYOB", "MYOB", 0},
+    {67, "msdcrmonline odata simple", "Microsoft Dynamics Online", 0, &PageOf<TWizardStepDataSourceSettingsMicrosoftDynamicsOnlineFrame>},
+    {68, "Moneybird", "Moneybird", 0, &PageOf<TWizardStepDataSourceSettingsMoneybirdFrame>},
+    {69, "MYOB", "MYOB", 0, &PageOf<TWizardStepDataSourceSettingsMyobFrame>},
     {70, "MYOBAcumatica", "MYOB Acumatica", 0},
     {71, "myphoner", "MyPhoner", 0},
     {72, "Nanny4All", "Nanny4All", 0},
     {73, "NxtPeople LIVE", "NxtPeople", R::kLiveSearch},
     {74, "adodb", "ODBC connection", R::kBase | R::kLocalOnly | R::kTranslatedHeader},
     {75, "Odoo", "Odoo", 0},
-    {76, "Office", "Office", 0},
+    {76, "Office", "Office", 0, &PageOf<TWizardStepDataSourceSettingsOfficeFrame>},
     {77, "OnView", "OnView", 0},
     {78, "OpenDental", "OpenDental", 0},
     {79, "dossiflow", "Outlook", R::kLocalOnly},
@@ -144,7 +147,7 @@ constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool
     {84, "pipedrive simple", "Pipedrive", R::kHidden},
     {85, "pipelinedeals simple", "Pipeline Deals", 0},
     {86, "QuickBase", "QuickBase", 0},
-    {87, "QuickBooks", "QuickBooks", 0},
+    {87, "QuickBooks", "QuickBooks", 0, &PageOf<TWizardStepDataSourceSettingsQuickbooksFrame>},
     {88, "Redtail", "Redtail", 0, &PageOf<TWizardStepDataSourceSettingsRedtailFrame>},
     {89, "rpmtelco simple", "RPM Telco", 0},
     {90, "salesforce simple", "Salesforce", 0, &PageOf<TWizardStepDataSourceSettingsSalesforceFrame>},
@@ -152,11 +155,11 @@ constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool
     {92, "Sanday LIVE", "Sanday", R::kLiveSearch, &PageOf<TWizardStepDataSourceSettingsSandayLIVEFrame>},
     {93, "Sap", "SAP", 0},
     {94, "Scibu LIVE", "Scibu", R::kLiveSearch},
-    {95, "ServiceNow", "ServiceNow", 0},
+    {95, "ServiceNow", "ServiceNow", 0, &PageOf<TWizardStepDataSourceSettingsServiceNowFrame>},
     {96, "Sharpspring", "Sharpspring", 0},
     {97, "Shopify", "Shopify", 0},
     {98, "simplicate simple", "Simplicate", 0},
-    {99, "Smokeball", "Smokeball", 0},
+    {99, "Smokeball", "Smokeball", 0, &PageOf<TWizardStepDataSourceSettingsSmokeballFrame>},
     {100, "SnelStart", "SnelStart", 0},
     {101, "SugarCRMOnline", "Sugar CRM Online", 0},
     {102, "SuiteCRMOnline", "SuiteCRM Online", 0, &PageOf<TWizardStepDataSourceSettingsSuiteCRMOnlineFrame>},

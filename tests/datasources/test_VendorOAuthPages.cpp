@@ -1,0 +1,531 @@
+// The OAuth pages with a layout of their own: what their common sign-in does (Connect, the relay's
+// code, the exchange, the hand-over to the test read), and per page its address, token request,
+// settings and ready rule. The browser and the vendor are the fakes of tools/fake-cloud on loopback.
+
+#include "SettingsText.h"
+#include "Unit_VoxidraConfiguration2014DatasourcePool.h"
+#include "Unit_WizardStepDataSourceSettingsMicrosoftFrames.h"
+#include "Unit_WizardStepDataSourceSettingsOwnClientOAuthFrames.h"
+#include "Unit_WizardStepDataSourceSettingsServiceClientOAuthFrames.h"
+
+#include "Unit_FakeOAuthVendor.h"
+
+#include "https/Unit_HttpsWithCertCheck.h"
+#include "oauth/Unit_OAuthEndpoints.h"
+#include "records/Unit_IdentifierValueRecord.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using Settings = TVoxidra2014CommunicationIdentifierValueRecordArray;
+
+const QByteArray kMicrosoftToken = "/common/oauth2/v2.0/token";
+
+class VendorOAuthPages : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        InitHttps();
+        sVendor = new TFakeOAuthServer();
+        ASSERT_TRUE(sVendor->Start());
+        SetHttpsExtraCaFile(sVendor->CaFile());
+        SetOAuthRelayHost(sVendor->Host());
+        const QString host = sVendor->Host();
+        SetVendorHostOverrides({{QStringLiteral("MicrosoftLogin"), host},
+                                {QStringLiteral("AdsolutLogin"), host},
+                                {QStringLiteral("ClioUS"), host},
+                                {QStringLiteral("Moneybird"), host},
+                                {QStringLiteral("QuickBooksAppCenter"), host},
+                                {QStringLiteral("QuickBooksOAuth"), host},
+                                {QStringLiteral("MyobSecure"), host},
+                                {QStringLiteral("SmokeballAuth"), host}});
+        for (const char* vendor : {"Moneybird", "MYOB", "QuickBooks", "QuickBooksSandbox", "Intercom"}) {
+            SetBuildSecret(QString::fromLatin1(vendor) + QStringLiteral(".ClientId"), QString::fromLatin1(vendor) + QStringLiteral("-id"));
+            SetBuildSecret(QString::fromLatin1(vendor) + QStringLiteral(".ClientSecret"), QString::fromLatin1(vendor) + QStringLiteral("-secret"));
+        }
+        SetBuildSecret(QStringLiteral("Smokeball.ClientId"), QStringLiteral("smokeball-id"));
+        SetBuildSecret(QStringLiteral("Microsoft.ClientId"), QStringLiteral("0a1b2c3d-0000-4000-8000-00000000abcd"));
+        SetBuildSecret(QStringLiteral("Microsoft.ClientSecret"), QStringLiteral("ms&secret=1"));
+    }
+    static void TearDownTestSuite() {
+        SetVendorHostOverrides({});
+        delete sVendor;
+        sVendor = nullptr;
+    }
+    void SetUp() override {
+        sVendor->Server().ClearRequests();
+        sVendor->SetTokenAnswer(kMicrosoftToken, R"({"access_token":"A","refresh_token":"R"})");
+    }
+
+    template <class TPage>
+    TPage* Open(const char* aIdentifier) {
+        mPage.reset(mPool.CreateWizardStepFrame(QString::fromLatin1(aIdentifier), nullptr));
+        EXPECT_TRUE(mPage) << aIdentifier;
+        if (!mPage)
+            return nullptr;
+        mPage->SetOnCommandNext([this](QObject*, bool) { mNextSettings << SettingsText(mPage->DatasourceSettings()); });
+        mPage->SetOnStateChanged([this](QObject*) { ++mStateChanges; });
+        mPage->Initialize();
+        mPage->ApplyStaticLanguage();
+        auto* page = dynamic_cast<TPage*>(mPage.get());
+        EXPECT_TRUE(page) << aIdentifier;
+        return page;
+    }
+    // Connects and waits until the code has come back from the relay and been exchanged.
+    void SignIn(TWizardStepDataSourceSettingsVendorOAuthFrame* aPage) {
+        aPage->Button_Connect->click();
+        ASSERT_TRUE(aPage->Polling()) << aPage->StateText().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([aPage] { return !aPage->Polling() && !aPage->Exchanging(); }, 15000));
+    }
+    QString Relay() const { return QStringLiteral("https://") + sVendor->Host() + QStringLiteral("/webapi/oauth2"); }
+    QString Login() const { return QStringLiteral("https://") + sVendor->Host(); }
+
+    static TFakeOAuthServer* sVendor;
+    TVoxidraConfiguration2014DatasourcePool mPool;
+    TFakeOAuthBrowser mBrowser{*sVendor};
+    std::unique_ptr<TWizardStepDataSourceSettingsFrame> mPage;
+    QStringList mNextSettings;
+    int mStateChanges = 0;
+};
+TFakeOAuthServer* VendorOAuthPages::sVendor = nullptr;
+
+// --- the common sign-in -------------------------------------------------------------------------------
+
+TEST_F(VendorOAuthPages, ASignInHandsTheTokensToTheTestReadAndThenForgetsTheAccessToken) {
+    auto* page = Open<TWizardStepDataSourceSettingsBusinessCentralFrame>("BusinessCentral");
+    ASSERT_TRUE(page);
+    // A code with reserved characters reaches Microsoft encoded once, not as "%252F".
+    mBrowser.SetCode(QStringLiteral("0.A/b+c=="));
+    SignIn(page);
+    const QString state = sVendor->PolledStates().value(0);
+    EXPECT_EQ(state.size(), 40);
+    EXPECT_EQ(mBrowser.LastUrl(),
+              Login() + QStringLiteral("/common/oauth2/v2.0/authorize?client_id=0a1b2c3d-0000-4000-8000-00000000abcd"
+                                       "&redirect_uri=") + PercentEncode(Relay()) + QStringLiteral("&state=") + state +
+                  QStringLiteral("&response_type=code&response_mode=query"
+                                 "&scope=offline_access+https://api.businesscentral.dynamics.com/user_impersonation"));
+    const auto requests = sVendor->RequestsTo(kMicrosoftToken);
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].mBody, "client_id=0a1b2c3d-0000-4000-8000-00000000abcd&client_secret=ms%26secret%3D1"
+                                 "&redirect_uri=" + PercentEncode(Relay()).toLatin1() +
+                                 "&grant_type=authorization_code&code=0.A%2Fb%2Bc%3D%3D");
+    EXPECT_EQ(page->StateText(), QStringLiteral("Business Central connection token received succesfully"));
+    ASSERT_EQ(mNextSettings.size(), 1);
+    EXPECT_EQ(mNextSettings[0],
+              QStringLiteral("PopUpUrlBase=https://businesscentral.dynamics.com/;AccessToken=A;RefreshToken=R"));
+    EXPECT_EQ(SettingsText(page->DatasourceSettings()),
+              QStringLiteral("PopUpUrlBase=https://businesscentral.dynamics.com/;AccessToken=;RefreshToken=R"))
+        << "the stored integration carries only the refresh token";
+    EXPECT_TRUE(page->Button_Connect->isVisible() || !page->Button_StopWaiting->isVisible());
+}
+
+TEST_F(VendorOAuthPages, ASignInWhoseRuleIsNotMetKeepsItsTokensAndStays) {
+    auto* page = Open<TWizardStepDataSourceSettingsBusinessCentralFrame>("BusinessCentral");
+    ASSERT_TRUE(page);
+    page->Edit_PopupDomain->setText(QStringLiteral(" "));
+    page->Edit_PopupDomain->clear();
+    EXPECT_FALSE(page->Button_Connect->isEnabled());
+    page->Edit_PopupDomain->setText(QStringLiteral("  "));
+    EXPECT_FALSE(page->Button_Connect->isEnabled()) << "blanks only are no address";
+    page->Button_Connect->setEnabled(true);
+    page->Edit_PopupDomain->blockSignals(true);
+    page->Edit_PopupDomain->clear();
+    page->Edit_PopupDomain->blockSignals(false);
+    SignIn(page);
+    EXPECT_EQ(page->StateText(), QStringLiteral("Business Central connection token received succesfully"));
+    EXPECT_TRUE(mNextSettings.isEmpty());
+    EXPECT_EQ(page->AccessToken(), QStringLiteral("A"));
+}
+
+TEST_F(VendorOAuthPages, AFailedExchangeEndsWithTheConnectTextAndNoTokens) {
+    struct Case {
+        const char* mName;
+        QByteArray mAnswer;
+        int mStatus;
+    };
+    const Case cases[] = {
+        {"refused", R"({"error":"invalid_grant"})", 400},
+        {"not JSON", "<html>", 200},
+        {"no access token", R"({"refresh_token":"R"})", 200},
+    };
+    for (const Case& c : cases) {
+        auto* page = Open<TWizardStepDataSourceSettingsBusinessCentralFrame>("BusinessCentral");
+        ASSERT_TRUE(page);
+        sVendor->SetTokenAnswer(kMicrosoftToken, c.mAnswer, c.mStatus);
+        SignIn(page);
+        EXPECT_EQ(page->StateText(), QStringLiteral("Unable to connect. Please check your username/password")) << c.mName;
+        EXPECT_TRUE(mNextSettings.isEmpty()) << c.mName;
+        EXPECT_FALSE(page->ReadyToProceed()) << c.mName;
+    }
+}
+
+TEST_F(VendorOAuthPages, AnEmptyCodeIsNotExchanged) {
+    auto* page = Open<TWizardStepDataSourceSettingsOfficeFrame>("Office");
+    ASSERT_TRUE(page);
+    mBrowser.SetCode(QString());
+    page->Button_Connect->click();
+    const QString state = page->WaitingForState();
+    page->Button_Connect->click();
+    // The relay's answer for the sign-in the page waits for carries no code.
+    TOAuthCodeReceivedEvent empty(page->WaitingForState(), TOAUTHPollingThreadCodeReceivedMessageRecord{});
+    QCoreApplication::sendEvent(page, &empty);
+    EXPECT_FALSE(page->Polling());
+    EXPECT_FALSE(page->Exchanging());
+    EXPECT_EQ(page->StateText(), QStringLiteral("Unable to connect. Please check your username/password"));
+    EXPECT_NE(page->WaitingForState(), state) << "every Connect draws a new state";
+}
+
+TEST_F(VendorOAuthPages, ACodeAfterThePageWasLeftMovesNothing) {
+    auto* page = Open<TWizardStepDataSourceSettingsOfficeFrame>("Office");
+    ASSERT_TRUE(page);
+    page->show();
+    mBrowser.SetCode(QString());
+    page->Button_Connect->click();
+    ASSERT_TRUE(page->Polling());
+    const QString state = page->WaitingForState();
+    page->hide();
+    EXPECT_FALSE(page->Polling()) << "a page that is left stops waiting";
+    TOAUTHPollingThreadCodeReceivedMessageRecord record;
+    record.Code = QStringLiteral("late");
+    TOAuthCodeReceivedEvent late(state, record);
+    QCoreApplication::sendEvent(page, &late);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page->Exchanging());
+    EXPECT_TRUE(mNextSettings.isEmpty());
+}
+
+TEST_F(VendorOAuthPages, ConnectTwiceWaitsForTheSecondStateOnlyAndCancelEndsTheWait) {
+    auto* page = Open<TWizardStepDataSourceSettingsOfficeFrame>("Office");
+    ASSERT_TRUE(page);
+    // The browser never comes back, so the page keeps waiting.
+    mBrowser.SetCode(QString());
+    page->Button_Connect->click();
+    const QString first = page->WaitingForState();
+    page->Button_Connect->click();
+    const QString second = page->WaitingForState();
+    EXPECT_NE(first, second);
+    EXPECT_TRUE(page->Polling());
+    page->Button_StopWaiting->click();
+    EXPECT_FALSE(page->Polling());
+    EXPECT_FALSE(page->Label_WaitingForOAUTHVerification->isVisibleTo(page));
+    EXPECT_FALSE(page->Button_Connect->isHidden());
+}
+
+// --- the Microsoft pages ------------------------------------------------------------------------------
+
+TEST(DynamicsServiceUrl, NormalisesTheOrganisationAddress) {
+    struct Case {
+        const char* mTyped;
+        const char* mUrl;
+        bool mUsable;
+    };
+    const Case cases[] = {
+        {"  HTTPS://Contoso.crm4.Dynamics.com  ", "https://contoso.crm4.dynamics.com/", true},
+        {"contoso.crm.dynamics.com/api/data/v9.2/", "https://contoso.crm.dynamics.com/", true},
+        {"http://contoso.crm.dynamics.com", "https://contoso.crm.dynamics.com/", true},
+        {"contoso.example.org/path", "https://contoso.example.org/path/", false},
+        {"contoso", "https://contoso/", true},
+        {"contoso&prompt=none#.dynamics.com", "https://contoso&prompt=none#.dynamics.com/", false},
+        {"   ", "", false},
+    };
+    for (const Case& c : cases) {
+        const QString url = DynamicsServiceUrl(QString::fromLatin1(c.mTyped));
+        EXPECT_EQ(url, QString::fromLatin1(c.mUrl)) << c.mTyped;
+        EXPECT_EQ(IsDynamicsServiceUrl(url), c.mUsable) << c.mTyped;
+    }
+}
+
+TEST_F(VendorOAuthPages, DynamicsSignsInForTheNormalisedOrganisation) {
+    auto* page = Open<TWizardStepDataSourceSettingsMicrosoftDynamicsOnlineFrame>("msdcrmonline odata simple");
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->Button_Connect->isEnabled());
+    page->Edit_ServiceUrl->setText(QStringLiteral("   "));
+    EXPECT_FALSE(page->Button_Connect->isEnabled());
+    EXPECT_EQ(SettingsText(page->DatasourceSettings()), QStringLiteral("ServiceUrl=;AccessToken=;RefreshToken="));
+    page->Edit_ServiceUrl->setText(QStringLiteral("Contoso.crm4.dynamics.com/main.aspx"));
+    ASSERT_TRUE(page->Button_Connect->isEnabled());
+    SignIn(page);
+    EXPECT_EQ(mBrowser.LastUrl(),
+              Login() + QStringLiteral("/common/oauth2/v2.0/authorize?client_id=0a1b2c3d-0000-4000-8000-00000000abcd"
+                                       "&redirect_uri=") + PercentEncode(Relay()) +
+                  QStringLiteral("&scope=offline_access+https://contoso.crm4.dynamics.com//user_impersonation&state=") +
+                  sVendor->PolledStates().value(0) + QStringLiteral("&response_type=code&response_mode=query&prompt=login"));
+    EXPECT_EQ(page->StateText(), QStringLiteral("Dynamics connection token received succesfully"));
+    EXPECT_EQ(mNextSettings.value(0),
+              QStringLiteral("ServiceUrl=https://contoso.crm4.dynamics.com/;AccessToken=A;RefreshToken=R"));
+}
+
+TEST_F(VendorOAuthPages, OfficeAsksForTheContactsAndIsNotReadyAfterReopening) {
+    auto* page = Open<TWizardStepDataSourceSettingsOfficeFrame>("Office");
+    ASSERT_TRUE(page);
+    page->SetDatasourceSettings({{QStringLiteral("RefreshToken"), QStringLiteral("old")}});
+    EXPECT_FALSE(page->ReadyToProceed());
+    SignIn(page);
+    EXPECT_TRUE(mBrowser.LastUrl().endsWith(
+        QStringLiteral("&response_type=code&response_mode=query&scope=https://graph.microsoft.com/contacts.read+"
+                       "https://graph.microsoft.com/user.read+offline_access")))
+        << mBrowser.LastUrl().toStdString();
+    EXPECT_EQ(page->StateText(), QStringLiteral("Office connection token received succesfully"));
+    EXPECT_EQ(mNextSettings.value(0), QStringLiteral("RefreshToken=R;AccessToken=A"));
+}
+
+TEST_F(VendorOAuthPages, BusinessCentralRestoresItsAddressAndTheDesignValueWhenMissing) {
+    auto* page = Open<TWizardStepDataSourceSettingsBusinessCentralFrame>("BusinessCentral");
+    ASSERT_TRUE(page);
+    page->SetDatasourceSettings({{QStringLiteral("PopUpUrlBase"), QStringLiteral("https://bc.example/")},
+                                 {QStringLiteral("RefreshToken"), QStringLiteral("old")}});
+    EXPECT_EQ(page->Edit_PopupDomain->text(), QStringLiteral("https://bc.example/"));
+    EXPECT_FALSE(page->ReadyToProceed()) << "tokens are never restored";
+    page->SetDatasourceSettings({});
+    EXPECT_EQ(page->Edit_PopupDomain->text(), QStringLiteral("https://businesscentral.dynamics.com/"));
+}
+
+TEST_F(VendorOAuthPages, TheWaitingLabelCyclesThroughFiveDotCounts) {
+    auto* page = Open<TWizardStepDataSourceSettingsOfficeFrame>("Office");
+    ASSERT_TRUE(page);
+    mBrowser.SetCode(QString());
+    page->show();
+    page->Button_Connect->click();
+    QStringList texts;
+    for (int i = 0; i < 6; ++i) {
+        page->SecondTick();
+        texts << page->Label_WaitingForOAUTHVerification->text().mid(30);
+    }
+    EXPECT_EQ(texts, QStringList({".", "..", "...", "....", "", "."}));
+    page->hide();
+}
+
+// --- the pages on the user's own client -----------------------------------------------------------------
+
+TEST_F(VendorOAuthPages, AdsolutSignsInWithTheTypedClientByBasicAuthentication) {
+    auto* page = Open<TWizardStepDataSourceSettingsAdsolutFrame>("Adsolut");
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(page->Button_Connect->isEnabled());
+    EXPECT_EQ(page->Edit_ClientSecret->echoMode(), QLineEdit::Password);
+    page->Edit_ClientId->setText(QStringLiteral("my-client"));
+    EXPECT_FALSE(page->Button_Connect->isEnabled());
+    page->Edit_ClientSecret->setText(QStringLiteral("s3cr+t"));
+    ASSERT_TRUE(page->Button_Connect->isEnabled());
+    sVendor->SetTokenAnswer("/auth/core/connect/token", R"({"access_token":"A","refresh_token":"R"})");
+    mBrowser.SetCode(QStringLiteral("c/1"));
+    SignIn(page);
+    EXPECT_TRUE(mBrowser.LastUrl().startsWith(
+        Login() + QStringLiteral("/auth/core/connect/authorize?response_type=code&client_id=my-client&scope=IDLang%20WK.")))
+        << mBrowser.LastUrl().toStdString();
+    EXPECT_TRUE(mBrowser.LastUrl().endsWith(QStringLiteral("%20profile&redirect_uri=") + Relay() + QStringLiteral("&state=") +
+                                            sVendor->PolledStates().value(0)));
+    const auto requests = sVendor->RequestsTo("/auth/core/connect/token");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].mBody, "client_id=my-client&client_secret=s3cr%2Bt&grant_type=authorization_code&code=c%2F1"
+                                 "&redirect_uri=" + PercentEncode(Relay()).toLatin1());
+    EXPECT_EQ(requests[0].Header("Authorization"), "Basic " + QByteArray("my-client:s3cr+t").toBase64());
+    EXPECT_EQ(mNextSettings.value(0), QStringLiteral("ClientId=my-client;ClientSecret=s3cr+t;AccessToken=A;RefreshToken=R"));
+}
+
+TEST_F(VendorOAuthPages, ClioKeepsOnlyTheRefreshTokenAndEncodesEachValueOfItsBody) {
+    auto* page = Open<TWizardStepDataSourceSettingsClioFrame>("Clio");
+    ASSERT_TRUE(page);
+    page->SetDatasourceSettings({{QStringLiteral("Domain"), QStringLiteral("eu")},
+                                 {QStringLiteral("ClientID"), QStringLiteral("clio id")},
+                                 {QStringLiteral("ClientSecret"), QStringLiteral("a&b=c")}});
+    EXPECT_EQ(page->ComboBox_Domain->currentIndex(), 0) << "a region code in lower case is not one";
+    ASSERT_TRUE(page->Button_Connect->isEnabled());
+    sVendor->SetTokenAnswer("/oauth/token", R"({"access_token":"A","refresh_token":"R"})");
+    SignIn(page);
+    EXPECT_EQ(mBrowser.LastUrl(), Login() + QStringLiteral("/oauth/authorize?response_type=code&client_id=clio%20id"
+                                                           "&redirect_uri=") + Relay() + QStringLiteral("&state=") +
+                                      sVendor->PolledStates().value(0));
+    const auto requests = sVendor->RequestsTo("/oauth/token");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].mBody, "grant_type=authorization_code&client_id=clio%20id&client_secret=a%26b%3Dc"
+                                 "&code=fake-code&redirect_uri=" + PercentEncode(Relay()).toLatin1());
+    EXPECT_EQ(page->StateText(), QStringLiteral("Clio connection token received succesfully"));
+    EXPECT_EQ(mNextSettings.value(0), QStringLiteral("Domain=US;ClientID=clio id;ClientSecret=a&b=c;RefreshToken=R"));
+    const int before = mStateChanges;
+    page->Edit_ClientSecret->clear();
+    EXPECT_GT(mStateChanges, before) << "emptying the secret tells the wizard";
+    EXPECT_FALSE(page->ReadyToProceed());
+}
+
+TEST(ServiceNowInstanceUrl, MakesTheInstanceAddressOfWhatWasTyped) {
+    struct Case {
+        const char* mTyped;
+        const char* mUrl;
+        bool mUsable;
+    };
+    const Case cases[] = {
+        {"Acme", "https://acme.service-now.com", true},
+        {"  https://ACME.service-now.com/  ", "https://acme.service-now.com", true},
+        {"http://acme", "https://acme.service-now.com", true},
+        {"https://*****.service-now.com", "https://*****.service-now.com", false},
+        {"evil.example/x?", "https://evil.example/x?.service-now.com", false},
+        {"user@evil.example#", "https://user@evil.example#.service-now.com", false},
+        {" ", "", false},
+    };
+    for (const Case& c : cases) {
+        const QString url = ServiceNowInstanceUrl(QString::fromLatin1(c.mTyped));
+        EXPECT_EQ(url, QString::fromLatin1(c.mUrl)) << c.mTyped;
+        EXPECT_EQ(IsServiceNowInstanceUrl(url), c.mUsable) << c.mTyped;
+    }
+}
+
+TEST_F(VendorOAuthPages, ServiceNowStoresTheDomainAsTypedAndItsExampleIsNoInput) {
+    auto* page = Open<TWizardStepDataSourceSettingsServiceNowFrame>("ServiceNow");
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->Edit_Domain->text().isEmpty());
+    EXPECT_FALSE(page->Edit_Domain->placeholderText().isEmpty());
+    page->SetDatasourceSettings({{QStringLiteral("Domain"), QStringLiteral(" Acme/ ")},
+                                 {QStringLiteral("TableName"), QStringLiteral("sys_user")},
+                                 {QStringLiteral("ClientID"), QStringLiteral("id")},
+                                 {QStringLiteral("ClientSecret"), QStringLiteral("secret")}});
+    EXPECT_TRUE(page->Button_Connect->isEnabled());
+    EXPECT_EQ(SettingsText(page->DatasourceSettings()),
+              QStringLiteral("Domain= Acme/ ;AccessToken=;RefreshToken=;TableName=sys_user;ClientID=id;ClientSecret=secret"));
+    page->Edit_TableName->setText(QStringLiteral("  "));
+    EXPECT_FALSE(page->Button_Connect->isEnabled());
+}
+
+// --- the pages on the service's own client ------------------------------------------------------------
+
+TEST_F(VendorOAuthPages, MoneybirdSendsItsTokenRequestAsJson) {
+    auto* page = Open<TWizardStepDataSourceSettingsMoneybirdFrame>("Moneybird");
+    ASSERT_TRUE(page);
+    sVendor->SetTokenAnswer("/oauth/token", R"({"access_token":"A","refresh_token":"R"})");
+    mBrowser.SetCode(QStringLiteral("m\"1"));
+    SignIn(page);
+    EXPECT_EQ(mBrowser.LastUrl(), Login() + QStringLiteral("/oauth/authorize?client_id=Moneybird-id&redirect_uri=") + Relay() +
+                                      QStringLiteral("&response_type=code&state=") + sVendor->PolledStates().value(0));
+    const auto requests = sVendor->RequestsTo("/oauth/token");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].mBody.toStdString(), "{\"client_id\":\"Moneybird-id\",\"client_secret\":\"Moneybird-secret\","
+                                 "\"grant_type\":\"authorization_code\",\"code\":\"m\\\"1\",\"redirect_uri\":\"" +
+                                     Relay().replace(QStringLiteral("/"), QStringLiteral("\\/")).toStdString() + "\"}")
+        << "the program's JSON writer escapes every \"/\"";
+    EXPECT_EQ(requests[0].Header("Content-Type"), "application/json");
+    EXPECT_EQ(mNextSettings.value(0), QStringLiteral("RefreshToken=R;AccessToken=A"));
+}
+
+TEST(MyobBusinessId, FindsTheBusinessInTheReturnedAddress) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://relay/webapi/oauth2?code=c&businessId=b%201&state=s", "b%201"},
+        {"https://relay/webapi/oauth2?code=c&businessid=b2", "b2"},
+        {"https://relay/webapi/oauth2?code=c&amp;businessId=b3", "b3"},
+        {"https://relay/webapi/oauth2?code=c&xbusinessId=b4", ""},
+        {"https://relay/webapi/oauth2?code=c", ""},
+        {"no query&businessId=b5", ""},
+    };
+    for (const auto& [url, id] : cases)
+        EXPECT_EQ(MyobBusinessId(QString::fromLatin1(url)), QString::fromLatin1(id)) << url;
+}
+
+TEST(QuickbooksCompanyId, FindsTheRealmInTheReturnedAddress) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"https://relay/webapi/oauth2?realmId=123&code=c", "123"},
+        {"https://relay/webapi/oauth2?code=c&amp;realmId=456", "456"},
+        {"https://relay/webapi/oauth2?code=c%26realmId%3D789", "789"},
+        {"https://relay/webapi/oauth2?code=c&RealmId=1", ""},
+    };
+    for (const auto& [url, id] : cases)
+        EXPECT_EQ(QuickbooksCompanyId(QString::fromLatin1(url)), QString::fromLatin1(id)) << url;
+}
+
+TEST_F(VendorOAuthPages, MyobWithoutABusinessExchangesNoCode) {
+    auto* page = Open<TWizardStepDataSourceSettingsMyobFrame>("MYOB");
+    ASSERT_TRUE(page);
+    sVendor->SetTokenAnswer("/oauth2/v1/authorize", R"({"access_token":"A","refresh_token":"R"})");
+    SignIn(page);
+    EXPECT_EQ(page->StateText(), QStringLiteral("OAUTH request did not return businessId parameter"));
+    EXPECT_TRUE(sVendor->RequestsTo("/oauth2/v1/authorize").empty());
+    mBrowser.SetRedirectExtra(QStringLiteral("&businessid=B-1"));
+    page->ComboBox_Region->setCurrentIndex(1);
+    SignIn(page);
+    EXPECT_EQ(page->StateText(), QStringLiteral("MYOB connection token received succesfully"));
+    EXPECT_EQ(mNextSettings.value(0), QStringLiteral("BusinessId=B-1;AccessToken=A;RefreshToken=R;Country=nz"));
+    mBrowser.SetRedirectExtra(QString());
+}
+
+TEST_F(VendorOAuthPages, QuickbooksExchangesAtTheApplicationChosenAtConnect) {
+    auto* page = Open<TWizardStepDataSourceSettingsQuickbooksFrame>("QuickBooks");
+    ASSERT_TRUE(page);
+    sVendor->SetTokenAnswer("/oauth2/v1/tokens/bearer", R"({"access_token":"A","refresh_token":"R"})");
+    mBrowser.SetRedirectExtra(QStringLiteral("&realmId=42"));
+    page->CheckBox_Sandbox->setChecked(true);
+    mBrowser.SetCode(QString());
+    page->Button_Connect->click();
+    EXPECT_TRUE(mBrowser.LastUrl().startsWith(Login() + QStringLiteral("/connect/oauth2?client_id=QuickBooksSandbox-id&redirect_uri=") +
+                                              PercentEncode(Relay()) +
+                                              QStringLiteral("&response_type=code&scope=com.intuit.quickbooks.accounting&state=")));
+    // The box changes while the browser is out; the code belongs to the sandbox application.
+    page->CheckBox_Sandbox->setChecked(false);
+    TOAUTHPollingThreadCodeReceivedMessageRecord record;
+    record.Code = QStringLiteral("q1");
+    record.ResponseUrl = Relay() + QStringLiteral("?code=q1&state=") + page->WaitingForState() + QStringLiteral("&realmId=42");
+    TOAuthCodeReceivedEvent code(page->WaitingForState(), record);
+    QCoreApplication::sendEvent(page, &code);
+    ASSERT_TRUE(QTest::qWaitFor([page] { return !page->Exchanging(); }, 15000));
+    const auto requests = sVendor->RequestsTo("/oauth2/v1/tokens/bearer");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Header("Authorization"),
+              "Basic " + QByteArray("QuickBooksSandbox-id:QuickBooksSandbox-secret").toBase64());
+    EXPECT_EQ(requests[0].mBody, "grant_type=authorization_code&code=q1&redirect_uri=" + PercentEncode(Relay()).toLatin1());
+    EXPECT_EQ(mNextSettings.value(0).toStdString(), "RefreshToken=R;AccessToken=A;CompanyId=42;SandBox=True");
+    mBrowser.SetRedirectExtra(QString());
+}
+
+TEST_F(VendorOAuthPages, SmokeballSignsInWithoutASecretAndStoresItsRegion) {
+    auto* page = Open<TWizardStepDataSourceSettingsSmokeballFrame>("Smokeball");
+    ASSERT_TRUE(page);
+    page->ComboBox_Region->setCurrentIndex(-1);
+    page->Edit_HostUrl->setText(QStringLiteral("https://app.smokeball.example"));
+    sVendor->SetTokenAnswer("/oauth2/token", R"({"access_token":"A","refresh_token":"R"})");
+    SignIn(page);
+    EXPECT_EQ(mBrowser.LastUrl(), Login() + QStringLiteral("/oauth2/authorize?client_id=smokeball-id&redirect_uri=") + Relay() +
+                                      QStringLiteral("&state=") + sVendor->PolledStates().value(0) +
+                                      QStringLiteral("&response_type=code"));
+    const auto requests = sVendor->RequestsTo("/oauth2/token");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].mBody, "client_id=smokeball-id&redirect_uri=" + PercentEncode(Relay()).toLatin1() +
+                                     "&grant_type=authorization_code&code=fake-code");
+    EXPECT_EQ(page->StateText(), QStringLiteral("Smokeball connection token received succesfully"));
+    EXPECT_EQ(mNextSettings.value(0),
+              QStringLiteral("HostUrl=https://app.smokeball.example;Region=US;AccessToken=A;RefreshToken=R"));
+}
+
+TEST_F(VendorOAuthPages, IntercomListsOnlyServersWhosePrefixMakesAHostAndKeepsItsToken) {
+    auto* page = Open<TWizardStepDataSourceSettingsIntercomFrame>("Intercom");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->WaitingForInfo(), QStringLiteral("Servers"));
+    const int before = mStateChanges;
+    page->Button_ConnectClick();
+    EXPECT_TRUE(mBrowser.Launches().empty()) << "no server, nothing to open";
+    EXPECT_GT(mStateChanges, before);
+    const std::optional<TJsonValue> answer = ParseJson(QStringLiteral(
+        R"({"Result":[{"Country":"US","BaseUrlPrefix":""},{"Country":"EU","BaseUrlPrefix":"eu."},)"
+        R"({"Country":"Evil","BaseUrlPrefix":"evil.example/#"},{"Country":"At","BaseUrlPrefix":"x@y."}]})"));
+    ASSERT_TRUE(answer);
+    page->DatasourceRequestInfoResponse(QString(), &*answer);
+    ASSERT_EQ(page->ComboBox_Server->count(), 2);
+    EXPECT_EQ(page->ComboBox_Server->itemText(1), QStringLiteral("EU (eu.)"));
+    page->ComboBox_Server->setCurrentIndex(1);
+    mBrowser.SetCode(QString());
+    page->Button_ConnectClick();
+    EXPECT_EQ(mBrowser.LastUrl(), QStringLiteral("https://app.eu.intercom.com/oauth?client_id=Intercom-id&state=") +
+                                      page->WaitingForState());
+    page->StopPolling();
+    EXPECT_EQ(SettingsText(page->DatasourceSettings()), QStringLiteral("AccessToken=;BaseUrlPrefix=eu."));
+    page->ApplyReturnedDatasourceSettings({{QStringLiteral("AccessToken"), QStringLiteral("T2")}});
+    page->ApplyReturnedDatasourceSettings({{QStringLiteral("Other"), QStringLiteral("x")}});
+    EXPECT_EQ(page->AccessToken(), QStringLiteral("T2")) << "a preview without a token keeps the one there is";
+}
+
+} // namespace
