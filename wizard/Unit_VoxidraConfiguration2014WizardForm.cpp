@@ -355,7 +355,12 @@ void TVoxidraConfiguration2014WizardForm::AddStepFrame(TWizardStepFrame* aStep) 
 }
 
 void TVoxidraConfiguration2014WizardForm::WireStepFrame(TWizardStepFrame* aStep) {
-    aStep->SetOnCommandNext([this](QObject*, bool aFlag) { StepNext(aFlag); });
+    // Only the step on show moves the wizard: an answer that reaches a step the user has left (a
+    // sign-in or a test read finishing late) must not move on from another one.
+    aStep->SetOnCommandNext([this](QObject* aSender, bool aFlag) {
+        if (aSender == VisibleStepFrame())
+            StepNext(aFlag);
+    });
     aStep->SetOnDatasourceRequestData([this](QObject*, const QString& aType, const QString& aRequestId,
                                              const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
                                              int32_t aCount) {

@@ -36,10 +36,15 @@ class VendorOAuthPages : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         InitHttps();
-        sVendor = new TFakeOAuthServer();
+        // Hosts built from what the user typed or the service sent reach the fake by name.
+        sVendor = new TFakeOAuthServer(
+            {QStringLiteral("acme.service-now.com"), QStringLiteral("api.eu.intercom.io"), QStringLiteral("auth.smokeball.com.au")});
         ASSERT_TRUE(sVendor->Start());
         SetHttpsExtraCaFile(sVendor->CaFile());
         SetOAuthRelayHost(sVendor->Host());
+        SetVendorHttpConnectTo({sVendor->ConnectTo(QStringLiteral("acme.service-now.com")),
+                                sVendor->ConnectTo(QStringLiteral("api.eu.intercom.io")),
+                                sVendor->ConnectTo(QStringLiteral("auth.smokeball.com.au"))});
         const QString host = sVendor->Host();
         SetVendorHostOverrides({{QStringLiteral("MicrosoftLogin"), host},
                                 {QStringLiteral("AdsolutLogin"), host},
@@ -48,7 +53,8 @@ protected:
                                 {QStringLiteral("QuickBooksAppCenter"), host},
                                 {QStringLiteral("QuickBooksOAuth"), host},
                                 {QStringLiteral("MyobSecure"), host},
-                                {QStringLiteral("SmokeballAuth"), host}});
+                                {QStringLiteral("HelpScoutSecure"), host},
+                                {QStringLiteral("HelpScoutApi"), host}});
         for (const char* vendor : {"Moneybird", "MYOB", "QuickBooks", "QuickBooksSandbox", "Intercom"}) {
             SetBuildSecret(QString::fromLatin1(vendor) + QStringLiteral(".ClientId"), QString::fromLatin1(vendor) + QStringLiteral("-id"));
             SetBuildSecret(QString::fromLatin1(vendor) + QStringLiteral(".ClientSecret"), QString::fromLatin1(vendor) + QStringLiteral("-secret"));
@@ -58,6 +64,7 @@ protected:
         SetBuildSecret(QStringLiteral("Microsoft.ClientSecret"), QStringLiteral("ms&secret=1"));
     }
     static void TearDownTestSuite() {
+        SetVendorHttpConnectTo({});
         SetVendorHostOverrides({});
         delete sVendor;
         sVendor = nullptr;
@@ -395,6 +402,44 @@ TEST_F(VendorOAuthPages, ServiceNowStoresTheDomainAsTypedAndItsExampleIsNoInput)
     EXPECT_FALSE(page->Button_Connect->isEnabled());
 }
 
+TEST_F(VendorOAuthPages, ServiceNowAndHelpScoutSignInWithTheTypedClient) {
+    auto* snow = Open<TWizardStepDataSourceSettingsServiceNowFrame>("ServiceNow");
+    ASSERT_TRUE(snow);
+    snow->SetDatasourceSettings({{QStringLiteral("Domain"), QStringLiteral("Acme")},
+                                 {QStringLiteral("TableName"), QStringLiteral("sys_user")},
+                                 {QStringLiteral("ClientID"), QStringLiteral("sn-id")},
+                                 {QStringLiteral("ClientSecret"), QStringLiteral("sn+secret")}});
+    sVendor->SetTokenAnswer("/oauth_token.do", R"({"access_token":"A","refresh_token":"R"})");
+    SignIn(snow);
+    EXPECT_EQ(mBrowser.LastUrl(), QStringLiteral("https://acme.service-now.com/oauth_auth.do?client_id=sn-id&redirect_uri=") +
+                                      Relay() + QStringLiteral("&state=") + sVendor->PolledStates().value(0) +
+                                      QStringLiteral("&response_type=code"));
+    auto requests = sVendor->RequestsTo("/oauth_token.do");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].mBody, "client_id=sn-id&client_secret=sn%2Bsecret&redirect_uri=" + PercentEncode(Relay()).toLatin1() +
+                                     "&grant_type=authorization_code&code=fake-code");
+    EXPECT_EQ(snow->StateText(), QStringLiteral("ServiceNow connection token received succesfully"));
+    EXPECT_EQ(mNextSettings.value(0),
+              QStringLiteral("Domain=Acme;AccessToken=A;RefreshToken=R;TableName=sys_user;ClientID=sn-id;ClientSecret=sn+secret"));
+
+    mNextSettings.clear();
+    auto* scout = Open<TWizardStepDataSourceSettingsHelpScoutFrame>("HelpScout");
+    ASSERT_TRUE(scout);
+    EXPECT_FALSE(scout->Button_Connect->isEnabled());
+    scout->SetDatasourceSettings({{QStringLiteral("AppID"), QStringLiteral("hs-id")},
+                                  {QStringLiteral("AppSecret"), QStringLiteral("hs-secret")}});
+    ASSERT_TRUE(scout->Button_Connect->isEnabled());
+    sVendor->SetTokenAnswer("/v2/oauth2/token", R"({"access_token":"A","refresh_token":"R"})");
+    SignIn(scout);
+    // No redirect address and no response type in HelpScout's sign-in address.
+    EXPECT_EQ(mBrowser.LastUrl(), Login() + QStringLiteral("/authentication/authorizeClientApplication?client_id=hs-id&state=") +
+                                      scout->WaitingForState());
+    requests = sVendor->RequestsTo("/v2/oauth2/token");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].mBody, "client_id=hs-id&client_secret=hs-secret&grant_type=authorization_code&code=fake-code");
+    EXPECT_EQ(mNextSettings.value(0), QStringLiteral("AppID=hs-id;AppSecret=hs-secret;AccessToken=A;RefreshToken=R"));
+}
+
 // --- the pages on the service's own client ------------------------------------------------------------
 
 TEST_F(VendorOAuthPages, MoneybirdSendsItsTokenRequestAsJson) {
@@ -485,11 +530,16 @@ TEST_F(VendorOAuthPages, QuickbooksExchangesAtTheApplicationChosenAtConnect) {
 TEST_F(VendorOAuthPages, SmokeballSignsInWithoutASecretAndStoresItsRegion) {
     auto* page = Open<TWizardStepDataSourceSettingsSmokeballFrame>("Smokeball");
     ASSERT_TRUE(page);
+    EXPECT_EQ(SettingsText(page->DatasourceSettings()), QStringLiteral("HostUrl=;Region=US;AccessToken=;RefreshToken="));
     page->ComboBox_Region->setCurrentIndex(-1);
+    EXPECT_EQ(SettingsText(page->DatasourceSettings()), QStringLiteral("HostUrl=;Region=US;AccessToken=;RefreshToken="))
+        << "no region is the United States";
+    page->ComboBox_Region->setCurrentIndex(0);
     page->Edit_HostUrl->setText(QStringLiteral("https://app.smokeball.example"));
     sVendor->SetTokenAnswer("/oauth2/token", R"({"access_token":"A","refresh_token":"R"})");
     SignIn(page);
-    EXPECT_EQ(mBrowser.LastUrl(), Login() + QStringLiteral("/oauth2/authorize?client_id=smokeball-id&redirect_uri=") + Relay() +
+    EXPECT_EQ(mBrowser.LastUrl(), QStringLiteral("https://auth.smokeball.com.au/oauth2/authorize?client_id=smokeball-id"
+                                                 "&redirect_uri=") + Relay() +
                                       QStringLiteral("&state=") + sVendor->PolledStates().value(0) +
                                       QStringLiteral("&response_type=code"));
     const auto requests = sVendor->RequestsTo("/oauth2/token");
@@ -498,7 +548,7 @@ TEST_F(VendorOAuthPages, SmokeballSignsInWithoutASecretAndStoresItsRegion) {
                                      "&grant_type=authorization_code&code=fake-code");
     EXPECT_EQ(page->StateText(), QStringLiteral("Smokeball connection token received succesfully"));
     EXPECT_EQ(mNextSettings.value(0),
-              QStringLiteral("HostUrl=https://app.smokeball.example;Region=US;AccessToken=A;RefreshToken=R"));
+              QStringLiteral("HostUrl=https://app.smokeball.example;Region=AU;AccessToken=A;RefreshToken=R"));
 }
 
 TEST_F(VendorOAuthPages, IntercomListsOnlyServersWhosePrefixMakesAHostAndKeepsItsToken) {
@@ -517,12 +567,17 @@ TEST_F(VendorOAuthPages, IntercomListsOnlyServersWhosePrefixMakesAHostAndKeepsIt
     ASSERT_EQ(page->ComboBox_Server->count(), 2);
     EXPECT_EQ(page->ComboBox_Server->itemText(1), QStringLiteral("EU (eu.)"));
     page->ComboBox_Server->setCurrentIndex(1);
-    mBrowser.SetCode(QString());
-    page->Button_ConnectClick();
+    sVendor->SetTokenAnswer("/auth/eagle/token", R"({"access_token":"T1"})");
+    mBrowser.SetCode(QStringLiteral("i%2F1"));
+    SignIn(page);
     EXPECT_EQ(mBrowser.LastUrl(), QStringLiteral("https://app.eu.intercom.com/oauth?client_id=Intercom-id&state=") +
-                                      page->WaitingForState());
-    page->StopPolling();
-    EXPECT_EQ(SettingsText(page->DatasourceSettings()), QStringLiteral("AccessToken=;BaseUrlPrefix=eu."));
+                                      sVendor->PolledStates().value(0));
+    const auto requests = sVendor->RequestsTo("/auth/eagle/token");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].mBody, "client_id=Intercom-id&client_secret=Intercom-secret&code=i%2F1");
+    EXPECT_EQ(page->StateText(), QStringLiteral("Intercom connection token received succesfully"));
+    EXPECT_EQ(mNextSettings.value(0), QStringLiteral("AccessToken=T1;BaseUrlPrefix=eu."));
+    EXPECT_EQ(page->AccessToken(), QStringLiteral("T1")) << "Intercom keeps its token after the hand-over";
     page->ApplyReturnedDatasourceSettings({{QStringLiteral("AccessToken"), QStringLiteral("T2")}});
     page->ApplyReturnedDatasourceSettings({{QStringLiteral("Other"), QStringLiteral("x")}});
     EXPECT_EQ(page->AccessToken(), QStringLiteral("T2")) << "a preview without a token keeps the one there is";

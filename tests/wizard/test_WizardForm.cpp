@@ -526,6 +526,25 @@ TEST_F(WizardFormTest, LaterStepsAreKeptForTheSameChoiceAndDiscardedForAnother) 
     EXPECT_EQ(mPages.back()->DatasourceIdentifier(), QStringLiteral("other"));
 }
 
+TEST_F(WizardFormTest, OnlyTheStepOnShowMovesTheWizardOn) {
+    mWizard->CreateReplicator();
+    ChooseApplication(QString());
+    mPages.clear();
+    mWizard->Button_NextClick();
+    ASSERT_EQ(VisibleKind(), QStringLiteral("datasourcesettings"));
+    QPointer<TFakeSettingsPage> page = mPages.back();
+    mWizard->Button_BackClick();
+    ASSERT_EQ(VisibleKind(), QStringLiteral("datasourcetype"));
+    // A sign-in or a test read of the page that ends after Back.
+    page->Next(true);
+    EXPECT_EQ(VisibleKind(), QStringLiteral("datasourcetype"));
+    mWizard->Button_NextClick();
+    auto* shown = dynamic_cast<TFakeSettingsPage*>(VisibleFrame());
+    ASSERT_TRUE(shown);
+    shown->Next(true);
+    EXPECT_EQ(VisibleKind(), QStringLiteral("datasourcefields"));
+}
+
 TEST_F(WizardFormTest, ChangedFieldsDiscardTheLaterSteps) {
     mWizard->CreateReplicator();
     ChooseApplication(QStringLiteral("One"));
