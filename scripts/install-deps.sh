@@ -12,6 +12,7 @@ packages=(
     openssl python3 xvfb xauth fonts-dejavu-core openbox libnss3-tools
     libphonenumber-dev
     clang libclang-rt-14-dev
+    unixodbc-dev unixodbc libsqliteodbc
 )
 
 missing=()

@@ -1,0 +1,202 @@
+#include "odbc/Unit_OdbcConnectionString.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace {
+
+bool IsBlank(QChar aChar) {
+    return aChar == QLatin1Char(' ') || aChar == QLatin1Char('\t');
+}
+
+// One pair as it sits in the text: where its value was written (quotes or braces included) and how it
+// was quoted ('{', '"', '\'' or none).
+struct TPairSpan {
+    TConnectionStringPair Pair;
+    qsizetype ValueStart = 0;
+    qsizetype ValueEnd = 0;
+    QChar Quote;
+};
+
+// The text of a value that opens with aQuote at aStart, with its doubled closing character undone, and
+// the position just after the closing character; none when it is never closed.
+std::optional<std::pair<QString, qsizetype>> ReadQuoted(QStringView aText, qsizetype aStart, QChar aClose) {
+    QString value;
+    for (qsizetype i = aStart + 1; i < aText.size(); ++i) {
+        if (aText[i] != aClose) {
+            value += aText[i];
+            continue;
+        }
+        if (i + 1 < aText.size() && aText[i + 1] == aClose) {
+            value += aClose;
+            ++i;
+            continue;
+        }
+        return std::make_pair(value, i + 1);
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<TPairSpan>> Tokenize(QStringView aText) {
+    std::vector<TPairSpan> spans;
+    const qsizetype size = aText.size();
+    qsizetype i = 0;
+    while (i < size) {
+        if (IsBlank(aText[i]) || aText[i] == QLatin1Char(';')) {
+            ++i;
+            continue;
+        }
+        qsizetype equals = i;
+        while (equals < size && aText[equals] != QLatin1Char('=') && aText[equals] != QLatin1Char(';'))
+            ++equals;
+        if (equals >= size || aText[equals] != QLatin1Char('='))
+            return std::nullopt;
+        TPairSpan span;
+        span.Pair.Key = aText.mid(i, equals - i).trimmed().toString();
+        if (span.Pair.Key.isEmpty())
+            return std::nullopt;
+        qsizetype at = equals + 1;
+        while (at < size && IsBlank(aText[at]))
+            ++at;
+        const QChar first = at < size ? aText[at] : QChar();
+        if (first == QLatin1Char('{') || first == QLatin1Char('"') || first == QLatin1Char('\'')) {
+            const QChar close = first == QLatin1Char('{') ? QLatin1Char('}') : first;
+            const auto quoted = ReadQuoted(aText, at, close);
+            if (!quoted)
+                return std::nullopt;
+            span.Pair.Value = quoted->first;
+            span.ValueStart = at;
+            span.ValueEnd = quoted->second;
+            span.Quote = first;
+            at = quoted->second;
+            while (at < size && IsBlank(aText[at]))
+                ++at;
+            if (at < size && aText[at] != QLatin1Char(';'))
+                return std::nullopt;
+        } else {
+            qsizetype end = at;
+            while (end < size && aText[end] != QLatin1Char(';'))
+                ++end;
+            qsizetype last = end;
+            while (last > at && IsBlank(aText[last - 1]))
+                --last;
+            span.Pair.Value = aText.mid(at, last - at).toString();
+            span.ValueStart = at;
+            span.ValueEnd = last;
+            at = end;
+        }
+        spans.push_back(std::move(span));
+        i = at;
+    }
+    return spans;
+}
+
+QString Requote(const QString& aValue, QChar aQuote) {
+    if (aQuote == QLatin1Char('{'))
+        return QLatin1Char('{') + QString(aValue).replace(QLatin1Char('}'), QStringLiteral("}}")) +
+               QLatin1Char('}');
+    return aQuote + QString(aValue).replace(aQuote, QString(2, aQuote)) + aQuote;
+}
+
+QString MaskUnparsed(const QString& aText) {
+    static const QRegularExpression key(QStringLiteral("\\b(?:pwd|password)\\s*=\\s*"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    QString result;
+    qsizetype last = 0;
+    auto it = key.globalMatch(aText);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch match = it.next();
+        const qsizetype start = match.capturedEnd(0);
+        if (start < last)
+            continue;
+        qsizetype end = aText.size();
+        const QChar first = start < aText.size() ? aText[start] : QChar();
+        // An open quote or brace may hold a ";": the password may run to the end.
+        if (first != QLatin1Char('{') && first != QLatin1Char('"') && first != QLatin1Char('\'')) {
+            end = aText.indexOf(QLatin1Char(';'), start);
+            if (end < 0)
+                end = aText.size();
+        }
+        result += QStringView(aText).mid(last, start - last);
+        if (end > start)
+            result += QLatin1String(kMaskedConnectionStringPassword);
+        last = end;
+    }
+    result += QStringView(aText).mid(last);
+    return result;
+}
+
+} // namespace
+
+std::optional<TConnectionStringPairs> ParseConnectionString(QStringView aText) {
+    const auto spans = Tokenize(aText);
+    if (!spans)
+        return std::nullopt;
+    TConnectionStringPairs pairs;
+    pairs.reserve(spans->size());
+    for (const TPairSpan& span : *spans)
+        pairs.push_back(span.Pair);
+    return pairs;
+}
+
+QString QuoteConnectionStringValue(const QString& aValue) {
+    const bool outerBlank = !aValue.isEmpty() && (IsBlank(aValue.front()) || IsBlank(aValue.back()));
+    // A leading quote would read back as OLE DB quoting.
+    const bool leadingQuote =
+        !aValue.isEmpty() && (aValue.front() == QLatin1Char('"') || aValue.front() == QLatin1Char('\''));
+    bool special = outerBlank || leadingQuote;
+    for (QChar c : aValue)
+        special = special || c == QLatin1Char(';') || c == QLatin1Char('{') || c == QLatin1Char('}') ||
+                  c == QLatin1Char('=');
+    return special ? Requote(aValue, QLatin1Char('{')) : aValue;
+}
+
+QString SerializeConnectionString(const TConnectionStringPairs& aPairs) {
+    QStringList parts;
+    for (const TConnectionStringPair& pair : aPairs)
+        parts << pair.Key + QLatin1Char('=') + QuoteConnectionStringValue(pair.Value);
+    return parts.join(QLatin1Char(';'));
+}
+
+QString ConnectionStringValue(const TConnectionStringPairs& aPairs, QStringView aKey) {
+    for (const TConnectionStringPair& pair : aPairs)
+        if (pair.Key.compare(aKey, Qt::CaseInsensitive) == 0)
+            return pair.Value;
+    return QString();
+}
+
+bool HasConnectionStringKey(const TConnectionStringPairs& aPairs, QStringView aKey) {
+    return std::any_of(aPairs.begin(), aPairs.end(), [aKey](const TConnectionStringPair& aPair) {
+        return aPair.Key.compare(aKey, Qt::CaseInsensitive) == 0;
+    });
+}
+
+bool IsConnectionStringPasswordKey(QStringView aKey) {
+    return aKey.compare(u"PWD", Qt::CaseInsensitive) == 0 ||
+           aKey.compare(u"Password", Qt::CaseInsensitive) == 0;
+}
+
+QString MaskConnectionStringPasswords(const QString& aText) {
+    const auto spans = Tokenize(aText);
+    if (!spans)
+        return MaskUnparsed(aText);
+    QString result = aText;
+    for (auto span = spans->rbegin(); span != spans->rend(); ++span) {
+        QString replacement;
+        if (IsConnectionStringPasswordKey(span->Pair.Key)) {
+            // An empty password gives nothing away; the mask would suggest there is one.
+            if (span->Pair.Value.isEmpty())
+                continue;
+            replacement = QLatin1String(kMaskedConnectionStringPassword);
+        } else if (!span->Quote.isNull()) {
+            const QString inner = MaskConnectionStringPasswords(span->Pair.Value);
+            if (inner == span->Pair.Value)
+                continue;
+            replacement = Requote(inner, span->Quote);
+        } else {
+            continue;
+        }
+        result.replace(span->ValueStart, span->ValueEnd - span->ValueStart, replacement);
+    }
+    return result;
+}
