@@ -6,19 +6,25 @@
 #include "Unit_WizardStepDataSourceSettingsBrightpearlFrame.h"
 #include "Unit_WizardStepDataSourceSettingsBullhornFrame.h"
 #include "Unit_WizardStepDataSourceSettingsExactOnlineFrame.h"
+#include "Unit_WizardStepDataSourceSettingsExcelFrame.h"
+#include "Unit_WizardStepDataSourceSettingsExquiseFrame.h"
 #include "Unit_WizardStepDataSourceSettingsFormFrame.h"
 #include "Unit_WizardStepDataSourceSettingsForthLIVEFrame.h"
 #include "Unit_WizardStepDataSourceSettingsInfusionSoftFrame.h"
 #include "Unit_WizardStepDataSourceSettingsKinabaseFrame.h"
 #include "Unit_WizardStepDataSourceSettingsMicrosoftFrames.h"
 #include "Unit_WizardStepDataSourceSettingsModesFrame.h"
+#include "Unit_WizardStepDataSourceSettingsOdbcFrame.h"
+#include "Unit_WizardStepDataSourceSettingsOutlookFrame.h"
 #include "Unit_WizardStepDataSourceSettingsOutreachFrame.h"
 #include "Unit_WizardStepDataSourceSettingsOwnClientOAuthFrames.h"
-#include "Unit_WizardStepDataSourceSettingsSalesforceFrame.h"
+#include "Unit_WizardStepDataSourceSettingsPerfectViewOnlineFrame.h"
 #include "Unit_WizardStepDataSourceSettingsRedtailFrame.h"
+#include "Unit_WizardStepDataSourceSettingsSalesforceFrame.h"
 #include "Unit_WizardStepDataSourceSettingsSandayLIVEFrame.h"
 #include "Unit_WizardStepDataSourceSettingsServiceClientOAuthFrames.h"
 #include "Unit_WizardStepDataSourceSettingsSuiteCRMOnlineFrame.h"
+#include "Unit_WizardStepDataSourceSettingsTextFileFrame.h"
 #include "Unit_WizardStepDataSourceSettingsTheOfficeManagerFrame.h"
 #include "Unit_WizardStepDataSourceSettingsVozeFrame.h"
 #include "Unit_WizardStepDataSourceSettingsZendeskFrame.h"
@@ -93,8 +99,9 @@ constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool
     {30, "exchange web services", "Exchange Web Services", R::kLocalOnly},
     {31, "exactonline simple", "Exact Online", R::kHidden, &LegacyExactOnlinePage},
     {32, "ExactOnline", "Exact Online", 0, &PageOf<TWizardStepDataSourceSettingsExactOnlineFrame>},
-    {33, "excel", "Excel file", R::kBase | R::kLocalOnly | R::kTranslatedHeader},
-    {34, "exquise exporter", "Exquise", R::kLocalOnly},
+    {33, "excel", "Excel file", R::kBase | R::kLocalOnly | R::kTranslatedHeader,
+     &PageOf<TWizardStepDataSourceSettingsExcelFrame>},
+    {34, "exquise exporter", "Exquise", R::kLocalOnly, &PageOf<TWizardStepDataSourceSettingsExquiseFrame>},
     {35, "FasterForwardElements", "FasterForward Elements", 0},
     {36, "FileVine", "FileVine", 0},
     {37, "Flexkids LIVE", "Flexkids", R::kLiveSearch},
@@ -134,15 +141,17 @@ constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool
     {71, "myphoner", "MyPhoner", 0},
     {72, "Nanny4All", "Nanny4All", 0},
     {73, "NxtPeople LIVE", "NxtPeople", R::kLiveSearch},
-    {74, "adodb", "ODBC connection", R::kBase | R::kLocalOnly | R::kTranslatedHeader},
+    {74, "adodb", "ODBC connection", R::kBase | R::kLocalOnly | R::kTranslatedHeader,
+     &PageOf<TWizardStepDataSourceSettingsOdbcFrame>},
     {75, "Odoo", "Odoo", 0},
     {76, "Office", "Office", 0, &PageOf<TWizardStepDataSourceSettingsOfficeFrame>},
     {77, "OnView", "OnView", 0},
     {78, "OpenDental", "OpenDental", 0},
-    {79, "dossiflow", "Outlook", R::kLocalOnly},
+    {79, "dossiflow", "Outlook", R::kLocalOnly, &PageOf<TWizardStepDataSourceSettingsOutlookFrame>},
     {80, "Outreach", "Outreach", 0, &PageOf<TWizardStepDataSourceSettingsOutreachFrame>},
     {81, "OutSmart", "OutSmart", 0},
-    {82, "perfectviewonline simple", "PerfectView Online", 0},
+    {82, "perfectviewonline simple", "PerfectView Online", 0,
+     &PageOf<TWizardStepDataSourceSettingsPerfectViewOnlineFrame>},
     {83, "Pipedrive2024", "Pipedrive", 0},
     {84, "pipedrive simple", "Pipedrive", R::kHidden},
     {85, "pipelinedeals simple", "Pipeline Deals", 0},
@@ -166,7 +175,8 @@ constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool
     {103, "SyncroMSP LIVE", "Syncro MSP", R::kLiveSearch},
     {104, "TasTms", "TAS-tms", 0},
     {105, "Teamleader", "Teamleader", 0, &OAuthPage},
-    {106, "csv/text file", "Text file", R::kBase | R::kLocalOnly | R::kTranslatedHeader},
+    {106, "csv/text file", "Text file", R::kBase | R::kLocalOnly | R::kTranslatedHeader,
+     &PageOf<TWizardStepDataSourceSettingsTextFileFrame>},
     {107, "TheOfficeManager", "The Office Manager", 0, &PageOf<TWizardStepDataSourceSettingsTheOfficeManagerFrame>},
     {108, "Tim LIVE", "Tim", R::kLiveSearch},
     {109, "topdesk simple", "Topdesk", 0},

@@ -351,6 +351,11 @@ void TWizardStepFrame::StateChanged() {
         mStateChangedEvent(this);
 }
 
+void TWizardStepFrame::Log(const QString& aLine) {
+    if (mLogEvent)
+        mLogEvent(this, aLine);
+}
+
 bool TWizardStepFrame::TestScript(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
                                   const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) {
     return mTestScriptEvent && mTestScriptEvent(this, aScript, aFields);

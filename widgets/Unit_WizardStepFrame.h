@@ -79,7 +79,7 @@ public:
     void SetOnGetScriptAvailabilityRecord(TGetScriptAvailabilityRecordEvent aEvent) {
         mGetScriptAvailabilityRecordEvent = std::move(aEvent);
     }
-    // No step raises OnLog; it is there so that the wizard wires every page alike.
+    // Raised by the few steps that have something for the program's log.
     void SetOnLog(TStringEvent aEvent) { mLogEvent = std::move(aEvent); }
     void SetOnShowWizardForm(TBooleanEvent aEvent) { mShowWizardFormEvent = std::move(aEvent); }
     void SetOnStateChanged(TNotifyEvent aEvent) { mStateChangedEvent = std::move(aEvent); }
@@ -162,6 +162,7 @@ protected:
     TScriptAvailabilityRecord GetScriptAvailabilityRecord(const QString& aFilename);
     void ShowWizardForm(bool aFlag);
     void StateChanged();
+    void Log(const QString& aLine);
     bool TestScript(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
                     const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields);
     QString Translate(const QString& aText);

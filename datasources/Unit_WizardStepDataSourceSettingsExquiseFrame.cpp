@@ -1,0 +1,57 @@
+#include "Unit_WizardStepDataSourceSettingsExquiseFrame.h"
+
+#include "Unit_DatasourceDialogs.h"
+
+#include "records/Unit_IdentifierValueRecord.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+const QString kExquiseFolder = QStringLiteral("ExquiseFolder");
+} // namespace
+
+TWizardStepDataSourceSettingsExquiseFrame::TWizardStepDataSourceSettingsExquiseFrame(
+    QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader)
+    : TWizardStepDataSourceSettingsLocalFileFrame(
+          aOwner, aDatasourceIdentifier, aDatasourceHeader, QStringLiteral("Button_ChooseLocation"),
+          QStringLiteral("Choose location"), QStringLiteral("Label_Location"),
+          QStringLiteral("No location selected")) {
+    Button_ChooseLocation = mChooseButton;
+    Label_Location = mChosenLabel;
+    SetCheckingTop(75);
+}
+
+void TWizardStepDataSourceSettingsExquiseFrame::ApplyStaticLanguage() {
+    TWizardStepDataSourceSettingsLocalFileFrame::ApplyStaticLanguage();
+    Button_ChooseLocation->setText(Translate(QStringLiteral("Choose location")));
+    Label_Location->setText(Translate(QStringLiteral("No location selected")));
+}
+
+bool TWizardStepDataSourceSettingsExquiseFrame::GetReadyToProceed() const {
+    return !mExquiseFolder.isEmpty();
+}
+
+TVoxidra2014CommunicationIdentifierValueRecordArray
+TWizardStepDataSourceSettingsExquiseFrame::GetDatasourceSettings() const {
+    return {{kExquiseFolder, mExquiseFolder}};
+}
+
+void TWizardStepDataSourceSettingsExquiseFrame::SetDatasourceSettings(
+    const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) {
+    mExquiseFolder = VariantValueToText(GetIdentifierValue(aSettings, kExquiseFolder, QString()));
+    Label_Location->setText(mExquiseFolder);
+    StateChanged();
+}
+
+void TWizardStepDataSourceSettingsExquiseFrame::Button_ChooseLocationClick() {
+    const QString chosen = ChooseFolderName(this);
+    if (chosen.isEmpty())
+        return;
+    DoDatasourceClear();
+    mExquiseFolder = AcceptLocalPath(chosen, QPoint(12, 77), QPoint(12, 77));
+    Label_Location->setText(mExquiseFolder);
+    StateChanged();
+    if (!mExquiseFolder.isEmpty())
+        CommandNext(false);
+}
