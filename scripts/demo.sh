@@ -28,7 +28,7 @@ pids+=("$CLOUD_PID")
 read -r base <&"${CLOUD[0]}"
 read -r ca <&"${CLOUD[0]}"
 
-"$bin/fake-local-service" --protocol --show-logs --product Tavrin --socket "$demo/zolt.sock" --tool-socket "$demo/tizzo.sock" >"$demo/local-service.log" 2>&1 &
+"$bin/fake-local-service" --protocol --show-logs --local-sources --product Tavrin --socket "$demo/zolt.sock" --tool-socket "$demo/tizzo.sock" >"$demo/local-service.log" 2>&1 &
 pids+=("$!")
 
 cat >"$demo/program.conf" <<CONF

@@ -9,6 +9,7 @@
 #include "Unit_FakeLocalServiceProtocol.h"
 
 #include "FreshUserFolders.h"
+#include "OdbcTestFolder.h"
 #include "QtPrinters.h"
 
 #include "branding/Unit_BrandingConfig.h"
@@ -355,6 +356,30 @@ TEST_F(LocalServiceLinkTest, PreviewsOfLocalSourcesAreAnsweredByTheService) {
     const QString asked = WaitForMessageWith({QStringLiteral("\"WizardGetData\""), QStringLiteral("\"Id\":\"31\"")});
     EXPECT_TRUE(asked.contains(QLatin1String("\"DatasourceType\":\"excel\""))) << asked.toStdString();
     EXPECT_TRUE(asked.contains(QLatin1String("\"ReturnSize\":50")));
+}
+
+TEST_F(LocalServiceLinkTest, AnOdbcDatabaseIsReadByTheServiceOverItsSocket) {
+    ASSERT_TRUE(TOdbcTestFolder::Instance().IsReady());
+    TFakeLocalServiceProtocol conversation(mService, QStringLiteral("Tavrin"), ToolSocket());
+    TFakeLocalSources sources;
+    conversation.SetLocalSources(&sources);
+    mService.SetOnMessage(
+        [&](const TFakeLocalService::TReceived& aMessage) { conversation.Handle(aMessage); });
+    auto central = SignedIn();
+    ASSERT_TRUE(ProcessUntil([&] { return !conversation.SessionKey().isEmpty(); }));
+    const TVoxidra2014CommunicationIdentifierValueRecordArray connection = {
+        {QStringLiteral("connectionstring"), QStringLiteral("DSN=Contacts;PWD=unused")}};
+    central->WizardFormDatasourceRequestInfo(QStringLiteral("adodb"), QStringLiteral("41"), connection,
+                                             QStringLiteral("tables"), false);
+    auto query = connection;
+    query.push_back({QStringLiteral("query"), QStringLiteral("SELECT name FROM contacts\r\n")});
+    central->WizardFormDatasourceRequestData(QStringLiteral("adodb"), QStringLiteral("42"), query, 10, false);
+    ASSERT_TRUE(ProcessUntil([&] { return mWizard->mAnswers.size() == 2; }));
+    EXPECT_EQ(mWizard->mAnswers[0], QStringLiteral(R"(info 41||{"DefaultDatabase":"","Schema":{"":["contacts","we;ird"]}})"));
+    EXPECT_TRUE(mWizard->mAnswers[1].startsWith(QLatin1String("data 42||"))) << mWizard->mAnswers[1].toStdString();
+    EXPECT_TRUE(mWizard->mAnswers[1].endsWith(QLatin1String(R"("TotalRecords":3})"))) << mWizard->mAnswers[1].toStdString();
+    // The connection's password never reaches the traffic log.
+    EXPECT_FALSE(TrafficLog(*central).contains(QLatin1String("unused")));
 }
 
 // A tenant that keeps data source settings on this computer: the real settings go to the local service.

@@ -79,6 +79,8 @@ void TFakeLocalServiceProtocol::Handle(const TFakeLocalService::TReceived& aMess
             mSignedInUser.clear();
         }
         SendEnciphered(QStringLiteral("{\"Event\":\"SignedOutEvent\"}"));
+    } else if (const QString reply = mLocalSources ? mLocalSources->Reply(*message) : QString(); !reply.isEmpty()) {
+        SendEnciphered(reply);
     } else if (command == u"WizardGetData") {
         SendEnciphered(QStringLiteral("{\"Response\":\"WizardGetDataResponse\",\"Id\":") + Quoted(id) +
                        QStringLiteral(",\"Error\":\"\",\"Result\":{\"DatasourceFields\":["

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeLocalService.h"
+#include "Unit_FakeLocalSources.h"
 
 #include <QString>
 #include <QStringList>
@@ -18,6 +19,9 @@ public:
 
     // Hand every message of the service to this (TFakeLocalService::SetOnMessage).
     void Handle(const TFakeLocalService::TReceived& aMessage);
+    // With these, requests of the local data sources are answered from the databases and files their
+    // settings name; without, every request gets the fixed answers.
+    void SetLocalSources(const TFakeLocalSources* aSources) { mLocalSources = aSources; }
 
     QByteArray SessionKey() const;
     QString SignedInUser() const;
@@ -41,4 +45,5 @@ private:
     mutable std::mutex mMutex;
     QByteArray mSessionKey;
     QString mSignedInUser;
+    const TFakeLocalSources* mLocalSources = nullptr;
 };

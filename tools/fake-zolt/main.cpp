@@ -2,10 +2,12 @@
 // of standard output, and optionally answers scripted messages on the tool's socket.
 //   fake-local-service [--socket PATH] [--product NAME] [--tool-socket PATH]
 //                      [--answer CONTAINS=ANSWER]... [--session-key TEXT] [--send TEXT]
-//                      [--protocol] [--show-logs]
+//                      [--protocol] [--show-logs] [--local-sources]
 // --protocol: speaks the service's side (learns the session key when the tool introduces itself,
 // asks for the sign-in data, answers requests, sends keep-alive every 5 s); --show-logs: also asks
-// the tool to show its traffic-log window once the session key is known.
+// the tool to show its traffic-log window once the session key is known; --local-sources: answers the
+// requests of the local data sources (ODBC, text and Excel files, export folders) from the databases
+// and files their settings name, and reports two address books.
 // --session-key: the session key as the tool makes it (a braced GUID), used as its UTF-16LE bytes.
 #include "FakeLocalService.h"
 #include "Unit_FakeLocalServiceProtocol.h"
@@ -44,6 +46,7 @@ int main(int argc, char** argv) {
     std::vector<TFakeLocalService::TScriptedAnswer> answers;
     bool protocol = false;
     bool showLogs = false;
+    bool localSources = false;
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& name = arguments[i];
         const QString value = i + 1 < arguments.size() ? arguments[i + 1] : QString();
@@ -53,6 +56,10 @@ int main(int argc, char** argv) {
         }
         if (name == QLatin1String("--show-logs")) {
             showLogs = true;
+            continue;
+        }
+        if (name == QLatin1String("--local-sources")) {
+            localSources = true;
             continue;
         }
         if (name == QLatin1String("--socket"))
@@ -93,6 +100,12 @@ int main(int argc, char** argv) {
     for (const auto& answer : answers)
         service.AddScriptedAnswer(answer);
     TFakeLocalServiceProtocol conversation(service, product, toolSocket);
+    TFakeLocalSources sources;
+    sources.SetAddressBooks({{QStringLiteral("work"), QStringLiteral("Work"),
+                              {{QStringLiteral("Jan Jansen"), QStringLiteral("+31201234567")}}},
+                             {QStringLiteral("home"), QStringLiteral("Home"), {}}});
+    if (localSources)
+        conversation.SetLocalSources(&sources);
     service.SetOnMessage([&](const TFakeLocalService::TReceived& aMessage) {
         const QString& text = aMessage.Deciphered.isEmpty() ? aMessage.Text : aMessage.Deciphered;
         std::printf("%s\n", qUtf8Printable(OneLine(text)));

@@ -1,0 +1,311 @@
+// The fake local service's answers for the local data sources, read from a SQLite database through
+// unixODBC, text files, an .xlsx workbook and the address books it is given; and the settings pages
+// of those sources talking to it through the tool's own message codec.
+
+#include "Unit_FakeLocalSources.h"
+
+#include "Unit_VoxidraConfiguration2014DatasourcePool.h"
+#include "Unit_WizardStepDataSourceSettingsOdbcFrame.h"
+
+#include "OdbcTestFolder.h"
+#include "QtPrinters.h"
+
+#include "zolt/Unit_ZOLTApi.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using Settings = TVoxidra2014CommunicationIdentifierValueRecordArray;
+
+QString Fixture(const char* aName) {
+    return QString::fromLocal8Bit(qgetenv("VOX_TEST_FIXTURES")) + u'/' + QLatin1String(aName);
+}
+
+TJsonValue Object(const char* aJson) {
+    auto value = ParseJson(QString::fromUtf8(aJson));
+    EXPECT_TRUE(value && value->isObject()) << aJson;
+    return value ? *value : TJsonValue::Object();
+}
+
+QString ResultText(const TFakeLocalSources::TAnswer& aAnswer) {
+    return aAnswer.Error.isEmpty() && aAnswer.Result ? aAnswer.Result->toText()
+                                                     : QStringLiteral("error: ") + aAnswer.Error;
+}
+
+// A settings page of the pool wired to the fake as the wizard and the central object wire it: its
+// requests become the tool's messages, the fake replies, and the codec hands the answer back.
+class PageWithService : public ::testing::Test {
+protected:
+    void SetUp() override {
+        mCodec.SetOnGetInfoResponse(
+            [this](QObject*, const QString& aId, const QString& aFailReason, const TJsonValue* aResult) {
+                if (aId == mPage->AsyncRequestIdentifier())
+                    mPage->DatasourceRequestInfoResponse(aFailReason, aResult);
+            });
+        mCodec.SetOnGetDataResponse(
+            [this](QObject*, const QString& aId, const QString& aFailReason, const TJsonValue* aResult) {
+                if (aId == mPage->AsyncRequestIdentifier())
+                    mPage->DatasourceRequestDataResponse(aFailReason, aResult);
+            });
+    }
+    void Open(const char* aType, const Settings& aSettings) {
+        mPage.reset(mPool.CreateWizardStepFrame(QString::fromUtf8(aType), nullptr));
+        ASSERT_TRUE(mPage);
+        mPage->SetOnDatasourceRequestInfo(
+            [this](QObject*, const QString& aType, const QString& aId, const Settings& aBag,
+                   const QString& aInfo) { mOutgoing << TZOLTApi::GetInfoMessage(aId, aType, aBag, aInfo); });
+        mPage->SetOnDatasourceRequestData(
+            [this](QObject*, const QString& aType, const QString& aId, const Settings& aBag, int32_t aCount) {
+                mOutgoing << TZOLTApi::GetDataMessage(aId, aType, aBag, aCount);
+            });
+        mPage->Initialize();
+        mPage->SetDatasourceSettings(aSettings);
+    }
+    // Serves every outstanding message; the replies arrive as the tool's pipe would deliver them.
+    void Serve() {
+        while (!mOutgoing.isEmpty()) {
+            const auto message = ParseJson(mOutgoing.takeFirst());
+            ASSERT_TRUE(message);
+            const QString reply = mSources.Reply(*message);
+            ASSERT_FALSE(reply.isEmpty());
+            mReplies << reply;
+            EXPECT_EQ(mCodec.ProcessZOLTMessage(reply), QString());
+        }
+    }
+    template <class T>
+    T* Child(const char* aName) const {
+        return mPage->findChild<T*>(QString::fromLatin1(aName));
+    }
+
+    TFakeLocalSources mSources;
+    TZOLTApi mCodec;
+    TVoxidraConfiguration2014DatasourcePool mPool;
+    std::unique_ptr<TWizardStepDataSourceSettingsFrame> mPage;
+    QStringList mOutgoing;
+    QStringList mReplies;
+};
+
+} // namespace
+
+TEST(FakeLocalSources, ReadsTablesAndRunsQueriesThroughTheDriverManager) {
+    ASSERT_TRUE(TOdbcTestFolder::Instance().IsReady());
+    TFakeLocalSources sources;
+    EXPECT_EQ(ResultText(sources.Info(QStringLiteral("adodb"),
+                                      Object(R"({"connectionstring":"DSN=Contacts","Resource":"tables"})"))),
+              QStringLiteral(R"({"DefaultDatabase":"","Schema":{"":["contacts","we;ird"]}})"));
+    const auto missing = sources.Info(QStringLiteral("adodb"),
+                                      Object(R"({"connectionstring":"DSN=Nowhere","Resource":"tables"})"));
+    EXPECT_TRUE(missing.Error.contains(QLatin1String("IM002"))) << missing.Error.toStdString();
+
+    struct Case {
+        const char* settings;
+        int returnSize;
+        const char* result;
+    };
+    const Case cases[] = {
+        {R"({"connectionstring":"DSN=Contacts","query":"SELECT name FROM contacts ORDER BY name\r\n"})", 10,
+         R"({"DatasourceFields":[{"FieldLabel":"name","Identifier":"name","FieldType":"string"}],)"
+         R"("DatasourceRows":[["Anna de Vries"],["Jan Jansen"],["Piet Pietersen"]],"TotalRecords":3})"},
+        {R"({"connectionstring":"DSN=Contacts","query":"SELECT * FROM contacts WHERE name = 'x;y';"})", 10,
+         R"({"DatasourceFields":[{"FieldLabel":"name","Identifier":"name","FieldType":"string"},)"
+         R"({"FieldLabel":"phone","Identifier":"phone","FieldType":"string"}],"DatasourceRows":[],"TotalRecords":0})"},
+        // The names travel apart and are quoted: the table "we;ird" is read, nothing is spliced.
+        {R"({"connectionstring":"DSN=Contacts","databasename":"","tablename":"we;ird"})", 50,
+         R"({"DatasourceFields":[{"FieldLabel":"a;b","Identifier":"a;b","FieldType":"string"}],)"
+         R"("DatasourceRows":[["x"]],"TotalRecords":1})"},
+        {R"({"connectionstring":"DSN=Contacts","tablename":"contacts"})", 1,
+         R"({"DatasourceFields":[{"FieldLabel":"name","Identifier":"name","FieldType":"string"},)"
+         R"({"FieldLabel":"phone","Identifier":"phone","FieldType":"string"}],"DatasourceRows":[["Jan Jansen","+31201234567"]],"TotalRecords":3})"},
+        {R"({"connectionstring":"DSN=Contacts","tablename":"contacts\"; DROP TABLE contacts; --"})", 50,
+         nullptr},
+        {R"({"connectionstring":"DSN=Contacts","query":"SELECT 1; DROP TABLE contacts"})", 10, nullptr},
+        {R"({"connectionstring":"DSN=Contacts","query":"DROP TABLE contacts"})", 10, R"(-1)"},
+        {R"({"connectionstring":"DSN=Contacts","query":"DELETE FROM contacts"})", 10, R"(-1)"},
+        {R"({"connectionstring":"DSN=Contacts","query":"SELEC name"})", 10, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.settings);
+        const auto answer = sources.Data(QStringLiteral("adodb"), Object(c.settings), c.returnSize);
+        if (!c.result)
+            EXPECT_FALSE(answer.Error.isEmpty()) << ResultText(answer).toStdString();
+        else if (QLatin1String(c.result) == QLatin1String("-1"))
+            EXPECT_TRUE(ResultText(answer).endsWith(QLatin1String("\"TotalRecords\":-1}")))
+                << ResultText(answer).toStdString();
+        else
+            EXPECT_EQ(ResultText(answer), QString::fromUtf8(c.result));
+    }
+    // What the statements above tried to change was rolled back.
+    const auto after =
+        sources.Data(QStringLiteral("adodb"),
+                     Object(R"({"connectionstring":"DSN=Contacts","query":"SELECT * FROM contacts"})"), 10);
+    EXPECT_TRUE(ResultText(after).endsWith(QLatin1String("\"TotalRecords\":3}")))
+        << ResultText(after).toStdString();
+}
+
+TEST(FakeLocalSources, TellsSingleStatementsApart) {
+    struct Case {
+        const char* sql;
+        bool single;
+    };
+    const Case cases[] = {
+        {"SELECT 1", true},
+        {"SELECT 1;", true},
+        {"SELECT 1 ;  \r\n", true},
+        {"SELECT ';' AS a", true},
+        {"SELECT \"a;b\" FROM [x;y]", true},
+        {"SELECT 1 -- ; DROP\n", true},
+        {"SELECT /* ; */ 1", true},
+        {"SELECT 1; SELECT 2", false},
+        {"SELECT 1;DROP TABLE t", false},
+        {"SELECT 'a'';'; x", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TFakeLocalSources::IsSingleStatement(QString::fromUtf8(c.sql)), c.single) << c.sql;
+}
+
+TEST(FakeLocalSources, ReadsWorkbooksTextFilesAndAddressBooks) {
+    TFakeLocalSources sources;
+    const TJsonValue sheets = Object(
+        (std::string(R"({"Resource":"Sheets","File":")") + Fixture("contacts.xlsx").toStdString() + "\"}")
+            .c_str());
+    EXPECT_EQ(ResultText(sources.Info(QStringLiteral("excel"), sheets)),
+              QStringLiteral(R"({"Sheets":["Contacts$","Data$","Contacts"]})"));
+    TJsonValue sheet = Object(R"({"Sheet":"Contacts$"})");
+    sheet.add(QStringLiteral("File"), TJsonValue::String(Fixture("contacts.xlsx")));
+    EXPECT_EQ(
+        ResultText(sources.Data(QStringLiteral("excel"), sheet, 50)),
+        QStringLiteral(
+            R"({"DatasourceFields":[{"FieldLabel":"Name","Identifier":"Name","FieldType":"string"},)"
+            R"({"FieldLabel":"Phone","Identifier":"Phone","FieldType":"string"}],)"
+            R"("DatasourceRows":[["Jan Jansen","+31201234567"],["Anna de Vries","+31101112131"]],"TotalRecords":2})"));
+    *sheet.member(u"Sheet") = TJsonValue::String(QStringLiteral("Data$"));
+    EXPECT_TRUE(ResultText(sources.Data(QStringLiteral("excel"), sheet, 50))
+                    .contains(QLatin1String(R"("DatasourceRows":[["7","","12.5"]])")));
+
+    QTemporaryDir folder;
+    QFile csv(folder.filePath(QStringLiteral("export.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("\xEF\xBB\xBFName;Phone\r\n\"Jansen; Jan\";+31201234567\r\n\"Say \"\"hi\"\"\";\r\n");
+    csv.close();
+    TJsonValue text = TJsonValue::Object();
+    text.add(QStringLiteral("filename"), TJsonValue::String(csv.fileName()));
+    EXPECT_EQ(
+        ResultText(sources.Data(QStringLiteral("csv/text file"), text, 50)),
+        QStringLiteral(
+            R"({"DatasourceFields":[{"FieldLabel":"Name","Identifier":"Name","FieldType":"string"},)"
+            R"({"FieldLabel":"Phone","Identifier":"Phone","FieldType":"string"}],)"
+            R"("DatasourceRows":[["Jansen; Jan","+31201234567"],["Say \"hi\"",""]],"TotalRecords":2})"));
+    TJsonValue exportFolder = TJsonValue::Object();
+    exportFolder.add(QStringLiteral("ExquiseFolder"), TJsonValue::String(folder.path()));
+    EXPECT_TRUE(ResultText(sources.Data(QStringLiteral("exquise exporter"), exportFolder, 50))
+                    .contains(QLatin1String("Jansen; Jan")));
+    EXPECT_FALSE(sources.Data(QStringLiteral("csv/text file"), Object(R"({"filename":"/nowhere.csv"})"), 50)
+                     .Error.isEmpty());
+
+    sources.SetAddressBooks(
+        {{QStringLiteral("A1"), QStringLiteral("Work"), {{QStringLiteral("Jan"), QStringLiteral("+31 20")}}},
+         {QStringLiteral("A2"), QStringLiteral("Empty"), {}}});
+    EXPECT_EQ(ResultText(sources.Info(QStringLiteral("dossiflow"), Object(R"({"Resource":"AddressBooks"})"))),
+              QStringLiteral(
+                  R"([{"EntryId":"A1","Name":"Work","Count":1},{"EntryId":"A2","Name":"Empty","Count":0}])"));
+}
+
+TEST(FakeLocalSources, ReadsZipEntriesStoredAndDeflatedAndRefusesBrokenArchives) {
+    QFile file(Fixture("contacts.xlsx"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray archive = file.readAll();
+    const auto deflated = TFakeLocalSources::ReadZipEntry(archive, QStringLiteral("xl/workbook.xml"));
+    ASSERT_TRUE(deflated);
+    EXPECT_TRUE(deflated->contains("<sheet name=\"Contacts\""));
+    const auto stored = TFakeLocalSources::ReadZipEntry(archive, QStringLiteral("xl/worksheets/sheet2.xml"));
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->contains("Amount"));
+    EXPECT_FALSE(TFakeLocalSources::ReadZipEntry(archive, QStringLiteral("xl/missing.xml")));
+    EXPECT_FALSE(
+        TFakeLocalSources::ReadZipEntry(archive.left(archive.size() / 2), QStringLiteral("xl/workbook.xml")));
+    EXPECT_FALSE(TFakeLocalSources::ReadZipEntry(QByteArray("not a zip"), QStringLiteral("xl/workbook.xml")));
+}
+
+TEST_F(PageWithService, OdbcPageListsTheTablesOfTheDatabaseAndTestsTheQuery) {
+    ASSERT_TRUE(TOdbcTestFolder::Instance().IsReady());
+    Open("adodb", {{QStringLiteral("connectionstring"), QStringLiteral("DSN=Contacts")},
+                   {QStringLiteral("databasename"), QString()},
+                   {QStringLiteral("tablename"), QStringLiteral("we;ird")}});
+    Serve();
+    auto* tree = Child<QTreeWidget>("TreeView_DatabaseTables");
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->childCount(), 2);
+    EXPECT_TRUE(tree->topLevelItem(0)->isExpanded()) << "SQLite's one database is the default";
+    ASSERT_FALSE(tree->selectedItems().isEmpty());
+    EXPECT_EQ(tree->selectedItems().first()->text(0), QStringLiteral("we;ird"));
+    EXPECT_TRUE(mPage->ReadyToProceed());
+
+    // Next: the preview of the table.
+    mPage->FinishConfiguration();
+    Serve();
+    ASSERT_EQ(mPage->PreviewRows().size(), 1u);
+    EXPECT_EQ(mPage->PreviewRows()[0], QStringList{QStringLiteral("x")});
+
+    auto* odbc = static_cast<TWizardStepDataSourceSettingsOdbcFrame*>(mPage.get());
+    odbc->RadioButton_UseACustomODBCQuery->setChecked(true);
+    struct Case {
+        const char* query;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"SELECT *\nFROM contacts", "3 records found"},
+        {"SELECT * FROM contacts WHERE 0", "No records found"},
+        // Run, and rolled back: the service never changes the user's data.
+        {"DROP TABLE contacts", "Query ok"},
+        {"SELECT 1; DROP TABLE contacts", "Query failed: Only one statement can be run"},
+        {"SELECT * FROM contacts", "3 records found"},
+    };
+    for (const Case& c : cases) {
+        odbc->Memo_ODBCQuery->setPlainText(QString::fromUtf8(c.query));
+        odbc->Label_TestQueryClick();
+        Serve();
+        EXPECT_EQ(odbc->Label_TestQueryResult->text(), QString::fromUtf8(c.shown)) << c.query;
+        EXPECT_TRUE(mPage->ReadyToProceed());
+    }
+}
+
+TEST_F(PageWithService, ExcelAndOutlookPagesShowWhatTheServiceReads) {
+    Open("excel", {{QStringLiteral("File"), Fixture("contacts.xlsx")},
+                   {QStringLiteral("Sheet"), QStringLiteral("Contacts")}});
+    Serve();
+    auto* combo = Child<QComboBox>("ComboBox_Sheets");
+    ASSERT_EQ(combo->count(), 3);
+    // The named range Contacts is stored, not the sheet of the same name.
+    EXPECT_EQ(combo->currentIndex(), 2);
+    combo->setCurrentIndex(0);
+    mPage->FinishConfiguration();
+    Serve();
+    ASSERT_EQ(mPage->PreviewRows().size(), 2u);
+    EXPECT_EQ(mPage->PreviewRows()[1], (QStringList{"Anna de Vries", "+31101112131"}));
+
+    mSources.SetAddressBooks(
+        {{QStringLiteral("A1"), QStringLiteral("Work"), {{QStringLiteral("Jan"), QStringLiteral("+31 20")}}},
+         {QStringLiteral("A2"), QStringLiteral("Empty"), {}}});
+    Open("dossiflow", {{QStringLiteral("AddressBookEntryIdsDelimited"), QStringLiteral("a2")}});
+    Serve();
+    auto* list = Child<QTreeWidget>("ListView_AddressBooksSettings");
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    EXPECT_EQ(list->topLevelItem(0)->checkState(0), Qt::Unchecked);
+    EXPECT_EQ(list->topLevelItem(1)->checkState(0), Qt::Checked) << "the stored choice, not the count";
+    list->topLevelItem(0)->setCheckState(0, Qt::Checked);
+    mPage->FinishConfiguration();
+    Serve();
+    ASSERT_EQ(mPage->PreviewRows().size(), 1u);
+    EXPECT_EQ(mPage->PreviewRows()[0], (QStringList{"Jan", "+31 20"}));
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "json/Unit_JsonValue.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <mutex>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// What the local service answers for the local data sources, read from the databases and files their
+// settings name, the way the service reads them: ODBC through the driver manager, delimited text
+// files, the sheets of an Excel workbook (.xlsx), the export files of a folder, and the address books
+// the exporter reports (given to the fake, since there is no Outlook here).
+//
+// A query of the user's own runs read-only, in a transaction that is rolled back, one statement only,
+// with the rows it reads capped: the query comes back with a cloud record that anyone who can change
+// the record could have written.
+class TFakeLocalSources {
+public:
+    struct TAnswer {
+        QString Error;
+        std::optional<TJsonValue> Result;
+    };
+    struct TAddressBook {
+        QString EntryId;
+        QString Name;
+        // Name and phone number of each contact.
+        std::vector<std::pair<QString, QString>> Contacts;
+    };
+
+    static constexpr int kMaximumCountedRows = 100000;
+    static constexpr qint64 kMaximumFileSize = 64 * 1024 * 1024;
+
+    // True for the types this class answers.
+    static bool Handles(const QString& aDatasourceType);
+
+    // aRequest: the settings' object with the member "Resource" naming what is asked.
+    TAnswer Info(const QString& aDatasourceType, const TJsonValue& aRequest) const;
+    // aSettings: the settings' object. Previews carry "TotalRecords" beside their fields and rows.
+    TAnswer Data(const QString& aDatasourceType, const TJsonValue& aSettings, int aReturnSize) const;
+
+    void SetAddressBooks(std::vector<TAddressBook> aBooks);
+
+    // The service's reply to one of the tool's WizardGetInfo and WizardGetData messages for a type
+    // this class answers (the message deciphered); empty for every other message.
+    QString Reply(const TJsonValue& aMessage) const;
+
+    // The parts of the fake's own reading that tests check by themselves.
+    static bool IsSingleStatement(const QString& aSql);
+    static std::vector<QStringList> ParseDelimitedText(const QString& aText, QChar aSeparator,
+                                                       QChar aDelimiter);
+    // The names of the files in a zip archive and the bytes of one of them; none when it is no archive
+    // or the file is not in it.
+    static std::optional<QByteArray> ReadZipEntry(const QByteArray& aArchive, const QString& aName);
+    // The sheets of a workbook with "$" after each, then its named ranges without.
+    static std::optional<QStringList> WorkbookSheets(const QByteArray& aArchive);
+
+private:
+    mutable std::mutex mMutex;
+    std::vector<TAddressBook> mAddressBooks;
+};
