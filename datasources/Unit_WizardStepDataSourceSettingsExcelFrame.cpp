@@ -23,10 +23,8 @@ QString Shown(const QString& aSheetName) {
 
 TWizardStepDataSourceSettingsExcelFrame::TWizardStepDataSourceSettingsExcelFrame(
     QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader)
-    : TWizardStepDataSourceSettingsLocalFileFrame(
-          aOwner, aDatasourceIdentifier, aDatasourceHeader, QStringLiteral("Button_ChooseFile"),
-          QStringLiteral("Choose file"), QStringLiteral("Label_FileName"),
-          QStringLiteral("No file selected")) {
+    : TWizardStepDataSourceSettingsLocalFileFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader,
+                                                  TChosen::eFile) {
     Button_ChooseFile = mChooseButton;
     Label_FileName = mChosenLabel;
     Label_Sheets = new QLabel(QStringLiteral("Choose the sheet containing the recognition info"), this);
@@ -45,8 +43,7 @@ TWizardStepDataSourceSettingsExcelFrame::TWizardStepDataSourceSettingsExcelFrame
 
 void TWizardStepDataSourceSettingsExcelFrame::ApplyStaticLanguage() {
     ShowPageHeader(Translate(QStringLiteral("Choose the excel file containing the contact information")));
-    Button_ChooseFile->setText(Translate(QStringLiteral("Choose file")));
-    Label_FileName->setText(Translate(QStringLiteral("No file selected")));
+    ShowChooseTexts();
 }
 
 int TWizardStepDataSourceSettingsExcelFrame::FindSheet(const QStringList& aSheetNames,
@@ -83,7 +80,10 @@ QString TWizardStepDataSourceSettingsExcelFrame::GetSuccessText() {
 }
 
 void TWizardStepDataSourceSettingsExcelFrame::ShowFileName() {
-    Label_FileName->setText(mFileName.isEmpty() ? Translate(QStringLiteral("No file selected")) : mFileName);
+    if (mFileName.isEmpty())
+        Label_FileName->setText(Translate(QStringLiteral("No file selected")));
+    else
+        ShowChosenPath(mFileName);
 }
 
 void TWizardStepDataSourceSettingsExcelFrame::SetSheetControlsVisible(bool aVisible) {
@@ -154,7 +154,7 @@ TWizardStepDataSourceSettingsExcelFrame::GetDatasourceSettings() const {
 void TWizardStepDataSourceSettingsExcelFrame::SetDatasourceSettings(
     const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) {
     mFileName = VariantValueToText(GetIdentifierValue(aSettings, QStringLiteral("File"), QString()));
-    Label_FileName->setText(mFileName);
+    ShowChosenPath(mFileName);
     mCurrentSettingSheet =
         VariantValueToText(GetIdentifierValue(aSettings, QStringLiteral("Sheet"), QString()));
     if (!mFileName.isEmpty())

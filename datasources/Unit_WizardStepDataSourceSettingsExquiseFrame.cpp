@@ -13,10 +13,8 @@ const QString kExquiseFolder = QStringLiteral("ExquiseFolder");
 
 TWizardStepDataSourceSettingsExquiseFrame::TWizardStepDataSourceSettingsExquiseFrame(
     QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader)
-    : TWizardStepDataSourceSettingsLocalFileFrame(
-          aOwner, aDatasourceIdentifier, aDatasourceHeader, QStringLiteral("Button_ChooseLocation"),
-          QStringLiteral("Choose location"), QStringLiteral("Label_Location"),
-          QStringLiteral("No location selected")) {
+    : TWizardStepDataSourceSettingsLocalFileFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader,
+                                                  TChosen::eFolder) {
     Button_ChooseLocation = mChooseButton;
     Label_Location = mChosenLabel;
     SetCheckingTop(75);
@@ -24,8 +22,7 @@ TWizardStepDataSourceSettingsExquiseFrame::TWizardStepDataSourceSettingsExquiseF
 
 void TWizardStepDataSourceSettingsExquiseFrame::ApplyStaticLanguage() {
     TWizardStepDataSourceSettingsLocalFileFrame::ApplyStaticLanguage();
-    Button_ChooseLocation->setText(Translate(QStringLiteral("Choose location")));
-    Label_Location->setText(Translate(QStringLiteral("No location selected")));
+    ShowChooseTexts();
 }
 
 bool TWizardStepDataSourceSettingsExquiseFrame::GetReadyToProceed() const {
@@ -40,7 +37,7 @@ TWizardStepDataSourceSettingsExquiseFrame::GetDatasourceSettings() const {
 void TWizardStepDataSourceSettingsExquiseFrame::SetDatasourceSettings(
     const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) {
     mExquiseFolder = VariantValueToText(GetIdentifierValue(aSettings, kExquiseFolder, QString()));
-    Label_Location->setText(mExquiseFolder);
+    ShowChosenPath(mExquiseFolder);
     StateChanged();
 }
 
@@ -50,7 +47,7 @@ void TWizardStepDataSourceSettingsExquiseFrame::Button_ChooseLocationClick() {
         return;
     DoDatasourceClear();
     mExquiseFolder = AcceptLocalPath(chosen, QPoint(12, 77), QPoint(12, 77));
-    Label_Location->setText(mExquiseFolder);
+    ShowChosenPath(mExquiseFolder);
     StateChanged();
     if (!mExquiseFolder.isEmpty())
         CommandNext(false);

@@ -4,18 +4,21 @@
 
 #include <QLabel>
 #include <QPushButton>
+#include <QRegularExpression>
 
 TWizardStepDataSourceSettingsLocalFileFrame::TWizardStepDataSourceSettingsLocalFileFrame(
-    QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader,
-    const QString& aChooseName, const QString& aChooseCaption, const QString& aChosenName,
-    const QString& aChosenCaption)
+    QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader, TChosen aChosen)
     : TWizardStepDataSourceSettingsFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader) {
-    mChooseButton = new QPushButton(aChooseCaption, this);
-    mChooseButton->setObjectName(aChooseName);
+    const bool file = aChosen == TChosen::eFile;
+    mChooseCaption = file ? QStringLiteral("Choose file") : QStringLiteral("Choose location");
+    mChosenCaption = file ? QStringLiteral("No file selected") : QStringLiteral("No location selected");
+    mChooseButton = new QPushButton(mChooseCaption, this);
+    mChooseButton->setObjectName(file ? QStringLiteral("Button_ChooseFile")
+                                      : QStringLiteral("Button_ChooseLocation"));
     mChooseButton->setGeometry(12, 46, 128, 25);
     connect(mChooseButton, &QPushButton::clicked, this, [this] { ChooseClick(); });
-    mChosenLabel = new QLabel(aChosenCaption, this);
-    mChosenLabel->setObjectName(aChosenName);
+    mChosenLabel = new QLabel(mChosenCaption, this);
+    mChosenLabel->setObjectName(file ? QStringLiteral("Label_FileName") : QStringLiteral("Label_Location"));
     mChosenLabel->setGeometry(146, 51, 590, 17);
     // Drawn grey, as the Windows version shows it; a path is never rich text.
     mChosenLabel->setEnabled(false);
@@ -31,4 +34,16 @@ QString TWizardStepDataSourceSettingsLocalFileFrame::AcceptLocalPath(const QStri
     }
     ShowStateAt(QString(), false, aAcceptedAt);
     return aPath;
+}
+
+void TWizardStepDataSourceSettingsLocalFileFrame::ShowChooseTexts() {
+    mChooseButton->setText(Translate(mChooseCaption));
+    mChosenLabel->setText(Translate(mChosenCaption));
+}
+
+void TWizardStepDataSourceSettingsLocalFileFrame::ShowChosenPath(const QString& aPath) {
+    static const QRegularExpression password(QStringLiteral("^([A-Za-z][A-Za-z0-9+.-]*://[^/@:]*:)[^/@]*@"));
+    QString shown = aPath;
+    shown.replace(password, QStringLiteral("\\1****@"));
+    mChosenLabel->setText(shown);
 }

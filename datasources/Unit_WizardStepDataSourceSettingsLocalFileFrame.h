@@ -10,10 +10,11 @@ class QPushButton;
 class TWizardStepDataSourceSettingsLocalFileFrame : public TWizardStepDataSourceSettingsFrame {
     Q_OBJECT
 public:
+    // A file (Button_ChooseFile, Label_FileName) or a folder (Button_ChooseLocation, Label_Location).
+    enum class TChosen { eFile, eFolder };
+
     TWizardStepDataSourceSettingsLocalFileFrame(QWidget* aOwner, const QString& aDatasourceIdentifier,
-                                                const QString& aDatasourceHeader, const QString& aChooseName,
-                                                const QString& aChooseCaption, const QString& aChosenName,
-                                                const QString& aChosenCaption);
+                                                const QString& aDatasourceHeader, TChosen aChosen);
 
 protected:
     // Called with the button's click.
@@ -21,7 +22,16 @@ protected:
     // aPath when it may be read; empty after "Unable to read files from the network" is shown at
     // aRefusedAt. A path that may be read empties the status line at aAcceptedAt.
     QString AcceptLocalPath(const QString& aPath, const QPoint& aRefusedAt, const QPoint& aAcceptedAt);
+    // The button's and the label's captions in the interface language.
+    void ShowChooseTexts();
+    // The label shows the path as it was given, with the password of an address
+    // (scheme://user:password@host/...) masked: stored settings can hold any text.
+    void ShowChosenPath(const QString& aPath);
 
     QPushButton* mChooseButton = nullptr;
     QLabel* mChosenLabel = nullptr;
+
+private:
+    QString mChooseCaption;
+    QString mChosenCaption;
 };

@@ -53,10 +53,8 @@ std::optional<std::array<QString, 5>> ReadCredentials(const QByteArray& aBytes) 
 
 TWizardStepDataSourceSettingsPerfectViewOnlineFrame::TWizardStepDataSourceSettingsPerfectViewOnlineFrame(
     QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader)
-    : TWizardStepDataSourceSettingsLocalFileFrame(
-          aOwner, aDatasourceIdentifier, aDatasourceHeader, QStringLiteral("Button_ChooseFile"),
-          QStringLiteral("Choose file"), QStringLiteral("Label_FileName"),
-          QStringLiteral("No file selected")) {
+    : TWizardStepDataSourceSettingsLocalFileFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader,
+                                                  TChosen::eFile) {
     Button_ChooseFile = mChooseButton;
     Label_FileName = mChosenLabel;
     SetCheckingTop(75);
@@ -64,8 +62,7 @@ TWizardStepDataSourceSettingsPerfectViewOnlineFrame::TWizardStepDataSourceSettin
 
 void TWizardStepDataSourceSettingsPerfectViewOnlineFrame::ApplyStaticLanguage() {
     ShowPageHeader(Translate(QStringLiteral("Choose the import file containing the contact information")));
-    Button_ChooseFile->setText(Translate(QStringLiteral("Choose file")));
-    Label_FileName->setText(Translate(QStringLiteral("No file selected")));
+    ShowChooseTexts();
 }
 
 bool TWizardStepDataSourceSettingsPerfectViewOnlineFrame::GetReadyToProceed() const {
@@ -85,7 +82,7 @@ TWizardStepDataSourceSettingsPerfectViewOnlineFrame::GetDatasourceSettings() con
 void TWizardStepDataSourceSettingsPerfectViewOnlineFrame::SetDatasourceSettings(
     const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) {
     mFileName = VariantValueToText(GetIdentifierValue(aSettings, QStringLiteral("filename"), QString()));
-    Label_FileName->setText(mFileName);
+    ShowChosenPath(mFileName);
     // The stored values are not used: the file as it is now decides.
     ReadCredentialsFile();
     StateChanged();
@@ -117,7 +114,7 @@ void TWizardStepDataSourceSettingsPerfectViewOnlineFrame::Button_ChooseFileClick
         return;
     DoDatasourceClear();
     mFileName = chosen;
-    Label_FileName->setText(mFileName);
+    ShowChosenPath(mFileName);
     ReadCredentialsFile();
     if (GetReadyToProceed())
         CommandNext(false);

@@ -15,18 +15,15 @@ QString TextOf(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSetti
 
 TWizardStepDataSourceSettingsTextFileFrame::TWizardStepDataSourceSettingsTextFileFrame(
     QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader)
-    : TWizardStepDataSourceSettingsLocalFileFrame(
-          aOwner, aDatasourceIdentifier, aDatasourceHeader, QStringLiteral("Button_ChooseFile"),
-          QStringLiteral("Choose file"), QStringLiteral("Label_FileName"),
-          QStringLiteral("No file selected")) {
+    : TWizardStepDataSourceSettingsLocalFileFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader,
+                                                  TChosen::eFile) {
     Button_ChooseFile = mChooseButton;
     Label_FileName = mChosenLabel;
 }
 
 void TWizardStepDataSourceSettingsTextFileFrame::ApplyStaticLanguage() {
     ShowPageHeader(Translate(QStringLiteral("Choose the import file containing the contact information")));
-    Button_ChooseFile->setText(Translate(QStringLiteral("Choose file")));
-    Label_FileName->setText(Translate(QStringLiteral("No file selected")));
+    ShowChooseTexts();
 }
 
 bool TWizardStepDataSourceSettingsTextFileFrame::GetReadyToProceed() const {
@@ -55,7 +52,7 @@ TWizardStepDataSourceSettingsTextFileFrame::GetDatasourceSettings() const {
 void TWizardStepDataSourceSettingsTextFileFrame::SetDatasourceSettings(
     const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) {
     mFileName = TextOf(aSettings, "filename");
-    Label_FileName->setText(mFileName);
+    ShowChosenPath(mFileName);
     StateChanged();
     // Taken as they are: a blank separator is a separator.
     mXMLFieldSeparator = TextOf(aSettings, "FieldSeparator");
@@ -68,7 +65,7 @@ void TWizardStepDataSourceSettingsTextFileFrame::Button_ChooseFileClick() {
         return;
     DoDatasourceClear();
     mFileName = AcceptLocalPath(chosen, QPoint(12, 77), QPoint(12, 77));
-    Label_FileName->setText(mFileName);
+    ShowChosenPath(mFileName);
     StateChanged();
     if (!mFileName.isEmpty())
         CommandNext(false);

@@ -834,4 +834,24 @@ TEST_F(CredentialsFileFixture, AFileThatIsGone) {
     EXPECT_EQ(Child<QLabel>("Label_FileName")->text(), QString());
 }
 
+TEST_F(LocalPageFixture, APathShownKeepsItsPasswordHidden) {
+    struct Case {
+        const char* type;
+        const char* key;
+        const char* label;
+    };
+    const Case cases[] = {{"csv/text file", "filename", "Label_FileName"},
+                          {"excel", "File", "Label_FileName"},
+                          {"exquise exporter", "ExquiseFolder", "Label_Location"}};
+    for (const Case& c : cases) {
+        Open(c.type);
+        mPage->SetDatasourceSettings(Bag({{c.key, "smb://jan:geheim@nas/share/a.csv"}}));
+        EXPECT_EQ(Child<QLabel>(c.label)->text(), QStringLiteral("smb://jan:****@nas/share/a.csv")) << c.type;
+        EXPECT_TRUE(Written().contains(QStringLiteral("geheim"))) << "the setting keeps what it was given";
+        mPage->SetDatasourceSettings(Bag({{c.key, "/home/jan/a:b@c.csv"}}));
+        EXPECT_EQ(Child<QLabel>(c.label)->text(), QStringLiteral("/home/jan/a:b@c.csv"))
+            << "a local name is shown whole";
+    }
+}
+
 } // namespace
