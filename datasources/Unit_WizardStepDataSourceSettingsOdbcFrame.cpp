@@ -23,10 +23,6 @@ namespace {
 
 const QString kTables = QStringLiteral("tables");
 
-QString SettingText(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, const char* aKey) {
-    return VariantValueToText(GetIdentifierValue(aSettings, QString::fromLatin1(aKey), QString()));
-}
-
 QFont LinkFont() {
     QFont font(QStringLiteral("Segoe UI"));
     font.setPixelSize(12);
