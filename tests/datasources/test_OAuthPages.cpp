@@ -8,7 +8,7 @@
 #include "Unit_FakeOAuthVendor.h"
 #include "EventLoopWait.h"
 #include "QtPrinters.h"
-#include "SettingsBagText.h"
+#include "SettingsText.h"
 
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "https/Unit_UrlEncoding.h"
@@ -87,7 +87,7 @@ protected:
         });
         mOAuthPage->SetOnDatasourceRequestData(
             [this](QObject*, const QString&, const QString&, const Settings& aSettings, int32_t) {
-                mTestReads << SettingsBagText(aSettings);
+                mTestReads << SettingsText(aSettings);
             });
         mOAuthPage->Initialize();
         mOAuthPage->ApplyStaticLanguage();
@@ -181,7 +181,7 @@ TEST_F(OAuthPagesTest, EachTypeSignsInAtItsVendorAndStoresTheRefreshToken) {
         EXPECT_EQ(mNextCalls, 1);
         ASSERT_EQ(mTestReads.size(), 1);
         EXPECT_TRUE(mTestReads[0].startsWith(QStringLiteral("RefreshToken=R;AccessToken=A")));
-        EXPECT_EQ(SettingsBagText(AnswerTestRead()), c.mStored);
+        EXPECT_EQ(SettingsText(AnswerTestRead()), c.mStored);
         EXPECT_FALSE(mOAuthPage->Button_Connect->isHidden());
         EXPECT_TRUE(mOAuthPage->Button_StopWaiting->isHidden());
     }
@@ -233,7 +233,7 @@ TEST_F(OAuthPagesTest, ZohoTakesTheTokensFromTheRegionTheRedirectNamesAndNoOther
             EXPECT_EQ(tokenRequests[0].Header("Host"), "accounts.zoho" + QByteArray(c.mDomain));
             EXPECT_TRUE(tokenRequests[0].mBody.startsWith(QStringLiteral("client_id=%1-id&").arg(
                 QString::fromLatin1(identifier) == u"ZohoBigin" ? "zohodesk" : "zoho").toLatin1()));
-            EXPECT_EQ(SettingsBagText(AnswerTestRead()), QStringLiteral("AccessToken=;RefreshToken=R;Domain=") + c.mDomain);
+            EXPECT_EQ(SettingsText(AnswerTestRead()), QStringLiteral("AccessToken=;RefreshToken=R;Domain=") + c.mDomain);
         }
     }
     // The scopes keep their commas as they are; the address always asks for offline access.
@@ -248,7 +248,7 @@ TEST_F(OAuthPagesTest, AFailedZohoExchangeKeepsTheRegion) {
     ConnectAndWait();
     EXPECT_EQ(StatusText(), QStringLiteral("Unable to connect. Please check your username/password"));
     EXPECT_FALSE(mOAuthPage->ReadyToProceed());
-    EXPECT_EQ(SettingsBagText(mOAuthPage->DatasourceSettings()), QStringLiteral("AccessToken=;RefreshToken=;Domain=.in"));
+    EXPECT_EQ(SettingsText(mOAuthPage->DatasourceSettings()), QStringLiteral("AccessToken=;RefreshToken=;Domain=.in"));
 }
 
 TEST_F(OAuthPagesTest, FailuresOfTheRelayAndTheTokenEndpointAreShown) {
@@ -378,7 +378,7 @@ TEST_F(OAuthPagesTest, TheWaitingLabelCountsDotsAndAnExistingIntegrationNeedsANe
     mOAuthPage->SetDatasourceSettings({{QStringLiteral("RefreshToken"), QStringLiteral("old")}});
     EXPECT_EQ(changes, 1);
     EXPECT_FALSE(mOAuthPage->ReadyToProceed());
-    EXPECT_EQ(SettingsBagText(mOAuthPage->DatasourceSettings()), QStringLiteral("RefreshToken=;AccessToken=;DatasourceVersion=3"));
+    EXPECT_EQ(SettingsText(mOAuthPage->DatasourceSettings()), QStringLiteral("RefreshToken=;AccessToken=;DatasourceVersion=3"));
     mOAuthPage->Button_ConnectClick();
     QStringList shown;
     for (int i = 0; i < 6; ++i) {

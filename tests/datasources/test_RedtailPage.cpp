@@ -6,7 +6,7 @@
 #include "Unit_FakeOAuthVendor.h"
 #include "EventLoopWait.h"
 #include "QtPrinters.h"
-#include "SettingsBagText.h"
+#include "SettingsText.h"
 
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "oauth/Unit_OAuthEndpoints.h"
@@ -48,7 +48,7 @@ protected:
         ASSERT_TRUE(mPage);
         mPage->SetOnDatasourceRequestData(
             [this](QObject*, const QString&, const QString&, const Settings& aSettings, int32_t) {
-                mTestReads << SettingsBagText(aSettings);
+                mTestReads << SettingsText(aSettings);
             });
         mPage->Initialize();
         mPage->ApplyStaticLanguage();
@@ -132,7 +132,7 @@ TEST_F(RedtailPageTest, AFailedSignInKeepsTheEarlierKey) {
     SignIn();
     mPage->DatasourceRequestDataResponse(QStringLiteral("preview failed"), nullptr);
     SignIn(kUser, "wrong");
-    EXPECT_EQ(SettingsBagText(mPage->DatasourceSettings()), QStringLiteral("UserKey=KEY-1"));
+    EXPECT_EQ(SettingsText(mPage->DatasourceSettings()), QStringLiteral("UserKey=KEY-1"));
 }
 
 TEST_F(RedtailPageTest, AnUnreachableRedtailSaysSo) {
@@ -149,7 +149,7 @@ TEST_F(RedtailPageTest, AnExistingIntegrationShowsEmptyInputs) {
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(mPage->Edit_Username->text().isEmpty());
     EXPECT_FALSE(mPage->ReadyToProceed());
-    EXPECT_EQ(SettingsBagText(mPage->DatasourceSettings()), QStringLiteral("UserKey="));
+    EXPECT_EQ(SettingsText(mPage->DatasourceSettings()), QStringLiteral("UserKey="));
 }
 
 } // namespace
