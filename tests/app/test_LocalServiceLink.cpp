@@ -1,5 +1,6 @@
 // The central object's link to the local service, over real sockets with the fake service.
 
+#include "EventLoopWait.h"
 #include "Unit_Voxidra2014LogForm.h"
 #include "Unit_VoxidraConfiguration2014.h"
 
@@ -31,15 +32,6 @@
 #include <unistd.h>
 
 namespace {
-
-// The service's side answers on its own thread; the tool's side is handled by this event loop.
-bool ProcessUntil(const std::function<bool()>& aDone) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!aDone() && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return aDone();
-}
 
 // The test process stands in for the signed local service; anybody else is refused.
 class TThisProcessOnly : public IPipePartnerPolicy {
@@ -301,19 +293,19 @@ TEST_F(LocalServiceLinkTest, TheServiceLearnsTheKeyAndTheToolFollowsItsReports) 
         [&](const TFakeLocalService::TReceived& aMessage) { conversation.Handle(aMessage); });
     auto central = SignedIn();
     // Introduced, the service asks who is signed in and gets the session's own credentials.
-    ASSERT_TRUE(ProcessUntil([&] { return conversation.SignedInUser() == u"demo@voxidra.example"; }));
+    ASSERT_TRUE(WaitUntil([&] { return conversation.SignedInUser() == u"demo@voxidra.example"; }));
     EXPECT_EQ(conversation.SessionKey(), SessionKey());
     ASSERT_TRUE(
-        ProcessUntil([&] { return central->ZOLTApi()->ZOLTSignedInAs() == u"demo@voxidra.example"; }));
+        WaitUntil([&] { return central->ZOLTApi()->ZOLTSignedInAs() == u"demo@voxidra.example"; }));
 
     ASSERT_TRUE(conversation.SendProgress(kSheetId(), QStringLiteral("Running"), 10, 5.0));
-    ASSERT_TRUE(ProcessUntil([&] {
+    ASSERT_TRUE(WaitUntil([&] {
         return central->ZOLTApi()->GetZOLTIntegrationProgressInfo(kSheetId()).TaskStatus == u"Running";
     }));
     // Progress of an integration the tenant no longer has is dropped with the next integration list.
     const QString gone = QStringLiteral("{D3E0D3E0-0009-4000-8000-00000000FFFF}");
     ASSERT_TRUE(conversation.SendProgress(gone, QStringLiteral("Running"), 1, 1.0));
-    ASSERT_TRUE(ProcessUntil([&] { return central->ZOLTApi()->ZOLTIntegrationGuids().size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return central->ZOLTApi()->ZOLTIntegrationGuids().size() == 2; }));
     central->ConfigurationFormLumedraReset();
     EXPECT_EQ(central->ZOLTApi()->ZOLTIntegrationGuids(), QStringList{kSheetId()});
 
@@ -323,15 +315,15 @@ TEST_F(LocalServiceLinkTest, TheServiceLearnsTheKeyAndTheToolFollowsItsReports) 
     };
     auto keepAlivesHandled = [&] { return TrafficLog(*central).count(QLatin1String("\"KeepAliveEvent\"")); };
     ASSERT_TRUE(conversation.SendKeepAlive({kSheetId()}));
-    ASSERT_TRUE(ProcessUntil([&] { return keepAlivesHandled() == 1; }));
+    ASSERT_TRUE(WaitUntil([&] { return keepAlivesHandled() == 1; }));
     EXPECT_EQ(progressOfTheSheet(), QStringLiteral("Running"));
     ASSERT_TRUE(conversation.SendKeepAlive({}));
-    ASSERT_TRUE(ProcessUntil([&] { return keepAlivesHandled() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return keepAlivesHandled() == 2; }));
     EXPECT_TRUE(progressOfTheSheet().isEmpty()) << progressOfTheSheet().toStdString();
 
     central->LogForm()->hide();
     ASSERT_TRUE(conversation.SendShowLogs());
-    EXPECT_TRUE(ProcessUntil([&] { return central->LogForm()->isVisible(); }));
+    EXPECT_TRUE(WaitUntil([&] { return central->LogForm()->isVisible(); }));
     EXPECT_TRUE(TrafficLog(*central).contains(QLatin1String("[PIPE RX] {\"Event\":\"ShowLogs\"}")));
 }
 
@@ -340,14 +332,14 @@ TEST_F(LocalServiceLinkTest, PreviewsOfLocalSourcesAreAnsweredByTheService) {
     mService.SetOnMessage(
         [&](const TFakeLocalService::TReceived& aMessage) { conversation.Handle(aMessage); });
     auto central = SignedIn();
-    ASSERT_TRUE(ProcessUntil([&] { return !conversation.SessionKey().isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !conversation.SessionKey().isEmpty(); }));
     const TVoxidra2014CommunicationIdentifierValueRecordArray settings = {
         {QStringLiteral("File"), QStringLiteral("/data/klanten.xlsx")}};
     // A cloud-capable type without cloud synchronisation is read here too.
     central->WizardFormDatasourceRequestData(QStringLiteral("excel"), QStringLiteral("31"), settings, 50, true);
     central->WizardFormDatasourceRequestInfo(QStringLiteral("hubspot simple"), QStringLiteral("32"), settings,
                                              QStringLiteral("Sheets"), false);
-    ASSERT_TRUE(ProcessUntil([&] { return mWizard->mAnswers.size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return mWizard->mAnswers.size() == 2; }));
     EXPECT_EQ(mWizard->mAnswers[0],
               QStringLiteral("data 31||{\"DatasourceFields\":[{\"FieldLabel\":\"Name\",\"Identifier\":\"name\","
                              "\"FieldType\":\"string\"},{\"FieldLabel\":\"Phone\",\"Identifier\":\"phone\","
@@ -366,7 +358,7 @@ TEST_F(LocalServiceLinkTest, AnOdbcDatabaseIsReadByTheServiceOverItsSocket) {
     mService.SetOnMessage(
         [&](const TFakeLocalService::TReceived& aMessage) { conversation.Handle(aMessage); });
     auto central = SignedIn();
-    ASSERT_TRUE(ProcessUntil([&] { return !conversation.SessionKey().isEmpty(); }));
+    ASSERT_TRUE(WaitUntil([&] { return !conversation.SessionKey().isEmpty(); }));
     const TVoxidra2014CommunicationIdentifierValueRecordArray connection = {
         {QStringLiteral("connectionstring"), QStringLiteral("DSN=Contacts;PWD=unused")}};
     central->WizardFormDatasourceRequestInfo(QStringLiteral("adodb"), QStringLiteral("41"), connection,
@@ -374,7 +366,7 @@ TEST_F(LocalServiceLinkTest, AnOdbcDatabaseIsReadByTheServiceOverItsSocket) {
     auto query = connection;
     query.push_back({QStringLiteral("query"), QStringLiteral("SELECT name FROM contacts\r\n")});
     central->WizardFormDatasourceRequestData(QStringLiteral("adodb"), QStringLiteral("42"), query, 10, false);
-    ASSERT_TRUE(ProcessUntil([&] { return mWizard->mAnswers.size() == 2; }));
+    ASSERT_TRUE(WaitUntil([&] { return mWizard->mAnswers.size() == 2; }));
     EXPECT_EQ(mWizard->mAnswers[0], QStringLiteral(R"(info 41||{"DefaultDatabase":"","Schema":{"":["contacts","we;ird"]}})"));
     EXPECT_TRUE(mWizard->mAnswers[1].startsWith(QLatin1String("data 42||"))) << mWizard->mAnswers[1].toStdString();
     EXPECT_TRUE(mWizard->mAnswers[1].endsWith(QLatin1String(R"("TotalRecords":3})"))) << mWizard->mAnswers[1].toStdString();

@@ -1,6 +1,7 @@
 // A user picks a plain connector in the real wizard, the preview comes from the fake cloud or the fake
 // local service, and the integration is stored in the fake cloud.
 
+#include "EventLoopWait.h"
 #include "Unit_VoxidraConfiguration2014.h"
 #include "Unit_VoxidraConfiguration2014WizardForm.h"
 #include "Unit_WizardStepDataSourceSettingsFrame.h"
@@ -44,14 +45,6 @@ public:
     }
 };
 
-bool ProcessUntil(const std::function<bool()>& aDone, int aTimeoutMs = 5000) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!aDone() && waited.elapsed() < aTimeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return aDone();
-}
-
 class PlainConnectorEndToEnd : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { InitHttps(); }
@@ -89,7 +82,7 @@ protected:
         mCentral->Start({QStringLiteral("username=demo@voxidra.example"), QStringLiteral("password=demo")});
         ASSERT_TRUE(mCentral->IsSignedIn());
         // The service has the session's key before the wizard asks it anything.
-        ASSERT_TRUE(ProcessUntil([this] { return !mConversation.SessionKey().isEmpty(); }));
+        ASSERT_TRUE(WaitUntil([this] { return !mConversation.SessionKey().isEmpty(); }));
     }
 
     void TearDown() override {
@@ -128,7 +121,7 @@ protected:
             return QStringLiteral("the settings page is not ready");
         mWizard->Button_NextClick();
         // The page moves the wizard on by itself once the preview has come.
-        if (!ProcessUntil([&] { return Visible<TWizardStepDataSourceSettingsFrame>() == nullptr; }))
+        if (!WaitUntil([&] { return Visible<TWizardStepDataSourceSettingsFrame>() == nullptr; }))
             return QStringLiteral("no preview: ") + page->StateText();
         mPreviewState = page->StateText();
         for (int step = 0; step < 10 && mWizard->isVisible(); ++step) {

@@ -3,6 +3,7 @@
 // notification, no script, and the new integration listed and stored with exactly those settings.
 // Each step is saved as a picture in the build folder.
 
+#include "EventLoopWait.h"
 #include "Unit_VoxidraConfiguration2014.h"
 #include "Unit_VoxidraConfiguration2014WizardForm.h"
 #include "Unit_WizardStepApplicationFrame.h"
@@ -42,14 +43,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-bool ProcessUntil(const std::function<bool()>& aDone, int aTimeoutMs = 10000) {
-    QElapsedTimer waited;
-    waited.start();
-    while (!aDone() && waited.elapsed() < aTimeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return aDone();
-}
 
 class WizardDemoX11 : public ::testing::Test {
 protected:
@@ -125,7 +118,7 @@ protected:
         Shoot(mWizard, "demo-3-settings.png");
         mWizard->Button_Next->click();
         // The page moves on by itself once the cloud's preview is in.
-        if (!ProcessUntil([this] { return Visible<TWizardStepDataSourceFieldsFrame>() != nullptr; }))
+        if (!WaitUntil([this] { return Visible<TWizardStepDataSourceFieldsFrame>() != nullptr; }))
             return QStringLiteral("no preview: ") + page->StateText();
 
         auto* fields = Visible<TWizardStepDataSourceFieldsFrame>();
