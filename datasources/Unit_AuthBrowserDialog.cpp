@@ -99,8 +99,9 @@ const TBrowserModule& BrowserModule() {
 // so the page reports the sign-in as not done, as it does when the user closes the browser.
 class TAuthBrowserUnavailableDialog : public IAuthBrowserDialog {
 public:
-    explicit TAuthBrowserUnavailableDialog(QWidget* aOwner)
-        : mOwner(aOwner) {}
+    TAuthBrowserUnavailableDialog(QWidget* aOwner, std::function<QString(const QString&)> aTranslate)
+        : mOwner(aOwner)
+        , mTranslate(std::move(aTranslate)) {}
 
     void SetCaption(const QString& aCaption) override { mCaption = aCaption; }
     void SetMessage(const QString&) override {}
@@ -108,19 +109,23 @@ public:
     void SetOnAfterRedirect(TOAuthClientFormRedirectEvent) override {}
     void ShowModalWithURL(const QString&) override {
         QMessageBox::critical(mOwner, mCaption,
-                              QStringLiteral("The sign-in window could not be opened: the program's browser "
-                                             "component is missing or damaged. Reinstalling the program "
-                                             "should mend it."));
+                              Translate(QStringLiteral("The sign-in window could not be opened: the program's "
+                                                       "browser component is missing or damaged. Reinstalling the "
+                                                       "program should mend it.")));
     }
 
 private:
+    QString Translate(const QString& aText) const { return mTranslate ? mTranslate(aText) : aText; }
+
     QPointer<QWidget> mOwner;
+    std::function<QString(const QString&)> mTranslate;
     QString mCaption;
 };
 
 } // namespace
 
-std::unique_ptr<IAuthBrowserDialog> CreateAuthBrowserDialog(QWidget* aOwner) {
+std::unique_ptr<IAuthBrowserDialog> CreateAuthBrowserDialog(QWidget* aOwner,
+                                                            std::function<QString(const QString&)> aTranslate) {
     if (Factory())
         return Factory()(aOwner);
     if (const TCreateAuthBrowserDialogFunction create = BrowserModule().mCreate) {
@@ -128,7 +133,7 @@ std::unique_ptr<IAuthBrowserDialog> CreateAuthBrowserDialog(QWidget* aOwner) {
             return std::unique_ptr<IAuthBrowserDialog>(dialog);
         qWarning("The in-app browser could not make its window");
     }
-    return std::make_unique<TAuthBrowserUnavailableDialog>(aOwner);
+    return std::make_unique<TAuthBrowserUnavailableDialog>(aOwner, std::move(aTranslate));
 }
 
 void SetAuthBrowserDialogFactory(TAuthBrowserDialogFactory aFactory) {

@@ -79,7 +79,8 @@ void TWizardStepDataSourceSettingsBrowserSignInFrame::RunSignIn() {
 void TWizardStepDataSourceSettingsBrowserSignInFrame::OpenAuthorizationForm() {
     ClearTokensForSignIn();
     const QString address = AuthorizationUrl();
-    std::unique_ptr<IAuthBrowserDialog> form = CreateAuthBrowserDialog(this);
+    std::unique_ptr<IAuthBrowserDialog> form =
+        CreateAuthBrowserDialog(this, [this](const QString& aText) { return Translate(aText); });
     form->SetCaption(TranslateWithHeader(QStringLiteral("$Application authorization")));
     form->SetMessage(AuthorizationFormMessage());
     form->SetRedirectTest([this](const QString& aURL) { return IsRedirect(aURL); });

@@ -4,6 +4,7 @@
 #include "Unit_AuthBrowserDialog.h"
 
 #include "https/Unit_CodeSignature.h"
+#include "i18n/Unit_VoxidraConfiguration2014Translator.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -22,19 +23,30 @@ TEST(AuthBrowserModule, ARefusedModuleGivesAMessageAndNoRedirect) {
     form->SetRedirectTest([&](const QString&) { ++reported; return true; });
     form->SetOnAfterRedirect([&](QObject*, const QString&, bool& aClose) { ++reported; aClose = true; });
 
-    QString shown;
-    QTimer closer;
-    QObject::connect(&closer, &QTimer::timeout, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            shown = box->text();
-            box->close();
-        }
-    });
-    closer.start(10);
-    form->ShowModalWithURL(QStringLiteral("https://vendor.example/oauth/authorize?client_id=x"));
-    closer.stop();
-    SetAcceptedSignerNames(DefaultAcceptedSignerNames());
-
+    const auto shownBy = [](IAuthBrowserDialog& aForm) {
+        QString shown;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                shown = box->text();
+                box->close();
+            }
+        });
+        closer.start(10);
+        aForm.ShowModalWithURL(QStringLiteral("https://vendor.example/oauth/authorize?client_id=x"));
+        return shown;
+    };
+    const QString shown = shownBy(*form);
     EXPECT_TRUE(shown.contains(QStringLiteral("could not be opened"))) << shown.toStdString();
     EXPECT_EQ(reported, 0);
+
+    // The message speaks the user's language.
+    TVoxidraConfiguration2014Translator translator;
+    translator.SetLanguageId(TVoxidraConfiguration2014Translator::kLanguageDutch);
+    std::unique_ptr<IAuthBrowserDialog> dutch =
+        CreateAuthBrowserDialog(nullptr, [&](const QString& aText) { return translator.Translate(aText); });
+    EXPECT_EQ(shownBy(*dutch), QStringLiteral("Het aanmeldvenster kan niet worden geopend: het browseronderdeel van het "
+                                              "programma ontbreekt of is beschadigd. Installeer het programma opnieuw "
+                                              "om dit te herstellen."));
+    SetAcceptedSignerNames(DefaultAcceptedSignerNames());
 }

@@ -30,14 +30,19 @@ protected:
 
 // The English literals handed to the translator in a source text: the text argument of any call whose
 // name contains "Translate" (Translate, DoTranslate, FireTranslate, ForwardTranslate, TranslateText,
-// mOnTranslate ...), optionally after a sender argument and inside QStringLiteral or QString.
+// mOnTranslate ...), optionally after a sender argument and inside QStringLiteral or QString. A text
+// written as adjacent literals over several lines is one text.
 QStringList TranslatedLiterals(const QString& aSource) {
     static const QRegularExpression call(QStringLiteral(
         R"re(\b\w*Translate\w*\s*\(\s*(?:(?:this|nullptr|\w+)\s*,\s*)?)re"
-        R"re((?:(?:QStringLiteral|QString::fromUtf8|QString|QLatin1String)\s*\(\s*)?u?"((?:[^"\\]|\\.)*)")re"));
+        R"re((?:(?:QStringLiteral|QString::fromUtf8|QString|QLatin1String)\s*\(\s*)?)re"
+        R"re(((?:u?"(?:[^"\\]|\\.)*"\s*)+))re"));
+    static const QRegularExpression piece(QStringLiteral(R"re(u?"((?:[^"\\]|\\.)*)")re"));
     QStringList literals;
     for (auto it = call.globalMatch(aSource); it.hasNext();) {
-        QString text = it.next().captured(1);
+        QString text;
+        for (auto pieces = piece.globalMatch(it.next().captured(1)); pieces.hasNext();)
+            text += pieces.next().captured(1);
         text.replace(QStringLiteral("\\\""), QStringLiteral("\""));
         text.replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
         literals << text;
@@ -217,8 +222,11 @@ TEST(TranslationCoverage, TheScannerFindsTranslatedLiterals) {
         const QString s = DoTranslate(this, u"Say \"hi\"") + FireTranslate(QString("Back"));
         mOnTranslate(aSender, "Cancel"); TranslateText(QStringLiteral("a\\b"));
         Translate(aText); QStringLiteral("Not passed");
+        mTranslate(QStringLiteral("One text "
+                                  "over two lines"), "Not passed either");
     )src");
-    EXPECT_EQ(TranslatedLiterals(source), (QStringList{"Sign in", "Say \"hi\"", "Back", "Cancel", "a\\b"}));
+    EXPECT_EQ(TranslatedLiterals(source), (QStringList{"Sign in", "Say \"hi\"", "Back", "Cancel", "a\\b",
+                                                       "One text over two lines"}));
 }
 
 TEST(TranslationCoverage, EveryTextTheProgramTranslatesHasADutchRow) {
@@ -250,6 +258,9 @@ TEST(TranslationCoverage, EveryTextTheProgramTranslatesHasADutchRow) {
     // A scanner that reads nothing would find nothing missing.
     EXPECT_TRUE(found.contains(QStringLiteral("Contacting the verification server")))
         << found.size() << " texts found under " << root.toStdString();
+    // Nor would one that reads only the first line of a text written over several.
+    EXPECT_TRUE(found.contains(QStringLiteral("The sign-in window could not be opened: the program's browser component "
+                                              "is missing or damaged. Reinstalling the program should mend it.")));
     missing.removeDuplicates();
     EXPECT_TRUE(missing.isEmpty()) << "texts without a Dutch row:\n" << missing.join(u'\n').toStdString();
     RecordProperty("translated_literals", static_cast<int>(found.size()));
