@@ -2,9 +2,6 @@
 
 #include "Unit_AppResources.h"
 
-#include "oauth/Unit_OAuthBrowser.h"
-#include "oauth/Unit_OAuthState.h"
-
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -23,9 +20,10 @@ TPelmoraLoginForm::TPelmoraLoginForm(QWidget* aParent)
     CreateComponents();
     ApplyBrandFonts();
     CenterOnScreen();
-    mWaitLimit.setSingleShot(true);
-    mWaitLimit.setInterval(kWaitLimitMs);
-    connect(&mWaitLimit, &QTimer::timeout, this, [this] { SignInFailed(QString()); });
+    mRelaySignIn.SetWaitLimit(kWaitLimitMs);
+    mRelaySignIn.SetOnCodeReceived(
+        [this](const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) { CodeReceived(aRecord); });
+    mRelaySignIn.SetOnFailed([this](const QString& aError) { SignInFailed(aError); });
 }
 
 TPelmoraLoginForm::~TPelmoraLoginForm() {
@@ -92,28 +90,21 @@ void TPelmoraLoginForm::DoSignIn() {
 
 void TPelmoraLoginForm::StartSignIn() {
     StopWaiting();
-    // The relay gives the token to whoever asks with the state: it must not be guessable.
-    const QString state = NewOAuthState();
-    const QString url = OpenIdTokenUrl(mOpenIdHost, state);
-    if (!(mOpener ? mOpener(url) : OpenInDefaultBrowser(url))) {
+    const auto address = [this](const QString& aState) { return OpenIdTokenUrl(mOpenIdHost, aState); };
+    if (!mRelaySignIn.Start(address, mOpener)) {
         // No browser came up: there is nothing to wait for.
         SignInFailed(QString());
         return;
     }
-    mWaitingForState = state;
-    mPollingThread = StartOAuthPolling(this, state);
     Button_StopWaiting->show();
     Button_StopWaiting->raise();
     // Untranslated, as the provider's name is.
     ShowState(kWaitingText, kStateWhite);
-    mWaitLimit.start();
 }
 
 void TPelmoraLoginForm::StopWaiting() {
-    // Cleared first: an answer of this sign-in that is already on its way no longer counts.
-    mWaitingForState.clear();
-    mPollingThread.reset();
-    mWaitLimit.stop();
+    // An answer of this sign-in that is already on its way no longer counts.
+    mRelaySignIn.Stop();
     Button_StopWaiting->hide();
 }
 
@@ -121,22 +112,6 @@ void TPelmoraLoginForm::StopWaitingClick() {
     // Stop only: the user asked to stop, not for another browser window.
     StopWaiting();
     ShowState(DoTranslate(QStringLiteral("Enter your $BrandProductHeader credentials")), kStateWhite);
-}
-
-bool TPelmoraLoginForm::event(QEvent* aEvent) {
-    const int type = aEvent->type();
-    if (type != WM_OAUTH_CODE_RECEIVED && type != WM_OAUTH_FAILED)
-        return TSignInWindowFrame::event(aEvent);
-    const QString& state = type == WM_OAUTH_CODE_RECEIVED ? static_cast<TOAuthCodeReceivedEvent*>(aEvent)->mState
-                                                          : static_cast<TOAuthFailedEvent*>(aEvent)->mState;
-    // A late answer of a sign-in that was stopped or started again.
-    if (mWaitingForState.isEmpty() || state != mWaitingForState)
-        return true;
-    if (type == WM_OAUTH_CODE_RECEIVED)
-        CodeReceived(static_cast<TOAuthCodeReceivedEvent*>(aEvent)->mRecord);
-    else
-        SignInFailed(static_cast<TOAuthFailedEvent*>(aEvent)->mRecord.Error);
-    return true;
 }
 
 void TPelmoraLoginForm::CodeReceived(const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) {

@@ -2,9 +2,7 @@
 
 #include "Unit_SignInWindowFrame.h"
 
-#include "oauth/Unit_OAUTHPollingThread.h"
-
-#include <QTimer>
+#include "oauth/Unit_OAuthRelaySignIn.h"
 
 class QAction;
 class QLabel;
@@ -13,7 +11,8 @@ class QPushButton;
 // The sign-in window of a partner brand whose users sign in through an OpenID provider in their web
 // browser instead of typing a password. The browser opens the provider's sign-in for a new state; the
 // service's relay then holds the token under that state, and the window asks the relay for it until it
-// has come. The program creates the window at start; nothing shows it or reads its token yet.
+// has come (a TOAuthRelaySignIn, as the relay sign-in pages do). The program creates the window at
+// start; nothing shows it or reads its token yet.
 class TPelmoraLoginForm : public TSignInWindowFrame {
     Q_OBJECT
 public:
@@ -30,9 +29,9 @@ public:
     void SetOpenIdHost(const QString& aHost) { mOpenIdHost = aHost; }
     // Opens the sign-in address; false when no browser could be started. The default browser when
     // unassigned.
-    using TOpener = std::function<bool(const QString& aUrl)>;
+    using TOpener = TOAuthRelaySignIn::TOpener;
     void SetOpener(TOpener aOpener) { mOpener = std::move(aOpener); }
-    void SetWaitLimit(int aMilliseconds) { mWaitLimit.setInterval(aMilliseconds); }
+    void SetWaitLimit(int aMilliseconds) { mRelaySignIn.SetWaitLimit(aMilliseconds); }
 
     void SetOnSignIn(TNotifyEvent aEvent) { mSignInEvent = std::move(aEvent); }
     void SetOnCheckForUpdates(TNotifyEvent aEvent) { mCheckForUpdatesEvent = std::move(aEvent); }
@@ -41,16 +40,14 @@ public:
     void LanguageChanged();
     QString GetOpenIdToken() const { return mOpenIdToken; }
     // The state of the sign-in being waited for; empty when idle.
-    const QString& WaitingForState() const { return mWaitingForState; }
-    bool Waiting() const { return static_cast<bool>(mPollingThread); }
+    const QString& WaitingForState() const { return mRelaySignIn.WaitingForState(); }
+    bool Waiting() const { return mRelaySignIn.Waiting(); }
 
     // The sign-in address for a state.
     static QString OpenIdTokenUrl(const QString& aHost, const QString& aState);
 
 protected:
     void DoSignIn();
-    // The relay's answers, posted by the polling thread.
-    bool event(QEvent* aEvent) override;
 
 private:
     void CreateComponents();
@@ -68,9 +65,7 @@ private:
 
     QString mOpenIdHost;
     TOpener mOpener;
-    QString mWaitingForState;
-    TOAUTHPollingThreadPtr mPollingThread;
-    QTimer mWaitLimit;
+    TOAuthRelaySignIn mRelaySignIn;
     QString mOpenIdToken;
     TNotifyEvent mSignInEvent;
     TNotifyEvent mCheckForUpdatesEvent; // never raised: the menu item has no action yet

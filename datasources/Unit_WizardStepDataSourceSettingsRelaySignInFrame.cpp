@@ -1,10 +1,6 @@
 #include "Unit_WizardStepDataSourceSettingsRelaySignInFrame.h"
 
-#include "Unit_AuthBrowserDialog.h"
 #include "Unit_VendorTokenRequest.h"
-
-#include "oauth/Unit_OAuthBrowser.h"
-#include "oauth/Unit_OAuthState.h"
 
 #include <QHideEvent>
 #include <QLabel>
@@ -28,6 +24,14 @@ TWizardStepDataSourceSettingsRelaySignInFrame::TWizardStepDataSourceSettingsRela
     Label_WaitingForOAUTHVerification->move(aWaitingLabel);
     Label_WaitingForOAUTHVerification->setMinimumWidth(260);
     Label_WaitingForOAUTHVerification->hide();
+    mRelaySignIn.SetOnCodeReceived([this](const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) {
+        StopPolling();
+        CodeReceived(aRecord);
+    });
+    mRelaySignIn.SetOnFailed([this](const QString& aError) {
+        StopPolling();
+        SignInFailed(aError);
+    });
 }
 
 TWizardStepDataSourceSettingsRelaySignInFrame::~TWizardStepDataSourceSettingsRelaySignInFrame() = default;
@@ -50,23 +54,21 @@ void TWizardStepDataSourceSettingsRelaySignInFrame::SecondTick() {
 
 QString TWizardStepDataSourceSettingsRelaySignInFrame::NewSignInState() {
     StopPolling();
-    mWaitingForState = NewOAuthState();
-    return mWaitingForState;
+    return mRelaySignIn.NewState();
 }
 
 void TWizardStepDataSourceSettingsRelaySignInFrame::StartWaiting(const QString& aAddress,
                                                                  const std::function<bool(const QString&)>& aOpener) {
-    if (!(aOpener ? aOpener(aAddress) : OpenInDefaultBrowser(aAddress))) {
+    if (!mRelaySignIn.Open(aAddress, aOpener)) {
         ShowStateText(Translate(QStringLiteral("Unable to open the web browser")));
         return;
     }
     ShowWaiting(true);
-    mPollingThread = StartOAuthPolling(this, mWaitingForState);
 }
 
 void TWizardStepDataSourceSettingsRelaySignInFrame::StopPolling() {
-    // Freeing the thread ends a poll that is waiting for the relay at once.
-    mPollingThread.reset();
+    // Ends a poll that is waiting for the relay at once.
+    mRelaySignIn.Stop();
     ShowWaiting(false);
 }
 
@@ -91,32 +93,8 @@ void TWizardStepDataSourceSettingsRelaySignInFrame::hideEvent(QHideEvent* aEvent
 }
 
 void TWizardStepDataSourceSettingsRelaySignInFrame::customEvent(QEvent* aEvent) {
-    const int type = static_cast<int>(aEvent->type());
-    if (type == WM_OAUTH_CODE_RECEIVED) {
-        const auto* event = static_cast<TOAuthCodeReceivedEvent*>(aEvent);
-        // A late answer of a sign-in that was cancelled or started again is not this sign-in's.
-        if (!Polling() || event->mState != mWaitingForState)
-            return;
-        StopPolling();
-        // The vendor echoes the state in its redirect to the relay; another one there means the code
-        // is not the one this sign-in asked for.
-        const QString echoed = QueryParameterValue(event->mRecord.ResponseUrl, QStringLiteral("state"));
-        if (!echoed.isEmpty() && echoed != mWaitingForState) {
-            SignInFailed(QString());
-            return;
-        }
-        CodeReceived(event->mRecord);
-        return;
-    }
-    if (type == WM_OAUTH_FAILED) {
-        const auto* event = static_cast<TOAuthFailedEvent*>(aEvent);
-        if (!Polling() || event->mState != mWaitingForState)
-            return;
-        StopPolling();
-        SignInFailed(event->mRecord.Error);
-        return;
-    }
-    TWizardStepDataSourceSettingsFrame::customEvent(aEvent);
+    if (!mRelaySignIn.Receive(aEvent))
+        TWizardStepDataSourceSettingsFrame::customEvent(aEvent);
 }
 
 void TWizardStepDataSourceSettingsRelaySignInFrame::SignInFailed(const QString& aError) {

@@ -2,7 +2,7 @@
 
 #include "Unit_WizardStepDataSourceSettingsFrame.h"
 
-#include "oauth/Unit_OAUTHPollingThread.h"
+#include "oauth/Unit_OAuthRelaySignIn.h"
 
 #include <functional>
 #include <memory>
@@ -16,7 +16,8 @@ struct TVendorHttpResponse;
 // the service's OAuth relay (Exact Online, Salesforce): Connect opens the vendor's address with a new
 // state, a polling thread asks the relay for that state's code, and Cancel ends the waiting. Only the
 // answer of the sign-in the page is waiting for counts; a late one of an abandoned sign-in is dropped.
-// The code is exchanged at the vendor beside the window's thread.
+// The relay's answers come to the page and are handed to its TOAuthRelaySignIn, which runs the
+// waiting; the page shows it. The code is exchanged at the vendor beside the window's thread.
 class TWizardStepDataSourceSettingsRelaySignInFrame : public TWizardStepDataSourceSettingsFrame {
     Q_OBJECT
 public:
@@ -36,9 +37,10 @@ public:
     void Button_StopWaitingClick() { StopPolling(); }
     // Ends the waiting for the relay: frees the thread, shows Connect again.
     void StopPolling();
-    bool Polling() const { return mPollingThread != nullptr; }
+    bool Polling() const { return mRelaySignIn.Waiting(); }
     bool Exchanging() const { return mTokenRequest != nullptr; }
-    const QString& WaitingForState() const { return mWaitingForState; }
+    // The state of the last sign-in started; it stays when the waiting ends.
+    const QString& WaitingForState() const { return mRelaySignIn.LastState(); }
 
 protected:
     void customEvent(QEvent* aEvent) override;
@@ -60,13 +62,12 @@ protected:
     void ExchangeCode(TVendorHttpRequest aRequest, std::function<void(const TVendorHttpResponse&)> aOnAnswer);
     void ShowStateText(const QString& aText);
 
-    QString mWaitingForState;
     QPoint mStatePoint;
 
 private:
     void ShowWaiting(bool aWaiting);
 
-    TOAUTHPollingThreadPtr mPollingThread;
+    TOAuthRelaySignIn mRelaySignIn{this};
     std::unique_ptr<TVendorTokenRequest> mTokenRequest;
     int mWaitingForResponseLabelDots = 0;
 };

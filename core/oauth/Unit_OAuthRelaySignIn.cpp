@@ -5,22 +5,44 @@
 
 #include "https/Unit_UrlEncoding.h"
 
-TOAuthRelaySignIn::TOAuthRelaySignIn(QObject* aParent)
-    : QObject(aParent) {}
+TOAuthRelaySignIn::TOAuthRelaySignIn(QObject* aAnswersTo)
+    : mAnswersTo(aAnswersTo ? aAnswersTo : this) {
+    mWaitLimit.setSingleShot(true);
+    mWaitLimit.setInterval(0);
+    connect(&mWaitLimit, &QTimer::timeout, this, [this] {
+        if (!Waiting())
+            return;
+        Stop();
+        if (mFailedEvent)
+            mFailedEvent(QString());
+    });
+}
 
 TOAuthRelaySignIn::~TOAuthRelaySignIn() {
     Stop();
 }
 
 bool TOAuthRelaySignIn::Start(const TAddressBuilder& aAddress, const TOpener& aOpener) {
+    return Open(aAddress(NewState()), aOpener);
+}
+
+const QString& TOAuthRelaySignIn::NewState() {
     Stop();
-    const QString state = NewOAuthState();
-    mLastAddress = aAddress(state);
+    // The relay gives the code to whoever asks with the state: it must not be guessable.
+    mLastState = NewOAuthState();
+    return mLastState;
+}
+
+bool TOAuthRelaySignIn::Open(const QString& aAddress, const TOpener& aOpener) {
+    Stop();
+    mLastAddress = aAddress;
     const bool opened = aOpener ? aOpener(mLastAddress) : OpenInDefaultBrowser(mLastAddress);
     if (!opened)
         return false;
-    mWaitingForState = state;
-    mPollingThread = StartOAuthPolling(this, state);
+    mWaitingForState = mLastState;
+    mPollingThread = StartOAuthPolling(mAnswersTo, mWaitingForState);
+    if (mWaitLimit.interval() > 0)
+        mWaitLimit.start();
     return true;
 }
 
@@ -28,13 +50,18 @@ void TOAuthRelaySignIn::Stop() {
     // Cleared before the thread is freed, so nothing that runs meanwhile sees a sign-in in progress.
     TOAUTHPollingThreadPtr thread = std::move(mPollingThread);
     mWaitingForState.clear();
+    mWaitLimit.stop();
     thread.reset();
 }
 
 bool TOAuthRelaySignIn::event(QEvent* aEvent) {
+    return Receive(aEvent) || QObject::event(aEvent);
+}
+
+bool TOAuthRelaySignIn::Receive(QEvent* aEvent) {
     const int type = aEvent->type();
     if (type != WM_OAUTH_CODE_RECEIVED && type != WM_OAUTH_FAILED)
-        return QObject::event(aEvent);
+        return false;
     const QString& state = type == WM_OAUTH_CODE_RECEIVED ? static_cast<TOAuthCodeReceivedEvent*>(aEvent)->mState
                                                           : static_cast<TOAuthFailedEvent*>(aEvent)->mState;
     if (mWaitingForState.isEmpty() || state != mWaitingForState)

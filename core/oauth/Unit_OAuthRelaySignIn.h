@@ -1,17 +1,18 @@
 #pragma once
 
-// One OAuth sign-in in the user's browser through the service's relay, as the sign-in pages run it: a
-// new state, the browser opened at the vendor's address for that state, the relay polled on a thread,
-// and the one answer for that state handed on on the main thread.
+// One OAuth sign-in in the user's browser through the service's relay, as the sign-in pages and the
+// partner sign-in window run it: a new state, the browser opened at the vendor's address for that
+// state, the relay polled on a thread, and the one answer for that state handed on on the main thread.
 //
 // Only the answer of the sign-in in progress counts: an answer of an abandoned sign-in (Stop, or a new
-// Start) that was already on its way is dropped. A code whose ResponseUrl names another state than the
+// start) that was already on its way is dropped. A code whose ResponseUrl names another state than the
 // one polled for (a correct relay never sends one) is refused as a failure.
 
 #include "Unit_OAUTHPollingThread.h"
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 
@@ -23,7 +24,10 @@ public:
     // Opens the address; false when no browser could be started.
     using TOpener = std::function<bool(const QString& aUrl)>;
 
-    explicit TOAuthRelaySignIn(QObject* aParent = nullptr);
+    // aAnswersTo: the object the polling thread posts the relay's answers to, which hands them to
+    // Receive (a window that takes the answers among its own messages); this object when none is given.
+    // It must outlive the waiting: the sign-in is stopped before it goes.
+    explicit TOAuthRelaySignIn(QObject* aAnswersTo = nullptr);
     ~TOAuthRelaySignIn() override;
 
     void SetOnCodeReceived(std::function<void(const TOAUTHPollingThreadCodeReceivedMessageRecord&)> aEvent) {
@@ -31,25 +35,40 @@ public:
     }
     // aError: the relay's reason (may hold "$Application"), empty when there is none to give.
     void SetOnFailed(std::function<void(const QString& aError)> aEvent) { mFailedEvent = std::move(aEvent); }
+    // After this long the waiting ends as a failure without a reason; 0 (the default) waits until an
+    // answer comes or the owner stops.
+    void SetWaitLimit(int aMilliseconds) { mWaitLimit.setInterval(aMilliseconds); }
 
     // Abandons a sign-in in progress and starts a new one; the opener is the default browser unless
     // given. False when the browser could not be started: nothing is then waited for.
     bool Start(const TAddressBuilder& aAddress, const TOpener& aOpener = {});
+    // The same in two steps, for owners that build the address (or find they cannot) once they know
+    // the state: NewState abandons a sign-in in progress and draws the state of the next one; Open
+    // opens aAddress, made for that state, and waits for its answer.
+    const QString& NewState();
+    bool Open(const QString& aAddress, const TOpener& aOpener = {});
     // Ends the waiting at once; nothing of this sign-in is handed on any more.
     void Stop();
     bool Waiting() const { return static_cast<bool>(mPollingThread); }
     // The state of the sign-in in progress (empty when none).
     const QString& WaitingForState() const { return mWaitingForState; }
-    // The address of the last Start.
+    // The state and address of the last sign-in started, kept after it has ended.
+    const QString& LastState() const { return mLastState; }
     const QString& LastAddress() const { return mLastAddress; }
+
+    // Takes an answer the polling thread posted (to aAnswersTo); false when aEvent is no relay answer.
+    bool Receive(QEvent* aEvent);
 
 protected:
     bool event(QEvent* aEvent) override;
 
 private:
+    QObject* mAnswersTo;
     TOAUTHPollingThreadPtr mPollingThread;
     QString mWaitingForState;
+    QString mLastState;
     QString mLastAddress;
+    QTimer mWaitLimit;
     std::function<void(const TOAUTHPollingThreadCodeReceivedMessageRecord&)> mCodeReceivedEvent;
     std::function<void(const QString&)> mFailedEvent;
 };
