@@ -1,4 +1,4 @@
-// The scripts step and the problem text of a script.
+// The scripts step and the problem text of a script; the step with the real script wizard.
 
 #include "Unit_ScriptProblemText.h"
 #include "Unit_VoxidraConfiguration2014WizardForm.h"
@@ -6,18 +6,36 @@
 #include "Unit_WizardStepScriptsFrame.h"
 #include "Unit_WizardSteps.h"
 
-#include "records/Unit_IdentifierValueRecord.h"
+#include "Unit_VoxidraConfiguration2014ScriptWizardForm.h"
+#include "Unit_WizardStepScriptOpenWebpageFrame.h"
+#include "Unit_WizardStepScriptTypeFrame.h"
 
+#include "FreshUserFolders.h"
+
+#include "cloudapi/Unit_CommunicationJson.h"
+#include "records/Unit_DateTimeValue.h"
+#include "records/Unit_IdentifierValueRecord.h"
+#include "settings/Unit_ProgramSettings.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCommandLinkButton>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
-#include <QTemporaryDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <stdexcept>
 
 namespace {
@@ -312,6 +330,313 @@ TEST(WizardStepScripts, APresetOpensItsScriptThroughTheWizard) {
     EXPECT_TRUE(log.mCalls.contains(QStringLiteral("update Open the CRM keys=0 next=1"))) << log.mCalls.join(u' ').toStdString();
     ASSERT_EQ(scripts->Scripts().size(), 1u);
     EXPECT_EQ(scripts->Scripts()[0].Name, QStringLiteral("Opened"));
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The scripts step with the program's own script wizard, as the main form wires it: the nested window
+// runs modally, and the test acts in it from inside its modal run.
+
+// Hands each script wizard that opens to the next driver in line once its modal run has begun, and
+// closes it when the driver left it open, so that a failed check never leaves the test in the loop.
+class TScriptWizardDriver : public QObject {
+public:
+    using TDrive = std::function<void(TVoxidraConfiguration2014ScriptWizardForm&)>;
+
+    TScriptWizardDriver() { qApp->installEventFilter(this); }
+    ~TScriptWizardDriver() override { qApp->removeEventFilter(this); }
+
+    void Then(TDrive aDrive) { mDrives.push_back(std::move(aDrive)); }
+    bool AllDriven() const { return mDrives.empty(); }
+    int mOpened = 0;
+
+protected:
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override {
+        auto* form = aEvent->type() == QEvent::Show ? qobject_cast<TVoxidraConfiguration2014ScriptWizardForm*>(aWatched)
+                                                    : nullptr;
+        if (!form)
+            return false;
+        ++mOpened;
+        TDrive drive;
+        if (!mDrives.empty()) {
+            drive = std::move(mDrives.front());
+            mDrives.pop_front();
+        }
+        QPointer<TVoxidraConfiguration2014ScriptWizardForm> guarded(form);
+        QMetaObject::invokeMethod(
+            this,
+            [guarded, drive] {
+                // A window manager activates the new modal window; the offscreen platform leaves that
+                // to us, and typing needs it (the pages follow the caret only in the focused edit).
+                if (guarded) {
+                    guarded->activateWindow();
+                    if (!QTest::qWaitForWindowActive(guarded))
+                        ADD_FAILURE() << "the script wizard never became the active window";
+                }
+                if (guarded && drive)
+                    drive(*guarded);
+                if (guarded && guarded->isVisible()) {
+                    ADD_FAILURE() << "the script wizard was left open";
+                    guarded->reject();
+                }
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    std::deque<TDrive> mDrives;
+};
+
+// Clicks the item of aList that shows aText, as the user does.
+void ClickItem(QListWidget* aList, const QString& aText) {
+    const auto items = aList->findItems(aText, Qt::MatchExactly);
+    ASSERT_EQ(items.size(), 1) << aText.toStdString();
+    QTest::mouseClick(aList->viewport(), Qt::LeftButton, {}, aList->visualItemRect(items.first()).center());
+}
+
+TVoxidra2014CommunicationReplicatorDatasourceFieldRecord TestField(const char* aLabel, const char* aType,
+                                                                   const char* aTestValue) {
+    TVoxidra2014CommunicationReplicatorDatasourceFieldRecord field;
+    field.FieldLabel = QString::fromUtf8(aLabel);
+    field.Identifier = field.FieldLabel.toLower();
+    field.FieldType = QString::fromUtf8(aType);
+    field.DefaultTestValue = QString::fromUtf8(aTestValue);
+    return field;
+}
+
+// The recognition wizard with its real steps and the real script wizard (the steps' default factory,
+// as the main form has it), opened for a change of the scripts of an integration with a phone and a
+// mail field.
+class WizardScriptsThroughScriptWizard : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(mHome.isValid());
+        // The program settings decide what a new web-page script starts with: the built-in ones here.
+        UseFreshUserFolders(mHome);
+        mWizard = std::make_unique<TVoxidraConfiguration2014WizardForm>(
+            nullptr, std::make_unique<TWizardSteps>(mPresets.path(), [](const QString&) { return true; }),
+            mPresets.path());
+        mWizard->SetOnTranslate([this](QObject*, const QString& aText) {
+            mTranslated << aText;
+            return aText;
+        });
+        // The catalogue: one entry for the integration's phone field, one that needs a field it lacks.
+        mWizard->SetOnGetScriptCount([](QObject*) { return 2; });
+        mWizard->SetOnGetScriptFilename([](QObject*, int32_t aIndex) {
+            return aIndex == 0 ? QStringLiteral("Dial") : QStringLiteral("Company card");
+        });
+        mWizard->SetOnGetScriptAvailabilityRecord([](QObject*, const QString& aFilename) {
+            TScriptAvailabilityRecord record;
+            record.Caption = aFilename + QStringLiteral(" script");
+            record.RequiredRecognitionFields = {aFilename == u"Dial" ? QStringLiteral("phone") : QStringLiteral("Company")};
+            return record;
+        });
+        mWizard->SetOnTestScript([this](QObject*, const TScript& aScript, const TFields& aFields) {
+            mTested.push_back(aScript);
+            mTestedFieldCount = static_cast<int>(aFields.size());
+            return true;
+        });
+        mWizard->SetOnWizardFinished([this](QObject*, const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) {
+            mFinished.push_back(aRecord);
+        });
+        mWizard->SetOnConfirm([this](const QString& aText) {
+            mQuestions << aText;
+            return true;
+        });
+    }
+
+    void TearDown() override { EXPECT_TRUE(mDriver.AllDriven()) << "a script wizard that was expected never opened"; }
+
+    // The step of a scripts-only change of an integration that has aStoredScripts scripts.
+    TWizardStepScriptsFrame* OpenForScripts(int aStoredScripts) {
+        TVoxidra2014CommunicationEventReplicatorInfoRecord stored;
+        InitEventReplicatorInfoRecord(stored);
+        stored.ReplicatorId = QStringLiteral("R7");
+        stored.DatasourceType = QStringLiteral("crm");
+        stored.DatasourceFields = {TestField("Phone", "Phone number", "0201234567"),
+                                   TestField("Mail", "Email", "ann@example.invalid")};
+        for (int i = 0; i < aStoredScripts; ++i) {
+            TScript script = Script("", eVoxidra2014CommunicationReplicatorScriptTypeOpenApplication);
+            script.Name = QStringLiteral("Stored %1").arg(i + 1);
+            script.ApplicationExePath = QStringLiteral("/usr/bin/crm");
+            stored.Scripts.push_back(script);
+        }
+        mStored = stored.Scripts;
+        mWizard->UpdateReplicator(stored, eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts);
+        mWizard->show();
+        return dynamic_cast<TWizardStepScriptsFrame*>(mWizard->VisibleStepFrame());
+    }
+
+    QTemporaryDir mHome;
+    QTemporaryDir mPresets;
+    std::unique_ptr<TVoxidraConfiguration2014WizardForm> mWizard;
+    TScriptWizardDriver mDriver;
+    QStringList mTranslated;
+    QStringList mQuestions;
+    std::vector<TScript> mTested;
+    int mTestedFieldCount = -1;
+    std::vector<TVoxidra2014CommunicationCommandReplicatorInfoRecord> mFinished;
+    std::vector<TScript> mStored;
+};
+
+TEST_F(WizardScriptsThroughScriptWizard, AWebPageScriptMadeAndChangedInTheScriptWizardReachesTheFinishedChange) {
+    TWizardStepScriptsFrame* step = OpenForScripts(3);
+    ASSERT_NE(step, nullptr);
+    ASSERT_EQ(mWizard->Button_Next->text(), QStringLiteral("OK"));
+    const QString search = TProgramSettings().mWebSearchAddress;
+    const QString address = search + QStringLiteral("$(Phone)&name=#(Caller name)");
+
+    mDriver.Then([&](TVoxidraConfiguration2014ScriptWizardForm& aForm) {
+        // Above the recognition wizard, which stays on show for an added script.
+        EXPECT_EQ(aForm.parentWidget(), mWizard.get());
+        EXPECT_TRUE(aForm.isModal());
+        EXPECT_TRUE(mWizard->isVisible());
+        EXPECT_EQ(aForm.windowTitle(), QStringLiteral("Application pop-up installation"));
+        EXPECT_EQ(aForm.Button_Cancel->text(), QStringLiteral("Cancel"));
+        auto* type = dynamic_cast<TWizardStepScriptTypeFrame*>(aForm.VisibleStepFrame());
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(type->Label_Header->text(), QStringLiteral("Add a new script"));
+        EXPECT_TRUE(aForm.Button_Next->isHidden());
+        // The catalogue came through the step and the wizard: only what the fields allow is offered.
+        ASSERT_EQ(type->ComboBox_ExistingScript->count(), 1);
+        EXPECT_EQ(type->ComboBox_ExistingScript->itemText(0), QStringLiteral("Dial script"));
+        EXPECT_EQ(type->ComboBox_ExistingScript->currentIndex(), -1);
+
+        EXPECT_EQ(type->Button_OpenWebpage->text(), QStringLiteral("Open a webpage"));
+        type->Button_OpenWebpage->click();
+        auto* web = dynamic_cast<TWizardStepScriptOpenWebpageFrame*>(aForm.VisibleStepFrame());
+        ASSERT_NE(web, nullptr);
+        EXPECT_EQ(web->Label_Header->text(), QStringLiteral("Enter the webpage you want to open"));
+        EXPECT_EQ(web->Label_RecognitionFields->text(), QStringLiteral("Click on a recognition field to add it to the webpage"));
+        EXPECT_EQ(web->Label_CallFields->text(), QStringLiteral("Click on a call field to add it to the webpage"));
+        EXPECT_EQ(web->CheckBox_AutoExecute->text(),
+                  QStringLiteral("Automatically execute this action when the phone number has a single match in this CRM"
+                                 " (may require a client update)"));
+        EXPECT_EQ(aForm.Button_Next->text(), QStringLiteral("Finish"));
+        EXPECT_FALSE(aForm.Button_TestScript->isHidden());
+        EXPECT_EQ(web->Edit_ScriptName->text(), QStringLiteral("My Custom Script"));
+        EXPECT_EQ(web->Edit_Link->text(), search);
+        ASSERT_TRUE(search.endsWith(QStringLiteral("q=")));
+        EXPECT_EQ(web->ListBox_RecognitionFields->count(), 2);
+        EXPECT_EQ(web->ListBox_CallFields->count(), 9);
+
+        web->Edit_ScriptName->clear();
+        QTest::keyClicks(web->Edit_ScriptName, QStringLiteral("Look up caller"));
+        ClickItem(web->ListBox_RecognitionFields, QStringLiteral("Phone"));
+        QTest::keyClicks(web->Edit_Link, QStringLiteral("&name="));
+        ClickItem(web->ListBox_CallFields, QStringLiteral("Caller name"));
+        EXPECT_EQ(web->Edit_Link->text(), address);
+        web->CheckBox_AutoExecute->click();
+
+        // A test goes out through the recognition wizard, which adds the fields' test values.
+        aForm.Button_TestScript->click();
+        EXPECT_EQ(aForm.Label_TestScriptResult->text(), QStringLiteral("Script executed successfully"));
+        aForm.Button_Next->click();
+        EXPECT_EQ(aForm.result(), QDialog::Accepted);
+    });
+    step->Button_AddScript->click();
+    EXPECT_EQ(mDriver.mOpened, 1);
+    ASSERT_EQ(mTested.size(), 1u);
+    EXPECT_EQ(mTested[0].WebPage, address);
+    EXPECT_EQ(mTestedFieldCount, 2);
+    ASSERT_EQ(mTested[0].RecognitionFields.size(), 2u);
+    EXPECT_EQ(mTested[0].RecognitionFields[0].Identifier, QStringLiteral("Phone"));
+    EXPECT_EQ(VariantValueToText(mTested[0].RecognitionFields[0].Value), QStringLiteral("0201234567"));
+    // The nested window's texts were translated by the recognition wizard's owner.
+    for (const char* text : {"Application pop-up installation", "Enter the webpage you want to open", "Finish"})
+        EXPECT_TRUE(mTranslated.contains(QString::fromUtf8(text))) << text;
+
+    // The step lists it as the fourth, and a fifth is refused without opening the script wizard.
+    ASSERT_EQ(step->Scripts().size(), 4u);
+    EXPECT_EQ(step->ScriptButton(3)->text(), QStringLiteral("Look up caller"));
+    EXPECT_EQ(step->ScriptButton(3)->property("ImageIndex").toInt(), 0);
+    EXPECT_EQ(step->Label_Subheader->text(), QStringLiteral("You can add one or more scripts. Click OK when finished."));
+    EXPECT_FALSE(step->Button_AddScript->isEnabled());
+    step->Button_AddScriptClick();
+    EXPECT_EQ(mDriver.mOpened, 1);
+    EXPECT_EQ(step->Scripts().size(), 4u);
+
+    // A click on it opens it again on its own page, as it was made; Finish replaces it in place.
+    mDriver.Then([&](TVoxidraConfiguration2014ScriptWizardForm& aForm) {
+        auto* web = dynamic_cast<TWizardStepScriptOpenWebpageFrame*>(aForm.VisibleStepFrame());
+        ASSERT_NE(web, nullptr);
+        EXPECT_EQ(aForm.StepFrames().size(), 1u);
+        EXPECT_TRUE(aForm.Button_Back->isHidden());
+        EXPECT_EQ(aForm.Button_Next->text(), QStringLiteral("Finish"));
+        EXPECT_EQ(web->Edit_ScriptName->text(), QStringLiteral("Look up caller"));
+        EXPECT_EQ(web->Edit_Link->text(), address);
+        EXPECT_TRUE(web->CheckBox_AutoExecute->isChecked());
+        QTest::keyClicks(web->Edit_ScriptName, QStringLiteral(" by phone"));
+        aForm.Button_Next->click();
+    });
+    step->ScriptButton(3)->click();
+    EXPECT_EQ(mDriver.mOpened, 2);
+    ASSERT_EQ(step->Scripts().size(), 4u);
+    EXPECT_EQ(step->ScriptButton(3)->text(), QStringLiteral("Look up caller by phone"));
+    EXPECT_EQ(step->Scripts()[2].Name, QStringLiteral("Stored 3"));
+
+    // OK hands the integration on with the stored scripts and the new one at the end.
+    const TDateTime before = DateTimeFromQDateTime(QDateTime::currentDateTimeUtc());
+    mWizard->Button_Next->click();
+    ASSERT_EQ(mFinished.size(), 1u);
+    const auto& finished = mFinished[0];
+    EXPECT_EQ(finished.ReplicatorId, QStringLiteral("R7"));
+    EXPECT_EQ(finished.UpdateType, eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts);
+    ASSERT_EQ(finished.Scripts.size(), 4u);
+    for (size_t i = 0; i < mStored.size(); ++i)
+        EXPECT_TRUE(ReplicatorScriptRecordsEqual(finished.Scripts[i], mStored[i])) << i;
+    const TScript& made = finished.Scripts[3];
+    EXPECT_TRUE(made.RecognitionFields.empty()) << "test values never leave the wizard";
+    EXPECT_GT(made.LastModified, before - 1.0 / 24 / 60);
+    EXPECT_LE(made.LastModified, before);
+    // What the cloud is sent for the script.
+    const QString json = ReplicatorScriptToJsonText(made);
+    const QString expected = QStringLiteral(R"({"Name":"Look up caller by phone","ScriptType":"OpenWebPage","Primary":false,)"
+                                            R"("CSDParams":{},"WebPage":")") +
+                             QString(address).replace(u'/', QStringLiteral("\\/")) +
+                             QStringLiteral(R"(","Keystrokes":[],"RecognitionFields":{},"CallFields":{},)"
+                                            R"("AutoExecute":true,"LastModified":)");
+    EXPECT_TRUE(json.startsWith(expected)) << json.toStdString() << "\n" << expected.toStdString();
+    // The phone field is always sent; the mail field, which no script uses, is marked unused.
+    ASSERT_EQ(finished.DatasourceFields.size(), 2u);
+    EXPECT_FALSE(finished.DatasourceFields[0].Disabled);
+    EXPECT_TRUE(finished.DatasourceFields[1].Disabled);
+    EXPECT_TRUE(mQuestions.isEmpty());
+}
+
+TEST_F(WizardScriptsThroughScriptWizard, CancellingTheScriptWizardLeavesTheStepAsItWas) {
+    TWizardStepScriptsFrame* step = OpenForScripts(1);
+    ASSERT_NE(step, nullptr);
+    mDriver.Then([&](TVoxidraConfiguration2014ScriptWizardForm& aForm) {
+        auto* type = dynamic_cast<TWizardStepScriptTypeFrame*>(aForm.VisibleStepFrame());
+        ASSERT_NE(type, nullptr);
+        type->Button_OpenWebpage->click();
+        auto* web = dynamic_cast<TWizardStepScriptOpenWebpageFrame*>(aForm.VisibleStepFrame());
+        ASSERT_NE(web, nullptr);
+        QTest::keyClicks(web->Edit_ScriptName, QStringLiteral(" never kept"));
+        ClickItem(web->ListBox_RecognitionFields, QStringLiteral("Mail"));
+        aForm.Button_Cancel->click();
+        EXPECT_EQ(aForm.result(), QDialog::Rejected);
+    });
+    step->Button_AddScript->click();
+    EXPECT_EQ(mDriver.mOpened, 1);
+    EXPECT_TRUE(ReplicatorScriptArraysEqual(step->Scripts(), mStored));
+    EXPECT_EQ(step->ScriptButton(1), nullptr);
+    EXPECT_TRUE(step->Button_AddScript->isEnabled());
+    EXPECT_TRUE(mWizard->isVisible());
+
+    // Nothing changed, so closing asks nothing; and the next script wizard starts afresh.
+    mDriver.Then([&](TVoxidraConfiguration2014ScriptWizardForm& aForm) {
+        EXPECT_EQ(aForm.StepFrames().size(), 1u);
+        EXPECT_NE(dynamic_cast<TWizardStepScriptTypeFrame*>(aForm.VisibleStepFrame()), nullptr);
+        aForm.Button_Cancel->click();
+    });
+    step->Button_AddScript->click();
+    EXPECT_EQ(mDriver.mOpened, 2);
+    mWizard->reject();
+    EXPECT_TRUE(mQuestions.isEmpty());
+    EXPECT_FALSE(mWizard->isVisible());
+    EXPECT_TRUE(mFinished.empty());
 }
 
 } // namespace
