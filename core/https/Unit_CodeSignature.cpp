@@ -10,6 +10,7 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -52,44 +53,100 @@ QString OpenSslErrors() {
     return text;
 }
 
-// Reads every byte of aFd from offset 0 without moving its file position.
-bool ReadDescriptor(int aFd, QByteArray& aData, QString& aError) {
-    struct stat st {};
-    if (fstat(aFd, &st) != 0) {
-        aError = QStringLiteral("Cannot read file: ") + QString::fromLocal8Bit(strerror(errno));
-        return false;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        aError = QStringLiteral("Not a regular file");
-        return false;
-    }
-    aData.clear();
-    aData.reserve(static_cast<qsizetype>(st.st_size));
-    char buffer[65536];
-    off_t offset = 0;
-    for (;;) {
-        const ssize_t n = pread(aFd, buffer, sizeof buffer, offset);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            aError = QStringLiteral("Cannot read file: ") + QString::fromLocal8Bit(strerror(errno));
-            return false;
-        }
-        if (n == 0)
-            return true;
-        aData.append(buffer, n);
-        offset += n;
-    }
-}
+// The bytes of a descriptor as a source for the verification's digest: read with pread from offset 0
+// (the descriptor's own file position is left alone) into one buffer of fixed size, from which the
+// verification takes its small blocks. However large the file, nothing of it is held or copied beyond
+// that buffer, and what is digested is exactly what this descriptor reads.
+class TDescriptorSource {
+public:
+    explicit TDescriptorSource(int aFd)
+        : mFd(aFd)
+        , mBuffer(new char[cBufferSize]) {}
 
-std::unique_ptr<X509_STORE, TStoreFree> LoadTrustedCas(const QString& aCaFile, QString& aError) {
-    QFile file(aCaFile);
-    if (!file.open(QIODevice::ReadOnly)) {
-        aError = QStringLiteral("Cannot read signing CA file ") + aCaFile;
-        return nullptr;
+    // A BIO that reads from this source (the caller frees it, before the source).
+    BIO* newBio() {
+        BIO_METHOD* method = Method();
+        BIO* bio = method ? BIO_new(method) : nullptr;
+        if (bio) {
+            BIO_set_data(bio, this);
+            BIO_set_init(bio, 1);
+        }
+        return bio;
     }
-    const QByteArray pem = file.read(cMaxSignatureSize);
-    std::unique_ptr<BIO, TBioFree> bio(BIO_new_mem_buf(pem.constData(), static_cast<int>(pem.size())));
+
+    // Set when a read failed (errno) or the file grew past what a signature can cover.
+    int mReadError = 0;
+    bool mTooLarge = false;
+
+private:
+    static constexpr qsizetype cBufferSize = 256 * 1024;
+
+    static BIO_METHOD* Method() {
+        static BIO_METHOD* const sMethod = [] {
+            BIO_METHOD* method =
+                BIO_meth_new(BIO_get_new_index() | BIO_TYPE_SOURCE_SINK, "descriptor source");
+            if (method) {
+                // The int form: a failed read must reach the verification as -1, not as the end.
+                BIO_meth_set_read(method, [](BIO* aBio, char* aOut, int aSize) {
+                    return static_cast<TDescriptorSource*>(BIO_get_data(aBio))->read(aOut, aSize);
+                });
+                BIO_meth_set_ctrl(method, [](BIO* aBio, int aCommand, long, void*) -> long {
+                    if (aCommand == BIO_CTRL_FLUSH)
+                        return 1;
+                    if (aCommand == BIO_CTRL_EOF)
+                        return static_cast<TDescriptorSource*>(BIO_get_data(aBio))->mEnd ? 1 : 0;
+                    return 0;
+                });
+            }
+            return method;
+        }();
+        return sMethod;
+    }
+
+    int read(char* aOut, int aSize) {
+        if (mReadError || mTooLarge)
+            return -1;
+        if (mStart == mFilled && !mEnd && !fill())
+            return -1;
+        const int n = static_cast<int>(std::min<qsizetype>(aSize, mFilled - mStart));
+        std::memcpy(aOut, mBuffer.get() + mStart, static_cast<size_t>(n));
+        mStart += n;
+        return n;
+    }
+
+    bool fill() {
+        for (;;) {
+            const ssize_t n = pread(mFd, mBuffer.get(), cBufferSize, mOffset);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0) {
+                mReadError = errno;
+                return false;
+            }
+            if (n == 0)
+                mEnd = true;
+            mOffset += n;
+            if (mOffset > INT32_MAX) {
+                mTooLarge = true;
+                return false;
+            }
+            mStart = 0;
+            mFilled = n;
+            return true;
+        }
+    }
+
+    const int mFd;
+    std::unique_ptr<char[]> mBuffer;
+    off_t mOffset = 0;
+    qsizetype mStart = 0;
+    qsizetype mFilled = 0;
+    bool mEnd = false;
+};
+
+std::unique_ptr<X509_STORE, TStoreFree> ParseTrustedCas(const QByteArray& aPem, const QString& aCaFile,
+                                                        QString& aError) {
+    std::unique_ptr<BIO, TBioFree> bio(BIO_new_mem_buf(aPem.constData(), static_cast<int>(aPem.size())));
     std::unique_ptr<X509_STORE, TStoreFree> store(X509_STORE_new());
     if (!bio || !store) {
         aError = QStringLiteral("Out of memory");
@@ -112,6 +169,57 @@ std::unique_ptr<X509_STORE, TStoreFree> LoadTrustedCas(const QString& aCaFile, Q
     return store;
 }
 
+// The trusted signing CAs of the last CA file read, shared by the checks of every thread (verification
+// only reads a store). The file is read again for every check and its store reused only while the
+// setting names the same file and the file holds the same bytes, so a CA file that is changed,
+// removed or broken counts from the next check on, as when every check parsed it; what is saved is
+// parsing the certificates again. A change of the setting drops it.
+class TTrustedCaCache {
+public:
+    // A reference to the store for aCaFile (the caller's to free); null with aError set when the file
+    // cannot be read or holds no certificate.
+    std::unique_ptr<X509_STORE, TStoreFree> acquire(const QString& aCaFile, QString& aError) {
+        QFile file(aCaFile);
+        if (!file.open(QIODevice::ReadOnly)) {
+            aError = QStringLiteral("Cannot read signing CA file ") + aCaFile;
+            return nullptr;
+        }
+        const QByteArray pem = file.read(cMaxSignatureSize);
+        std::lock_guard lock(mMutex);
+        if (!mStore || mCaFile != aCaFile || mPem != pem) {
+            mStore = ParseTrustedCas(pem, aCaFile, aError);
+            if (!mStore)
+                return nullptr;
+            mCaFile = aCaFile;
+            mPem = pem;
+        }
+        if (X509_STORE_up_ref(mStore.get()) != 1) {
+            aError = QStringLiteral("Out of memory");
+            return nullptr;
+        }
+        return std::unique_ptr<X509_STORE, TStoreFree>(mStore.get());
+    }
+
+    void drop() {
+        std::lock_guard lock(mMutex);
+        mStore.reset();
+        mCaFile.clear();
+        mPem.clear();
+    }
+
+private:
+    std::mutex mMutex;
+    std::unique_ptr<X509_STORE, TStoreFree> mStore;
+    QString mCaFile;
+    QByteArray mPem;
+};
+
+// Never destroyed: a store freed after OpenSSL's own clean-up at exit would touch freed state.
+TTrustedCaCache& TrustedCas() {
+    static TTrustedCaCache* const sCache = new TTrustedCaCache;
+    return *sCache;
+}
+
 QString CommonName(X509* aCert) {
     X509_NAME* subject = X509_get_subject_name(aCert);
     const int index = X509_NAME_get_index_by_NID(subject, NID_commonName, -1);
@@ -127,7 +235,8 @@ QString CommonName(X509* aCert) {
     return name;
 }
 
-TCodeSignatureCheck CheckBytes(const QByteArray& aContent, const QString& aSignatureFile) {
+// Checks what aFd reads, a regular file of aSize bytes, against the detached signature aSignatureFile.
+TCodeSignatureCheck CheckDescriptor(int aFd, off_t aSize, const QString& aSignatureFile) {
     TCodeSignatureCheck result;
     ERR_clear_error();
 
@@ -156,17 +265,30 @@ TCodeSignatureCheck CheckBytes(const QByteArray& aContent, const QString& aSigna
     }
 
     const QString caFile = CodeSigningCaFile();
-    auto store = LoadTrustedCas(caFile, result.mError);
+    auto store = TrustedCas().acquire(caFile, result.mError);
     if (!store)
         return result;
 
-    std::unique_ptr<BIO, TBioFree> content(
-        BIO_new_mem_buf(aContent.constData(), static_cast<int>(aContent.size())));
-    if (aContent.size() > INT32_MAX || !content) {
+    TDescriptorSource source(aFd);
+    std::unique_ptr<BIO, TBioFree> content(aSize > INT32_MAX ? nullptr : source.newBio());
+    if (!content) {
         result.mError = QStringLiteral("File too large");
         return result;
     }
-    if (CMS_verify(cms.get(), nullptr, store.get(), content.get(), nullptr, CMS_BINARY | CMS_DETACHED) != 1) {
+    const bool verified =
+        CMS_verify(cms.get(), nullptr, store.get(), content.get(), nullptr, CMS_BINARY | CMS_DETACHED) == 1;
+    if (source.mReadError) {
+        ERR_clear_error();
+        result.mError =
+            QStringLiteral("Cannot read file: ") + QString::fromLocal8Bit(strerror(source.mReadError));
+        return result;
+    }
+    if (source.mTooLarge) {
+        ERR_clear_error();
+        result.mError = QStringLiteral("File too large");
+        return result;
+    }
+    if (!verified) {
         result.mError = QStringLiteral("Signature does not verify: ") + OpenSslErrors();
         return result;
     }
@@ -216,8 +338,11 @@ QString CodeSigningCaFile() {
 }
 
 void SetCodeSigningCaFile(const QString& aCaFile) {
-    std::lock_guard lock(gSettingsMutex);
-    gCaFile = aCaFile;
+    {
+        std::lock_guard lock(gSettingsMutex);
+        gCaFile = aCaFile;
+    }
+    TrustedCas().drop();
 }
 
 QStringList DefaultAcceptedSignerNames() {
@@ -238,10 +363,16 @@ void SetAcceptedSignerNames(const QStringList& aNames) {
 TCodeSignatureCheck CheckDescriptorSignature(int aFd, const QString& aSignatureFile) {
     TCodeSignatureCheck result;
     try {
-        QByteArray content;
-        if (!ReadDescriptor(aFd, content, result.mError))
+        struct stat st {};
+        if (fstat(aFd, &st) != 0) {
+            result.mError = QStringLiteral("Cannot read file: ") + QString::fromLocal8Bit(strerror(errno));
             return result;
-        return CheckBytes(content, aSignatureFile);
+        }
+        if (!S_ISREG(st.st_mode)) {
+            result.mError = QStringLiteral("Not a regular file");
+            return result;
+        }
+        return CheckDescriptor(aFd, st.st_size, aSignatureFile);
     } catch (const std::exception& e) {
         result = TCodeSignatureCheck();
         result.mError = QString::fromLocal8Bit(e.what());

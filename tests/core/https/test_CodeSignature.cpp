@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -130,6 +132,63 @@ TEST_F(CodeSignatureTest, MissingOrBrokenCaFileRejectsEverything) {
     const TCodeSignatureCheck check = CheckFileSignature(file);
     EXPECT_FALSE(check.mValid);
     EXPECT_FALSE(check.mError.isEmpty());
+}
+
+// The file is digested in blocks as it is read: every byte counts, up to the last of a file that
+// spans many blocks, and a descriptor that cannot be read is said so, never taken as a short file.
+TEST_F(CodeSignatureTest, EveryByteOfALargeFileIsDigested) {
+    const QString file = Path("large.so");
+    QByteArray content(3 * 1024 * 1024 + 123, '\0');
+    for (qsizetype i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7919 % 251);
+    ASSERT_TRUE(WriteBytes(file, content));
+    ASSERT_TRUE(SignWith(file, {Path("signer")}));
+    EXPECT_TRUE(VerifyFileSignature(file)) << CheckFileSignature(file).mError.toStdString();
+
+    for (const qsizetype position : {qsizetype(0), qsizetype(256 * 1024), content.size() - 1}) {
+        SCOPED_TRACE(position);
+        QByteArray changed = content;
+        changed[position] = static_cast<char>(changed[position] ^ 1);
+        ASSERT_TRUE(WriteBytes(file, changed));
+        const TCodeSignatureCheck check = CheckFileSignature(file);
+        EXPECT_FALSE(check.mValid);
+        EXPECT_TRUE(check.mError.startsWith(QStringLiteral("Signature does not verify: ")))
+            << check.mError.toStdString();
+    }
+    ASSERT_TRUE(WriteBytes(file, content + 'x'));
+    EXPECT_FALSE(VerifyFileSignature(file)) << "a byte appended must count";
+    ASSERT_TRUE(WriteBytes(file, content));
+
+    const int writeOnly = open(QFile::encodeName(file).constData(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(writeOnly, 0);
+    const TCodeSignatureCheck check = CheckDescriptorSignature(writeOnly, file + QStringLiteral(".p7s"));
+    close(writeOnly);
+    EXPECT_FALSE(check.mValid);
+    EXPECT_EQ(check.mError, QStringLiteral("Cannot read file: ") + QString::fromLocal8Bit(strerror(EBADF)));
+}
+
+// The CA file's certificates are parsed once and kept, but what the file holds at each check decides:
+// a CA file rewritten in place, removed or broken counts from the next check on.
+TEST_F(CodeSignatureTest, TheCaFileAsItIsNowDecides) {
+    const QString file = Path("ca-changes.so");
+    ASSERT_TRUE(WriteBytes(file, "content"));
+    ASSERT_TRUE(SignWith(file, {Path("signer")}));
+    const QString caFile = Path("changing-ca.pem");
+    ASSERT_TRUE(sTrusted->WriteCertificate(caFile));
+    SetCodeSigningCaFile(caFile);
+    EXPECT_TRUE(VerifyFileSignature(file));
+
+    ASSERT_TRUE(sOther->WriteCertificate(caFile));
+    EXPECT_FALSE(VerifyFileSignature(file)) << "the replaced CA must no longer be trusted";
+    ASSERT_TRUE(sTrusted->WriteCertificate(caFile));
+    EXPECT_TRUE(VerifyFileSignature(file));
+
+    ASSERT_TRUE(QFile::remove(caFile));
+    EXPECT_EQ(CheckFileSignature(file).mError, QStringLiteral("Cannot read signing CA file ") + caFile);
+    ASSERT_TRUE(WriteBytes(caFile, "not a certificate"));
+    EXPECT_EQ(CheckFileSignature(file).mError, QStringLiteral("No certificate in signing CA file ") + caFile);
+    ASSERT_TRUE(sTrusted->WriteCertificate(caFile));
+    EXPECT_TRUE(VerifyFileSignature(file));
 }
 
 TEST_F(CodeSignatureTest, RunningProcessIsCheckedThroughItsExecutable) {
