@@ -1,5 +1,6 @@
 // The central object's service to the wizards, the pool and script tests, against the fake cloud.
 
+#include "EventLoopWait.h"
 #include "Unit_VoxidraConfiguration2014.h"
 
 #include "Unit_FakeCloudDemoTenant.h"
@@ -14,10 +15,8 @@
 #include "json/Unit_JsonValue.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -235,11 +234,7 @@ protected:
 
     // Answers arrive through the event loop.
     bool WaitForAnswers(qsizetype aCount) const {
-        QElapsedTimer waited;
-        waited.start();
-        while (mWizard->mAnswers.size() < aCount && waited.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        return mWizard->mAnswers.size() >= aCount;
+        return WaitUntil([&] { return mWizard->mAnswers.size() >= aCount; });
     }
 
     void SetList(const QByteArray& aList) {
@@ -699,13 +694,13 @@ TEST_F(WizardServiceTest, ConfiguringTheOutlookTypeStartsTheExporter) {
 
     mWizard->DoDatasourceConfigurationStarted(QStringLiteral("excel"));
     mWizard->DoDatasourceConfigurationStarted(QStringLiteral("dossiflow"));
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(marker) && waited.elapsed() < 5000)
-        QThread::msleep(20);
-    QFile started(marker);
-    ASSERT_TRUE(started.open(QIODevice::ReadOnly));
-    EXPECT_EQ(started.readAll(), "started\n") << "once, for the Outlook type only";
+    // The shell makes the file before it writes the line: wait for the whole line, not the file.
+    auto written = [&] {
+        QFile started(marker);
+        return started.open(QIODevice::ReadOnly) ? started.readAll() : QByteArray();
+    };
+    ASSERT_TRUE(WaitUntil([&] { return written().endsWith('\n'); })) << "the exporter was not started";
+    EXPECT_EQ(written(), "started\n") << "once, for the Outlook type only";
     // Its autostart is not touched while only the wizard needs it.
     EXPECT_FALSE(QFile::exists(TXdgAutostart::FileFor(Brand().ProductHeader + QStringLiteral(" Dossiflow"))));
 }
