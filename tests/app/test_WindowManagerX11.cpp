@@ -47,18 +47,6 @@ void Save(const QImage& aImage, const QString& aName) {
     aImage.save(QDir::currentPath() + QLatin1Char('/') + aName);
 }
 
-// Counts the presses and releases a window gets from the server, whichever control takes them.
-struct TButtonSpy : QObject {
-    explicit TButtonSpy(QWidget& aWindow) { aWindow.windowHandle()->installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* aEvent) override {
-        mPresses += aEvent->type() == QEvent::MouseButtonPress;
-        mReleases += aEvent->type() == QEvent::MouseButtonRelease;
-        return false;
-    }
-    int mPresses = 0;
-    int mReleases = 0;
-};
-
 class WindowManagerX11 : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -97,16 +85,15 @@ TEST_F(WindowManagerX11, APressOnAnInputPanelFocusesItsBoxAndNeverMovesTheWindow
         {"user-name icon", QPoint(38, 115), email},
         {"lower edge of the user-name picture", QPoint(200, 136), email},
     };
-    TButtonSpy buttons(form);
+    TPointerSpy pointer(form);
     for (const Case& c : cases) {
         email->clear();
         password->clear();
         QCoreApplication::processEvents();
         const QPoint start = form.geometry().topLeft();
-        const int released = buttons.mReleases;
-        mDisplay.PressDragRelease(form.mapToGlobal(c.mPress), QPoint(60, 40));
-        // A press that started a window manager's move never comes back as a release.
-        (void)QTest::qWaitFor([&] { return buttons.mReleases > released; }, 2000);
+        // A press that started a window manager's move never brings the window its drag and release:
+        // the checks below tell what the user then meets.
+        (void)mDisplay.PressDragRelease(form.mapToGlobal(c.mPress), QPoint(60, 40), pointer);
         // The user types once the click has put the cursor in the box.
         EXPECT_TRUE(QTest::qWaitFor([&] { return c.mBox->hasFocus(); }, 5000)) << c.mName << ": no focus";
         mDisplay.Type("ab");
@@ -124,11 +111,8 @@ TEST_F(WindowManagerX11, APressOnAnInputPanelFocusesItsBoxAndNeverMovesTheWindow
     // move.
     const QPoint start = form.geometry().topLeft();
     const QPoint header = form.mapToGlobal(QPoint(150, 30));
-    const int pressed = buttons.mPresses;
-    const int released = buttons.mReleases;
-    mDisplay.PressDragRelease(header, QPoint(60, 40));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return buttons.mPresses > pressed && buttons.mReleases > released; }, 5000))
-        << "the window got the press and the release";
+    ASSERT_TRUE(mDisplay.PressDragRelease(header, QPoint(60, 40), pointer))
+        << "the window got the press, each step of the drag and the release";
     EXPECT_TRUE(QTest::qWaitFor([&] { return form.geometry().topLeft() == start + QPoint(60, 40); }, 5000))
         << "a press on the header drags the window; it went to " << form.geometry().x() << ','
         << form.geometry().y();

@@ -6,18 +6,54 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPoint>
+#include <QPointer>
 #include <QProcess>
 #include <QRect>
 #include <QStandardPaths>
 #include <QTest>
+#include <QWidget>
+#include <QWindow>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <functional>
 #include <memory>
+
+// What the server delivered of the pointer to one window, whichever of its controls takes it.
+class TPointerSpy : public QObject {
+public:
+    explicit TPointerSpy(QWidget& aWindow)
+        : mWindow(aWindow.windowHandle()) {
+        mWindow->installEventFilter(this);
+    }
+    ~TPointerSpy() override {
+        if (mWindow)
+            mWindow->removeEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* aEvent) override {
+        if (aEvent->type() == QEvent::MouseButtonPress)
+            ++mPresses;
+        else if (aEvent->type() == QEvent::MouseButtonRelease)
+            ++mReleases;
+        else if (aEvent->type() == QEvent::MouseMove) {
+            ++mMoves;
+            mLastMove = static_cast<QMouseEvent*>(aEvent)->globalPosition().toPoint();
+        }
+        return false;
+    }
+    int mPresses = 0;
+    int mReleases = 0;
+    int mMoves = 0;
+    QPoint mLastMove;
+
+private:
+    QPointer<QWindow> mWindow;
+};
 
 class TX11Display {
 public:
@@ -103,8 +139,6 @@ public:
         return false;
     }
 
-    static constexpr int kHandPaceMs = 20;
-
     void MovePointer(QPoint aGlobal) const {
         XTestFakeMotionEvent(mDisplay, -1, aGlobal.x(), aGlobal.y(), CurrentTime);
         XFlush(mDisplay);
@@ -114,19 +148,35 @@ public:
         XFlush(mDisplay);
     }
     // A press at aGlobal, a drag by aBy, and the release there: what a user's click with a shaky hand or
-    // a deliberate drag looks like to the server. The steps come at a hand's pace, with the program's
-    // events served in between: a window that hands its drag to the window manager moves only once the
-    // manager has taken the pointer, and a drag sent in one burst is over before that on a busy machine.
-    void PressDragRelease(QPoint aGlobal, QPoint aBy) const {
+    // a deliberate drag looks like to the server. Each step waits until the window that aSpy watches has
+    // it, as a hand waits for the window to follow: a burst would leave the window behind on a busy
+    // machine, and its last steps could come after a check. A step that never arrives (a window manager
+    // took the pointer) ends the waiting; the rest is sent all the same, and the result is false.
+    bool PressDragRelease(QPoint aGlobal, QPoint aBy, const TPointerSpy& aSpy) const {
+        constexpr int kStepTimeoutMs = 5000;
+        bool arrived = true;
+        auto waitFor = [&](const std::function<bool()>& aStep) {
+            arrived = arrived && QTest::qWaitFor(aStep, kStepTimeoutMs);
+        };
         MovePointer(aGlobal);
+        const int presses = aSpy.mPresses;
         Button(true);
+        waitFor([&] { return aSpy.mPresses > presses; });
         constexpr int kSteps = 10;
+        QPoint last = aGlobal;
         for (int step = 1; step <= kSteps; ++step) {
-            QTest::qWait(kHandPaceMs);
-            MovePointer(aGlobal + aBy * step / kSteps);
+            const QPoint next = aGlobal + aBy * step / kSteps;
+            if (next == last)
+                continue; // the server reports no motion that goes nowhere
+            const int moves = aSpy.mMoves;
+            MovePointer(next);
+            waitFor([&] { return aSpy.mMoves > moves && aSpy.mLastMove == next; });
+            last = next;
         }
-        QTest::qWait(kHandPaceMs);
+        const int releases = aSpy.mReleases;
         Button(false);
+        waitFor([&] { return aSpy.mReleases > releases; });
+        return arrived;
     }
     // Lower-case letters and digits, typed on the keyboard.
     void Type(const char* aText) const {
