@@ -8,6 +8,8 @@
 #include "cloudapi/Unit_CommunicationJson.h"
 #include "json/Unit_JsonValue.h"
 
+#include "BenchRatios.h"
+
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 #include <rapidjson/document.h>
@@ -15,10 +17,7 @@
 #include <rapidjson/writer.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
-#include <unistd.h>
-#include <vector>
 
 namespace {
 
@@ -174,34 +173,18 @@ void BM_Nlohmann_Write(benchmark::State& aState) {
 }
 
 // The console table, and then the ratios of the project's times to the other libraries'.
-class TRatioReporter : public benchmark::ConsoleReporter {
+class TJsonRatioReporter : public TRatioReporter {
 public:
-    TRatioReporter()
-        : benchmark::ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
-
-    void ReportRuns(const std::vector<Run>& aRuns) override {
-        benchmark::ConsoleReporter::ReportRuns(aRuns);
-        for (const Run& run : aRuns) {
-            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (!run.error_occurred && (single || median))
-                mCpuTimes[run.run_name.function_name] = run.GetAdjustedCPUTime();
-        }
-    }
-
     void Finalize() override {
-        benchmark::ConsoleReporter::Finalize();
+        TRatioReporter::Finalize();
         for (const char* what : {"Parse", "Write"})
             for (const char* other : {"RapidJson", "Nlohmann"}) {
-                const auto ours = mCpuTimes.find(std::string("BM_Project_") + what);
-                const auto theirs = mCpuTimes.find(std::string("BM_") + other + "_" + what);
-                if (ours != mCpuTimes.end() && theirs != mCpuTimes.end() && theirs->second > 0)
-                    std::printf("ratio %s project/%s: %.2f\n", what, other, ours->second / theirs->second);
+                const double ours = CpuTime(std::string("BM_Project_") + what);
+                const double theirs = CpuTime(std::string("BM_") + other + "_" + what);
+                if (ours > 0 && theirs > 0)
+                    std::printf("ratio %s project/%s: %.2f\n", what, other, ours / theirs);
             }
     }
-
-private:
-    std::map<std::string, double> mCpuTimes;
 };
 
 } // namespace
@@ -216,20 +199,6 @@ BENCHMARK(BM_Nlohmann_Parse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Nlohmann_Write)->Unit(benchmark::kMillisecond);
 
 int main(int aArgc, char** aArgv) {
-    // The repetitions of all the benchmarks run in a random order unless asked otherwise, so that a
-    // machine that gets busier or quieter during the run weighs on both sides of a ratio alike.
-    std::vector<char*> arguments(aArgv, aArgv + aArgc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    int count = static_cast<int>(arguments.size());
-    arguments.push_back(nullptr);
-    aArgc = count;
-    aArgv = arguments.data();
-    benchmark::Initialize(&aArgc, aArgv);
-    if (benchmark::ReportUnrecognizedArguments(aArgc, aArgv))
-        return 1;
-    TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    TJsonRatioReporter reporter;
+    return RunBenchmarksInterleaved(aArgc, aArgv, reporter);
 }

@@ -10,6 +10,8 @@
 #include "https/Unit_CodeSignature.h"
 #include "pipes/Unit_PipePartnerPolicy.h"
 
+#include "BenchRatios.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -19,8 +21,6 @@
 
 #include <cstdio>
 #include <fcntl.h>
-#include <map>
-#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -75,34 +75,17 @@ void BM_SignatureCheck_Sha256Floor(benchmark::State& aState) {
 }
 
 // The console table, then one check against the floor.
-class TRatioReporter : public benchmark::ConsoleReporter {
+class TCheckRatioReporter : public TRatioReporter {
 public:
-    TRatioReporter()
-        : benchmark::ConsoleReporter(isatty(STDOUT_FILENO) ? OO_Color : OO_None) {}
-
-    void ReportRuns(const std::vector<Run>& aRuns) override {
-        benchmark::ConsoleReporter::ReportRuns(aRuns);
-        for (const Run& run : aRuns) {
-            const bool single = run.run_type == Run::RT_Iteration && run.repetitions <= 1;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (!run.error_occurred && (single || median))
-                mCpuTimes[run.run_name.function_name] = run.GetAdjustedCPUTime();
-        }
-    }
-
     void Finalize() override {
-        benchmark::ConsoleReporter::Finalize();
-        const auto check = mCpuTimes.find("BM_SignatureCheck_PartnerCheck");
-        const auto floor = mCpuTimes.find("BM_SignatureCheck_Sha256Floor");
-        if (check == mCpuTimes.end() || floor == mCpuTimes.end() || floor->second <= 0)
-            return;
-        std::printf(
-            "one full check: %.2f ms, bare SHA-256 of the same file: %.2f ms, ratio check/SHA-256: %.2f\n",
-            check->second, floor->second, check->second / floor->second);
+        TRatioReporter::Finalize();
+        const double check = CpuTime("BM_SignatureCheck_PartnerCheck");
+        const double floor = CpuTime("BM_SignatureCheck_Sha256Floor");
+        if (check > 0 && floor > 0)
+            std::printf("one full check: %.2f ms, bare SHA-256 of the same file: %.2f ms, "
+                        "ratio check/SHA-256: %.2f\n",
+                        check, floor, check / floor);
     }
-
-private:
-    std::map<std::string, double> mCpuTimes;
 };
 
 } // namespace
@@ -112,19 +95,6 @@ BENCHMARK(BM_SignatureCheck_Sha256Floor)->Unit(benchmark::kMillisecond);
 
 int main(int aArgc, char** aArgv) {
     QCoreApplication application(aArgc, aArgv);
-    // Repetitions run in a random order unless asked otherwise, so that a load that comes and goes
-    // falls on both sides of the ratio alike.
-    std::vector<char*> arguments(aArgv, aArgv + aArgc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave);
-    int count = static_cast<int>(arguments.size());
-    arguments.push_back(nullptr);
-    aArgc = count;
-    aArgv = arguments.data();
-    benchmark::Initialize(&aArgc, aArgv);
-    if (benchmark::ReportUnrecognizedArguments(aArgc, aArgv))
-        return 1;
-
     // The build signs the fake with a development identity that the default settings accept.
     const QString service = ExecutableFolderPath() + QStringLiteral("fake-local-service");
     QTemporaryDir folder;
@@ -139,10 +109,9 @@ int main(int aArgc, char** aArgv) {
     if (::stat(QFile::encodeName(service).constData(), &st) == 0)
         std::printf("the fake local service's executable: %.1f MB\n", static_cast<double>(st.st_size) / 1e6);
 
-    TRatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
+    TCheckRatioReporter reporter;
+    const int result = RunBenchmarksInterleaved(aArgc, aArgv, reporter);
     process.terminate();
     process.waitForFinished(5000);
-    return 0;
+    return result;
 }
