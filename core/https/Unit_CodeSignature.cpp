@@ -55,8 +55,8 @@ QString OpenSslErrors() {
 
 // The bytes of a descriptor as a source for the verification's digest: read with pread from offset 0
 // (the descriptor's own file position is left alone) into one buffer of fixed size, from which the
-// verification takes its small blocks. However large the file, nothing of it is held or copied beyond
-// that buffer, and what is digested is exactly what this descriptor reads.
+// verification takes its small blocks. However large the file, no more of it than that buffer is held
+// in memory, and what is digested is exactly what this descriptor reads.
 class TDescriptorSource {
 public:
     explicit TDescriptorSource(int aFd)
@@ -74,7 +74,8 @@ public:
         return bio;
     }
 
-    // Set when a read failed (errno) or the file grew past what a signature can cover.
+    // Set when a read failed (errno), or when the file grew during the check past the largest file a
+    // check takes (2 GiB).
     int mReadError = 0;
     bool mTooLarge = false;
 

@@ -14,7 +14,9 @@
 //
 // Settings (process-wide, safe to read and change from any thread):
 // - the CA file: a PEM file with one or more trusted signing CA certificates. Default: the file
-//   "codesigning-ca.pem" in the executable's folder (the build puts its development CA there).
+//   "codesigning-ca.pem" in the executable's folder (the build puts its development CA there). It is
+//   read at every check; its certificates are parsed again only when the setting or the file's bytes
+//   change.
 // - the accepted signer names: default the two development signing identities, see
 //   DefaultAcceptedSignerNames().
 
