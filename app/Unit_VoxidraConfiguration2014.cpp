@@ -375,6 +375,9 @@ void TVoxidraConfiguration2014::Start(const QStringList& aArguments) {
         mLoginForm->ShowEx();
         // On the screen before the configuration window is made below.
         PaintShownWindowNow(mLoginForm.get());
+        // The HTTPS library is checked while the user types, not while the window is built; the sign-in
+        // request waits for the check if it is not done yet.
+        StartHttpsDllCheck();
     }
 
     if (mPipeClientServer) {

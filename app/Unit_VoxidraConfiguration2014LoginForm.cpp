@@ -188,6 +188,13 @@ QString TVoxidraConfiguration2014LoginForm::BackgroundNameForProduct(const QStri
     return QLatin1String(kBackgroundNames[0]);
 }
 
+void TVoxidraConfiguration2014LoginForm::PrefetchPictures() {
+    // In the order the window is built in; the background, the largest, is shown last.
+    PrefetchAppPixmaps({QStringLiteral("Image_Close"), QStringLiteral("ImageList_Settings"),
+                        QStringLiteral("Image_Email"), QStringLiteral("Image_Password"),
+                        QStringLiteral("PASSWORD_EYE_18X11"), BackgroundNameForProduct(Brand().Product)});
+}
+
 void TVoxidraConfiguration2014LoginForm::SelectBackground() {
     const QString visible = BackgroundNameForProduct(Brand().Product);
     for (QLabel* label : mBackgrounds) {

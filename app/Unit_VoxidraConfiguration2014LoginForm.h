@@ -57,6 +57,9 @@ public:
     static bool IsDragArea(QPoint aPos, int aWidth = kWidth);
     // The object name of the background picture a brand product shows.
     static QString BackgroundNameForProduct(const QString& aProduct);
+    // Starts decoding the pictures the window is built with (the brand's background among them) on a
+    // thread of their own; the brand must be known.
+    static void PrefetchPictures();
     // The characters a user name or password may hold: codes 32 up to 127.
     static QString FilterInput(const QString& aText);
 

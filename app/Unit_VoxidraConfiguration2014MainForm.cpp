@@ -2,6 +2,7 @@
 
 #include "Unit_ApplicationPresets.h"
 #include "Unit_PelmoraLoginForm.h"
+#include "Unit_VoxidraConfiguration2014LoginForm.h"
 #include "Unit_VoxidraConfiguration2014WizardForm.h"
 #include "Unit_WizardStepDataSourceSettingsFrame.h"
 #include "Unit_WizardSteps.h"
@@ -21,6 +22,8 @@ TProgramSettings PrepareProgram(const QStringList& aArguments) {
     } catch (const EBrandingConfigError& aError) {
         qDebug().noquote() << "branding.config not used:" << aError.message();
     }
+    // Decoded while the rest of the program is prepared and the sign-in window is built.
+    TVoxidraConfiguration2014LoginForm::PrefetchPictures();
     // No application display name: Qt would append it to every window's title, and the dialogs'
     // captions would be cut in the title bar.
     SetDataProtectionProduct(Brand().Product);
@@ -33,8 +36,6 @@ TProgramSettings PrepareProgram(const QStringList& aArguments) {
         SetCodeSigningCaFile(settings.mCodeSigningCaFile);
     if (!settings.mAcceptedSignerNames.isEmpty())
         SetAcceptedSignerNames(settings.mAcceptedSignerNames);
-    // The library is checked against these settings, while the windows are built.
-    StartHttpsDllCheck();
     return settings;
 }
 

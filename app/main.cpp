@@ -5,6 +5,7 @@
 #include "Unit_VoxidraConfiguration2014MainForm.h"
 
 #include "Unit_ScriptManager.h"
+#include "Unit_WindowsFonts.h"
 
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "threads/Unit_DllSafeThread.h"
@@ -39,6 +40,8 @@ int main(int argc, char** argv) {
         started == TSingleInstance::TStartResult::eOtherNotAnswering)
         return 0;
 
+    // Beside the connection to the window system, which the sign-in window waits for anyway.
+    StartLoadingFontConfiguration();
     InitHttps();
     QApplication application(argc, argv);
     // Worker threads hand calls to the main thread; the event loop serves them.

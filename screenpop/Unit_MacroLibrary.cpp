@@ -3,6 +3,7 @@
 #include "vox_macro_abi.h"
 
 #include "https/Unit_CodeSignature.h"
+#include "https/Unit_CurlLibrary.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,7 +12,6 @@
 #include <QSaveFile>
 #include <QThread>
 
-#include <curl/curl.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -24,7 +24,6 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <mutex>
 #include <string>
 
 namespace {
@@ -65,8 +64,6 @@ CURLcode AddExtraCas(CURL*, void* aSslCtx, void* aCaFile) {
     ERR_clear_error();
     return count > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
 }
-
-std::once_flag gCurlInit;
 
 // --- The running library ----------------------------------------------------------------------------
 
@@ -136,45 +133,47 @@ bool IsValidMacroFileName(const QString& aFileName) {
 }
 
 bool DownloadMacroFile(const QString& aUrl, const QString& aFileName, const QString& aExtraCaFile) {
-    std::call_once(gCurlInit, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    const TCurlLibrary* lib = CurlLibrary();
+    if (!lib)
+        return false;
     if (!aUrl.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
         return false;
     QSaveFile file(aFileName);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    CURL* curl = curl_easy_init();
+    CURL* curl = lib->mEasyInit();
     if (!curl)
         return false;
     TDownload download;
     download.mFile = &file;
     const QByteArray url = aUrl.toUtf8();
     const QByteArray caFile = QFile::encodeName(aExtraCaFile);
-    curl_slist* headers = curl_slist_append(nullptr, "Cache-Control: no-cache");
-    headers = curl_slist_append(headers, "Pragma: no-cache");
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 30000L);
+    curl_slist* headers = lib->mSlistAppend(nullptr, "Cache-Control: no-cache");
+    headers = lib->mSlistAppend(headers, "Pragma: no-cache");
+    lib->mEasySetopt(curl, CURLOPT_URL, url.constData());
+    lib->mEasySetopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    lib->mEasySetopt(curl, CURLOPT_HTTPHEADER, headers);
+    lib->mEasySetopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    lib->mEasySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib->mEasySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib->mEasySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+    lib->mEasySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib->mEasySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 30000L);
     // A stalled transfer ends after 30 s without progress; a slow but steady one may take its time.
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 30L);
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMacroDownloadMaxBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &download);
+    lib->mEasySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    lib->mEasySetopt(curl, CURLOPT_LOW_SPEED_TIME, 30L);
+    lib->mEasySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMacroDownloadMaxBytes));
+    lib->mEasySetopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
+    lib->mEasySetopt(curl, CURLOPT_WRITEDATA, &download);
     if (!aExtraCaFile.isEmpty()) {
-        curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, AddExtraCas);
-        curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &caFile);
+        lib->mEasySetopt(curl, CURLOPT_SSL_CTX_FUNCTION, AddExtraCas);
+        lib->mEasySetopt(curl, CURLOPT_SSL_CTX_DATA, &caFile);
     }
-    const CURLcode result = curl_easy_perform(curl);
+    const CURLcode result = lib->mEasyPerform(curl);
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
+    lib->mEasyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    lib->mSlistFreeAll(headers);
+    lib->mEasyCleanup(curl);
     if (result != CURLE_OK || status < 200 || status > 299 || download.mTooLarge) {
         file.cancelWriting();
         return false;

@@ -1,14 +1,13 @@
 #include "https/Unit_HttpsWithCertCheck.h"
 
 #include "https/Unit_CodeSignature.h"
+#include "https/Unit_CurlLibrary.h"
 #include "records/Unit_IdentifierValueRecord.h"
 #include "json/Unit_JsonValue.h"
 
 #include "tqhsx_abi.h"
 
 #include <QFile>
-
-#include <curl/curl.h>
 
 #include <csignal>
 #include <dlfcn.h>
@@ -65,7 +64,9 @@ void LoadLibrary() {
     if (fd < 0)
         return;
     // Load exactly the bytes that passed the check: the descriptor, not the path.
-    if (VerifyFileSignedBy(fd, path + QStringLiteral(".p7s"), AcceptedSignerNames())) {
+    // libcurl, which the library is built on, is initialised here once, before the library's first
+    // request, on this thread rather than the window's.
+    if (VerifyFileSignedBy(fd, path + QStringLiteral(".p7s"), AcceptedSignerNames()) && CurlLibrary()) {
         const QByteArray fdPath = "/proc/self/fd/" + QByteArray::number(fd);
         if (void* handle = dlopen(fdPath.constData(), RTLD_NOW | RTLD_LOCAL)) {
             TLibrary library;
@@ -102,6 +103,22 @@ const TLibrary* Library() {
     return CheckHttpsDll() ? &gLibrary : nullptr;
 }
 
+// A thread's abort callback, handed to the library with the thread's first request, or at once when
+// the library is loaded already: naming it must not load (and check) the library before it is needed.
+struct TThreadAbortCallback {
+    int (*mCallback)(void*) = nullptr;
+    void* mContext = nullptr;
+    bool mHandedOver = true;
+};
+thread_local TThreadAbortCallback tAbortCallback;
+
+void HandOverAbortCallback(const TLibrary& aLibrary) {
+    if (tAbortCallback.mHandedOver)
+        return;
+    aLibrary.mSetAbortCallback(tAbortCallback.mCallback, tAbortCallback.mContext);
+    tAbortCallback.mHandedOver = true;
+}
+
 THttpsWithCertCheckResponse Failure(const QString& aBody) {
     THttpsWithCertCheckResponse response;
     response.ResponseBody = aBody;
@@ -118,6 +135,7 @@ THttpsWithCertCheckResponse Request(TCall aCall, const QString& aDetail = QStrin
         const TLibrary* library = Library();
         if (!library)
             return Failure(QStringLiteral("Invalid dll"));
+        HandOverAbortCallback(*library);
         const char16_t* reply = aCall(*library);
         if (!reply)
             return Failure(QStringLiteral("Marshal error"));
@@ -167,7 +185,8 @@ QString HttpsWithCertCheckResponseStatusName(THttpsWithCertCheckResponseStatusEn
 }
 
 void InitHttps() {
-    curl_global_init(CURL_GLOBAL_DEFAULT);
+    // A peer that closes its end must fail the write, not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
 }
 
 void SetHttpsExtraCaFile(const QString& aCaFile) {
@@ -359,8 +378,13 @@ THttpsWithCertCheckResponse THttpsWithCertCheck::DownloadFile(const QString& aUr
 }
 
 void THttpsWithCertCheck::SetAbortCallbackOfThread(int (*aCallback)(void*), void* aContext) {
-    if (CheckHttpsDll())
-        gLibrary.mSetAbortCallback(aCallback, aContext);
+    const bool loaded = [] {
+        std::lock_guard lock(gSettingsMutex);
+        return gLibraryLoaded;
+    }();
+    tAbortCallback = {aCallback, aContext, false};
+    if (loaded)
+        HandOverAbortCallback(gLibrary);
 }
 
 QString THttpsWithCertCheck::ResponseCodeText(int32_t aResponseCode) {

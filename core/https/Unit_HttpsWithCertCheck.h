@@ -46,8 +46,8 @@ struct THttpsWithCertCheckResponse {
     QString ResponseBody;
 };
 
-// Initialises the HTTPS stack of the process (libcurl, and SIGPIPE ignored). Call once in main() before
-// any thread starts.
+// Prepares the process for HTTPS: SIGPIPE is ignored (libcurl itself is loaded and initialised by its
+// first user, off the window's thread). Call once in main() before any thread starts.
 void InitHttps();
 
 // Extra CA certificates (PEM) trusted for HTTPS besides the system store; empty for none. A setting for
@@ -61,7 +61,8 @@ THttpsWithCertCheckResponse ParseHttpsDllResponse(QStringView aResponse);
 bool CheckHttpsDll();
 // Starts CheckHttpsDll on a thread of its own, so that the check (and the library's trust store, which
 // the extra CA setting makes) is done by the time the first request needs it; that request still
-// waits for it. Call once the code-signing settings are in force.
+// waits for it. Call once the code-signing settings are in force; the program does once its sign-in
+// window is on the screen, so that the check does not compete with building it.
 void StartHttpsDllCheck();
 
 class THttpsWithCertCheck {
@@ -110,5 +111,6 @@ public:
 
     // While a request of the calling thread runs, aCallback(aContext) is asked now and then; a non-zero
     // answer gives the request up (RequestCanceled). Null clears it. Used by the asynchronous clients.
+    // Does not load the library: the callback reaches it with the thread's first request.
     static void SetAbortCallbackOfThread(int (*aCallback)(void*), void* aContext);
 };

@@ -1,11 +1,11 @@
 #include "Unit_VendorHttpClient.h"
 
+#include "Unit_CurlLibrary.h"
 #include "Unit_HttpsWithCertCheck.h"
 
 #include <QStringDecoder>
 #include <QUrl>
 
-#include <curl/curl.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
@@ -146,18 +146,20 @@ QString TVendorHttpResponse::BodyText() const {
     return QString::fromUtf8(mBody);
 }
 
-TVendorHttpClient::TVendorHttpClient()
-    : mMulti(curl_multi_init()) {}
+TVendorHttpClient::TVendorHttpClient() {
+    if (const TCurlLibrary* lib = CurlLibrary(&mLoadError))
+        mMulti = lib->mMultiInit();
+}
 
 TVendorHttpClient::~TVendorHttpClient() {
     if (mMulti)
-        curl_multi_cleanup(static_cast<CURLM*>(mMulti));
+        CurlLibrary()->mMultiCleanup(static_cast<CURLM*>(mMulti));
 }
 
 void TVendorHttpClient::Cancel() {
     mCanceled = true;
     if (mMulti)
-        curl_multi_wakeup(static_cast<CURLM*>(mMulti));
+        CurlLibrary()->mMultiWakeup(static_cast<CURLM*>(mMulti));
 }
 
 TVendorHttpResponse TVendorHttpClient::Perform(const TVendorHttpRequest& aRequest) {
@@ -176,11 +178,18 @@ TVendorHttpResponse TVendorHttpClient::Perform(const TVendorHttpRequest& aReques
         response.mErrorText = QStringLiteral("Request refused");
         return response;
     }
+    const TCurlLibrary* library = CurlLibrary();
+    if (!library) {
+        response.mResult = eVendorHttpFailed;
+        response.mErrorText = mLoadError;
+        return response;
+    }
+    const TCurlLibrary& lib = *library;
     auto* multi = static_cast<CURLM*>(mMulti);
-    CURL* curl = curl_easy_init();
+    CURL* curl = lib.mEasyInit();
     if (!multi || !curl) {
         if (curl)
-            curl_easy_cleanup(curl);
+            lib.mEasyCleanup(curl);
         response.mErrorText = QStringLiteral("Out of memory");
         return response;
     }
@@ -192,72 +201,72 @@ TVendorHttpResponse TVendorHttpClient::Perform(const TVendorHttpRequest& aReques
     const QByteArray password = aRequest.mPassword.toUtf8();
     curl_slist* headers = nullptr;
     // libcurl would add "Expect: 100-continue" to larger bodies, which some token endpoints refuse.
-    headers = curl_slist_append(headers, "Expect:");
+    headers = lib.mSlistAppend(headers, "Expect:");
     if (!aRequest.mContentType.isEmpty())
-        headers = curl_slist_append(headers, ("Content-Type: " + aRequest.mContentType).constData());
+        headers = lib.mSlistAppend(headers, ("Content-Type: " + aRequest.mContentType).constData());
     if (!aRequest.mAccept.isEmpty())
-        headers = curl_slist_append(headers, ("Accept: " + aRequest.mAccept).constData());
+        headers = lib.mSlistAppend(headers, ("Accept: " + aRequest.mAccept).constData());
     for (const auto& [name, value] : aRequest.mHeaders)
-        headers = curl_slist_append(headers, (name + ": " + value).constData());
+        headers = lib.mSlistAppend(headers, (name + ": " + value).constData());
     curl_slist* connectTo = nullptr;
     for (const QString& mapping : VendorHttpConnectTo())
-        connectTo = curl_slist_append(connectTo, mapping.toUtf8().constData());
+        connectTo = lib.mSlistAppend(connectTo, mapping.toUtf8().constData());
 
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, aRequest.mFollowRedirects ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(cMaxRedirects));
-    curl_easy_setopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    lib.mEasySetopt(curl, CURLOPT_URL, url.constData());
+    lib.mEasySetopt(curl, CURLOPT_PROTOCOLS_STR, "https");
+    lib.mEasySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+    lib.mEasySetopt(curl, CURLOPT_FOLLOWLOCATION, aRequest.mFollowRedirects ? 1L : 0L);
+    lib.mEasySetopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(cMaxRedirects));
+    lib.mEasySetopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    lib.mEasySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    lib.mEasySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     // The extra CA file must reach every connection, so no store is shared between them.
-    curl_easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
-    curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, AddExtraCa);
-    curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(qMax(1, aRequest.mConnectTimeoutMs)));
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(qMax(1, aRequest.mTotalTimeoutMs)));
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodySize));
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
+    lib.mEasySetopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+    lib.mEasySetopt(curl, CURLOPT_SSL_CTX_FUNCTION, AddExtraCa);
+    lib.mEasySetopt(curl, CURLOPT_SSL_CTX_DATA, &transfer);
+    lib.mEasySetopt(curl, CURLOPT_NOSIGNAL, 1L);
+    lib.mEasySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(qMax(1, aRequest.mConnectTimeoutMs)));
+    lib.mEasySetopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(qMax(1, aRequest.mTotalTimeoutMs)));
+    lib.mEasySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodySize));
+    lib.mEasySetopt(curl, CURLOPT_HTTPHEADER, headers);
     if (connectTo)
-        curl_easy_setopt(curl, CURLOPT_CONNECT_TO, connectTo);
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, WriteHeader);
-    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &transfer);
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, "");
+        lib.mEasySetopt(curl, CURLOPT_CONNECT_TO, connectTo);
+    lib.mEasySetopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
+    lib.mEasySetopt(curl, CURLOPT_WRITEDATA, &transfer);
+    lib.mEasySetopt(curl, CURLOPT_HEADERFUNCTION, WriteHeader);
+    lib.mEasySetopt(curl, CURLOPT_HEADERDATA, &transfer);
+    lib.mEasySetopt(curl, CURLOPT_ACCEPT_ENCODING, "");
     if (aRequest.mBasicAuth) {
-        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
-        curl_easy_setopt(curl, CURLOPT_USERNAME, user.constData());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
+        lib.mEasySetopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
+        lib.mEasySetopt(curl, CURLOPT_USERNAME, user.constData());
+        lib.mEasySetopt(curl, CURLOPT_PASSWORD, password.constData());
         // Credentials go to the host they were meant for only.
-        curl_easy_setopt(curl, CURLOPT_UNRESTRICTED_AUTH, 0L);
+        lib.mEasySetopt(curl, CURLOPT_UNRESTRICTED_AUTH, 0L);
     }
     if (aRequest.mMethod == TVendorHttpRequest::TMethod::ePost) {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(aRequest.mBody.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, aRequest.mBody.constData());
+        lib.mEasySetopt(curl, CURLOPT_POST, 1L);
+        lib.mEasySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(aRequest.mBody.size()));
+        lib.mEasySetopt(curl, CURLOPT_POSTFIELDS, aRequest.mBody.constData());
     } else {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        lib.mEasySetopt(curl, CURLOPT_HTTPGET, 1L);
     }
 
     CURLcode code = CURLE_OK;
     bool canceled = false;
-    curl_multi_add_handle(multi, curl);
+    lib.mMultiAddHandle(multi, curl);
     for (;;) {
         if (mCanceled) {
             canceled = true;
             break;
         }
         int running = 0;
-        if (curl_multi_perform(multi, &running) != CURLM_OK) {
+        if (lib.mMultiPerform(multi, &running) != CURLM_OK) {
             code = CURLE_FAILED_INIT;
             break;
         }
         int queued = 0;
         bool done = false;
-        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+        while (CURLMsg* message = lib.mMultiInfoRead(multi, &queued)) {
             if (message->msg == CURLMSG_DONE && message->easy_handle == curl) {
                 code = message->data.result;
                 done = true;
@@ -266,14 +275,14 @@ TVendorHttpResponse TVendorHttpClient::Perform(const TVendorHttpRequest& aReques
         if (done)
             break;
         // Woken early by the sockets, by libcurl's own timers, or by Cancel.
-        curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        lib.mMultiPoll(multi, nullptr, 0, 1000, nullptr);
     }
     long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_multi_remove_handle(multi, curl);
-    curl_easy_cleanup(curl);
-    curl_slist_free_all(headers);
-    curl_slist_free_all(connectTo);
+    lib.mEasyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    lib.mMultiRemoveHandle(multi, curl);
+    lib.mEasyCleanup(curl);
+    lib.mSlistFreeAll(headers);
+    lib.mSlistFreeAll(connectTo);
 
     if (canceled) {
         response.mResult = eVendorHttpCanceled;
@@ -283,7 +292,7 @@ TVendorHttpResponse TVendorHttpClient::Perform(const TVendorHttpRequest& aReques
         response.mErrorText = QStringLiteral("Answer too large");
     } else if (code != CURLE_OK) {
         response.mResult = eVendorHttpFailed;
-        response.mErrorText = QString::fromLatin1(curl_easy_strerror(code));
+        response.mErrorText = QString::fromLatin1(lib.mEasyStrerror(code));
     } else {
         response.mResult = eVendorHttpOk;
         response.mStatus = static_cast<int>(status);

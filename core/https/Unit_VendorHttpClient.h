@@ -84,6 +84,7 @@ public:
 
 private:
     void* mMulti = nullptr; // CURLM
+    QString mLoadError;     // why libcurl could not be loaded, when it could not
     std::atomic<bool> mCanceled{false};
 };
 

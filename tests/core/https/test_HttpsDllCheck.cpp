@@ -1,4 +1,5 @@
 #include "HttpsTestSupport.h"
+#include "Unit_FakeCloudServer.h"
 #include "https/Unit_CodeSignature.h"
 
 #include <QDir>
@@ -133,6 +134,17 @@ TEST(HttpsDllCheck, SignersSetAfterTheExtraCaDecide) {
     EXPECT_EQ(refused.mBody, QStringLiteral("Invalid dll"));
     const TProbeResult accepted = RunProbe(cBin, {url, ca, QStringLiteral(VOX_DEV_SIGNING_CODE_NAME)});
     EXPECT_EQ(accepted.mStatus, QStringLiteral("ConnectFailure"));
+}
+
+// The asynchronous clients name their thread's abort callback when the thread starts, which must not
+// load the library before the program checks it; the callback still reaches it with the first request.
+TEST(HttpsDllCheck, AnAbortCallbackNamedBeforeTheCheckReachesTheLibraryWithTheFirstRequest) {
+    TFakeCloudServer server;
+    ASSERT_TRUE(server.Start());
+    const QString url = server.BaseUrl() + QStringLiteral("delay/20000");
+    const TProbeResult r = RunProbe(cBin, {QStringLiteral("--abort"), url, server.CaFile(),
+                                           QStringLiteral(VOX_DEV_SIGNING_CODE_NAME)});
+    EXPECT_EQ(r.mStatus, QStringLiteral("RequestCanceled"));
 }
 
 } // namespace
