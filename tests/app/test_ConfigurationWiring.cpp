@@ -3,24 +3,17 @@
 
 #include "Unit_IntegrationDialogs.h"
 #include "Unit_KeyPressPanel.h"
+#include "SignedInProgram.h"
 #include "Unit_ServiceControl.h"
-#include "Unit_VoxidraConfiguration2014.h"
 #include "Unit_VoxidraConfiguration2014ConfigurationForm.h"
 #include "Unit_VoxidraConfiguration2014LoginForm.h"
 
 #include "Unit_FakeCloudDemoTenant.h"
-#include "Unit_FakeCloudServer.h"
 
-#include "FreshUserFolders.h"
 #include "QtPrinters.h"
-
-#include "branding/Unit_BrandingConfig.h"
-#include "https/Unit_HttpsWithCertCheck.h"
-#include "winutil/Unit_DataProtection.h"
 
 #include <QComboBox>
 #include <QPushButton>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -51,37 +44,22 @@ public:
     bool Restart() override { return true; }
 };
 
-class ConfigurationWiringTest : public ::testing::Test {
+class ConfigurationWiringTest : public SignedInProgramTest {
 protected:
-    static void SetUpTestSuite() { InitHttps(); }
-
     void SetUp() override {
-        ASSERT_TRUE(mHome.isValid());
-        UseFreshUserFolders(mHome);
         InstallDemoTenant(mCloud);
-        ASSERT_TRUE(mCloud.Start());
-        SetHttpsExtraCaFile(mCloud.CaFile());
-
-        TProgramSettings settings;
-        settings.mSignInApiBase = mCloud.BaseUrl() + QStringLiteral("signin/");
-        settings.mToolSocketPath = mHome.filePath(QStringLiteral("tizzo.sock"));
-        settings.mServiceSocketPath = mHome.filePath(QStringLiteral("zolt.sock"));
-        TVoxidraConfiguration2014Environment environment;
-        environment.mStartTimer = false;
-        environment.mSleep = [](int) {};
-        environment.mShowError = [](const QString&) {};
-        environment.mCreateIntegrationDialogs = [this] {
+        ASSERT_NO_FATAL_FAILURE(StartCloud());
+        mEnvironment.mCreateIntegrationDialogs = [this] {
             auto dialogs = std::make_unique<TScriptedDialogs>();
             mDialogs = dialogs.get();
             return dialogs;
         };
-        environment.mCreateServiceControl = [] { return std::make_unique<TStillServiceControl>(); };
-        mCentral = std::make_unique<TVoxidraConfiguration2014>(settings, environment);
+        mEnvironment.mCreateServiceControl = [] { return std::make_unique<TStillServiceControl>(); };
+        MakeProgram();
         mForm = dynamic_cast<TVoxidraConfiguration2014ConfigurationForm*>(mCentral->ConfigurationView());
         ASSERT_NE(mForm, nullptr);
         mForm->SetConfirmationHandler([](QWidget*, const QString&) { return true; });
-        mCentral->Start({QStringLiteral("username=demo@voxidra.example"), QStringLiteral("password=demo")});
-        ASSERT_TRUE(mCentral->IsSignedIn());
+        ASSERT_NO_FATAL_FAILURE(SignIn());
         mForm->SelectReplicator(kSheet, -1);
         mCloud.ClearRequests();
     }
@@ -104,9 +82,6 @@ protected:
             ADD_FAILURE() << "no component " << aName;
     }
 
-    QTemporaryDir mHome;
-    TFakeCloudServer mCloud;
-    std::unique_ptr<TVoxidraConfiguration2014> mCentral;
     TVoxidraConfiguration2014ConfigurationForm* mForm = nullptr;
     TScriptedDialogs* mDialogs = nullptr;
 };

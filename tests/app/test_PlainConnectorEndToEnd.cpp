@@ -2,23 +2,18 @@
 // local service, and the integration is stored in the fake cloud.
 
 #include "EventLoopWait.h"
-#include "Unit_VoxidraConfiguration2014.h"
-#include "Unit_VoxidraConfiguration2014WizardForm.h"
+#include "SignedInProgram.h"
 #include "Unit_WizardStepDataSourceSettingsFrame.h"
 #include "Unit_WizardStepApplicationFrame.h"
 #include "Unit_WizardStepDataSourceTypeFrame.h"
 #include "Unit_WizardStepDataSourceFieldsFrame.h"
-#include "Unit_WizardSteps.h"
 
 #include "FakeLocalService.h"
 #include "Unit_FakeCloudDemoTenant.h"
-#include "Unit_FakeCloudServer.h"
 #include "Unit_FakeLocalServiceProtocol.h"
 
-#include "FreshUserFolders.h"
 #include "QtPrinters.h"
 
-#include "https/Unit_HttpsWithCertCheck.h"
 #include "pipes/Unit_PipePartnerPolicy.h"
 #include "pipes/unit_PipeLib2019.h"
 #include "json/Unit_JsonValue.h"
@@ -29,7 +24,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -45,42 +39,20 @@ public:
     }
 };
 
-class PlainConnectorEndToEnd : public ::testing::Test {
+class PlainConnectorEndToEnd : public SignedInProgramTest {
 protected:
-    static void SetUpTestSuite() { InitHttps(); }
-
     void SetUp() override {
-        ASSERT_TRUE(mHome.isValid());
-        UseFreshUserFolders(mHome);
         InstallDemoTenant(mCloud);
-        ASSERT_TRUE(mCloud.Start());
-        SetHttpsExtraCaFile(mCloud.CaFile());
+        ASSERT_NO_FATAL_FAILURE(StartCloud());
         TPipeClient::SetPartnerPolicy(std::make_shared<TThisProcessOnly>());
-        mService.SetToolSocketPath(mHome.filePath(QStringLiteral("tizzo.sock")));
+        mService.SetToolSocketPath(ToolSocket());
         mService.SetOnMessage([this](const TFakeLocalService::TReceived& aMessage) { mConversation.Handle(aMessage); });
         ASSERT_TRUE(mService.Start());
-
-        TProgramSettings settings;
-        settings.mSignInApiBase = mCloud.BaseUrl() + QStringLiteral("signin/");
-        settings.mToolSocketPath = mHome.filePath(QStringLiteral("tizzo.sock"));
-        settings.mServiceSocketPath = mService.SocketPath();
-        TVoxidraConfiguration2014Environment environment;
-        environment.mStartTimer = false;
-        environment.mSleep = [](int) {};
-        environment.mShowError = [this](const QString& aText) { mErrors << aText; };
-        const QString applications = mHome.filePath(QStringLiteral("applications"));
-        environment.mCreateWizard = [this, applications]() -> std::unique_ptr<IRecognitionWizardView> {
-            auto wizard = std::make_unique<TVoxidraConfiguration2014WizardForm>(
-                nullptr, std::make_unique<TWizardSteps>(applications, [](const QString&) { return true; }),
-                applications);
-            wizard->SetOnConfirm([](const QString&) { return true; });
-            wizard->SetOnShowError([this](const QString& aText) { mErrors << aText; });
-            mWizard = wizard.get();
-            return wizard;
-        };
-        mCentral = std::make_unique<TVoxidraConfiguration2014>(settings, environment);
-        mCentral->Start({QStringLiteral("username=demo@voxidra.example"), QStringLiteral("password=demo")});
-        ASSERT_TRUE(mCentral->IsSignedIn());
+        mSettings.mServiceSocketPath = mService.SocketPath();
+        UseRealWizard(mHome.filePath(QStringLiteral("applications")));
+        ASSERT_NO_FATAL_FAILURE(SignIn());
+        ASSERT_NE(mWizard, nullptr);
+        mWizard->SetOnConfirm([](const QString&) { return true; });
         // The service has the session's key before the wizard asks it anything.
         ASSERT_TRUE(WaitUntil([this] { return !mConversation.SessionKey().isEmpty(); }));
     }
@@ -147,13 +119,8 @@ protected:
         return QString();
     }
 
-    QTemporaryDir mHome;
-    TFakeCloudServer mCloud;
     TFakeLocalService mService{mHome.filePath(QStringLiteral("zolt.sock"))};
-    TFakeLocalServiceProtocol mConversation{mService, QStringLiteral("Tavrin"), mHome.filePath(QStringLiteral("tizzo.sock"))};
-    std::unique_ptr<TVoxidraConfiguration2014> mCentral;
-    TVoxidraConfiguration2014WizardForm* mWizard = nullptr;
-    QStringList mErrors;
+    TFakeLocalServiceProtocol mConversation{mService, QStringLiteral("Tavrin"), ToolSocket()};
     QString mPreviewState;
 };
 

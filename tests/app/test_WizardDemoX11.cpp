@@ -4,8 +4,7 @@
 // Each step is saved as a picture in the build folder.
 
 #include "EventLoopWait.h"
-#include "Unit_VoxidraConfiguration2014.h"
-#include "Unit_VoxidraConfiguration2014WizardForm.h"
+#include "SignedInProgram.h"
 #include "Unit_WizardStepApplicationFrame.h"
 #include "Unit_WizardStepClientNotificationFrame.h"
 #include "Unit_WizardStepDataSourceFieldsFrame.h"
@@ -14,15 +13,11 @@
 #include "Unit_WizardStepDataSourceTypeFrame.h"
 #include "Unit_WizardStepScriptsFrame.h"
 #include "Unit_WizardStepSummaryFrame.h"
-#include "Unit_WizardSteps.h"
 
 #include "Unit_FakeCloudDemoTenant.h"
-#include "Unit_FakeCloudServer.h"
 
-#include "FreshUserFolders.h"
 #include "QtPrinters.h"
 
-#include "https/Unit_HttpsWithCertCheck.h"
 #include "json/Unit_JsonValue.h"
 
 #include <QApplication>
@@ -35,7 +30,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -44,36 +38,13 @@
 
 namespace {
 
-class WizardDemoX11 : public ::testing::Test {
+class WizardDemoX11 : public SignedInProgramTest {
 protected:
-    static void SetUpTestSuite() { InitHttps(); }
-
     void SetUp() override {
-        ASSERT_TRUE(mHome.isValid());
-        UseFreshUserFolders(mHome);
         InstallDemoTenant(mCloud);
-        ASSERT_TRUE(mCloud.Start());
-        SetHttpsExtraCaFile(mCloud.CaFile());
-
-        TProgramSettings settings;
-        settings.mSignInApiBase = mCloud.BaseUrl() + QStringLiteral("signin/");
-        settings.mToolSocketPath = mHome.filePath(QStringLiteral("tool.sock"));
-        settings.mServiceSocketPath = mHome.filePath(QStringLiteral("nobody.sock"));
-        TVoxidraConfiguration2014Environment environment;
-        environment.mStartTimer = false;
-        environment.mSleep = [](int) {};
-        environment.mShowError = [this](const QString& aText) { mErrors << aText; };
-        const QString presets = QStringLiteral(VOX_SOURCE_DIR "/resources/applications");
-        environment.mCreateWizard = [this, presets]() -> std::unique_ptr<IRecognitionWizardView> {
-            auto wizard = std::make_unique<TVoxidraConfiguration2014WizardForm>(
-                nullptr, std::make_unique<TWizardSteps>(presets, [](const QString&) { return true; }), presets);
-            wizard->SetOnShowError([this](const QString& aText) { mErrors << aText; });
-            mWizard = wizard.get();
-            return wizard;
-        };
-        mCentral = std::make_unique<TVoxidraConfiguration2014>(settings, environment);
-        mCentral->Start({QStringLiteral("username=demo@voxidra.example"), QStringLiteral("password=demo")});
-        ASSERT_TRUE(mCentral->IsSignedIn());
+        ASSERT_NO_FATAL_FAILURE(StartCloud());
+        UseRealWizard(QStringLiteral(VOX_SOURCE_DIR "/resources/applications"));
+        ASSERT_NO_FATAL_FAILURE(SignIn());
         ASSERT_NE(mWizard, nullptr);
     }
 
@@ -180,11 +151,6 @@ protected:
         return std::nullopt;
     }
 
-    QTemporaryDir mHome;
-    TFakeCloudServer mCloud;
-    std::unique_ptr<TVoxidraConfiguration2014> mCentral;
-    TVoxidraConfiguration2014WizardForm* mWizard = nullptr;
-    QStringList mErrors;
     QStringList mShots;
 };
 

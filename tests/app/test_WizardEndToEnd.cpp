@@ -1,26 +1,18 @@
 // The real wizard, opened by the central object as the configuration window asks, finishing into the
 // fake cloud.
 
-#include "Unit_VoxidraConfiguration2014.h"
-#include "Unit_VoxidraConfiguration2014WizardForm.h"
+#include "SignedInProgram.h"
 #include "Unit_WizardStepClientNotificationFrame.h"
 #include "Unit_WizardStepScriptsFrame.h"
 #include "Unit_WizardStepApplicationFrame.h"
-#include "Unit_WizardSteps.h"
 
-#include "Unit_FakeCloudServer.h"
-
-#include "FreshUserFolders.h"
 #include "QtPrinters.h"
-
-#include "https/Unit_HttpsWithCertCheck.h"
 
 #include <QCommandLinkButton>
 #include <QLineEdit>
 #include <QTextEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -35,15 +27,10 @@ const QByteArray kList =
     R"("DatasourceFields":[{"FieldLabel":"Name","Identifier":"1","FieldType":"Name"}]}],)"
     R"("ServerTime":"2026-12-16 08:00:00"})";
 
-class WizardEndToEndTest : public ::testing::Test {
+class WizardEndToEndTest : public SignedInProgramTest {
 protected:
-    static void SetUpTestSuite() { InitHttps(); }
-
     void SetUp() override {
-        ASSERT_TRUE(mHome.isValid());
-        UseFreshUserFolders(mHome);
-        ASSERT_TRUE(mCloud.Start());
-        SetHttpsExtraCaFile(mCloud.CaFile());
+        ASSERT_NO_FATAL_FAILURE(StartCloud());
         mCloud.SetHandler([this](const TFakeCloudRequest& aRequest, TFakeCloudAnswer& aAnswer) {
             if (aRequest.mPath == "/signin/token")
                 aAnswer.mBody = R"({"SecurityToken":"tok-1","SecurityTokenExpirationTime":"2099-01-01 00:00:00",)"
@@ -57,25 +44,8 @@ protected:
                 aAnswer.mBody = "{}";
             return true;
         });
-
-        TProgramSettings settings;
-        settings.mSignInApiBase = mCloud.BaseUrl() + QStringLiteral("signin/");
-        settings.mToolSocketPath = mHome.filePath(QStringLiteral("tool.sock"));
-        settings.mServiceSocketPath = mHome.filePath(QStringLiteral("nobody.sock"));
-        TVoxidraConfiguration2014Environment environment;
-        environment.mStartTimer = false;
-        environment.mSleep = [](int) {};
-        environment.mShowError = [this](const QString& aText) { mErrors << aText; };
-        const QString presets = QStringLiteral(VOX_SOURCE_DIR "/resources/applications");
-        environment.mCreateWizard = [this, presets]() -> std::unique_ptr<IRecognitionWizardView> {
-            auto wizard = std::make_unique<TVoxidraConfiguration2014WizardForm>(
-                nullptr, std::make_unique<TWizardSteps>(presets, [](const QString&) { return true; }), presets);
-            mWizard = wizard.get();
-            return wizard;
-        };
-        mCentral = std::make_unique<TVoxidraConfiguration2014>(settings, environment);
-        mCentral->Start({QStringLiteral("username=jan@example.com"), QStringLiteral("password=pw")});
-        ASSERT_TRUE(mCentral->IsSignedIn());
+        UseRealWizard(QStringLiteral(VOX_SOURCE_DIR "/resources/applications"));
+        ASSERT_NO_FATAL_FAILURE(SignIn(QStringLiteral("jan@example.com"), QStringLiteral("pw")));
         ASSERT_NE(mWizard, nullptr);
         mCloud.ClearRequests();
     }
@@ -99,11 +69,6 @@ protected:
         return found;
     }
 
-    QTemporaryDir mHome;
-    TFakeCloudServer mCloud;
-    std::unique_ptr<TVoxidraConfiguration2014> mCentral;
-    TVoxidraConfiguration2014WizardForm* mWizard = nullptr;
-    QStringList mErrors;
 };
 
 TEST_F(WizardEndToEndTest, AddingAnApplicationStoresTheIntegrationInTheCloud) {
