@@ -174,6 +174,7 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
         mConfigurationForm = std::make_unique<TDeferredConfigurationView>([this] {
             auto form = std::make_unique<TVoxidraConfiguration2014ConfigurationForm>();
             WireConfigurationForm(*form);
+            PrepareHiddenWindow(form.get());
             return std::unique_ptr<IConfigurationView>(std::move(form));
         });
     }
@@ -396,8 +397,10 @@ void TVoxidraConfiguration2014::Start(const QStringList& aArguments) {
     }
     mPipeHandlersAssigned = true;
 
-    // Made while the user reads the sign-in window: it is ready when the sign-in shows it.
+    // Made while the user reads the sign-in window: it is ready when the sign-in shows it, as is the
+    // splash the sign-in shows first.
     ConfigurationView();
+    PrepareHiddenWindow(mSplashForm.get());
 }
 
 IConfigurationView* TVoxidraConfiguration2014::ConfigurationView() const {

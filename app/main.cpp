@@ -9,6 +9,7 @@
 
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "threads/Unit_DllSafeThread.h"
+#include "winutil/Unit_DataProtection.h"
 
 #include <QApplication>
 
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
 
     // Beside the connection to the window system, which the sign-in window waits for anyway.
     StartLoadingFontConfiguration();
+    StartPreparingDataProtection();
     InitHttps();
     QApplication application(argc, argv);
     // Worker threads hand calls to the main thread; the event loop serves them.

@@ -1,6 +1,7 @@
 #include "Unit_PaintShownWindow.h"
 
 #include <QEvent>
+#include <QLayout>
 #include <QEventLoop>
 #include <QTimer>
 #include <QWidget>
@@ -45,4 +46,13 @@ void PaintShownWindowNow(QWidget* aWindow, int aWaitMs) {
         loop.exec(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
     }
     aWindow->repaint();
+}
+
+void PrepareHiddenWindow(QWidget* aWindow) {
+    if (!aWindow || aWindow->isVisible())
+        return;
+    aWindow->ensurePolished();
+    if (QLayout* layout = aWindow->layout())
+        layout->activate();
+    aWindow->winId();
 }

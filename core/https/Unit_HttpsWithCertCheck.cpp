@@ -2,6 +2,7 @@
 
 #include "https/Unit_CodeSignature.h"
 #include "https/Unit_CurlLibrary.h"
+#include "threads/Unit_BackgroundStart.h"
 #include "records/Unit_IdentifierValueRecord.h"
 #include "json/Unit_JsonValue.h"
 
@@ -14,7 +15,6 @@
 #include <fcntl.h>
 #include <mutex>
 #include <stdexcept>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -203,23 +203,9 @@ QString HttpsExtraCaFile() {
     return gExtraCaFile;
 }
 
-namespace {
-
-// The thread of StartHttpsDllCheck; a check still running when the process ends is waited for.
-struct TCheckThread {
-    std::thread mThread;
-    ~TCheckThread() {
-        if (mThread.joinable())
-            mThread.join();
-    }
-};
-
-} // namespace
-
 void StartHttpsDllCheck() {
-    static TCheckThread sCheck;
-    if (!sCheck.mThread.joinable())
-        sCheck.mThread = std::thread([] { CheckHttpsDll(); });
+    static std::once_flag sOnce;
+    std::call_once(sOnce, [] { StartInBackground("Checking the HTTPS library", [] { CheckHttpsDll(); }); });
 }
 
 bool CheckHttpsDll() {

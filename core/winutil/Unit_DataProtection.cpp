@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "threads/Unit_BackgroundStart.h"
+
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
 #include <openssl/kdf.h>
@@ -321,6 +323,17 @@ bool ProtectedTextToBlob(const QString& aText, QByteArray& aBlob) {
         return false;
     aBlob = *decoded;
     return true;
+}
+
+void StartPreparingDataProtection() {
+    static std::once_flag sOnce;
+    std::call_once(sOnce, [] {
+        StartInBackground("Preparing data protection", [] {
+            OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr);
+            EVP_CIPHER_free(EVP_CIPHER_fetch(nullptr, "AES-256-GCM", nullptr));
+            EVP_KDF_free(EVP_KDF_fetch(nullptr, "HKDF", nullptr));
+        });
+    });
 }
 
 QString ProtectTextFixedEntropy(const QString& aText) {

@@ -24,6 +24,11 @@ QString DataProtectionKeyFilePath();
 // The fixed 8-byte entropy shared with the local service.
 QByteArray FixedProtectionEntropy();
 
+// Loads, on a thread of its own, what the first protection or unprotection would otherwise load itself:
+// OpenSSL's configuration and its AES-GCM and HKDF. Call it early at start; the program's stored
+// password is then unprotected while the sign-in window is built without waiting for them.
+void StartPreparingDataProtection();
+
 QString ProtectTextFixedEntropy(const QString& aText);
 QString UnprotectTextFixedEntropy(const QString& aProtectedText);
 QString ProtectTextWithEntropy(const QString& aText, uint32_t aFlags, const QByteArray& aEntropy);
