@@ -371,6 +371,8 @@ void TVoxidraConfiguration2014::Start(const QStringList& aArguments) {
     }
 
     if (mLoginForm->RememberMe() && !mLoginForm->Username().isEmpty() && !mLoginForm->Password().isEmpty()) {
+        // Checked while the splash is put on the screen; the first request waits for the rest.
+        StartHttpsDllCheck();
         SignIn();
     } else {
         mLoginForm->ShowEx();
