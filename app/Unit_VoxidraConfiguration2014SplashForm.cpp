@@ -2,6 +2,7 @@
 
 #include "Unit_PaintShownWindow.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -23,8 +24,9 @@ QLabel* MakeLabel(QWidget* aParent, const char* aName, const QString& aFamily, i
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(palette);
-    label->setGeometry(aPos.x(), aPos.y(), TVoxidraConfiguration2014SplashForm::kWidth - aPos.x() - 12,
-                       QFontMetrics(font).height() + 2);
+    // Its height follows the font, measured when the window is polished (FitLabelsToFonts): measuring
+    // here would load both fonts while the program starts, before the sign-in window can show.
+    label->setGeometry(aPos.x(), aPos.y(), TVoxidraConfiguration2014SplashForm::kWidth - aPos.x() - 12, 0);
     return label;
 }
 
@@ -61,6 +63,17 @@ void TVoxidraConfiguration2014SplashForm::ShowState(const QString& aHeader, cons
         return; // the first paint after the show draws the texts
     // The caller blocks the event loop right after this.
     PaintShownWindowNow(this, kExposeWaitMs);
+}
+
+bool TVoxidraConfiguration2014SplashForm::event(QEvent* aEvent) {
+    if (aEvent->type() == QEvent::Polish)
+        FitLabelsToFonts();
+    return QWidget::event(aEvent);
+}
+
+void TVoxidraConfiguration2014SplashForm::FitLabelsToFonts() {
+    for (QLabel* label : {Label_Header, Label_SubHeader})
+        label->resize(label->width(), QFontMetrics(label->font()).height() + 2);
 }
 
 void TVoxidraConfiguration2014SplashForm::StayOnTop() {

@@ -24,6 +24,7 @@ public:
     void ShowState(const QString& aHeader, const QString& aSubHeader);
 
 protected:
+    bool event(QEvent* aEvent) override;
     void showEvent(QShowEvent* aEvent) override;
     void moveEvent(QMoveEvent* aEvent) override;
 
@@ -31,6 +32,7 @@ private:
     // Back on top without taking the activation; never from a paint, which some window managers
     // answer with a new expose and so a loop.
     void StayOnTop();
+    void FitLabelsToFonts();
 
     QWidget* Panel_Back = nullptr;
     QLabel* Label_Header = nullptr;

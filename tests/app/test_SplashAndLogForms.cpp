@@ -32,6 +32,12 @@ TEST(SplashForm, IsABorderlessTopmostBarThatDoesNotTakeTheFocus) {
     EXPECT_EQ(sub->font().family(), QStringLiteral("Tahoma"));
     EXPECT_EQ(header->palette().color(QPalette::WindowText), QColor(Qt::white));
     EXPECT_EQ(sub->textFormat(), Qt::PlainText);
+
+    // Each text is as high as its font once the window is readied for showing.
+    splash.ensurePolished();
+    EXPECT_EQ(header->height(), QFontMetrics(header->font()).height() + 2);
+    EXPECT_EQ(sub->height(), QFontMetrics(sub->font()).height() + 2);
+    EXPECT_EQ(header->pos(), QPoint(12, 12));
 }
 
 TEST(SplashForm, ShowStatePaintsBothTextsOnTheMenuColour) {
