@@ -2,6 +2,7 @@
 
 #include "Unit_ScreenpopExecuter2014Support.h"
 
+#include "platform/Unit_SystemLibrary.h"
 #include "winutil/Unit_WindowsHelpers.h"
 
 #include <QFile>
@@ -20,6 +21,52 @@
 #include <algorithm>
 
 namespace {
+
+// The X extensions' client libraries, loaded at the first use: only the screen-pop executer and the
+// running-applications picker need them. Without one the desktop does as without the extension on
+// the server: processes come from _NET_WM_PID alone, keys are not sent.
+struct TXResLibrary {
+    decltype(&XResQueryExtension) mQueryExtension = nullptr;
+    decltype(&XResQueryVersion) mQueryVersion = nullptr;
+    decltype(&XResQueryClientIds) mQueryClientIds = nullptr;
+    decltype(&XResGetClientPid) mGetClientPid = nullptr;
+    decltype(&XResClientIdsDestroy) mClientIdsDestroy = nullptr;
+};
+
+// Said once per process, when the library is first asked for.
+bool LoadXRes(TXResLibrary& r, QString& aError) {
+    if (LoadSystemLibrary("libXRes.so.1",
+                          {{"XResQueryExtension", r.mQueryExtension},
+                           {"XResQueryVersion", r.mQueryVersion},
+                           {"XResQueryClientIds", r.mQueryClientIds},
+                           {"XResGetClientPid", r.mGetClientPid},
+                           {"XResClientIdsDestroy", r.mClientIdsDestroy}},
+                          aError))
+        return true;
+    qWarning("Window processes only from _NET_WM_PID: %s", qUtf8Printable(aError));
+    return false;
+}
+
+const TXResLibrary* XRes() {
+    static const TSystemLibrary<TXResLibrary> library(LoadXRes);
+    return library.Table();
+}
+
+struct TXTestLibrary {
+    decltype(&XTestFakeKeyEvent) mFakeKeyEvent = nullptr;
+};
+
+bool LoadXTest(TXTestLibrary& t, QString& aError) {
+    if (LoadSystemLibrary("libXtst.so.6", {{"XTestFakeKeyEvent", t.mFakeKeyEvent}}, aError))
+        return true;
+    qWarning("Keystrokes cannot be sent: %s", qUtf8Printable(aError));
+    return false;
+}
+
+const TXTestLibrary* XTest() {
+    static const TSystemLibrary<TXTestLibrary> library(LoadXTest);
+    return library.Table();
+}
 
 constexpr int kActivationWaitMs = 100;
 // Time a client needs to read a changed keymap before the borrowed key is given back.
@@ -71,7 +118,8 @@ struct TX11Desktop::TPrivate {
     QString mDisplayName;
     Display* mDisplay = nullptr;
     bool mTried = false;
-    bool mHasXRes = false;
+    const TXResLibrary* mXRes = nullptr;   // null without the library or the extension (1.2 or later)
+    const TXTestLibrary* mXTest = nullptr; // null without the library
     Window mRoot = 0;
     Atom mClientListStacking = 0, mActiveWindow = 0, mWmName = 0, mUtf8String = 0, mWmState = 0,
          mWindowType = 0, mTypeDesktop = 0, mTypeDock = 0, mWmPid = 0, mSupportingWmCheck = 0,
@@ -103,9 +151,13 @@ struct TX11Desktop::TPrivate {
         mSupportingWmCheck = atom("_NET_SUPPORTING_WM_CHECK");
         mXkbRulesNames = atom("_XKB_RULES_NAMES");
         mWmIcon = atom("_NET_WM_ICON");
+        mXRes = XRes();
         int event = 0, error = 0, major = 0, minor = 0;
-        mHasXRes = XResQueryExtension(mDisplay, &event, &error) && XResQueryVersion(mDisplay, &major, &minor) &&
-                   (major > 1 || (major == 1 && minor >= 2));
+        if (mXRes &&
+            !(mXRes->mQueryExtension(mDisplay, &event, &error) &&
+              mXRes->mQueryVersion(mDisplay, &major, &minor) && (major > 1 || (major == 1 && minor >= 2))))
+            mXRes = nullptr;
+        mXTest = XTest();
         XSelectInput(mDisplay, mRoot, PropertyChangeMask);
         return true;
     }
@@ -180,17 +232,17 @@ struct TX11Desktop::TPrivate {
     }
 
     qint64 ProcessId(Window aWindow) {
-        if (mHasXRes) {
+        if (mXRes) {
             XResClientIdSpec spec {aWindow, XRES_CLIENT_ID_PID_MASK};
             long count = 0;
             XResClientIdValue* values = nullptr;
             qint64 pid = 0;
-            if (XResQueryClientIds(mDisplay, 1, &spec, &count, &values) == Success) {
+            if (mXRes->mQueryClientIds(mDisplay, 1, &spec, &count, &values) == Success) {
                 for (long i = 0; i < count && pid <= 0; ++i) {
                     if (values[i].spec.mask & XRES_CLIENT_ID_PID_MASK)
-                        pid = XResGetClientPid(&values[i]);
+                        pid = mXRes->mGetClientPid(&values[i]);
                 }
-                XResClientIdsDestroy(count, values);
+                mXRes->mClientIdsDestroy(count, values);
             }
             if (pid > 0)
                 return pid;
@@ -251,7 +303,9 @@ struct TX11Desktop::TPrivate {
 
     KeyCode ModifierKeycode(KeySym aKeysym) { return XKeysymToKeycode(mDisplay, aKeysym); }
 
-    void FakeKey(KeyCode aKeycode, bool aDown) { XTestFakeKeyEvent(mDisplay, aKeycode, aDown ? True : False, CurrentTime); }
+    void FakeKey(KeyCode aKeycode, bool aDown) {
+        mXTest->mFakeKeyEvent(mDisplay, aKeycode, aDown ? True : False, CurrentTime);
+    }
 
     // The keysym a character is typed with.
     static KeySym CharacterKeysym(char32_t aCodePoint) {
@@ -552,7 +606,7 @@ QString TX11Desktop::KeyboardLayout() {
 }
 
 bool TX11Desktop::VirtualKey(uint32_t aVirtualKey, bool aExtended, bool aDown) {
-    if (!d->Open())
+    if (!d->Open() || !d->mXTest)
         return false;
     const bool layoutKey = (aVirtualKey >= 186 && aVirtualKey <= 192) || (aVirtualKey >= 219 && aVirtualKey <= 222) ||
                            aVirtualKey == 226;
@@ -571,7 +625,7 @@ bool TX11Desktop::VirtualKey(uint32_t aVirtualKey, bool aExtended, bool aDown) {
 }
 
 void TX11Desktop::PrepareText(const std::vector<char32_t>& aCodePoints) {
-    if (!d->Open())
+    if (!d->Open() || !d->mXTest)
         return;
     TErrorTrap trap(d->mDisplay);
     std::vector<KeySym> missing;
@@ -589,7 +643,8 @@ void TX11Desktop::PrepareText(const std::vector<char32_t>& aCodePoints) {
 }
 
 void TX11Desktop::Character(char32_t aCodePoint) {
-    if (!d->Open() || aCodePoint < 0x20 || (aCodePoint >= 0x7F && aCodePoint <= 0x9F) || aCodePoint > 0x10FFFF)
+    if (!d->Open() || !d->mXTest || aCodePoint < 0x20 || (aCodePoint >= 0x7F && aCodePoint <= 0x9F) ||
+        aCodePoint > 0x10FFFF)
         return;
     const KeySym keysym = TPrivate::CharacterKeysym(aCodePoint);
     TErrorTrap trap(d->mDisplay);

@@ -3,8 +3,7 @@
 //
 // libcurl brings some thirty libraries with it (TLS, Kerberos, LDAP, SSH, IDN, compression); linked
 // into the program, every start relocated all of them before the sign-in window could be drawn. They
-// are loaded at the first use instead, from the system's library folders as the dynamic linker would
-// at start, and stay loaded for the life of the process.
+// are loaded at the first use instead (platform/Unit_SystemLibrary).
 
 #include <curl/curl.h>
 

@@ -7,6 +7,8 @@
 
 // What the ODBC driver manager (unixODBC) of this computer knows: its drivers and data sources, and
 // whether a connection string connects. The tool never reads a database itself; the local service does.
+// The driver manager is loaded at the first call; without it the lists are empty and the texts below
+// say why it cannot be loaded.
 // Every call may block on the driver manager's files, and TestOdbcConnection on the network: the
 // dialog runs the test on a worker thread.
 
