@@ -1,5 +1,7 @@
 #include "Unit_AppResources.h"
 
+#include "threads/Unit_BackgroundStart.h"
+
 #include <QFile>
 #include <QHash>
 #include <QImage>
@@ -7,7 +9,6 @@
 #include <condition_variable>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 // Outside any namespace, as Q_INIT_RESOURCE requires.
 static void RegisterAppImages() {
@@ -26,11 +27,6 @@ struct TPrefetch {
     QHash<QString, std::optional<QImage>> mImages; // empty while queued or being decoded
     QStringList mQueue;
     bool mDecoding = false;
-    std::thread mThread;
-    ~TPrefetch() {
-        if (mThread.joinable())
-            mThread.join();
-    }
 };
 
 TPrefetch& Prefetch() {
@@ -97,9 +93,6 @@ void PrefetchAppPixmaps(const QStringList& aNames) {
     }
     if (prefetch.mDecoding || prefetch.mQueue.isEmpty())
         return;
-    // The thread of an earlier call has left its loop (mDecoding is false), so joining it is quick.
-    if (prefetch.mThread.joinable())
-        prefetch.mThread.join();
     prefetch.mDecoding = true;
-    prefetch.mThread = std::thread(DecodeQueued);
+    StartInBackground("Decoding pictures", DecodeQueued);
 }

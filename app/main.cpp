@@ -8,6 +8,7 @@
 #include "Unit_WindowsFonts.h"
 
 #include "https/Unit_HttpsWithCertCheck.h"
+#include "threads/Unit_BackgroundStart.h"
 #include "threads/Unit_DllSafeThread.h"
 #include "winutil/Unit_DataProtection.h"
 
@@ -65,5 +66,7 @@ int main(int argc, char** argv) {
             [&mainForm] { mainForm.ActivateApplication(); }, Qt::QueuedConnection);
         instance.Listen();
     }
-    return QApplication::exec();
+    const int result = QApplication::exec();
+    WaitForBackgroundWork();
+    return result;
 }

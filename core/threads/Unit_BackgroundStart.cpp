@@ -12,11 +12,16 @@ namespace {
 struct TBackgroundThreads {
     std::mutex mMutex;
     std::vector<std::thread> mThreads;
-    ~TBackgroundThreads() {
-        for (std::thread& thread : mThreads)
-            if (thread.joinable())
-                thread.join();
+    void JoinAll() {
+        std::vector<std::thread> threads;
+        {
+            std::lock_guard lock(mMutex);
+            threads.swap(mThreads);
+        }
+        for (std::thread& thread : threads)
+            thread.join();
     }
+    ~TBackgroundThreads() { JoinAll(); }
 };
 
 TBackgroundThreads& Threads() {
@@ -38,4 +43,8 @@ void StartInBackground(const char* aWhat, std::function<void()> aWork) {
             qWarning().noquote() << aWhat << "failed";
         }
     });
+}
+
+void WaitForBackgroundWork() {
+    Threads().JoinAll();
 }

@@ -8,3 +8,6 @@
 
 // Runs aWork on a new thread; aWhat names it in the log should it throw.
 void StartInBackground(const char* aWhat, std::function<void()> aWork);
+// Waits for every piece started so far. The program calls it before main returns: the pieces use
+// objects that the end of the process destroys, and must be done before that begins.
+void WaitForBackgroundWork();
