@@ -1,8 +1,7 @@
 #include "Unit_DateTimeValue.h"
 
-#include <QRegularExpression>
-
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -43,14 +42,28 @@ TDateTime DateTimeNow() {
 }
 
 bool TryParseDateTimeText(const QString& aText, TDateTime& aValue) {
-    // Qt's own parser accepts one-digit fields and other looseness; the form here is fixed.
-    static const QRegularExpression kForm(
-        QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2}) (\\d{2}):(\\d{2}):(\\d{2})$"));
-    const auto match = kForm.match(aText);
-    if (!match.hasMatch())
+    // Exactly "yyyy-MM-dd HH:mm:ss" in ASCII digits: Qt's own parser accepts one-digit fields and other
+    // looseness. Read by hand, as every record of a long list carries some.
+    static constexpr char16_t kForm[] = u"dddd-dd-dd dd:dd:dd";
+    constexpr qsizetype kLength = std::size(kForm) - 1;
+    if (aText.size() != kLength)
         return false;
-    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
-    const QTime time(match.captured(4).toInt(), match.captured(5).toInt(), match.captured(6).toInt());
+    int fields[6] = {};
+    int field = 0;
+    for (qsizetype i = 0; i < kLength; ++i) {
+        const char16_t unit = aText.at(i).unicode();
+        if (kForm[i] == u'd') {
+            if (unit < u'0' || unit > u'9')
+                return false;
+            fields[field] = fields[field] * 10 + (unit - u'0');
+        } else if (unit != kForm[i]) {
+            return false;
+        } else {
+            ++field;
+        }
+    }
+    const QDate date(fields[0], fields[1], fields[2]);
+    const QTime time(fields[3], fields[4], fields[5]);
     if (!date.isValid() || !time.isValid())
         return false;
     aValue = FromParts(date, time);

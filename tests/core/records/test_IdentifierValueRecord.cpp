@@ -264,7 +264,10 @@ TEST(JsonHelpers, DateTimesHaveOneFixedForm) {
         {"03-02-2021", false},          {"2021-02-03", false},
         {"2021-02-03T04:05:06", false}, {"2021-2-3 4:5:6", false},
         {"2021-02-30 00:00:00", false}, {"", false},
-        {"2021-02-03 24:00:00", false},
+        {"2021-02-03 24:00:00", false}, {"2021-02-03 04:05:06 ", false},
+        {" 2021-02-03 04:05:06", false}, {"2021-02-03 04:05:6x", false},
+        {"2021/02/03 04:05:06", false}, {"+021-02-03 04:05:06", false},
+        {"0000-01-01 00:00:00", false}, {"9999-12-31 23:59:59", true},
     };
     for (const auto& c : cases) {
         TJsonValue object = TJsonValue::Object();
@@ -276,6 +279,9 @@ TEST(JsonHelpers, DateTimesHaveOneFixedForm) {
             EXPECT_EQ(value, -7) << c.mText;
     }
     TDateTime moment = 0;
+    // Digits of other scripts are digits, but not of this form.
+    EXPECT_FALSE(TryParseDateTimeText(QStringLiteral("\u0662\u0660\u0662\u0661-02-03 04:05:06"), moment));
+    EXPECT_FALSE(TryParseDateTimeText(QStringLiteral("2021-02-03 04:05:0\uFF16"), moment));
     ASSERT_TRUE(TryParseDateTimeText(QStringLiteral("1899-12-31 12:00:00"), moment));
     EXPECT_DOUBLE_EQ(moment, 1.5);
     EXPECT_EQ(FormatDateText(moment), QStringLiteral("1899-12-31"));
