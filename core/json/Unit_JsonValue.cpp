@@ -121,6 +121,24 @@ TJsonValue TJsonValue::Object() {
 double TJsonValue::toDouble() const {
     if (mKind != TJsonKind::Number)
         return 0.0;
+    // Most numbers of a record are whole and short: up to 15 digits they are exactly a double, read
+    // here without the general conversion, which a long list would pay for every field.
+    const qsizetype length = mText.size();
+    const QChar* units = mText.constData();
+    const bool negative = length > 0 && units[0] == u'-';
+    const qsizetype digits = length - (negative ? 1 : 0);
+    if (digits > 0 && digits <= 15) {
+        qint64 whole = 0;
+        qsizetype i = negative ? 1 : 0;
+        for (; i < length; ++i) {
+            const char16_t unit = units[i].unicode();
+            if (unit < u'0' || unit > u'9')
+                break;
+            whole = whole * 10 + (unit - u'0');
+        }
+        if (i == length)
+            return negative ? -static_cast<double>(whole) : static_cast<double>(whole);
+    }
     // QString::toDouble always reads the C locale, which is the JSON form.
     return mText.toDouble();
 }

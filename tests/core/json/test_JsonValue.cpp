@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 QString RoundTrip(const QString& aText) {
@@ -128,12 +130,23 @@ TEST(JsonValue, NumbersAsIntegersAndDoubles) {
         {u"5.5", std::nullopt, 5.5},
         {u"9223372036854775807", INT64_MAX, 9223372036854775807.0},
         {u"1e300", std::nullopt, 1e300},
+        {u"0", 0, 0.0},
+        {u"-0", 0, -0.0},
+        {u"999999999999999", 999999999999999, 999999999999999.0},
+        {u"-999999999999999", -999999999999999, -999999999999999.0},
+        {u"9007199254740993", 9007199254740993, 9007199254740992.0},
+        {u"12345678901234567890", std::nullopt, 12345678901234567890.0},
+        {u"0.1", std::nullopt, 0.1},
     };
     for (const auto& c : cases) {
-        const auto value = ParseJson(QString::fromUtf16(c.mLexeme));
+        const QString lexeme = QString::fromUtf16(c.mLexeme);
+        const auto value = ParseJson(lexeme);
         ASSERT_TRUE(value);
-        EXPECT_EQ(value->toInteger(), c.mInteger) << QString::fromUtf16(c.mLexeme).toStdString();
-        EXPECT_DOUBLE_EQ(value->toDouble(), c.mDouble);
+        EXPECT_EQ(value->toInteger(), c.mInteger) << lexeme.toStdString();
+        // Exactly the double the general conversion gives, the sign of a zero included.
+        EXPECT_EQ(value->toDouble(), c.mDouble) << lexeme.toStdString();
+        EXPECT_EQ(value->toDouble(), lexeme.toDouble()) << lexeme.toStdString();
+        EXPECT_EQ(std::signbit(value->toDouble()), std::signbit(c.mDouble)) << lexeme.toStdString();
     }
 }
 
