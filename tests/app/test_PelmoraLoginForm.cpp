@@ -1,6 +1,6 @@
 #include "Unit_PelmoraLoginForm.h"
 
-#include "Unit_FakeOAuthVendor.h"
+#include "FakeOAuthRelay.h"
 
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "i18n/Unit_VoxidraConfiguration2014Translator.h"
@@ -37,11 +37,8 @@ QString StateOf(const QString& aUrl) {
 class PelmoraLoginFormTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        InitHttps();
-        sRelay = new TFakeOAuthServer();
-        ASSERT_TRUE(sRelay->Start());
-        SetHttpsExtraCaFile(sRelay->CaFile());
-        SetOAuthRelayHost(sRelay->Host());
+        sRelay = StartFakeOAuthRelay();
+        ASSERT_NE(sRelay, nullptr);
     }
     static void TearDownTestSuite() {
         delete sRelay;

@@ -5,7 +5,7 @@
 #include "Unit_WizardStepDataSourceSettingsOAuthFrame.h"
 #include "Unit_WizardStepDataSourceSettingsZohoCRMFrame.h"
 
-#include "Unit_FakeOAuthVendor.h"
+#include "FakeOAuthRelay.h"
 #include "EventLoopWait.h"
 #include "QtPrinters.h"
 #include "SettingsText.h"
@@ -38,11 +38,8 @@ const QStringList kZohoHosts{"accounts.zoho.com",    "accounts.zoho.com.au", "ac
 class OAuthPagesTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        InitHttps();
-        sFake = new TFakeOAuthServer(kZohoHosts);
-        ASSERT_TRUE(sFake->Start());
-        SetHttpsExtraCaFile(sFake->CaFile());
-        SetOAuthRelayHost(sFake->Host());
+        sFake = StartFakeOAuthRelay(kZohoHosts);
+        ASSERT_NE(sFake, nullptr);
         QMap<QString, QString> hosts;
         for (const char* name : {"HubSpotApp", "HubSpotApi", "KleosIdentity", "TeamleaderApp", "TribeCRMAuth",
                                  "ZohoAccounts", "ZohoAccountsEU", "GoogleAccounts", "GoogleOAuthApi"})

@@ -7,7 +7,7 @@
 #include "Unit_WizardStepDataSourceSettingsExactOnlineFrame.h"
 #include "Unit_WizardStepDataSourceSettingsSalesforceFrame.h"
 
-#include "Unit_FakeOAuthVendor.h"
+#include "FakeOAuthRelay.h"
 
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "https/Unit_UrlEncoding.h"
@@ -36,11 +36,8 @@ using Settings = TVoxidra2014CommunicationIdentifierValueRecordArray;
 class RelaySignInPages : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        InitHttps();
-        sVendor = new TFakeOAuthServer();
-        ASSERT_TRUE(sVendor->Start());
-        SetHttpsExtraCaFile(sVendor->CaFile());
-        SetOAuthRelayHost(sVendor->Host());
+        sVendor = StartFakeOAuthRelay();
+        ASSERT_NE(sVendor, nullptr);
         SetVendorHostOverrides({{QStringLiteral("SalesforceLogin"), sVendor->Host()}});
         SetBuildSecret(QStringLiteral("Salesforce.ClientId"), QStringLiteral("sf-key"));
         SetBuildSecret(QStringLiteral("Salesforce.ClientSecret"), QStringLiteral("sf-secret"));

@@ -8,7 +8,7 @@
 #include "Unit_WizardStepDataSourceSettingsOwnClientOAuthFrames.h"
 #include "Unit_WizardStepDataSourceSettingsServiceClientOAuthFrames.h"
 
-#include "Unit_FakeOAuthVendor.h"
+#include "FakeOAuthRelay.h"
 
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "oauth/Unit_OAuthEndpoints.h"
@@ -35,13 +35,10 @@ const QByteArray kMicrosoftToken = "/common/oauth2/v2.0/token";
 class VendorOAuthPages : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        InitHttps();
         // Hosts built from what the user typed or the service sent reach the fake by name.
-        sVendor = new TFakeOAuthServer(
+        sVendor = StartFakeOAuthRelay(
             {QStringLiteral("acme.service-now.com"), QStringLiteral("api.eu.intercom.io"), QStringLiteral("auth.smokeball.com.au")});
-        ASSERT_TRUE(sVendor->Start());
-        SetHttpsExtraCaFile(sVendor->CaFile());
-        SetOAuthRelayHost(sVendor->Host());
+        ASSERT_NE(sVendor, nullptr);
         SetVendorHttpConnectTo({sVendor->ConnectTo(QStringLiteral("acme.service-now.com")),
                                 sVendor->ConnectTo(QStringLiteral("api.eu.intercom.io")),
                                 sVendor->ConnectTo(QStringLiteral("auth.smokeball.com.au"))});

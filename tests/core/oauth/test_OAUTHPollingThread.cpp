@@ -6,7 +6,7 @@
 #include "oauth/Unit_OAuthState.h"
 
 #include "EventLoopWait.h"
-#include "Unit_FakeOAuthVendor.h"
+#include "FakeOAuthRelay.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -50,11 +50,8 @@ protected:
 class OAuthPollingTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        InitHttps();
-        sRelay = new TFakeOAuthServer();
-        ASSERT_TRUE(sRelay->Start());
-        SetHttpsExtraCaFile(sRelay->CaFile());
-        SetOAuthRelayHost(sRelay->Host());
+        sRelay = StartFakeOAuthRelay();
+        ASSERT_NE(sRelay, nullptr);
     }
     static void TearDownTestSuite() {
         delete sRelay;
