@@ -11,8 +11,9 @@
 #include <functional>
 
 // What the central object needs of the parts that are built around it: the configuration window, the
-// recognition wizard and the script catalogue (the data source pool declares its own, in datasources/). The central object owns one of each; tests hand it
-// fakes, and until a part exists in full its minimal form keeps the program running.
+// recognition wizard and the script catalogue (the data source pool declares its own, in datasources/). The
+// central object owns one of each; tests hand it fakes, and until a part exists in full its minimal form
+// keeps the program running.
 
 class IConfigurationView {
 public:
@@ -55,7 +56,6 @@ protected:
 private:
     std::function<void()> mSignOutRequested;
 };
-
 
 // Minimal forms, used until the real parts are in place.
 

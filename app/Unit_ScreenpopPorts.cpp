@@ -8,9 +8,11 @@
 
 #include <QDir>
 
-TScreenpopExecuterPort::TScreenpopExecuterPort() : TScreenpopExecuterPort(RealScreenpopPlatform()) {}
+TScreenpopExecuterPort::TScreenpopExecuterPort()
+    : TScreenpopExecuterPort(RealScreenpopPlatform()) {}
 
-TScreenpopExecuterPort::TScreenpopExecuterPort(TScreenpopPlatform aPlatform) : mExecuter(std::move(aPlatform)) {
+TScreenpopExecuterPort::TScreenpopExecuterPort(TScreenpopPlatform aPlatform)
+    : mExecuter(std::move(aPlatform)) {
     mExecuter.SetMacroFolder(DefaultMacroFolder());
 }
 
@@ -29,7 +31,8 @@ void TScreenpopExecuterPort::PrepareScriptRecord(
     mExecuter.PrepareScriptRecord(aScriptRecord, aRecognitionFields, aCallFields, aDatasourceFields);
 }
 
-QString TScreenpopExecuterPort::ExecutePopup(const TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord) {
+QString
+TScreenpopExecuterPort::ExecutePopup(const TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord) {
     return mExecuter.ExecutePopup(aScriptRecord);
 }
 

@@ -15,10 +15,11 @@ public:
     TScreenpopExecuterPort();
     explicit TScreenpopExecuterPort(TScreenpopPlatform aPlatform);
 
-    void PrepareScriptRecord(TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord,
-                             const TVoxidra2014CommunicationIdentifierValueRecordArray& aRecognitionFields,
-                             const TVoxidra2014CommunicationIdentifierValueRecordArray& aCallFields,
-                             const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields) override;
+    void PrepareScriptRecord(
+        TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord,
+        const TVoxidra2014CommunicationIdentifierValueRecordArray& aRecognitionFields,
+        const TVoxidra2014CommunicationIdentifierValueRecordArray& aCallFields,
+        const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields) override;
     QString ExecutePopup(const TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord) override;
     void SetOnLog(std::function<void(const QString&)> aEvent) override;
     void SetOnGetLanguageId(std::function<uint16_t()> aEvent) override;
@@ -38,7 +39,9 @@ public:
     explicit TCallFieldValuesDialogPort(std::function<QString(const QString&)> aTranslate = {});
     bool Execute(TTestCallFieldValues& aValues, const TTestCallFieldChoice& aShown) override;
     // Called with the dialog shown, instead of waiting for the user (tests answer it).
-    void SetOnShown(std::function<int(class TCallFieldValuesForm&)> aEvent) { mShownEvent = std::move(aEvent); }
+    void SetOnShown(std::function<int(class TCallFieldValuesForm&)> aEvent) {
+        mShownEvent = std::move(aEvent);
+    }
 
 private:
     std::function<QString(const QString&)> mTranslate;

@@ -19,10 +19,11 @@
 class IScreenpopExecuterPort {
 public:
     virtual ~IScreenpopExecuterPort() = default;
-    virtual void PrepareScriptRecord(TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord,
-                                     const TVoxidra2014CommunicationIdentifierValueRecordArray& aRecognitionFields,
-                                     const TVoxidra2014CommunicationIdentifierValueRecordArray& aCallFields,
-                                     const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields) = 0;
+    virtual void
+    PrepareScriptRecord(TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord,
+                        const TVoxidra2014CommunicationIdentifierValueRecordArray& aRecognitionFields,
+                        const TVoxidra2014CommunicationIdentifierValueRecordArray& aCallFields,
+                        const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields) = 0;
     // The empty text on success, else why the script did not run (as the executer words it).
     virtual QString ExecutePopup(const TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord) = 0;
     // Lines the executer logs (a macro library's own among them), and the language its texts are asked in.

@@ -81,9 +81,9 @@ void TSystemdServiceControl::ShowFinished() {
     // to start or a failure means there is no user manager to ask.
     mSystemdReachable = process->error() != QProcess::FailedToStart &&
                         process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-    const uint32_t state =
-        mSystemdReachable ? StateFromShowOutput(QString::fromLocal8Bit(process->readAllStandardOutput()))
-                          : StateFromTraffic();
+    const uint32_t state = mSystemdReachable
+                               ? StateFromShowOutput(QString::fromLocal8Bit(process->readAllStandardOutput()))
+                               : StateFromTraffic();
     process->deleteLater();
     SetState(state);
     emit refreshed();

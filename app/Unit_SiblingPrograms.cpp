@@ -29,11 +29,20 @@ QString EntryString(const QString& aText) {
     QString out;
     for (const QChar c : aText) {
         switch (c.unicode()) {
-        case u'\\': out += QStringLiteral("\\\\"); break;
-        case u'\n': out += QStringLiteral("\\n"); break;
-        case u'\t': out += QStringLiteral("\\t"); break;
-        case u'\r': out += QStringLiteral("\\r"); break;
-        default: out += c;
+        case u'\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case u'\n':
+            out += QStringLiteral("\\n");
+            break;
+        case u'\t':
+            out += QStringLiteral("\\t");
+            break;
+        case u'\r':
+            out += QStringLiteral("\\r");
+            break;
+        default:
+            out += c;
         }
     }
     return out;
@@ -46,8 +55,10 @@ QString FirstExecArgument(const QString& aExec) {
         // The string escapes come first.
         if (aExec[i] == u'\\' && i + 1 < aExec.size()) {
             const QChar next = aExec[++i];
-            value += next == u'n' ? QChar(u'\n') : next == u't' ? QChar(u'\t') : next == u'r' ? QChar(u'\r')
-                                                                                               : next;
+            value += next == u'n'   ? QChar(u'\n')
+                     : next == u't' ? QChar(u'\t')
+                     : next == u'r' ? QChar(u'\r')
+                                    : next;
         } else {
             value += aExec[i];
         }
@@ -144,8 +155,8 @@ QString TDpkgInstalledPrograms::Version(const QString& aPackage) {
     // A name that dpkg would read as an option or a pattern names no package of ours.
     if (aPackage.isEmpty() || aPackage.startsWith(u'-') || aPackage.contains(u'*') || aPackage.contains(u'?'))
         return QString();
-    const QString answer =
-        Query({QStringLiteral("-W"), QStringLiteral("-f=${Status}\\t${Version}"), QStringLiteral("--"), aPackage});
+    const QString answer = Query(
+        {QStringLiteral("-W"), QStringLiteral("-f=${Status}\\t${Version}"), QStringLiteral("--"), aPackage});
     const QString status = answer.section(u'\t', 0, 0);
     // Removed packages keep their version in the database until purged.
     if (!status.endsWith(QLatin1String(" installed")))
@@ -178,7 +189,8 @@ QString TSocketSiblingInstance::SocketPathFor(const QString& aWindowClass) {
     const QString folder = TSingleInstance::RuntimeDirectory();
     if (folder.isEmpty())
         return QString();
-    return folder + QLatin1Char('/') + TSingleInstance::KeyFor(aWindowClass, QString()) + QStringLiteral(".sock");
+    return folder + QLatin1Char('/') + TSingleInstance::KeyFor(aWindowClass, QString()) +
+           QStringLiteral(".sock");
 }
 
 int TSocketSiblingInstance::ConnectToOurs() const {
@@ -216,7 +228,8 @@ bool TSocketSiblingInstance::RequestQuit() {
     if (fd < 0)
         return false;
     static const char kQuit[] = "quit\n";
-    const bool sent = ::send(fd, kQuit, sizeof(kQuit) - 1, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof(kQuit) - 1);
+    const bool sent =
+        ::send(fd, kQuit, sizeof(kQuit) - 1, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof(kQuit) - 1);
     ::shutdown(fd, SHUT_WR);
     ::close(fd);
     return sent;
@@ -255,7 +268,8 @@ bool TXdgAutostart::Set(const QString& aName, const QString& aProgram) {
     if (!file.open(QIODevice::WriteOnly))
         return false;
     const QString text = QStringLiteral("[Desktop Entry]\nType=Application\nName=") + EntryString(aName) +
-                         QStringLiteral("\nExec=") + ExecValue(aProgram) + QStringLiteral("\nTerminal=false\n");
+                         QStringLiteral("\nExec=") + ExecValue(aProgram) +
+                         QStringLiteral("\nTerminal=false\n");
     file.write(text.toUtf8());
     return file.commit();
 }

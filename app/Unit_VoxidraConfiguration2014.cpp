@@ -1,13 +1,13 @@
 #include "Unit_VoxidraConfiguration2014.h"
 
+#include "Unit_DeferredConfigurationView.h"
 #include "Unit_IntegrationDialogUpdates.h"
 #include "Unit_IntegrationDialogs.h"
+#include "Unit_PaintShownWindow.h"
 #include "Unit_ServiceControl.h"
 #include "Unit_SessionRules.h"
-#include "Unit_DeferredConfigurationView.h"
-#include "Unit_PaintShownWindow.h"
-#include "Unit_WindowsFonts.h"
 #include "Unit_VoxidraConfiguration2014ConfigurationForm.h"
+#include "Unit_WindowsFonts.h"
 
 #include "Unit_Voxidra2014LogForm.h"
 #include "Unit_VoxidraConfiguration2014LoginForm.h"
@@ -157,7 +157,8 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
                             ? mEnvironment.mCreateExporterInstance()
                             : std::make_unique<TSocketSiblingInstance>(TSocketSiblingInstance::SocketPathFor(
                                   QString::fromLatin1(kExporterWindowClass)));
-    mAutostart = mEnvironment.mCreateAutostart ? mEnvironment.mCreateAutostart() : std::make_unique<TXdgAutostart>();
+    mAutostart =
+        mEnvironment.mCreateAutostart ? mEnvironment.mCreateAutostart() : std::make_unique<TXdgAutostart>();
     mInstalledProgramVersion = mInstalledPrograms->Version(mSettings.mToolPackage);
 
     mServiceControl = mEnvironment.mCreateServiceControl ? mEnvironment.mCreateServiceControl()
@@ -255,9 +256,11 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
     if (!mScreenpopExecuter)
         mScreenpopExecuter = std::make_unique<TMinimalScreenpopExecuter>();
     mScreenpopExecuter->SetMacroFilesHost(mSettings.mMacroFilesHost);
-    mScreenpopExecuter->SetOnLog([this](const QString& aLine) { QueueLog(eVoxidra2014CommunicationLogTypeTizzo, aLine); });
+    mScreenpopExecuter->SetOnLog(
+        [this](const QString& aLine) { QueueLog(eVoxidra2014CommunicationLogTypeTizzo, aLine); });
     mScreenpopExecuter->SetOnGetLanguageId([this]() -> uint16_t {
-        return mTranslator ? mTranslator->LanguageId() : TVoxidraConfiguration2014Translator::kLanguageEnglish;
+        return mTranslator ? mTranslator->LanguageId()
+                           : TVoxidraConfiguration2014Translator::kLanguageEnglish;
     });
 
     if (mEnvironment.mCreateScriptCatalogue)
@@ -1332,7 +1335,8 @@ void TVoxidraConfiguration2014::WireConfigurationForm(TVoxidraConfiguration2014C
     aForm.SetOnTranslate([this](QObject*, const QString& aText) { return TranslateText(aText); });
     aForm.SetOnLumedraReset([this](QObject*) { ConfigurationFormLumedraReset(); });
     aForm.SetOnOpenWizardFormRecognition(
-        [this](QObject*, const QString& aId, TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType) {
+        [this](QObject*, const QString& aId,
+               TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType) {
             ConfigurationFormOpenWizardFormRecognition(aId, aUpdateType);
         });
     aForm.SetOnOpenWizardFormScript([this](QObject*, const QString& aId, int32_t aScriptIndex) {

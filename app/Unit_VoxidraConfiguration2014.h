@@ -164,8 +164,8 @@ public:
     const QString& InstalledProgramVersion() const { return mInstalledProgramVersion; }
     QString ToolFolder() const;
     // Serving the wizards, the pool and script tests.
-    void ConfigurationFormOpenWizardFormRecognition(const QString& aReplicatorId,
-                                                    TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType);
+    void ConfigurationFormOpenWizardFormRecognition(
+        const QString& aReplicatorId, TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType);
     void ConfigurationFormOpenWizardFormScript(const QString& aReplicatorId, int32_t aScriptIndex);
     void WizardFormWizardFinished(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord);
     void WizardFormDatasourceRequestData(const QString& aDatasourceType, const QString& aRequestId,
@@ -265,7 +265,8 @@ private:
     bool AskTestCallFieldValues(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript);
     bool TriggerScript(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
                        const TVoxidra2014CommunicationIdentifierValueRecordArray& aCallValues,
-                       const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields, QString& aError);
+                       const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields,
+                       QString& aError);
     bool AskUser(QMessageBox::Icon aIcon, const QString& aText, bool aYesNo) const;
     // The updater beside the tool, resolved, when it may be started; else empty.
     QString StartableUpdater();

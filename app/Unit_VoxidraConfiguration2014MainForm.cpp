@@ -54,11 +54,13 @@ TVoxidraConfiguration2014MainForm::TVoxidraConfiguration2014MainForm(
     // The settings pages open their connectors' help documents from the same folder.
     TWizardStepDataSourceSettingsFrame::SetHelpDocuments(folder, DesktopHelpDocumentOpener(opener));
     if (!aEnvironment.mCreateWizard) {
-        aEnvironment.mCreateWizard = [folder, opener, createScriptWizard = aEnvironment.mCreateScriptWizard,
-                                      scripts = aEnvironment.mScriptsFolder]() -> std::unique_ptr<IRecognitionWizardView> {
+        aEnvironment.mCreateWizard =
+            [folder, opener, createScriptWizard = aEnvironment.mCreateScriptWizard,
+             scripts = aEnvironment.mScriptsFolder]() -> std::unique_ptr<IRecognitionWizardView> {
             return std::make_unique<TVoxidraConfiguration2014WizardForm>(
                 nullptr,
-                std::make_unique<TWizardSteps>(folder, DesktopHelpDocumentOpener(opener), createScriptWizard, scripts),
+                std::make_unique<TWizardSteps>(folder, DesktopHelpDocumentOpener(opener), createScriptWizard,
+                                               scripts),
                 folder);
         };
     }

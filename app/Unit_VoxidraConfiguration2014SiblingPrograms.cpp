@@ -26,7 +26,8 @@ const QString kJson = QStringLiteral("application/json");
 } // namespace
 
 QString TVoxidraConfiguration2014::ToolFolder() const {
-    return mEnvironment.mToolFolder.isEmpty() ? QCoreApplication::applicationDirPath() : mEnvironment.mToolFolder;
+    return mEnvironment.mToolFolder.isEmpty() ? QCoreApplication::applicationDirPath()
+                                              : mEnvironment.mToolFolder;
 }
 
 bool TVoxidraConfiguration2014::AskUser(QMessageBox::Icon aIcon, const QString& aText, bool aYesNo) const {
@@ -108,7 +109,8 @@ void TVoxidraConfiguration2014::LoginFormCheckForUpdates() {
     // An answer without a version or an address, or with a version that is not one, says nothing.
     if (!product.mErrorText.isEmpty() || product.mCurrentVersion.isEmpty() || product.mUpdateLink.isEmpty() ||
         !comparison) {
-        AskUser(QMessageBox::Critical, TranslateText(QStringLiteral("Unable to verify product version")), false);
+        AskUser(QMessageBox::Critical, TranslateText(QStringLiteral("Unable to verify product version")),
+                false);
         return;
     }
     // Only a later version is offered; an older one is never "newer".
@@ -127,7 +129,8 @@ void TVoxidraConfiguration2014::LoginFormCheckForUpdates() {
 
 void TVoxidraConfiguration2014::ConfigurationFormUpdateApplication() {
     if (!RunUpdater(mSignInResultRecord.CurrentVersion, mSignInResultRecord.CurrentVersionUpdateLink))
-        AskUser(QMessageBox::Critical, TranslateText(QStringLiteral("Unable to update this application")), false);
+        AskUser(QMessageBox::Critical, TranslateText(QStringLiteral("Unable to update this application")),
+                false);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -187,10 +190,10 @@ QString TVoxidraConfiguration2014::AutostartName() const {
 void TVoxidraConfiguration2014::UpdateDossiflowState() {
     const QString type = mDatasourcePool->GetDatasourceTypeIdentifier(kDossiflowPoolIndex);
     const QString here = ComputerName();
-    const bool needed =
-        !type.isEmpty() && std::any_of(mReplicatorList.begin(), mReplicatorList.end(), [&](const auto& aRecord) {
-            return aRecord.DatasourceType == type && aRecord.CreatorComputerName == here;
-        });
+    const bool needed = !type.isEmpty() &&
+                        std::any_of(mReplicatorList.begin(), mReplicatorList.end(), [&](const auto& aRecord) {
+                            return aRecord.DatasourceType == type && aRecord.CreatorComputerName == here;
+                        });
     SetDossiflowRunning(needed, true);
 }
 

@@ -19,7 +19,6 @@
 
 #include <algorithm>
 
-
 namespace {
 
 const QString kDefaultScriptsId = QStringLiteral("DefaultScripts");
@@ -30,7 +29,8 @@ constexpr int kPreviewTimeoutMs = 120000;
 
 // The call fields a test may ask for, in the dialog's order, by their names in scripts and in the bag.
 const char* const kTestCallFieldNames[eTestCallFieldCount] = {
-    "Caller number", "Caller name", "Device number", "Device name", "Ddi number", "Ddi name", "CallRecordingId"};
+    "Caller number", "Caller name", "Device number",  "Device name",
+    "Ddi number",    "Ddi name",    "CallRecordingId"};
 
 // The six values kept per user, by their value names in the settings group.
 struct TSavedCallField {
@@ -45,7 +45,8 @@ const QString kTestScriptValuesGroup = QStringLiteral("TestScriptValues");
 
 // The preview body: who asks, for which type with which settings. Empty texts are left out; the
 // settings are always there.
-TJsonValue PreviewBody(const TVoxidra2014CommunicationEventGetTokenResultRecord& aSignIn, const QString& aType,
+TJsonValue PreviewBody(const TVoxidra2014CommunicationEventGetTokenResultRecord& aSignIn,
+                       const QString& aType,
                        const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) {
     TJsonValue body = TJsonValue::Object();
     WriteJsonString(body, QStringLiteral("TenantGuid"), aSignIn.TenantGuid);
@@ -71,28 +72,34 @@ bool UsesCallField(const TVoxidra2014CommunicationReplicatorScriptRecord& aScrip
 void TVoxidraConfiguration2014::WireWizardForm(IRecognitionWizardView& aWizard) {
     aWizard.SetOnDatasourceConfigurationStarted(
         [this](QObject*, const QString& aType) { WizardFormDatasourceConfigurationStarted(aType); });
-    aWizard.SetOnDatasourceRequestData([this](QObject*, const QString& aType, const QString& aRequestId,
-                                              const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
-                                              int32_t aCount, bool aCloudSync) {
-        WizardFormDatasourceRequestData(aType, aRequestId, aSettings, aCount, aCloudSync);
-    });
-    aWizard.SetOnDatasourceRequestInfo([this](QObject*, const QString& aType, const QString& aRequestId,
-                                              const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
-                                              const QString& aInfo, bool aCloudSync) {
-        WizardFormDatasourceRequestInfo(aType, aRequestId, aSettings, aInfo, aCloudSync);
-    });
+    aWizard.SetOnDatasourceRequestData(
+        [this](QObject*, const QString& aType, const QString& aRequestId,
+               const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, int32_t aCount,
+               bool aCloudSync) {
+            WizardFormDatasourceRequestData(aType, aRequestId, aSettings, aCount, aCloudSync);
+        });
+    aWizard.SetOnDatasourceRequestInfo(
+        [this](QObject*, const QString& aType, const QString& aRequestId,
+               const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, const QString& aInfo,
+               bool aCloudSync) {
+            WizardFormDatasourceRequestInfo(aType, aRequestId, aSettings, aInfo, aCloudSync);
+        });
     aWizard.SetOnGetCurrentLanguageId([this](QObject*) { return mTranslator->LanguageId(); });
     aWizard.SetOnGetDatasourceSummary(
-        [this](QObject*, const QString& aType, const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) {
+        [this](QObject*, const QString& aType,
+               const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) {
             return GetDatasourceSummary(aType, aSettings);
         });
-    aWizard.SetOnGetDatasourceTypeBaseMethod(
-        [this](QObject*, const QString& aType) { return mDatasourcePool->GetDatasourceTypeBaseMethod(aType); });
+    aWizard.SetOnGetDatasourceTypeBaseMethod([this](QObject*, const QString& aType) {
+        return mDatasourcePool->GetDatasourceTypeBaseMethod(aType);
+    });
     aWizard.SetOnGetDatasourceTypeCloudMethod(
         [this](QObject*, const QString& aType) { return IsCloudMethodAllowed(aType); });
-    aWizard.SetOnGetDatasourceTypeCount([this](QObject*) { return mDatasourcePool->GetDatasourceTypeCount(); });
-    aWizard.SetOnGetDatasourceTypeHiddenMethod(
-        [this](QObject*, const QString& aType) { return mDatasourcePool->GetDatasourceTypeHiddenMethod(aType); });
+    aWizard.SetOnGetDatasourceTypeCount(
+        [this](QObject*) { return mDatasourcePool->GetDatasourceTypeCount(); });
+    aWizard.SetOnGetDatasourceTypeHiddenMethod([this](QObject*, const QString& aType) {
+        return mDatasourcePool->GetDatasourceTypeHiddenMethod(aType);
+    });
     aWizard.SetOnGetDatasourceTypeIdentifier(
         [this](QObject*, int32_t aIndex) { return mDatasourcePool->GetDatasourceTypeIdentifier(aIndex); });
     aWizard.SetOnGetDatasourceTypeHeader(
@@ -103,12 +110,15 @@ void TVoxidraConfiguration2014::WireWizardForm(IRecognitionWizardView& aWizard) 
     aWizard.SetOnGetDatasourceTypeStepFrame([this](QObject*, QWidget* aOwner, const QString& aType) {
         return mDatasourcePool->CreateWizardStepFrame(aType, aOwner);
     });
-    aWizard.SetOnGetDatasourceTypeSubheader(
-        [this](QObject*, const QString& aType) { return mDatasourcePool->GetDatasourceTypeSubheader(aType); });
+    aWizard.SetOnGetDatasourceTypeSubheader([this](QObject*, const QString& aType) {
+        return mDatasourcePool->GetDatasourceTypeSubheader(aType);
+    });
     aWizard.SetOnGetScriptCount([this](QObject*) { return mScriptManager->ScriptCount(); });
-    aWizard.SetOnGetScriptFilename([this](QObject*, int32_t aIndex) { return mScriptManager->ScriptFilename(aIndex); });
-    aWizard.SetOnGetScriptAvailabilityRecord(
-        [this](QObject*, const QString& aFilename) { return mScriptManager->ScriptAvailabilityRecord(aFilename); });
+    aWizard.SetOnGetScriptFilename(
+        [this](QObject*, int32_t aIndex) { return mScriptManager->ScriptFilename(aIndex); });
+    aWizard.SetOnGetScriptAvailabilityRecord([this](QObject*, const QString& aFilename) {
+        return mScriptManager->ScriptAvailabilityRecord(aFilename);
+    });
     aWizard.SetOnLog(
         [this](QObject*, const QString& aLine) { QueueLog(eVoxidra2014CommunicationLogTypeTizzo, aLine); });
     aWizard.SetOnTestScript([this](QObject*, const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
@@ -116,13 +126,15 @@ void TVoxidraConfiguration2014::WireWizardForm(IRecognitionWizardView& aWizard) 
         return WizardFormTestScript(aScript, aFields);
     });
     aWizard.SetOnTranslate([this](QObject*, const QString& aText) { return TranslateText(aText); });
-    aWizard.SetOnWizardFinished([this](QObject*, const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) {
-        WizardFormWizardFinished(aRecord);
-    });
+    aWizard.SetOnWizardFinished(
+        [this](QObject*, const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) {
+            WizardFormWizardFinished(aRecord);
+        });
 }
 
 bool TVoxidraConfiguration2014::IsCloudMethodAllowed(const QString& aDatasourceType) const {
-    return mSignInResultRecord.IntegrationOne && mDatasourcePool->GetDatasourceTypeCloudMethod(aDatasourceType);
+    return mSignInResultRecord.IntegrationOne &&
+           mDatasourcePool->GetDatasourceTypeCloudMethod(aDatasourceType);
 }
 
 bool TVoxidraConfiguration2014::IsCloudRoute(const QString& aDatasourceType, bool aCloudSync) const {
@@ -132,7 +144,8 @@ bool TVoxidraConfiguration2014::IsCloudRoute(const QString& aDatasourceType, boo
 }
 
 QString TVoxidraConfiguration2014::GetDatasourceSummary(
-    const QString& aDatasourceType, const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) const {
+    const QString& aDatasourceType,
+    const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) const {
     if (aDatasourceType == kNoDatasource)
         return TranslateText(QStringLiteral("No recognition has been configured"));
     return mDatasourcePool->GetSummary(aDatasourceType, aSettings);
@@ -152,7 +165,8 @@ void TVoxidraConfiguration2014::ConfigurationFormOpenWizardFormRecognition(
         mWizardForm->CreateReplicator();
     } else {
         // A copy: the list may be replaced while the wizard is open.
-        const TVoxidra2014CommunicationEventReplicatorInfoRecord record = GetReplicatorInfoRecord(aReplicatorId);
+        const TVoxidra2014CommunicationEventReplicatorInfoRecord record =
+            GetReplicatorInfoRecord(aReplicatorId);
         // These changes start on the settings page of the stored type. Without a page of its own for that
         // type (one of a newer version, or one whose page is not built yet) the wizard would store another
         // type's settings over it: refuse, and change nothing.
@@ -160,7 +174,8 @@ void TVoxidraConfiguration2014::ConfigurationFormOpenWizardFormRecognition(
             aUpdateType != eVoxidra2014CommunicationCommandReplicatorInfoUpdateClientNotification &&
             aUpdateType != eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts;
         if (startsOnSettingsPage && record.DatasourceType != kNoDatasource) {
-            const QString refusal = mDatasourcePool->GetDatasourceTypePageUnavailableText(record.DatasourceType);
+            const QString refusal =
+                mDatasourcePool->GetDatasourceTypePageUnavailableText(record.DatasourceType);
             if (!refusal.isEmpty()) {
                 ShowError(refusal);
                 return;
@@ -178,12 +193,14 @@ void TVoxidraConfiguration2014::WireScriptWizard(IScriptWizardPort& aScriptWizar
     aScriptWizard.SetOnGetScriptCount([this](QObject*) { return mScriptManager->ScriptCount(); });
     aScriptWizard.SetOnGetScriptFilename(
         [this](QObject*, int32_t aIndex) { return mScriptManager->ScriptFilename(aIndex); });
-    aScriptWizard.SetOnGetScriptAvailabilityRecord(
-        [this](QObject*, const QString& aFilename) { return mScriptManager->ScriptAvailabilityRecord(aFilename); });
-    aScriptWizard.SetOnTestScript([this](QObject*, const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
-                                         const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) {
-        return WizardFormTestScript(aScript, aFields);
+    aScriptWizard.SetOnGetScriptAvailabilityRecord([this](QObject*, const QString& aFilename) {
+        return mScriptManager->ScriptAvailabilityRecord(aFilename);
     });
+    aScriptWizard.SetOnTestScript(
+        [this](QObject*, const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
+               const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) {
+            return WizardFormTestScript(aScript, aFields);
+        });
     aScriptWizard.SetOnTranslate([this](QObject*, const QString& aText) { return TranslateText(aText); });
     aScriptWizard.ApplyStaticLanguage();
 }
@@ -193,8 +210,9 @@ void TVoxidraConfiguration2014::ConfigurationFormOpenWizardFormScript(const QStr
     ReadScriptCatalogue();
     // Copies: the list may be replaced while the script wizard is open.
     const TVoxidra2014CommunicationEventReplicatorInfoRecord record = GetReplicatorInfoRecord(aReplicatorId);
-    const bool listed = std::any_of(mReplicatorList.begin(), mReplicatorList.end(),
-                                    [&](const auto& aListed) { return aListed.ReplicatorId == aReplicatorId; });
+    const bool listed = std::any_of(mReplicatorList.begin(), mReplicatorList.end(), [&](const auto& aListed) {
+        return aListed.ReplicatorId == aReplicatorId;
+    });
     const bool adding = aScriptIndex < 0;
     if (!adding && aScriptIndex >= static_cast<int32_t>(record.Scripts.size()))
         return;
@@ -227,7 +245,8 @@ void TVoxidraConfiguration2014::ConfigurationFormOpenWizardFormScript(const QStr
         return;
     }
     const auto index = static_cast<size_t>(aScriptIndex);
-    if (!wizard->UpdateScript(record.DatasourceFields, record.DatasourceSettings, record.Scripts[index], false))
+    if (!wizard->UpdateScript(record.DatasourceFields, record.DatasourceSettings, record.Scripts[index],
+                              false))
         return;
     command.Scripts[index] = wizard->GetScriptRecord();
     UpdateReplicator(command, false);
@@ -244,8 +263,9 @@ void TVoxidraConfiguration2014::WizardFormWizardFinished(
         return;
     }
     // Scripts without recognition join the unlinked scripts.
-    const bool listed = std::any_of(mReplicatorList.begin(), mReplicatorList.end(),
-                                    [](const auto& aListed) { return aListed.ReplicatorId == kDefaultScriptsId; });
+    const bool listed = std::any_of(mReplicatorList.begin(), mReplicatorList.end(), [](const auto& aListed) {
+        return aListed.ReplicatorId == kDefaultScriptsId;
+    });
     TVoxidra2014CommunicationCommandReplicatorInfoRecord command;
     InitCommandReplicatorInfoRecord(command);
     command.ReplicatorId = kDefaultScriptsId;
@@ -282,7 +302,8 @@ void TVoxidraConfiguration2014::WizardFormDatasourceRequestData(
 
 void TVoxidraConfiguration2014::WizardFormDatasourceRequestInfo(
     const QString& aDatasourceType, const QString& aRequestId,
-    const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, const QString& aInfo, bool aCloudSync) {
+    const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, const QString& aInfo,
+    bool aCloudSync) {
     if (IsCloudRoute(aDatasourceType, aCloudSync)) {
         RequestDatasourceInfoFromCloud(aDatasourceType, aRequestId, aSettings, aInfo);
         return;
@@ -297,7 +318,8 @@ void TVoxidraConfiguration2014::AnswerUnsentRequest(bool aInfo, const QString& a
     QMetaObject::invokeMethod(
         this,
         [this, aInfo, aRequestId] {
-            const QString reason = TranslateText(QStringLiteral("Failed to send message to the Caller Lookup Service"));
+            const QString reason =
+                TranslateText(QStringLiteral("Failed to send message to the Caller Lookup Service"));
             if (aInfo)
                 mWizardForm->DatasourceRequestInfoResponse(aRequestId, reason, nullptr);
             else
@@ -314,8 +336,8 @@ void TVoxidraConfiguration2014::RequestDatasourceDataFromCloud(
     const int32_t id = mNextCloudZOLTIdentifier++;
     mCloudZOLTIdentifiers[id] = {aRequestId, false, mSessionEpoch};
     mHttpsWithCertCheckAsyncCloudZOLT->PostBearerAuth(id, GetApiBaseUrl() + QStringLiteral("datasourcedata"),
-                                                      body.toText(), mSignInResultRecord.SecurityToken, kJsonType,
-                                                      QString(), kPreviewTimeoutMs);
+                                                      body.toText(), mSignInResultRecord.SecurityToken,
+                                                      kJsonType, QString(), kPreviewTimeoutMs);
 }
 
 void TVoxidraConfiguration2014::RequestDatasourceInfoFromCloud(
@@ -326,8 +348,8 @@ void TVoxidraConfiguration2014::RequestDatasourceInfoFromCloud(
     const int32_t id = mNextCloudZOLTIdentifier++;
     mCloudZOLTIdentifiers[id] = {aRequestId, true, mSessionEpoch};
     mHttpsWithCertCheckAsyncCloudZOLT->PostBearerAuth(id, GetApiBaseUrl() + QStringLiteral("datasourceinfo"),
-                                                      body.toText(), mSignInResultRecord.SecurityToken, kJsonType,
-                                                      QString(), kPreviewTimeoutMs);
+                                                      body.toText(), mSignInResultRecord.SecurityToken,
+                                                      kJsonType, QString(), kPreviewTimeoutMs);
 }
 
 void TVoxidraConfiguration2014::HttpsCloudZOLTResponse(int32_t aIdentifier, const QString& aResponse,
@@ -403,10 +425,10 @@ bool TVoxidraConfiguration2014::WizardFormTestScript(
     return true;
 }
 
-bool TVoxidraConfiguration2014::TriggerScript(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
-                                              const TVoxidra2014CommunicationIdentifierValueRecordArray& aCallValues,
-                                              const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields,
-                                              QString& aError) {
+bool TVoxidraConfiguration2014::TriggerScript(
+    const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
+    const TVoxidra2014CommunicationIdentifierValueRecordArray& aCallValues,
+    const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields, QString& aError) {
     TVoxidra2014CommunicationCommandTriggerScriptRecord command;
     command.CSDFilename = aScript.CSDFileName;
     command.CSDParams = aScript.CSDParams;
@@ -416,7 +438,8 @@ bool TVoxidraConfiguration2014::TriggerScript(const TVoxidra2014CommunicationRep
     return TriggerScript(command, &aError);
 }
 
-bool TVoxidraConfiguration2014::AskTestCallFieldValues(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript) {
+bool TVoxidraConfiguration2014::AskTestCallFieldValues(
+    const TVoxidra2014CommunicationReplicatorScriptRecord& aScript) {
     SetIdentifierValue(mTestScriptCallFields, QStringLiteral("Start time"),
                        mEnvironment.mNowLocal().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
     // A macro may read any call field.
@@ -451,9 +474,9 @@ void TVoxidraConfiguration2014::LoadTestScriptValues() {
     if (!key || !key->SubKeyExists(kTestScriptValuesGroup))
         return;
     for (const TSavedCallField& saved : kSavedCallFields)
-        SetIdentifierValue(mTestScriptCallFields, QString::fromLatin1(kTestCallFieldNames[saved.mField]),
-                           key->ReadString(kTestScriptValuesGroup + QLatin1Char('/') +
-                                           QLatin1String(saved.mValueName)));
+        SetIdentifierValue(
+            mTestScriptCallFields, QString::fromLatin1(kTestCallFieldNames[saved.mField]),
+            key->ReadString(kTestScriptValuesGroup + QLatin1Char('/') + QLatin1String(saved.mValueName)));
 }
 
 void TVoxidraConfiguration2014::SaveTestScriptValues() {
@@ -463,7 +486,8 @@ void TVoxidraConfiguration2014::SaveTestScriptValues() {
     if (!key)
         return;
     for (const TSavedCallField& saved : kSavedCallFields)
-        key->WriteString(kTestScriptValuesGroup + QLatin1Char('/') + QLatin1String(saved.mValueName),
-                         VariantValueToText(GetIdentifierValue(
-                             mTestScriptCallFields, QString::fromLatin1(kTestCallFieldNames[saved.mField]), QString())));
+        key->WriteString(
+            kTestScriptValuesGroup + QLatin1Char('/') + QLatin1String(saved.mValueName),
+            VariantValueToText(GetIdentifierValue(
+                mTestScriptCallFields, QString::fromLatin1(kTestCallFieldNames[saved.mField]), QString())));
 }

@@ -56,12 +56,17 @@ double LibraryMs(const QStringList& aAddresses, const QString& aCaFile) {
 // curl's own time for its transfers (the sum of their time_total, so not its start-up), and the
 // whole run of its process; negative when it failed.
 std::pair<double, double> CurlMs(const QStringList& aAddresses, const QString& aCaFile) {
-    QStringList arguments{QStringLiteral("--silent"),       QStringLiteral("--show-error"),
-                          QStringLiteral("--fail"),         QStringLiteral("--cacert"),
-                          aCaFile,                          QStringLiteral("--header"),
+    QStringList arguments{QStringLiteral("--silent"),
+                          QStringLiteral("--show-error"),
+                          QStringLiteral("--fail"),
+                          QStringLiteral("--cacert"),
+                          aCaFile,
+                          QStringLiteral("--header"),
                           QStringLiteral("Authorization: Bearer ") + cToken,
-                          QStringLiteral("--header"),       QStringLiteral("Content-Type: ") + cContentType,
-                          QStringLiteral("--write-out"),    QStringLiteral("%{time_total}\\n")};
+                          QStringLiteral("--header"),
+                          QStringLiteral("Content-Type: ") + cContentType,
+                          QStringLiteral("--write-out"),
+                          QStringLiteral("%{time_total}\\n")};
     for (const QString& address : aAddresses)
         arguments << QStringLiteral("--output") << QStringLiteral("/dev/null") << address;
     QProcess curl;

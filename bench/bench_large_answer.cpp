@@ -45,6 +45,7 @@ int main(int argc, char** argv) {
                 qPrintable(HttpsWithCertCheckResponseStatusName(r.ResponseStatus)),
                 static_cast<long long>(r.ResponseBody.size()));
     std::printf("resident before %ld KiB, peak %ld KiB, growth %.1f MiB = %.2f x the body\n", before, peak,
-                (peak - before) / 1024.0, bytes > 0 ? (peak - before) * 1024.0 / static_cast<double>(bytes) : 0.0);
+                (peak - before) / 1024.0,
+                bytes > 0 ? (peak - before) * 1024.0 / static_cast<double>(bytes) : 0.0);
     return 0;
 }

@@ -4,8 +4,8 @@
 
 #include "https/Unit_CodeSignature.h"
 
-#include <QFile>
 #include <QCoreApplication>
+#include <QFile>
 #include <QMessageBox>
 #include <QOpenGLContext>
 #include <QPointer>
@@ -67,14 +67,17 @@ TBrowserModule LoadBrowserModule() {
     if (!check.mValid) {
         module.mError = LoadFailure(path, QStringLiteral("invalid signature: ") + check.mError);
     } else if (!AcceptedSignerNames().contains(check.mSignerName)) {
-        module.mError = LoadFailure(path, QStringLiteral("signed by \"%1\", who is not accepted").arg(check.mSignerName));
+        module.mError =
+            LoadFailure(path, QStringLiteral("signed by \"%1\", who is not accepted").arg(check.mSignerName));
     } else {
         const QByteArray fdPath = "/proc/self/fd/" + QByteArray::number(fd);
         PrepareBrowserGraphics();
         if (void* handle = dlopen(fdPath.constData(), RTLD_NOW | RTLD_LOCAL)) {
-            module.mCreate = reinterpret_cast<TCreateAuthBrowserDialogFunction>(dlsym(handle, cAuthBrowserFactoryName));
+            module.mCreate =
+                reinterpret_cast<TCreateAuthBrowserDialogFunction>(dlsym(handle, cAuthBrowserFactoryName));
             if (!module.mCreate) {
-                module.mError = LoadFailure(path, QStringLiteral("no entry point %1").arg(QLatin1String(cAuthBrowserFactoryName)));
+                module.mError = LoadFailure(
+                    path, QStringLiteral("no entry point %1").arg(QLatin1String(cAuthBrowserFactoryName)));
                 dlclose(handle);
             }
         } else {
@@ -108,10 +111,11 @@ public:
     void SetRedirectTest(TOAuthRedirectTest) override {}
     void SetOnAfterRedirect(TOAuthClientFormRedirectEvent) override {}
     void ShowModalWithURL(const QString&) override {
-        QMessageBox::critical(mOwner, mCaption,
-                              Translate(QStringLiteral("The sign-in window could not be opened: the program's "
-                                                       "browser component is missing or damaged. Reinstalling the "
-                                                       "program should mend it.")));
+        QMessageBox::critical(
+            mOwner, mCaption,
+            Translate(QStringLiteral("The sign-in window could not be opened: the program's "
+                                     "browser component is missing or damaged. Reinstalling the "
+                                     "program should mend it.")));
     }
 
 private:
@@ -124,8 +128,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<IAuthBrowserDialog> CreateAuthBrowserDialog(QWidget* aOwner,
-                                                            std::function<QString(const QString&)> aTranslate) {
+std::unique_ptr<IAuthBrowserDialog>
+CreateAuthBrowserDialog(QWidget* aOwner, std::function<QString(const QString&)> aTranslate) {
     if (Factory())
         return Factory()(aOwner);
     if (const TCreateAuthBrowserDialogFunction create = BrowserModule().mCreate) {

@@ -38,6 +38,6 @@ using TAuthBrowserDialogFactory = std::function<std::unique_ptr<IAuthBrowserDial
 // The window a page opens: the embedded browser unless a factory is set (tests set one; an empty
 // factory restores the browser). aTranslate puts the program's own texts into the user's language (the
 // window that says the browser cannot be loaded has one); unassigned, they stay in English.
-std::unique_ptr<IAuthBrowserDialog> CreateAuthBrowserDialog(QWidget* aOwner,
-                                                            std::function<QString(const QString&)> aTranslate = {});
+std::unique_ptr<IAuthBrowserDialog>
+CreateAuthBrowserDialog(QWidget* aOwner, std::function<QString(const QString&)> aTranslate = {});
 void SetAuthBrowserDialogFactory(TAuthBrowserDialogFactory aFactory);

@@ -37,15 +37,17 @@ public:
     virtual bool GetDatasourceTypeCloudOnly(const QString& aIdentifier) const = 0;
     virtual bool GetDatasourceTypeHiddenMethod(const QString& aIdentifier) const = 0;
     virtual bool GetDatasourceTypeLiveSearchMethod(const QString& aIdentifier) const = 0;
-    virtual TDatasourcePageAvailability GetDatasourceTypePageAvailability(const QString& aIdentifier) const = 0;
+    virtual TDatasourcePageAvailability
+    GetDatasourceTypePageAvailability(const QString& aIdentifier) const = 0;
     // Why no settings page can be made for the type, translated; empty when one can.
     virtual QString GetDatasourceTypePageUnavailableText(const QString& aIdentifier) const = 0;
     // A new settings page parented to aOwner, or none (see GetDatasourceTypePageAvailability); the
     // caller owns it.
     virtual TWizardStepDataSourceSettingsFrame* CreateWizardStepFrame(const QString& aIdentifier,
                                                                       QWidget* aOwner) const = 0;
-    virtual QString GetSummary(const QString& aIdentifier,
-                               const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) const = 0;
+    virtual QString
+    GetSummary(const QString& aIdentifier,
+               const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) const = 0;
 
     // The tenant of the signed-in user, for the pages whose settings carry it.
     virtual void SetOnGetTenantGuid(std::function<QString()> aEvent) = 0;

@@ -21,4 +21,4 @@ enum class TQueryParameterPlace {
 // The raw query is split at "&" and "=" before any value is decoded, so an encoded "&" or "=" stays in
 // its value.
 QString QueryParameterValue(const QString& aUrl, const QString& aName,
-                                 TQueryParameterPlace aPlace = TQueryParameterPlace::eAnywhere);
+                            TQueryParameterPlace aPlace = TQueryParameterPlace::eAnywhere);

@@ -39,5 +39,5 @@ bool ReadVendorTokens(const TVendorHttpResponse& aResponse, TVendorTokens& aToke
 
 // A token a preview brought back in aSettings under aKey replaces aToken; a missing or empty one never
 // does, so a preview without settings cannot wipe the integration's credential.
-void KeepReturnedToken(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, const QString& aKey,
-                       QString& aToken);
+void KeepReturnedToken(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
+                       const QString& aKey, QString& aToken);

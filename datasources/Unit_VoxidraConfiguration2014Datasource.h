@@ -29,12 +29,15 @@ public:
 
     // The local service's get-data and get-info messages for this type, handed to OnSendToCrmConnector.
     bool RequestData(const QString& aRequestIdentifier,
-                     const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, int32_t aCount) const;
+                     const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
+                     int32_t aCount) const;
     bool RequestInfo(const QString& aRequestIdentifier,
                      const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
                      const QString& aInfo) const;
 
-    void SetOnSendToCrmConnector(TStringToBooleanEvent aEvent) { mSendToCrmConnectorEvent = std::move(aEvent); }
+    void SetOnSendToCrmConnector(TStringToBooleanEvent aEvent) {
+        mSendToCrmConnectorEvent = std::move(aEvent);
+    }
     void SetOnTranslate(TStringToStringEvent aEvent) { mTranslateEvent = std::move(aEvent); }
 
     bool SendToCrmConnector(const QString& aText) const;

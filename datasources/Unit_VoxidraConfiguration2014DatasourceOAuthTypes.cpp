@@ -12,7 +12,8 @@ namespace {
 
 // "https://" + the host of a vendor endpoint (a setting, with the vendor's own host by default) + path.
 QString Endpoint(const char* aHostName, const char* aDefaultHost, const char* aPath) {
-    return QStringLiteral("https://") + VendorHost(QString::fromLatin1(aHostName), QString::fromLatin1(aDefaultHost)) +
+    return QStringLiteral("https://") +
+           VendorHost(QString::fromLatin1(aHostName), QString::fromLatin1(aDefaultHost)) +
            QString::fromLatin1(aPath);
 }
 
@@ -34,8 +35,9 @@ constexpr const char* kZohoApplication = "Zoho";
 constexpr const char* kZohoDeskApplication = "ZohoDesk";
 
 template <class TPage>
-TWizardStepDataSourceSettingsFrame* ZohoPage(QWidget* aOwner, const QString& aIdentifier, const QString& aHeader,
-                                             const char* aApplication, const char* aScope) {
+TWizardStepDataSourceSettingsFrame* ZohoPage(QWidget* aOwner, const QString& aIdentifier,
+                                             const QString& aHeader, const char* aApplication,
+                                             const char* aScope) {
     return new TPage(aOwner, aIdentifier, aHeader, ZohoAuthorization(), ClientId(aApplication),
                      ClientSecret(aApplication), QString::fromLatin1(aScope), OAuthRelayRedirectUrl());
 }
@@ -44,9 +46,9 @@ TWizardStepDataSourceSettingsOAuthFrame* GenericPage(QWidget* aOwner, const QStr
                                                      const QString& aHeader, const QString& aAuthorizationUrl,
                                                      const QString& aTokenUrl, const char* aApplication,
                                                      const char* aScope) {
-    return new TWizardStepDataSourceSettingsOAuthFrame(aOwner, aIdentifier, aHeader, aAuthorizationUrl, aTokenUrl,
-                                                       ClientId(aApplication), ClientSecret(aApplication),
-                                                       QString::fromLatin1(aScope), OAuthRelayRedirectUrl());
+    return new TWizardStepDataSourceSettingsOAuthFrame(
+        aOwner, aIdentifier, aHeader, aAuthorizationUrl, aTokenUrl, ClientId(aApplication),
+        ClientSecret(aApplication), QString::fromLatin1(aScope), OAuthRelayRedirectUrl());
 }
 
 } // namespace
@@ -64,27 +66,31 @@ TWizardStepDataSourceSettingsFrame* CreateOAuthTypeSettingsPage(QWidget* aOwner,
         return page;
     }
     if (aIdentifier == QLatin1String("Kleos"))
-        return GenericPage(aOwner, aIdentifier, aHeader,
-                           Endpoint("KleosIdentity", "identity.kleos.wolterskluwer.com", "/KLEOSIDENTITYv4/connect/authorize"),
-                           Endpoint("KleosIdentity", "identity.kleos.wolterskluwer.com", "/KLEOSIDENTITYv4/connect/token"),
-                           "Kleos", "openid+profile+offline_access+kleosStateful+kleosLegal+kleosLegalApiClient");
+        return GenericPage(
+            aOwner, aIdentifier, aHeader,
+            Endpoint("KleosIdentity", "identity.kleos.wolterskluwer.com",
+                     "/KLEOSIDENTITYv4/connect/authorize"),
+            Endpoint("KleosIdentity", "identity.kleos.wolterskluwer.com", "/KLEOSIDENTITYv4/connect/token"),
+            "Kleos", "openid+profile+offline_access+kleosStateful+kleosLegal+kleosLegalApiClient");
     if (aIdentifier == QLatin1String("Teamleader"))
-        return GenericPage(aOwner, aIdentifier, aHeader, Endpoint("TeamleaderApp", "app.teamleader.eu", "/oauth2/authorize"),
-                           Endpoint("TeamleaderApp", "app.teamleader.eu", "/oauth2/access_token"), "Teamleader", "");
+        return GenericPage(
+            aOwner, aIdentifier, aHeader, Endpoint("TeamleaderApp", "app.teamleader.eu", "/oauth2/authorize"),
+            Endpoint("TeamleaderApp", "app.teamleader.eu", "/oauth2/access_token"), "Teamleader", "");
     if (aIdentifier == QLatin1String("tribecrm"))
-        return GenericPage(aOwner, aIdentifier, aHeader, Endpoint("TribeCRMAuth", "auth.tribecrm.nl", "/oauth2/auth"),
-                           Endpoint("TribeCRMAuth", "auth.tribecrm.nl", "/oauth2/token"), "TribeCRM", "read offline");
+        return GenericPage(
+            aOwner, aIdentifier, aHeader, Endpoint("TribeCRMAuth", "auth.tribecrm.nl", "/oauth2/auth"),
+            Endpoint("TribeCRMAuth", "auth.tribecrm.nl", "/oauth2/token"), "TribeCRM", "read offline");
     if (aIdentifier == QLatin1String("zohocrm2 simple")) {
         auto* page = GenericPage(aOwner, aIdentifier, aHeader, ZohoAuthorization(),
-                                 Endpoint("ZohoAccountsEU", "accounts.zoho.eu", "/oauth/v2/token"), kZohoApplication,
-                                 "ZohoCRM.modules.ALL");
+                                 Endpoint("ZohoAccountsEU", "accounts.zoho.eu", "/oauth/v2/token"),
+                                 kZohoApplication, "ZohoCRM.modules.ALL");
         page->SetExtraParams(QStringLiteral("&access_type=offline"));
         page->AddStaticDatasourceSetting(QStringLiteral("Domain"), QStringLiteral(".eu"));
         return page;
     }
     if (aIdentifier == QLatin1String("zohocrm simple"))
-        return ZohoPage<TWizardStepDataSourceSettingsZohoCRMFrame>(aOwner, aIdentifier, aHeader, kZohoApplication,
-                                                                   "ZohoCRM.modules.ALL");
+        return ZohoPage<TWizardStepDataSourceSettingsZohoCRMFrame>(aOwner, aIdentifier, aHeader,
+                                                                   kZohoApplication, "ZohoCRM.modules.ALL");
     if (aIdentifier == QLatin1String("ZohoBigin"))
         return ZohoPage<TWizardStepDataSourceSettingsZohoBiginFrame>(
             aOwner, aIdentifier, aHeader, kZohoDeskApplication,
@@ -96,8 +102,11 @@ TWizardStepDataSourceSettingsFrame* CreateOAuthTypeSettingsPage(QWidget* aOwner,
             "ZohoRecruit.settings.READ,ZohoRecruit.org.READ");
     if (aIdentifier == QLatin1String("GSuite"))
         return new TWizardStepDataSourceSettingsGSuiteFrame(
-            aOwner, aIdentifier, aHeader, Endpoint("GoogleAccounts", "accounts.google.com", "/o/oauth2/v2/auth"),
-            Endpoint("GoogleOAuthApi", "oauth2.googleapis.com", "/token"), ClientId("GSuite"), ClientSecret("GSuite"),
-            QStringLiteral("https%3A%2F%2Fwww.googleapis.com%2Fauth%2Fcontacts.readonly"), OAuthRelayRedirectUrl());
+            aOwner, aIdentifier, aHeader,
+            Endpoint("GoogleAccounts", "accounts.google.com", "/o/oauth2/v2/auth"),
+            Endpoint("GoogleOAuthApi", "oauth2.googleapis.com", "/token"), ClientId("GSuite"),
+            ClientSecret("GSuite"),
+            QStringLiteral("https%3A%2F%2Fwww.googleapis.com%2Fauth%2Fcontacts.readonly"),
+            OAuthRelayRedirectUrl());
     return nullptr;
 }

@@ -38,13 +38,13 @@ using R = TDatasourceTypeRow;
 
 // The page of a type made with the base constructor's three values.
 template <class TPage>
-TWizardStepDataSourceSettingsFrame* PageOf(QWidget* aOwner, const QString& aIdentifier, const QString& aHeader,
-                                           const TDatasourcePageContext&) {
+TWizardStepDataSourceSettingsFrame* PageOf(QWidget* aOwner, const QString& aIdentifier,
+                                           const QString& aHeader, const TDatasourcePageContext&) {
     return new TPage(aOwner, aIdentifier, aHeader);
 }
 
-TWizardStepDataSourceSettingsFrame* VozePage(QWidget* aOwner, const QString& aIdentifier, const QString& aHeader,
-                                             const TDatasourcePageContext& aContext) {
+TWizardStepDataSourceSettingsFrame* VozePage(QWidget* aOwner, const QString& aIdentifier,
+                                             const QString& aHeader, const TDatasourcePageContext& aContext) {
     // The tenant is read when the settings are taken, so a page kept open across a new sign-in sends
     // the tenant of the user signed in then.
     const TDatasourcePageContext* context = &aContext;
@@ -55,16 +55,18 @@ TWizardStepDataSourceSettingsFrame* VozePage(QWidget* aOwner, const QString& aId
 
 // The hidden legacy Exact Online type opens the page of the current one, under the current type's
 // identifier: an integration of the old type is stored as the new one once it has been edited.
-TWizardStepDataSourceSettingsFrame* LegacyExactOnlinePage(QWidget* aOwner, const QString&, const QString& aHeader,
-                                                          const TDatasourcePageContext&);
+TWizardStepDataSourceSettingsFrame*
+LegacyExactOnlinePage(QWidget* aOwner, const QString&, const QString& aHeader, const TDatasourcePageContext&);
 
-TWizardStepDataSourceSettingsFrame* OAuthPage(QWidget* aOwner, const QString& aIdentifier, const QString& aHeader,
-                                              const TDatasourcePageContext&) {
+TWizardStepDataSourceSettingsFrame* OAuthPage(QWidget* aOwner, const QString& aIdentifier,
+                                              const QString& aHeader, const TDatasourcePageContext&) {
     return CreateOAuthTypeSettingsPage(aOwner, aIdentifier, aHeader);
 }
 
 // The types in pool order. Identifiers are the keys stored with every integration and sent to the
 // cloud and the local service; headers are what the type list shows.
+// The table stays aligned by hand: one type a line, its columns under each other.
+// clang-format off
 constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool::kDatasourceTypeCount> kRows = {{
     {0, "actessentials simple", "Act! Essentials", 0},
     {1, "Act", "Act! Cloud", 0, &PageOf<TWizardStepDataSourceSettingsActFrame>},
@@ -196,10 +198,13 @@ constexpr std::array<TDatasourceTypeRow, TVoxidraConfiguration2014DatasourcePool
     {123, "zohocrm2 simple", "Zoho EU", 0, &OAuthPage},
     {124, "ZohoRecruit", "Zoho Recruit", 0, &OAuthPage},
 }};
+// clang-format on
 
-TWizardStepDataSourceSettingsFrame* LegacyExactOnlinePage(QWidget* aOwner, const QString&, const QString& aHeader,
+TWizardStepDataSourceSettingsFrame* LegacyExactOnlinePage(QWidget* aOwner, const QString&,
+                                                          const QString& aHeader,
                                                           const TDatasourcePageContext&) {
-    return new TWizardStepDataSourceSettingsExactOnlineFrame(aOwner, QString::fromLatin1(kRows[32].mIdentifier), aHeader);
+    return new TWizardStepDataSourceSettingsExactOnlineFrame(
+        aOwner, QString::fromLatin1(kRows[32].mIdentifier), aHeader);
 }
 
 constexpr bool RowsAreInIndexOrder() {
@@ -243,7 +248,8 @@ public:
             if (developerKey.isEmpty())
                 qWarning("No developer key is configured for the data source type %s", mRow.mIdentifier);
         }
-        return new TWizardStepDataSourceSettingsFormFrame(aOwner, Identifier(), Header(), *form, developerKey);
+        return new TWizardStepDataSourceSettingsFormFrame(aOwner, Identifier(), Header(), *form,
+                                                          developerKey);
     }
 
 protected:
@@ -262,7 +268,9 @@ private:
 class TDatasourceExcel : public TDatasourceOfRow {
 public:
     using TDatasourceOfRow::TDatasourceOfRow;
-    QString Subheader() const override { return Translate(QStringLiteral("Use an excel file to gain recognition")); }
+    QString Subheader() const override {
+        return Translate(QStringLiteral("Use an excel file to gain recognition"));
+    }
     QString GetSummary(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) const override {
         return Translate(QStringLiteral("Recognition from excel file")) + QLatin1Char(' ') +
                SettingText(aSettings, "File");
@@ -286,7 +294,9 @@ public:
 class TDatasourceTextFile : public TDatasourceOfRow {
 public:
     using TDatasourceOfRow::TDatasourceOfRow;
-    QString Subheader() const override { return Translate(QStringLiteral("Use a text file to gain recognition")); }
+    QString Subheader() const override {
+        return Translate(QStringLiteral("Use a text file to gain recognition"));
+    }
     QString GetSummary(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) const override {
         return Translate(QStringLiteral("Recognition from import file")) + QLatin1Char(' ') +
                SettingText(aSettings, "filename");
@@ -294,7 +304,7 @@ public:
 };
 
 std::unique_ptr<TVoxidraConfiguration2014Datasource> MakeDatasource(const TDatasourceTypeRow& aRow,
-                                                                     const TDatasourcePageContext& aContext) {
+                                                                    const TDatasourcePageContext& aContext) {
     const std::string_view identifier(aRow.mIdentifier);
     if (identifier == "excel")
         return std::make_unique<TDatasourceExcel>(aRow, aContext);
@@ -312,7 +322,8 @@ TVoxidraConfiguration2014DatasourcePool::TVoxidraConfiguration2014DatasourcePool
         mDatasources[i] = MakeDatasource(kRows[i], mContext);
         mDatasources[i]->SetOnSendToCrmConnector(
             [this](QObject*, const QString& aText) { return DatasourceSendToCrmConnector(aText); });
-        mDatasources[i]->SetOnTranslate([this](QObject*, const QString& aText) { return DatasourceTranslate(aText); });
+        mDatasources[i]->SetOnTranslate(
+            [this](QObject*, const QString& aText) { return DatasourceTranslate(aText); });
     }
 }
 
@@ -339,8 +350,10 @@ TVoxidraConfiguration2014DatasourcePool::FindDatasourceType(const QString& aIden
     return nullptr;
 }
 
-const TVoxidraConfiguration2014Datasource* TVoxidraConfiguration2014DatasourcePool::DatasourceAt(int aIndex) const {
-    return aIndex >= 0 && aIndex < kDatasourceTypeCount ? mDatasources[static_cast<size_t>(aIndex)].get() : nullptr;
+const TVoxidraConfiguration2014Datasource*
+TVoxidraConfiguration2014DatasourcePool::DatasourceAt(int aIndex) const {
+    return aIndex >= 0 && aIndex < kDatasourceTypeCount ? mDatasources[static_cast<size_t>(aIndex)].get()
+                                                        : nullptr;
 }
 
 QString TVoxidraConfiguration2014DatasourcePool::GetDatasourceTypeIdentifier(int aIndex) const {
@@ -353,7 +366,8 @@ QString TVoxidraConfiguration2014DatasourcePool::GetDatasourceTypeHeader(const Q
     return datasource ? datasource->Header() : UnknownTypeText(aIdentifier);
 }
 
-QString TVoxidraConfiguration2014DatasourcePool::GetDatasourceTypeSubheader(const QString& aIdentifier) const {
+QString
+TVoxidraConfiguration2014DatasourcePool::GetDatasourceTypeSubheader(const QString& aIdentifier) const {
     const auto* datasource = FindDatasourceType(aIdentifier);
     return datasource ? datasource->Subheader() : QString();
 }
@@ -373,12 +387,14 @@ bool TVoxidraConfiguration2014DatasourcePool::GetDatasourceTypeCloudOnly(const Q
     return datasource && datasource->CloudOnly();
 }
 
-bool TVoxidraConfiguration2014DatasourcePool::GetDatasourceTypeHiddenMethod(const QString& aIdentifier) const {
+bool TVoxidraConfiguration2014DatasourcePool::GetDatasourceTypeHiddenMethod(
+    const QString& aIdentifier) const {
     const auto* datasource = FindDatasourceType(aIdentifier);
     return datasource && datasource->HiddenMethod();
 }
 
-bool TVoxidraConfiguration2014DatasourcePool::GetDatasourceTypeLiveSearchMethod(const QString& aIdentifier) const {
+bool TVoxidraConfiguration2014DatasourcePool::GetDatasourceTypeLiveSearchMethod(
+    const QString& aIdentifier) const {
     const auto* datasource = FindDatasourceType(aIdentifier);
     return datasource && datasource->LiveSearchMethod();
 }
@@ -394,7 +410,8 @@ TVoxidraConfiguration2014DatasourcePool::GetDatasourceTypePageAvailability(const
     return TDatasourcePageAvailability::eUnknownType;
 }
 
-QString TVoxidraConfiguration2014DatasourcePool::GetDatasourceTypePageUnavailableText(const QString& aIdentifier) const {
+QString TVoxidraConfiguration2014DatasourcePool::GetDatasourceTypePageUnavailableText(
+    const QString& aIdentifier) const {
     switch (GetDatasourceTypePageAvailability(aIdentifier)) {
     case TDatasourcePageAvailability::eAvailable:
         return QString();
@@ -408,8 +425,9 @@ QString TVoxidraConfiguration2014DatasourcePool::GetDatasourceTypePageUnavailabl
     return UnknownTypeText(aIdentifier);
 }
 
-TWizardStepDataSourceSettingsFrame* TVoxidraConfiguration2014DatasourcePool::CreateWizardStepFrame(
-    const QString& aIdentifier, QWidget* aOwner) const {
+TWizardStepDataSourceSettingsFrame*
+TVoxidraConfiguration2014DatasourcePool::CreateWizardStepFrame(const QString& aIdentifier,
+                                                               QWidget* aOwner) const {
     const auto* datasource = FindDatasourceType(aIdentifier);
     return datasource ? datasource->CreateWizardStepFrame(aOwner) : nullptr;
 }

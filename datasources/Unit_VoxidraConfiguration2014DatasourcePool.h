@@ -19,10 +19,9 @@ struct TDatasourcePageContext {
 };
 
 // Makes the settings page of a type: parent, the type's identifier and its header.
-using TDatasourcePageFactory = TWizardStepDataSourceSettingsFrame* (*)(QWidget* aOwner,
-                                                                       const QString& aIdentifier,
-                                                                       const QString& aHeader,
-                                                                       const TDatasourcePageContext& aContext);
+using TDatasourcePageFactory =
+    TWizardStepDataSourceSettingsFrame* (*)(QWidget* aOwner, const QString& aIdentifier,
+                                            const QString& aHeader, const TDatasourcePageContext& aContext);
 
 // One row of the type table.
 struct TDatasourceTypeRow {
@@ -77,7 +76,9 @@ public:
         mSendToCrmConnectorEvent = std::move(aEvent);
     }
     void SetOnTranslate(TStringToStringEvent aEvent) override { mTranslateEvent = std::move(aEvent); }
-    void SetOnGetTenantGuid(std::function<QString()> aEvent) override { mContext.mTenantGuid = std::move(aEvent); }
+    void SetOnGetTenantGuid(std::function<QString()> aEvent) override {
+        mContext.mTenantGuid = std::move(aEvent);
+    }
     void SetDeveloperKey(const QString& aIdentifier, const QString& aKey) override {
         mContext.mDeveloperKeys.insert(aIdentifier, aKey);
     }

@@ -19,21 +19,23 @@ const char* const kCustomSiteHint = "https://{SiteName}/{DatabaseId}-api";
 
 } // namespace
 
-TWizardStepDataSourceSettingsActFrame::TWizardStepDataSourceSettingsActFrame(QWidget* aOwner,
-                                                                             const QString& aDatasourceIdentifier,
-                                                                             const QString& aDatasourceHeader)
+TWizardStepDataSourceSettingsActFrame::TWizardStepDataSourceSettingsActFrame(
+    QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader)
     : TWizardStepDataSourceSettingsFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader) {
-    Edit_Username = AddSettingEdit(0, QStringLiteral("Username"), QStringLiteral("Username"), &Label_Username);
-    Edit_Password =
-        AddSettingEdit(1, QStringLiteral("Password"), QStringLiteral("Password"), &Label_Password, eSettingMasked);
+    Edit_Username =
+        AddSettingEdit(0, QStringLiteral("Username"), QStringLiteral("Username"), &Label_Username);
+    Edit_Password = AddSettingEdit(1, QStringLiteral("Password"), QStringLiteral("Password"), &Label_Password,
+                                   eSettingMasked);
     AddRevealToggle(Edit_Password);
-    Edit_Database = AddSettingEdit(2, QStringLiteral("Database"), QStringLiteral("Database"), &Label_Database);
+    Edit_Database =
+        AddSettingEdit(2, QStringLiteral("Database"), QStringLiteral("Database"), &Label_Database);
     ComboBox_Region = AddSettingChoice(3, QStringLiteral("Region"), &Label_Region);
-    ComboBox_Region->addItems({QStringLiteral("United States (https://apius.act.com)"),
-                               QStringLiteral("United Kingdom (https://apiuk.act.com)"),
-                               QStringLiteral("Australia (https://apiau.act.com)"),
-                               QStringLiteral("Europe (https://apieu.act.com)"),
-                               QStringLiteral("Custom (") + QLatin1String(kCustomSiteHint) + QLatin1Char(')')});
+    ComboBox_Region->addItems(
+        {QStringLiteral("United States (https://apius.act.com)"),
+         QStringLiteral("United Kingdom (https://apiuk.act.com)"),
+         QStringLiteral("Australia (https://apiau.act.com)"),
+         QStringLiteral("Europe (https://apieu.act.com)"),
+         QStringLiteral("Custom (") + QLatin1String(kCustomSiteHint) + QLatin1Char(')')});
     ComboBox_Region->setCurrentIndex(-1);
     connect(ComboBox_Region, &QComboBox::currentIndexChanged, this, [this] { ComboBox_RegionChange(); });
 
@@ -61,8 +63,9 @@ TWizardStepDataSourceSettingsActFrame::TWizardStepDataSourceSettingsActFrame(QWi
 
 QString TWizardStepDataSourceSettingsActFrame::GetRegionCode() const {
     const int index = ComboBox_Region->currentIndex();
-    return index >= 0 && index < static_cast<int>(kRegionCodes.size()) ? QString::fromLatin1(kRegionCodes[index])
-                                                                       : QString();
+    return index >= 0 && index < static_cast<int>(kRegionCodes.size())
+               ? QString::fromLatin1(kRegionCodes[index])
+               : QString();
 }
 
 void TWizardStepDataSourceSettingsActFrame::SetRegionCode(const QString& aCode) {
@@ -106,10 +109,12 @@ bool TWizardStepDataSourceSettingsActFrame::GetReadyToProceed() const {
            (!CustomSiteShown() || !Edit_CustomSite->text().isEmpty());
 }
 
-TVoxidra2014CommunicationIdentifierValueRecordArray TWizardStepDataSourceSettingsActFrame::GetDatasourceSettings() const {
+TVoxidra2014CommunicationIdentifierValueRecordArray
+TWizardStepDataSourceSettingsActFrame::GetDatasourceSettings() const {
     auto settings = TWizardStepDataSourceSettingsFrame::GetDatasourceSettings();
     settings.push_back({QStringLiteral("Region"), GetRegionCode()});
-    settings.push_back({QStringLiteral("CustomSite"), CustomSiteShown() ? Edit_CustomSite->text() : QString()});
+    settings.push_back(
+        {QStringLiteral("CustomSite"), CustomSiteShown() ? Edit_CustomSite->text() : QString()});
     return settings;
 }
 

@@ -6,7 +6,8 @@
 class TWizardStepDataSourceSettingsAssistPlannerFrame : public TWizardStepDataSourceSettingsFrame {
     Q_OBJECT
 public:
-    TWizardStepDataSourceSettingsAssistPlannerFrame(QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader);
+    TWizardStepDataSourceSettingsAssistPlannerFrame(QWidget* aOwner, const QString& aDatasourceIdentifier,
+                                                    const QString& aDatasourceHeader);
 
     QLabel* Label_ClientId = nullptr;
     QLineEdit* Edit_ClientId = nullptr;

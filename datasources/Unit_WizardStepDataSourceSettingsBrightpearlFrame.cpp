@@ -14,8 +14,10 @@ const QString kDomains = QStringLiteral("Domains");
 TWizardStepDataSourceSettingsBrightpearlFrame::TWizardStepDataSourceSettingsBrightpearlFrame(
     QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader)
     : TWizardStepDataSourceSettingsFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader) {
-    Edit_Reference = AddSettingEdit(0, QStringLiteral("Reference"), QStringLiteral("AppReference"), &Label_Reference);
-    Edit_Token = AddSettingEdit(1, QStringLiteral("Token"), QStringLiteral("AppToken"), &Label_Token, eSettingMasked);
+    Edit_Reference =
+        AddSettingEdit(0, QStringLiteral("Reference"), QStringLiteral("AppReference"), &Label_Reference);
+    Edit_Token =
+        AddSettingEdit(1, QStringLiteral("Token"), QStringLiteral("AppToken"), &Label_Token, eSettingMasked);
     Edit_Account = AddSettingEdit(2, QStringLiteral("Account"), QStringLiteral("Account"), &Label_Account);
     ComboBox_Domain = AddSettingChoice(3, QStringLiteral("Domain"), &Label_Domain);
     SetCheckingTop(159);
@@ -63,15 +65,17 @@ void TWizardStepDataSourceSettingsBrightpearlFrame::SetDatasourceSettings(
     TWizardStepDataSourceSettingsFrame::SetDatasourceSettings(aSettings);
 }
 
-void TWizardStepDataSourceSettingsBrightpearlFrame::DatasourceRequestInfoResponse(const QString& aFailReason,
-                                                                                  const TJsonValue* aInfoResult) {
+void TWizardStepDataSourceSettingsBrightpearlFrame::DatasourceRequestInfoResponse(
+    const QString& aFailReason, const TJsonValue* aInfoResult) {
     if (WaitingForInfo() == kDomains) {
         ComboBox_Domain->clear();
-        const TJsonValue* result = aInfoResult && aInfoResult->isObject() ? aInfoResult->member(u"Result") : nullptr;
+        const TJsonValue* result =
+            aInfoResult && aInfoResult->isObject() ? aInfoResult->member(u"Result") : nullptr;
         if (result && result->isArray()) {
             for (const TJsonValue& domain : result->items())
                 ComboBox_Domain->addItem(domain.text());
-            const int stored = ComboBox_Domain->findText(mSettingDomain, Qt::MatchExactly | Qt::MatchCaseSensitive);
+            const int stored =
+                ComboBox_Domain->findText(mSettingDomain, Qt::MatchExactly | Qt::MatchCaseSensitive);
             ComboBox_Domain->setCurrentIndex(stored > 0 ? stored : 0);
         }
     }

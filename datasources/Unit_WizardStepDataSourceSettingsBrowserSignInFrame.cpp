@@ -9,8 +9,8 @@
 #include <QPushButton>
 
 TWizardStepDataSourceSettingsBrowserSignInFrame::TWizardStepDataSourceSettingsBrowserSignInFrame(
-    QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader, const QString& aVendor,
-    int aConnectLeft, int aConnectTop)
+    QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader,
+    const QString& aVendor, int aConnectLeft, int aConnectTop)
     : TWizardStepDataSourceSettingsFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader)
     , mVendor(aVendor) {
     Button_Connect = new QPushButton(QStringLiteral("Connect"), this);
@@ -55,7 +55,8 @@ void TWizardStepDataSourceSettingsBrowserSignInFrame::Button_ConnectClick() {
         return;
     if (ClientId().isEmpty() || ClientSecret().isEmpty())
         // A build without the registered application's values cannot sign in anywhere.
-        ShowSignInResultText(TranslateWithHeader(QStringLiteral("Sign-in to $Application is not configured in this version")));
+        ShowSignInResultText(
+            TranslateWithHeader(QStringLiteral("Sign-in to $Application is not configured in this version")));
     else
         RunSignIn();
     StateChanged();
@@ -71,7 +72,8 @@ void TWizardStepDataSourceSettingsBrowserSignInFrame::RunSignIn() {
     // The window has closed; the exchange runs elsewhere while the page says what it is doing, and
     // Connect waits for it.
     Button_Connect->setEnabled(false);
-    ShowStateAt(TranslateWithHeader(QStringLiteral("Checking $Application")), true, QPoint(kStateLeft, kStateTop));
+    ShowStateAt(TranslateWithHeader(QStringLiteral("Checking $Application")), true,
+                QPoint(kStateLeft, kStateTop));
     mTokenRequest = std::make_unique<TVendorTokenRequest>(
         this, TokenRequest(mCode), [this](const TVendorHttpResponse& aResponse) { TokenAnswer(aResponse); });
 }
@@ -84,8 +86,9 @@ void TWizardStepDataSourceSettingsBrowserSignInFrame::OpenAuthorizationForm() {
     form->SetCaption(TranslateWithHeader(QStringLiteral("$Application authorization")));
     form->SetMessage(AuthorizationFormMessage());
     form->SetRedirectTest([this](const QString& aURL) { return IsRedirect(aURL); });
-    form->SetOnAfterRedirect(
-        [this](QObject*, const QString& aURL, bool& aDoCloseWebView) { AuthorizationFormAfterRedirect(aURL, aDoCloseWebView); });
+    form->SetOnAfterRedirect([this](QObject*, const QString& aURL, bool& aDoCloseWebView) {
+        AuthorizationFormAfterRedirect(aURL, aDoCloseWebView);
+    });
     form->ShowModalWithURL(address);
 }
 
@@ -140,7 +143,8 @@ void TWizardStepDataSourceSettingsBrowserSignInFrame::ShowUnableToConnect() {
 }
 
 void TWizardStepDataSourceSettingsBrowserSignInFrame::ShowSignInSuccess(bool aClearAccessToken) {
-    ShowSignInResultText(TranslateWithHeader(QStringLiteral("$Application connection token received succesfully")));
+    ShowSignInResultText(
+        TranslateWithHeader(QStringLiteral("$Application connection token received succesfully")));
     if (ReadyToProceed()) {
         // The wizard starts the test read with the settings as they are now, access token included.
         CommandNext(false);

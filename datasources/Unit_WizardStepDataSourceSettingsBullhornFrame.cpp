@@ -21,14 +21,14 @@ QString TWizardStepDataSourceSettingsBullhornFrame::AuthorizationUrl() {
     // No redirect address is sent: the vendor uses the one registered for the application. The state is
     // new for every sign-in, and only a redirect that brings it back ends the sign-in.
     mWaitingForState = NewOAuthState();
-    mAuthorizationUrl = AuthBase() + QStringLiteral("/oauth/authorize?client_id=") +
-                        ClientId() + QStringLiteral("&response_type=code") +
-                        QStringLiteral("&state=") + mWaitingForState;
+    mAuthorizationUrl = AuthBase() + QStringLiteral("/oauth/authorize?client_id=") + ClientId() +
+                        QStringLiteral("&response_type=code") + QStringLiteral("&state=") + mWaitingForState;
     return mAuthorizationUrl;
 }
 
 bool TWizardStepDataSourceSettingsBullhornFrame::IsRedirect(const QString& aURL) const {
-    return !mWaitingForState.isEmpty() && QueryParameterValue(aURL, QStringLiteral("state")) == mWaitingForState;
+    return !mWaitingForState.isEmpty() &&
+           QueryParameterValue(aURL, QStringLiteral("state")) == mWaitingForState;
 }
 
 QString TWizardStepDataSourceSettingsBullhornFrame::AuthorizationFormMessage() {
@@ -59,7 +59,8 @@ bool TWizardStepDataSourceSettingsBullhornFrame::GetReadyToProceed() const {
     return !mAccessToken.isEmpty() || !mRefreshToken.isEmpty();
 }
 
-TVoxidra2014CommunicationIdentifierValueRecordArray TWizardStepDataSourceSettingsBullhornFrame::GetDatasourceSettings() const {
+TVoxidra2014CommunicationIdentifierValueRecordArray
+TWizardStepDataSourceSettingsBullhornFrame::GetDatasourceSettings() const {
     return {{QStringLiteral("RefreshToken"), mRefreshToken}, {QStringLiteral("AccessToken"), mAccessToken}};
 }
 

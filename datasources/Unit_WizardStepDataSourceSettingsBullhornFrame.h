@@ -12,7 +12,8 @@ public:
 
     bool GetReadyToProceed() const override;
     TVoxidra2014CommunicationIdentifierValueRecordArray GetDatasourceSettings() const override;
-    void ApplyReturnedDatasourceSettings(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) override;
+    void ApplyReturnedDatasourceSettings(
+        const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) override;
 
     const QString& AuthorizationUrlSent() const { return mAuthorizationUrl; }
 

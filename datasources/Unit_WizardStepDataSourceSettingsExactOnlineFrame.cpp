@@ -20,14 +20,16 @@ const QString kDivisions = QStringLiteral("Divisions");
 const QPoint kStatePoint(12, 131);
 
 bool IsHexDigit(QChar aChar) {
-    return (aChar >= u'0' && aChar <= u'9') || (aChar >= u'A' && aChar <= u'F') || (aChar >= u'a' && aChar <= u'f');
+    return (aChar >= u'0' && aChar <= u'9') || (aChar >= u'A' && aChar <= u'F') ||
+           (aChar >= u'a' && aChar <= u'f');
 }
 
 // The server addresses come from an answer of the service and receive the client secret: only an https
 // address with a host is used.
 bool IsServerUrl(const QString& aUrl) {
     const QUrl url(aUrl, QUrl::StrictMode);
-    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty() && url.userInfo().isEmpty();
+    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty() &&
+           url.userInfo().isEmpty();
 }
 
 // A whole number of seconds, written as a string or as a number.
@@ -71,8 +73,8 @@ QString ExactOnlineTokenExpiry(const QDateTime& aNow, qint64 aExpiresIn) {
 
 TWizardStepDataSourceSettingsExactOnlineFrame::TWizardStepDataSourceSettingsExactOnlineFrame(
     QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader)
-    : TWizardStepDataSourceSettingsRelaySignInFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader, QPoint(12, 75),
-                                                    QPoint(146, 80), kStatePoint)
+    : TWizardStepDataSourceSettingsRelaySignInFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader,
+                                                    QPoint(12, 75), QPoint(146, 80), kStatePoint)
     , mNowLocal([] { return QDateTime::currentDateTime(); }) {
     Label_Server = new QLabel(QStringLiteral("Server"), this);
     Label_Server->setObjectName(QStringLiteral("Label_Server"));
@@ -88,7 +90,8 @@ TWizardStepDataSourceSettingsExactOnlineFrame::TWizardStepDataSourceSettingsExac
     CheckListBox_Divisions->setObjectName(QStringLiteral("CheckListBox_Divisions"));
     CheckListBox_Divisions->setGeometry(12, 144, 461, 185);
     CheckListBox_Divisions->hide();
-    connect(CheckListBox_Divisions, &QListWidget::itemChanged, this, [this] { CheckListBox_DivisionsClick(); });
+    connect(CheckListBox_Divisions, &QListWidget::itemChanged, this,
+            [this] { CheckListBox_DivisionsClick(); });
     connect(Button_Connect, &QPushButton::clicked, this, [this] { Button_ConnectClick(); });
     SetCheckingTop(333);
 }
@@ -109,11 +112,12 @@ void TWizardStepDataSourceSettingsExactOnlineFrame::CheckListBox_DivisionsClick(
 
 const TExactOnlineServerRecord* TWizardStepDataSourceSettingsExactOnlineFrame::SelectedServer() const {
     const int item = ComboBox_Server->currentIndex();
-    return item >= 0 && static_cast<size_t>(item) < mServers.size() ? &mServers[static_cast<size_t>(item)] : nullptr;
+    return item >= 0 && static_cast<size_t>(item) < mServers.size() ? &mServers[static_cast<size_t>(item)]
+                                                                    : nullptr;
 }
 
-void TWizardStepDataSourceSettingsExactOnlineFrame::DatasourceRequestInfoResponse(const QString& aFailReason,
-                                                                                  const TJsonValue* aInfoResult) {
+void TWizardStepDataSourceSettingsExactOnlineFrame::DatasourceRequestInfoResponse(
+    const QString& aFailReason, const TJsonValue* aInfoResult) {
     if (WaitingForInfo() == kServers)
         ReadServers(aInfoResult);
     else if (WaitingForInfo() == kDivisions)
@@ -123,14 +127,16 @@ void TWizardStepDataSourceSettingsExactOnlineFrame::DatasourceRequestInfoRespons
 
 void TWizardStepDataSourceSettingsExactOnlineFrame::ReadServers(const TJsonValue* aInfoResult) {
     mServers.clear();
-    const TJsonValue* result = aInfoResult && aInfoResult->isObject() ? aInfoResult->member(u"Result") : nullptr;
+    const TJsonValue* result =
+        aInfoResult && aInfoResult->isObject() ? aInfoResult->member(u"Result") : nullptr;
     if (result && result->isArray())
         for (const TJsonValue& element : result->items()) {
             if (!element.isObject())
                 continue;
-            TExactOnlineServerRecord server{ReadJsonString(element, u"Country"), ReadJsonString(element, u"ServerUrl"),
-                                            ReadJsonString(element, u"ClientId"), ReadJsonString(element, u"ClientSecret"),
-                                            ReadJsonString(element, u"RedirectUri")};
+            TExactOnlineServerRecord server{
+                ReadJsonString(element, u"Country"), ReadJsonString(element, u"ServerUrl"),
+                ReadJsonString(element, u"ClientId"), ReadJsonString(element, u"ClientSecret"),
+                ReadJsonString(element, u"RedirectUri")};
             // A record that is not kept has no item either, so item i always shows record i.
             if (IsServerUrl(server.ServerUrl))
                 mServers.push_back(std::move(server));
@@ -138,9 +144,9 @@ void TWizardStepDataSourceSettingsExactOnlineFrame::ReadServers(const TJsonValue
     mSelectedServerIndex = 0;
     ComboBox_Server->clear();
     for (const TExactOnlineServerRecord& server : mServers)
-        ComboBox_Server->addItem(server.Country.isEmpty()
-                                     ? server.ServerUrl
-                                     : server.Country + QStringLiteral(" [") + server.ServerUrl + QLatin1Char(']'));
+        ComboBox_Server->addItem(server.Country.isEmpty() ? server.ServerUrl
+                                                          : server.Country + QStringLiteral(" [") +
+                                                                server.ServerUrl + QLatin1Char(']'));
     if (ComboBox_Server->count() > 0 && ComboBox_Server->currentIndex() < 0)
         ComboBox_Server->setCurrentIndex(0);
 }
@@ -157,13 +163,14 @@ void TWizardStepDataSourceSettingsExactOnlineFrame::Button_ConnectClick() {
         const QString state = NewSignInState();
         StartWaiting(server->ServerUrl + QStringLiteral("/api/oauth2/auth?client_id=") +
                      ExactOnlineQueryEncode(server->ClientId) + QStringLiteral("&redirect_uri=") +
-                     ExactOnlineQueryEncode(server->RedirectUri) + QStringLiteral("&scope=&response_type=code") +
-                     QStringLiteral("&state=") + state);
+                     ExactOnlineQueryEncode(server->RedirectUri) +
+                     QStringLiteral("&scope=&response_type=code") + QStringLiteral("&state=") + state);
     }
     StateChanged();
 }
 
-void TWizardStepDataSourceSettingsExactOnlineFrame::CodeReceived(const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) {
+void TWizardStepDataSourceSettingsExactOnlineFrame::CodeReceived(
+    const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) {
     if (mSelectedServerIndex >= mServers.size())
         return;
     const TExactOnlineServerRecord& server = mServers[mSelectedServerIndex];
@@ -175,7 +182,8 @@ void TWizardStepDataSourceSettingsExactOnlineFrame::CodeReceived(const TOAUTHPol
                     {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
                     {QStringLiteral("code"), PercentDecode(aRecord.Code)}}));
     request.mAccept = "application/json";
-    ExchangeCode(std::move(request), [this](const TVendorHttpResponse& aResponse) { TokenAnswer(aResponse); });
+    ExchangeCode(std::move(request),
+                 [this](const TVendorHttpResponse& aResponse) { TokenAnswer(aResponse); });
 }
 
 void TWizardStepDataSourceSettingsExactOnlineFrame::TokenAnswer(const TVendorHttpResponse& aResponse) {
@@ -194,11 +202,11 @@ void TWizardStepDataSourceSettingsExactOnlineFrame::TokenAnswer(const TVendorHtt
         ShowState(QStringLiteral("Unable to use authorization code to retrieve tokens"), false);
     }
     if (mAccessToken.isEmpty()) {
-        ShowStateAt(Translate(QStringLiteral("Unable to connect. Please check your username/password")), false,
-                    kStatePoint);
+        ShowStateAt(Translate(QStringLiteral("Unable to connect. Please check your username/password")),
+                    false, kStatePoint);
     } else {
-        ShowStateAt(TranslateWithHeader(QStringLiteral("$Application connection token received succesfully")), false,
-                    kStatePoint);
+        ShowStateAt(TranslateWithHeader(QStringLiteral("$Application connection token received succesfully")),
+                    false, kStatePoint);
         RequestDatasourceInfo(kDivisions);
     }
     StateChanged();
@@ -216,12 +224,14 @@ QStringList TWizardStepDataSourceSettingsExactOnlineFrame::TickedDivisions() con
 
 void TWizardStepDataSourceSettingsExactOnlineFrame::ReadDivisions(const TJsonValue* aInfoResult) {
     ShowStateAt(QString(), false, QPoint(12, 333));
-    const TJsonValue* result = aInfoResult && aInfoResult->isObject() ? aInfoResult->member(u"Result") : nullptr;
+    const TJsonValue* result =
+        aInfoResult && aInfoResult->isObject() ? aInfoResult->member(u"Result") : nullptr;
     if (!result || !result->isArray())
         return;
     // The user's ticks carry over to a new list of as many divisions (a second sign-in to the same
     // account); a first list, or another one, starts with every division ticked.
-    const QStringList before = static_cast<size_t>(result->size()) == mDivisions.size() ? TickedDivisions() : QStringList();
+    const QStringList before =
+        static_cast<size_t>(result->size()) == mDivisions.size() ? TickedDivisions() : QStringList();
     mDivisions.clear();
     for (const TJsonValue& element : result->items())
         mDivisions.push_back({ReadJsonString(element, u"Name"), ReadJsonString(element, u"Division")});

@@ -41,7 +41,8 @@ public:
     void Initialize() override;
     bool GetReadyToProceed() const override;
     void DatasourceRequestInfoResponse(const QString& aFailReason, const TJsonValue* aInfoResult) override;
-    void ApplyReturnedDatasourceSettings(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) override;
+    void ApplyReturnedDatasourceSettings(
+        const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) override;
     TVoxidra2014CommunicationIdentifierValueRecordArray GetDatasourceSettings() const override;
     void SetDatasourceSettings(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) override;
 

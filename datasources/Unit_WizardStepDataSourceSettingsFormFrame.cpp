@@ -31,8 +31,8 @@ TSettingsForm WithEdits(TSettingsForm aForm, int aLeft, int aWidth) {
     return aForm;
 }
 
-TSettingsForm Message(const char* aIdentifier, const char* aName, const char* aText, int aTop, bool aTranslated,
-                      int aStatusTop) {
+TSettingsForm Message(const char* aIdentifier, const char* aName, const char* aText, int aTop,
+                      bool aTranslated, int aStatusTop) {
     TSettingsForm form;
     form.mIdentifier = aIdentifier;
     form.mMessageName = aName;
@@ -71,6 +71,8 @@ const I kDomain{"Domain", "Domain", "Domain"};
 const I kApiKey{"ApiKey", "ApiKey", "API key", I::kMasked};
 const I kApiSecret{"ApiSecret", "ApiSecret", "API secret", I::kMasked};
 
+// One form a statement, laid out by hand so that each form reads as its fields.
+// clang-format off
 const std::vector<TSettingsForm>& Forms() {
     static const std::vector<TSettingsForm> forms = [] {
         std::vector<TSettingsForm> list;
@@ -338,6 +340,7 @@ const std::vector<TSettingsForm>& Forms() {
                                true, 100));
         return list;
     }();
+    // clang-format on
     return forms;
 }
 
@@ -394,11 +397,9 @@ const TSettingsForm* TWizardStepDataSourceSettingsFormFrame::FindForm(const QStr
     return nullptr;
 }
 
-TWizardStepDataSourceSettingsFormFrame::TWizardStepDataSourceSettingsFormFrame(QWidget* aOwner,
-                                                                               const QString& aDatasourceIdentifier,
-                                                                               const QString& aDatasourceHeader,
-                                                                               const TSettingsForm& aForm,
-                                                                               const QString& aConfiguredValue)
+TWizardStepDataSourceSettingsFormFrame::TWizardStepDataSourceSettingsFormFrame(
+    QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader,
+    const TSettingsForm& aForm, const QString& aConfiguredValue)
     : TWizardStepDataSourceSettingsFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader)
     , mForm(aForm)
     , mConfiguredValue(aConfiguredValue) {
@@ -493,7 +494,8 @@ void TWizardStepDataSourceSettingsFormFrame::ApplyStaticLanguage() {
         if (input.mFlags & I::kTranslatedEntries) {
             auto* choice = static_cast<QComboBox*>(mControls[i].mControl);
             for (size_t entry = 0; entry < input.mEntries.size(); ++entry)
-                choice->setItemText(static_cast<int>(entry), Translate(QString::fromLatin1(input.mEntries[entry].first)));
+                choice->setItemText(static_cast<int>(entry),
+                                    Translate(QString::fromLatin1(input.mEntries[entry].first)));
         }
     }
     if (mMessage && mForm.mMessageTranslated)
@@ -528,7 +530,8 @@ bool TWizardStepDataSourceSettingsFormFrame::GetReadyToProceed() const {
     return !hasChecks || anyChecked;
 }
 
-TVoxidra2014CommunicationIdentifierValueRecordArray TWizardStepDataSourceSettingsFormFrame::GetDatasourceSettings() const {
+TVoxidra2014CommunicationIdentifierValueRecordArray
+TWizardStepDataSourceSettingsFormFrame::GetDatasourceSettings() const {
     TVoxidra2014CommunicationIdentifierValueRecordArray settings;
     if (mForm.mConfiguredKey)
         settings.push_back({QString::fromLatin1(mForm.mConfiguredKey), mConfiguredValue});
@@ -541,9 +544,10 @@ TVoxidra2014CommunicationIdentifierValueRecordArray TWizardStepDataSourceSetting
             break;
         case I::eChoice: {
             const int index = static_cast<const QComboBox*>(mControls[i].mControl)->currentIndex();
-            settings.push_back({key, index >= 0 && index < static_cast<int>(input.mEntries.size())
-                                         ? QString::fromLatin1(input.mEntries[static_cast<size_t>(index)].second)
-                                         : QString()});
+            settings.push_back(
+                {key, index >= 0 && index < static_cast<int>(input.mEntries.size())
+                          ? QString::fromLatin1(input.mEntries[static_cast<size_t>(index)].second)
+                          : QString()});
             break;
         }
         case I::eEdit: {
@@ -566,7 +570,8 @@ void TWizardStepDataSourceSettingsFormFrame::SetDatasourceSettings(
     // A page without inputs keeps nothing of what was stored.
     for (size_t i = 0; i < mControls.size(); ++i) {
         const TSettingsFormInput& input = mForm.mInputs[i];
-        const TVariantValue value = GetIdentifierValue(aSettings, QString::fromLatin1(input.mKey), TVariantValue());
+        const TVariantValue value =
+            GetIdentifierValue(aSettings, QString::fromLatin1(input.mKey), TVariantValue());
         switch (input.mKind) {
         case I::eCheckBox:
             static_cast<QCheckBox*>(mControls[i].mControl)

@@ -6,7 +6,8 @@
 class TWizardStepDataSourceSettingsForthLIVEFrame : public TWizardStepDataSourceSettingsFrame {
     Q_OBJECT
 public:
-    TWizardStepDataSourceSettingsForthLIVEFrame(QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader);
+    TWizardStepDataSourceSettingsForthLIVEFrame(QWidget* aOwner, const QString& aDatasourceIdentifier,
+                                                const QString& aDatasourceHeader);
 
     QLabel* Label_ClientId = nullptr;
     QLineEdit* Edit_ClientId = nullptr;

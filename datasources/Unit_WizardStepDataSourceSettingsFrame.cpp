@@ -24,9 +24,9 @@ THelpDocuments& HelpDocuments() {
 
 QString HelpDocumentsFolder() {
     const QString& folder = HelpDocuments().mFolder;
-    return folder.isEmpty()
-               ? FindFolderIgnoringCase(QCoreApplication::applicationDirPath(), QStringLiteral("applications"))
-               : folder;
+    return folder.isEmpty() ? FindFolderIgnoringCase(QCoreApplication::applicationDirPath(),
+                                                     QStringLiteral("applications"))
+                            : folder;
 }
 
 TOpenHelpDocument HelpDocumentsOpener() {
@@ -74,8 +74,7 @@ TWizardStepDataSourceSettingsFrame::TWizardStepDataSourceSettingsFrame(QWidget* 
 
 TWizardStepDataSourceSettingsFrame::~TWizardStepDataSourceSettingsFrame() = default;
 
-void TWizardStepDataSourceSettingsFrame::SetHelpDocuments(const QString& aFolder,
-                                                          TOpenHelpDocument aOpener) {
+void TWizardStepDataSourceSettingsFrame::SetHelpDocuments(const QString& aFolder, TOpenHelpDocument aOpener) {
     HelpDocuments() = {aFolder, std::move(aOpener)};
 }
 
@@ -94,7 +93,8 @@ void TWizardStepDataSourceSettingsFrame::ShowState(const QString& aText, bool aA
     Label_State->setText(aText);
 }
 
-void TWizardStepDataSourceSettingsFrame::ShowStateAt(const QString& aText, bool aAnimate, const QPoint& aPoint) {
+void TWizardStepDataSourceSettingsFrame::ShowStateAt(const QString& aText, bool aAnimate,
+                                                     const QPoint& aPoint) {
     Label_State->move(aPoint);
     ShowState(aText, aAnimate);
 }
@@ -139,7 +139,8 @@ void TWizardStepDataSourceSettingsFrame::RequestTestData() {
     DatasourceRequestData(mDatasourceIdentifier, mAsyncRequestIdentifier, GetDatasourceSettings(),
                           GetPreviewRowCount());
     if (mCheckingTop >= 0)
-        ShowStateAt(TranslateWithHeader(QStringLiteral("Checking $Application")), true, QPoint(12, mCheckingTop));
+        ShowStateAt(TranslateWithHeader(QStringLiteral("Checking $Application")), true,
+                    QPoint(12, mCheckingTop));
 }
 
 void TWizardStepDataSourceSettingsFrame::RequestDatasourceInfo(const QString& aInfo) {
@@ -203,7 +204,8 @@ void TWizardStepDataSourceSettingsFrame::DatasourceRequestDataResponse(const QSt
     mPreviewFields = std::move(previewFields);
     mPreviewRows = std::move(previewRows);
     TVoxidra2014CommunicationIdentifierValueRecordArray returned;
-    if (const TJsonValue* settings = aDataResult->member(u"DatasourceSettings"); settings && settings->isObject())
+    if (const TJsonValue* settings = aDataResult->member(u"DatasourceSettings");
+        settings && settings->isObject())
         IdentifierValueArrayFromJson(*settings, returned);
     // An answer without settings keeps what the page holds: an empty bag must never replace a token.
     if (!returned.empty())
@@ -218,8 +220,9 @@ void TWizardStepDataSourceSettingsFrame::DatasourceRequestInfoResponse(const QSt
     StateChanged();
 }
 
-QLineEdit* TWizardStepDataSourceSettingsFrame::AddSettingEdit(int aRow, const QString& aName, const QString& aKey,
-                                                              QLabel** aLabel, unsigned aKind) {
+QLineEdit* TWizardStepDataSourceSettingsFrame::AddSettingEdit(int aRow, const QString& aName,
+                                                              const QString& aKey, QLabel** aLabel,
+                                                              unsigned aKind) {
     auto* label = new QLabel(aName, this);
     label->setObjectName(QStringLiteral("Label_") + aName);
     label->setGeometry(12, RowTop(aRow) + 3, kInputLeft - 18, 17);
@@ -235,7 +238,8 @@ QLineEdit* TWizardStepDataSourceSettingsFrame::AddSettingEdit(int aRow, const QS
     return edit;
 }
 
-QComboBox* TWizardStepDataSourceSettingsFrame::AddSettingChoice(int aRow, const QString& aName, QLabel** aLabel) {
+QComboBox* TWizardStepDataSourceSettingsFrame::AddSettingChoice(int aRow, const QString& aName,
+                                                                QLabel** aLabel) {
     auto* label = new QLabel(aName, this);
     label->setObjectName(QStringLiteral("Label_") + aName);
     label->setGeometry(12, RowTop(aRow) + 3, kInputLeft - 18, 17);
@@ -257,7 +261,8 @@ bool TWizardStepDataSourceSettingsFrame::GetReadyToProceed() const {
     });
 }
 
-TVoxidra2014CommunicationIdentifierValueRecordArray TWizardStepDataSourceSettingsFrame::GetDatasourceSettings() const {
+TVoxidra2014CommunicationIdentifierValueRecordArray
+TWizardStepDataSourceSettingsFrame::GetDatasourceSettings() const {
     TVoxidra2014CommunicationIdentifierValueRecordArray settings;
     for (const TSettingEdit& setting : mSettingEdits)
         settings.push_back({setting.mKey, setting.mEdit->text()});
@@ -274,7 +279,8 @@ void TWizardStepDataSourceSettingsFrame::SetDatasourceSettings(
 }
 
 bool TWizardStepDataSourceSettingsFrame::AllFilled(std::initializer_list<const QLineEdit*> aEdits) {
-    return std::all_of(aEdits.begin(), aEdits.end(), [](const QLineEdit* aEdit) { return !aEdit->text().isEmpty(); });
+    return std::all_of(aEdits.begin(), aEdits.end(),
+                       [](const QLineEdit* aEdit) { return !aEdit->text().isEmpty(); });
 }
 
 QString TWizardStepDataSourceSettingsFrame::SettingText(

@@ -36,13 +36,19 @@ public:
 
     const QString& DatasourceIdentifier() const { return mDatasourceIdentifier; }
     const QString& DatasourceHeader() const { return mDatasourceHeader; }
-    TVoxidra2014CommunicationIdentifierValueRecordArray DatasourceSettings() const { return GetDatasourceSettings(); }
+    TVoxidra2014CommunicationIdentifierValueRecordArray DatasourceSettings() const {
+        return GetDatasourceSettings();
+    }
     TDataSourceSettingsFrameStateEnum State() const { return mState; }
     void SetState(TDataSourceSettingsFrameStateEnum aValue) { mState = aValue; }
     // Copies of the last successful preview: field descriptions and rows of cell texts.
-    TVoxidra2014CommunicationReplicatorDatasourceFieldArray PreviewFields() const { return GetPreviewFields(); }
+    TVoxidra2014CommunicationReplicatorDatasourceFieldArray PreviewFields() const {
+        return GetPreviewFields();
+    }
     std::vector<QStringList> PreviewRows() const { return GetPreviewRows(); }
-    TVoxidra2014CommunicationReplicatorDatasourceFieldArray GetPreviewFields() const { return mPreviewFields; }
+    TVoxidra2014CommunicationReplicatorDatasourceFieldArray GetPreviewFields() const {
+        return mPreviewFields;
+    }
     std::vector<QStringList> GetPreviewRows() const { return mPreviewRows; }
     void SetOnDatasourceClear(TNotifyEvent aEvent) { mDatasourceClearEvent = std::move(aEvent); }
 
@@ -76,7 +82,8 @@ public:
     virtual void RequestDatasourceInfo(const QString& aInfo);
     virtual int GetPreviewRowCount() const { return 50; }
     // Settings a preview answer brought back (refreshed tokens, for instance); only called with some.
-    virtual void ApplyReturnedDatasourceSettings(const TVoxidra2014CommunicationIdentifierValueRecordArray&) {}
+    virtual void ApplyReturnedDatasourceSettings(const TVoxidra2014CommunicationIdentifierValueRecordArray&) {
+    }
     virtual QString GetSuccessText();
     virtual int GetStateLabelTop() const;
     // The page's inputs under their keys, texts as typed, in the order they were added (empty for a

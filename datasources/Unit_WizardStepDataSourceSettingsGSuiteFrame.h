@@ -9,10 +9,10 @@ class TWizardStepDataSourceSettingsGSuiteFrame : public TWizardStepDataSourceSet
     Q_OBJECT
 public:
     TWizardStepDataSourceSettingsGSuiteFrame(QWidget* aOwner, const QString& aDatasourceIdentifier,
-                                             const QString& aDatasourceHeader, const QString& aAuthorizationUrl,
-                                             const QString& aTokenUrl, const QString& aClientId,
-                                             const QString& aClientSecret, const QString& aScope,
-                                             const QString& aRedirectUrl);
+                                             const QString& aDatasourceHeader,
+                                             const QString& aAuthorizationUrl, const QString& aTokenUrl,
+                                             const QString& aClientId, const QString& aClientSecret,
+                                             const QString& aScope, const QString& aRedirectUrl);
 
 protected:
     bool OpenAuthorizationAddress(const QString& aUrl) override;

@@ -10,16 +10,16 @@ TWizardStepDataSourceSettingsInfusionSoftFrame::TWizardStepDataSourceSettingsInf
                                                       QStringLiteral("InfusionSoft"), 3, 54) {}
 
 QString TWizardStepDataSourceSettingsInfusionSoftFrame::RedirectAddress() {
-    return QStringLiteral("https://") + VendorHost(QStringLiteral("VoxidraWebSite"), QStringLiteral("www.voxidra.com")) +
+    return QStringLiteral("https://") +
+           VendorHost(QStringLiteral("VoxidraWebSite"), QStringLiteral("www.voxidra.com")) +
            QStringLiteral("/webapi/oauth2");
 }
 
 QString TWizardStepDataSourceSettingsInfusionSoftFrame::AuthorizationUrl() {
     return QStringLiteral("https://") +
            VendorHost(QStringLiteral("InfusionSoftAccounts"), QStringLiteral("accounts.infusionsoft.com")) +
-           QStringLiteral("/app/oauth/authorize?client_id=") + ClientId() +
-           QStringLiteral("&redirect_uri=") + PercentEncode(RedirectAddress()) +
-           QStringLiteral("&scope=full&response_type=code");
+           QStringLiteral("/app/oauth/authorize?client_id=") + ClientId() + QStringLiteral("&redirect_uri=") +
+           PercentEncode(RedirectAddress()) + QStringLiteral("&scope=full&response_type=code");
 }
 
 bool TWizardStepDataSourceSettingsInfusionSoftFrame::IsRedirect(const QString& aURL) const {
@@ -46,7 +46,8 @@ bool TWizardStepDataSourceSettingsInfusionSoftFrame::TakeRedirect(const QString&
 
 TVendorHttpRequest TWizardStepDataSourceSettingsInfusionSoftFrame::TokenRequest(const QString& aCode) const {
     TVendorHttpRequest request = TVendorHttpRequest::PostForm(
-        QStringLiteral("https://") + VendorHost(QStringLiteral("InfusionSoftApi"), QStringLiteral("api.infusionsoft.com")) +
+        QStringLiteral("https://") +
+            VendorHost(QStringLiteral("InfusionSoftApi"), QStringLiteral("api.infusionsoft.com")) +
             QStringLiteral("/token"),
         FormEncode({{QStringLiteral("client_id"), ClientId()},
                     {QStringLiteral("client_secret"), ClientSecret()},

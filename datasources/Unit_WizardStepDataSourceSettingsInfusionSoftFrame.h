@@ -4,7 +4,8 @@
 
 // InfusionSoft: the sign-in in the program's browser, redirected to the service's web site; the
 // account's domain comes with the code, in the granted scope.
-class TWizardStepDataSourceSettingsInfusionSoftFrame : public TWizardStepDataSourceSettingsBrowserSignInFrame {
+class TWizardStepDataSourceSettingsInfusionSoftFrame
+    : public TWizardStepDataSourceSettingsBrowserSignInFrame {
     Q_OBJECT
 public:
     TWizardStepDataSourceSettingsInfusionSoftFrame(QWidget* aOwner, const QString& aDatasourceIdentifier,
@@ -12,7 +13,8 @@ public:
 
     bool GetReadyToProceed() const override;
     TVoxidra2014CommunicationIdentifierValueRecordArray GetDatasourceSettings() const override;
-    void ApplyReturnedDatasourceSettings(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) override;
+    void ApplyReturnedDatasourceSettings(
+        const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) override;
 
     const QString& Domain() const { return mDomain; }
     // "https://", the service's web-site host, "/webapi/oauth2".

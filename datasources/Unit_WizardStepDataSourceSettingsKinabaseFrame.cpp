@@ -17,10 +17,12 @@ TWizardStepDataSourceSettingsKinabaseFrame::TWizardStepDataSourceSettingsKinabas
     QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader)
     : TWizardStepDataSourceSettingsFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader) {
     Edit_AppId = AddSettingEdit(0, QStringLiteral("AppId"), QStringLiteral("AppID"), &Label_AppId);
-    Edit_Secret = AddSettingEdit(1, QStringLiteral("Secret"), QStringLiteral("Secret"), &Label_Secret, eSettingMasked);
+    Edit_Secret =
+        AddSettingEdit(1, QStringLiteral("Secret"), QStringLiteral("Secret"), &Label_Secret, eSettingMasked);
     ComboBox_Collections = AddSettingChoice(2, QStringLiteral("Collections"), &Label_Collection);
     Label_Collection->setObjectName(QStringLiteral("Label_Collection"));
-    connect(ComboBox_Collections, &QComboBox::currentIndexChanged, this, [this] { ComboBox_CollectionsChange(); });
+    connect(ComboBox_Collections, &QComboBox::currentIndexChanged, this,
+            [this] { ComboBox_CollectionsChange(); });
     Button_GetAvailableCollections = new QPushButton(QStringLiteral("Get available collections"), this);
     Button_GetAvailableCollections->setObjectName(QStringLiteral("Button_GetAvailableCollections"));
     Button_GetAvailableCollections->setGeometry(kInputLeft + 287, RowTop(2) - 1, 180, 25);
@@ -92,16 +94,17 @@ void TWizardStepDataSourceSettingsKinabaseFrame::FillCollections(const TJsonValu
             const QString caption = ReadJsonString(collection, u"Caption");
             const int32_t count = ReadJsonInteger(collection, u"Count", -1);
             mCollections << slug;
-            ComboBox_Collections->addItem(
-                count < 0 ? caption : caption + QStringLiteral(" (") + QString::number(count) + QStringLiteral(" items)"));
+            ComboBox_Collections->addItem(count < 0 ? caption
+                                                    : caption + QStringLiteral(" (") +
+                                                          QString::number(count) + QStringLiteral(" items)"));
         }
     }
     if (ComboBox_Collections->count() > 0)
         ComboBox_Collections->setCurrentIndex(0);
 }
 
-void TWizardStepDataSourceSettingsKinabaseFrame::DatasourceRequestInfoResponse(const QString& aFailReason,
-                                                                              const TJsonValue* aInfoResult) {
+void TWizardStepDataSourceSettingsKinabaseFrame::DatasourceRequestInfoResponse(
+    const QString& aFailReason, const TJsonValue* aInfoResult) {
     if (WaitingForInfo() == kCollections) {
         ComboBox_Collections->clear();
         mCollections.clear();
@@ -113,7 +116,8 @@ void TWizardStepDataSourceSettingsKinabaseFrame::DatasourceRequestInfoResponse(c
             FillCollections(*aInfoResult);
             StateChanged();
         } else {
-            ShowStateAt(Translate(QStringLiteral("An error occurred while executing this request")), false, statusAt);
+            ShowStateAt(Translate(QStringLiteral("An error occurred while executing this request")), false,
+                        statusAt);
             StateChanged();
         }
     }

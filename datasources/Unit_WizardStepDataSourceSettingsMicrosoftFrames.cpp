@@ -16,7 +16,8 @@ namespace {
 const QString kBusinessCentralWebClient = QStringLiteral("https://businesscentral.dynamics.com/");
 
 QString BusinessCentralApi() {
-    return VendorHost(QStringLiteral("BusinessCentralApi"), QStringLiteral("https://api.businesscentral.dynamics.com"));
+    return VendorHost(QStringLiteral("BusinessCentralApi"),
+                      QStringLiteral("https://api.businesscentral.dynamics.com"));
 }
 QString GraphResource() {
     return VendorHost(QStringLiteral("MicrosoftGraph"), QStringLiteral("https://graph.microsoft.com"));
@@ -25,7 +26,8 @@ QString DynamicsDomain() {
     return VendorHost(QStringLiteral("DynamicsOnlineDomain"), QStringLiteral("dynamics.com"));
 }
 QString MicrosoftLogin() {
-    return QStringLiteral("https://") + VendorHost(QStringLiteral("MicrosoftLogin"), QStringLiteral("login.microsoftonline.com"));
+    return QStringLiteral("https://") +
+           VendorHost(QStringLiteral("MicrosoftLogin"), QStringLiteral("login.microsoftonline.com"));
 }
 
 } // namespace
@@ -64,27 +66,31 @@ QString TWizardStepDataSourceSettingsMicrosoftFrame::ClientId() {
 QString TWizardStepDataSourceSettingsMicrosoftFrame::MicrosoftAddress(const QString& aTail) {
     if (!Configured(ClientId()) || !Configured(BuildSecret(QStringLiteral("Microsoft.ClientSecret"))))
         return QString();
-    return MicrosoftLogin() + QStringLiteral("/common/oauth2/v2.0/authorize?client_id=") + PercentEncode(ClientId()) +
-           QStringLiteral("&redirect_uri=") + PercentEncode(OAuthRelayRedirectUrl()) + aTail;
+    return MicrosoftLogin() + QStringLiteral("/common/oauth2/v2.0/authorize?client_id=") +
+           PercentEncode(ClientId()) + QStringLiteral("&redirect_uri=") +
+           PercentEncode(OAuthRelayRedirectUrl()) + aTail;
 }
 
 std::optional<TVendorHttpRequest> TWizardStepDataSourceSettingsMicrosoftFrame::TokenRequest(
     const QString& aCode, const TOAUTHPollingThreadCodeReceivedMessageRecord&) {
-    return TokenForm(MicrosoftLogin() + QStringLiteral("/common/oauth2/v2.0/token"),
-                     {{QStringLiteral("client_id"), ClientId()},
-                      {QStringLiteral("client_secret"), BuildSecret(QStringLiteral("Microsoft.ClientSecret"))},
-                      {QStringLiteral("redirect_uri"), OAuthRelayRedirectUrl()},
-                      {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
-                      {QStringLiteral("code"), aCode}});
+    return TokenForm(
+        MicrosoftLogin() + QStringLiteral("/common/oauth2/v2.0/token"),
+        {{QStringLiteral("client_id"), ClientId()},
+         {QStringLiteral("client_secret"), BuildSecret(QStringLiteral("Microsoft.ClientSecret"))},
+         {QStringLiteral("redirect_uri"), OAuthRelayRedirectUrl()},
+         {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
+         {QStringLiteral("code"), aCode}});
 }
 
 // --- Business Central ---------------------------------------------------------------------------------
 
 TWizardStepDataSourceSettingsBusinessCentralFrame::TWizardStepDataSourceSettingsBusinessCentralFrame(
     QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader)
-    : TWizardStepDataSourceSettingsMicrosoftFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader,
-                                                  {QPoint(12, 85), 120, 120, QStringLiteral("Business Central")}) {
-    Edit_PopupDomain = AddSettingEdit(0, QStringLiteral("PopupDomain"), QStringLiteral("PopUpUrlBase"), &Label_PopupDomain);
+    : TWizardStepDataSourceSettingsMicrosoftFrame(
+          aOwner, aDatasourceIdentifier, aDatasourceHeader,
+          {QPoint(12, 85), 120, 120, QStringLiteral("Business Central")}) {
+    Edit_PopupDomain =
+        AddSettingEdit(0, QStringLiteral("PopupDomain"), QStringLiteral("PopUpUrlBase"), &Label_PopupDomain);
     Label_PopupDomain->setText(QStringLiteral("Popup domain"));
     Edit_PopupDomain->setText(kBusinessCentralWebClient);
     Edit_PopupDomain->setToolTip(kBusinessCentralWebClient);
@@ -102,8 +108,8 @@ void TWizardStepDataSourceSettingsBusinessCentralFrame::SettingEditChanged() {
 
 QString TWizardStepDataSourceSettingsBusinessCentralFrame::AuthorizationAddress(const QString& aState) {
     return MicrosoftAddress(QStringLiteral("&state=") + aState +
-                                        QStringLiteral("&response_type=code&response_mode=query&scope=offline_access+") +
-                                        BusinessCentralApi() + QStringLiteral("/user_impersonation"));
+                            QStringLiteral("&response_type=code&response_mode=query&scope=offline_access+") +
+                            BusinessCentralApi() + QStringLiteral("/user_impersonation"));
 }
 
 bool TWizardStepDataSourceSettingsBusinessCentralFrame::GetReadyToProceed() const {
@@ -122,17 +128,21 @@ void TWizardStepDataSourceSettingsBusinessCentralFrame::SetDatasourceSettings(
     const bool stored = std::any_of(aSettings.begin(), aSettings.end(), [](const auto& aSetting) {
         return aSetting.Identifier == QLatin1String("PopUpUrlBase");
     });
-    Edit_PopupDomain->setText(stored ? SettingText(aSettings, QStringLiteral("PopUpUrlBase")) : kBusinessCentralWebClient);
+    Edit_PopupDomain->setText(stored ? SettingText(aSettings, QStringLiteral("PopUpUrlBase"))
+                                     : kBusinessCentralWebClient);
     StateChanged();
 }
 
 // --- Dynamics online ----------------------------------------------------------------------------------
 
-TWizardStepDataSourceSettingsMicrosoftDynamicsOnlineFrame::TWizardStepDataSourceSettingsMicrosoftDynamicsOnlineFrame(
-    QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader)
+TWizardStepDataSourceSettingsMicrosoftDynamicsOnlineFrame::
+    TWizardStepDataSourceSettingsMicrosoftDynamicsOnlineFrame(QWidget* aOwner,
+                                                              const QString& aDatasourceIdentifier,
+                                                              const QString& aDatasourceHeader)
     : TWizardStepDataSourceSettingsMicrosoftFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader,
                                                   {QPoint(12, 85), 131, 118, QStringLiteral("Dynamics")}) {
-    Edit_ServiceUrl = AddSettingEdit(0, QStringLiteral("ServiceUrl"), QStringLiteral("ServiceUrl"), &Label_ServiceUrl);
+    Edit_ServiceUrl =
+        AddSettingEdit(0, QStringLiteral("ServiceUrl"), QStringLiteral("ServiceUrl"), &Label_ServiceUrl);
     Label_ServiceUrl->setText(QStringLiteral("Service URL"));
     Edit_ServiceUrl->setPlaceholderText(QStringLiteral("https://*****.crm.") + DynamicsDomain());
     Button_Connect->setEnabled(false);
@@ -148,15 +158,16 @@ void TWizardStepDataSourceSettingsMicrosoftDynamicsOnlineFrame::SettingEditChang
     StateChanged();
 }
 
-QString TWizardStepDataSourceSettingsMicrosoftDynamicsOnlineFrame::AuthorizationAddress(const QString& aState) {
+QString
+TWizardStepDataSourceSettingsMicrosoftDynamicsOnlineFrame::AuthorizationAddress(const QString& aState) {
     const QString service = DynamicsServiceUrl(Edit_ServiceUrl->text());
     if (!IsDynamicsServiceUrl(service))
         return QString();
     // The address ends in "/", so two slashes stand before user_impersonation, as Microsoft has always
     // been sent them.
     return MicrosoftAddress(QStringLiteral("&scope=offline_access+") + service +
-                                        QStringLiteral("/user_impersonation&state=") + aState +
-                                        QStringLiteral("&response_type=code&response_mode=query&prompt=login"));
+                            QStringLiteral("/user_impersonation&state=") + aState +
+                            QStringLiteral("&response_type=code&response_mode=query&prompt=login"));
 }
 
 bool TWizardStepDataSourceSettingsMicrosoftDynamicsOnlineFrame::GetReadyToProceed() const {
@@ -186,9 +197,9 @@ TWizardStepDataSourceSettingsOfficeFrame::TWizardStepDataSourceSettingsOfficeFra
 QString TWizardStepDataSourceSettingsOfficeFrame::AuthorizationAddress(const QString& aState) {
     const QString graph = GraphResource();
     return MicrosoftAddress(QStringLiteral("&state=") + aState +
-                                        QStringLiteral("&response_type=code&response_mode=query&scope=") + graph +
-                                        QStringLiteral("/contacts.read+") + graph +
-                                        QStringLiteral("/user.read+offline_access"));
+                            QStringLiteral("&response_type=code&response_mode=query&scope=") + graph +
+                            QStringLiteral("/contacts.read+") + graph +
+                            QStringLiteral("/user.read+offline_access"));
 }
 
 bool TWizardStepDataSourceSettingsOfficeFrame::ReadTokenAnswer(const TVendorHttpResponse& aResponse) {
@@ -206,7 +217,8 @@ bool TWizardStepDataSourceSettingsOfficeFrame::GetReadyToProceed() const {
     return !mAccessToken.isEmpty() || !mRefreshToken.isEmpty();
 }
 
-TVoxidra2014CommunicationIdentifierValueRecordArray TWizardStepDataSourceSettingsOfficeFrame::GetDatasourceSettings() const {
+TVoxidra2014CommunicationIdentifierValueRecordArray
+TWizardStepDataSourceSettingsOfficeFrame::GetDatasourceSettings() const {
     return {{QStringLiteral("RefreshToken"), mRefreshToken}, {QStringLiteral("AccessToken"), mAccessToken}};
 }
 

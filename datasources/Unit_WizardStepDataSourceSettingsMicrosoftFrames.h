@@ -14,8 +14,8 @@ public:
 protected:
     // The sign-in address with the client and the redirect, then aTail (state, scope, response type).
     QString MicrosoftAddress(const QString& aTail);
-    std::optional<TVendorHttpRequest> TokenRequest(const QString& aCode,
-                                                   const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
+    std::optional<TVendorHttpRequest>
+    TokenRequest(const QString& aCode, const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
     static QString ClientId();
 };
 
@@ -38,10 +38,12 @@ protected:
     QString AuthorizationAddress(const QString& aState) override;
 };
 
-class TWizardStepDataSourceSettingsMicrosoftDynamicsOnlineFrame : public TWizardStepDataSourceSettingsMicrosoftFrame {
+class TWizardStepDataSourceSettingsMicrosoftDynamicsOnlineFrame
+    : public TWizardStepDataSourceSettingsMicrosoftFrame {
     Q_OBJECT
 public:
-    TWizardStepDataSourceSettingsMicrosoftDynamicsOnlineFrame(QWidget* aOwner, const QString& aDatasourceIdentifier,
+    TWizardStepDataSourceSettingsMicrosoftDynamicsOnlineFrame(QWidget* aOwner,
+                                                              const QString& aDatasourceIdentifier,
                                                               const QString& aDatasourceHeader);
 
     QLabel* Label_ServiceUrl = nullptr;

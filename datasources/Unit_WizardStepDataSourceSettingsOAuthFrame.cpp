@@ -12,8 +12,8 @@ TWizardStepDataSourceSettingsOAuthFrame::TWizardStepDataSourceSettingsOAuthFrame
     QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader,
     const QString& aAuthorizationUrl, const QString& aTokenUrl, const QString& aClientId,
     const QString& aClientSecret, const QString& aScope, const QString& aRedirectUrl)
-    : TWizardStepDataSourceSettingsRelaySignInFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader, QPoint(12, 43),
-                                                    QPoint(146, 48), kStatePoint)
+    : TWizardStepDataSourceSettingsRelaySignInFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader,
+                                                    QPoint(12, 43), QPoint(146, 48), kStatePoint)
     , mAuthorizationUrl(aAuthorizationUrl)
     , mTokenUrl(aTokenUrl)
     , mClientId(aClientId)
@@ -25,7 +25,7 @@ TWizardStepDataSourceSettingsOAuthFrame::TWizardStepDataSourceSettingsOAuthFrame
 }
 
 void TWizardStepDataSourceSettingsOAuthFrame::AddStaticDatasourceSetting(const QString& aIdentifier,
-                                                                        const QString& aValue) {
+                                                                         const QString& aValue) {
     for (auto& [name, value] : mStaticDatasourceSettings) {
         if (name == aIdentifier) {
             value = aValue;
@@ -42,17 +42,20 @@ void TWizardStepDataSourceSettingsOAuthFrame::Button_ConnectClick() {
     mRefreshToken.clear();
     if (mClientId.isEmpty() || mClientSecret.isEmpty()) {
         // A build without the registered application's values cannot sign in anywhere.
-        ShowStateText(TranslateWithHeader(QStringLiteral("Sign-in to $Application is not configured in this version")));
+        ShowStateText(
+            TranslateWithHeader(QStringLiteral("Sign-in to $Application is not configured in this version")));
     } else {
-        StartWaiting(AuthorizationAddress(state), [this](const QString& aUrl) { return OpenAuthorizationAddress(aUrl); });
+        StartWaiting(AuthorizationAddress(state),
+                     [this](const QString& aUrl) { return OpenAuthorizationAddress(aUrl); });
     }
     StateChanged();
 }
 
 QString TWizardStepDataSourceSettingsOAuthFrame::AuthorizationAddress(const QString& aState) const {
-    QString address = mAuthorizationUrl + QStringLiteral("?client_id=") + mClientId + QStringLiteral("&redirect_uri=") +
-                      PercentEncode(mRedirectUrl) + QStringLiteral("&state=") + aState +
-                      QStringLiteral("&response_type=code") + mExtraParams;
+    QString address = mAuthorizationUrl + QStringLiteral("?client_id=") + mClientId +
+                      QStringLiteral("&redirect_uri=") + PercentEncode(mRedirectUrl) +
+                      QStringLiteral("&state=") + aState + QStringLiteral("&response_type=code") +
+                      mExtraParams;
     // The scope is in its final form already.
     if (!mScope.isEmpty())
         address += QStringLiteral("&scope=") + mScope;
@@ -67,19 +70,22 @@ QString TWizardStepDataSourceSettingsOAuthFrame::TokenUrl(const QString&) {
     return mTokenUrl;
 }
 
-void TWizardStepDataSourceSettingsOAuthFrame::CodeReceived(const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) {
+void TWizardStepDataSourceSettingsOAuthFrame::CodeReceived(
+    const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) {
     if (aRecord.Code.isEmpty()) {
         ShowResult();
         return;
     }
     TVendorHttpRequest request = TVendorHttpRequest::PostForm(
-        TokenUrl(aRecord.ResponseUrl), FormEncode({{QStringLiteral("client_id"), mClientId},
-                                                   {QStringLiteral("client_secret"), mClientSecret},
-                                                   {QStringLiteral("redirect_uri"), mRedirectUrl},
-                                                   {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
-                                                   {QStringLiteral("code"), aRecord.Code}}));
+        TokenUrl(aRecord.ResponseUrl),
+        FormEncode({{QStringLiteral("client_id"), mClientId},
+                    {QStringLiteral("client_secret"), mClientSecret},
+                    {QStringLiteral("redirect_uri"), mRedirectUrl},
+                    {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
+                    {QStringLiteral("code"), aRecord.Code}}));
     request.mAccept = "application/json";
-    ExchangeCode(std::move(request), [this](const TVendorHttpResponse& aResponse) { TokenAnswer(aResponse); });
+    ExchangeCode(std::move(request),
+                 [this](const TVendorHttpResponse& aResponse) { TokenAnswer(aResponse); });
 }
 
 void TWizardStepDataSourceSettingsOAuthFrame::TokenAnswer(const TVendorHttpResponse& aResponse) {
@@ -93,7 +99,8 @@ void TWizardStepDataSourceSettingsOAuthFrame::TokenAnswer(const TVendorHttpRespo
 
 void TWizardStepDataSourceSettingsOAuthFrame::ShowResult() {
     if (!mAccessToken.isEmpty()) {
-        ShowStateText(TranslateWithHeader(QStringLiteral("$Application connection token received succesfully")));
+        ShowStateText(
+            TranslateWithHeader(QStringLiteral("$Application connection token received succesfully")));
         if (ReadyToProceed()) {
             // The test read starts now with the access token; the integration keeps the refresh
             // token only.

@@ -14,10 +14,10 @@ class TWizardStepDataSourceSettingsOAuthFrame : public TWizardStepDataSourceSett
     Q_OBJECT
 public:
     TWizardStepDataSourceSettingsOAuthFrame(QWidget* aOwner, const QString& aDatasourceIdentifier,
-                                            const QString& aDatasourceHeader, const QString& aAuthorizationUrl,
-                                            const QString& aTokenUrl, const QString& aClientId,
-                                            const QString& aClientSecret, const QString& aScope,
-                                            const QString& aRedirectUrl);
+                                            const QString& aDatasourceHeader,
+                                            const QString& aAuthorizationUrl, const QString& aTokenUrl,
+                                            const QString& aClientId, const QString& aClientSecret,
+                                            const QString& aScope, const QString& aRedirectUrl);
 
     // Further query text for the authorisation address, appended as it is.
     void SetExtraParams(const QString& aValue) { mExtraParams = aValue; }

@@ -6,7 +6,8 @@
 
 namespace {
 QString ApiBase() {
-    return QStringLiteral("https://") + VendorHost(QStringLiteral("OutreachApi"), QStringLiteral("api.outreach.io"));
+    return QStringLiteral("https://") +
+           VendorHost(QStringLiteral("OutreachApi"), QStringLiteral("api.outreach.io"));
 }
 } // namespace
 
@@ -64,7 +65,8 @@ bool TWizardStepDataSourceSettingsOutreachFrame::GetReadyToProceed() const {
     return !mAccessToken.isEmpty() && !mRefreshToken.isEmpty() && !mDomain.isEmpty();
 }
 
-TVoxidra2014CommunicationIdentifierValueRecordArray TWizardStepDataSourceSettingsOutreachFrame::GetDatasourceSettings() const {
+TVoxidra2014CommunicationIdentifierValueRecordArray
+TWizardStepDataSourceSettingsOutreachFrame::GetDatasourceSettings() const {
     return {{QStringLiteral("AccessToken"), mAccessToken},
             {QStringLiteral("RefreshToken"), mRefreshToken},
             {QStringLiteral("Domain"), mDomain}};
@@ -73,9 +75,8 @@ TVoxidra2014CommunicationIdentifierValueRecordArray TWizardStepDataSourceSetting
 QString DomainFromOutreachAccessToken(const QString& aAccessToken) {
     const QByteArray token = aAccessToken.toLatin1();
     const QList<QByteArray> parts = token.split('.');
-    QByteArray decoded = parts.size() == 3
-                             ? QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding)
-                             : QByteArray::fromBase64(token);
+    QByteArray decoded = parts.size() == 3 ? QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding)
+                                           : QByteArray::fromBase64(token);
     // Read as a zero-terminated text, as the Windows version did.
     if (const qsizetype zero = decoded.indexOf('\0'); zero >= 0)
         decoded.truncate(zero);

@@ -13,13 +13,14 @@
 
 namespace {
 
-const QString kAdsolutScope =
-    QStringLiteral("IDLang WK.GraphAPI.User openid offline_access WK.BE.Documents WK.BE.Administrations WK.BE.ERP "
-                   "WK.BE.ERP.Base WK.BE.ERP.Base.Read WK.BE.ERP.Read WK.BE.ERP.Webshop WK.BE.ERP.Customer WK.BE.ERP.Beta "
-                   "profile");
+const QString kAdsolutScope = QStringLiteral(
+    "IDLang WK.GraphAPI.User openid offline_access WK.BE.Documents WK.BE.Administrations WK.BE.ERP "
+    "WK.BE.ERP.Base WK.BE.ERP.Base.Read WK.BE.ERP.Read WK.BE.ERP.Webshop WK.BE.ERP.Customer WK.BE.ERP.Beta "
+    "profile");
 
 QString AdsolutLogin() {
-    return QStringLiteral("https://") + VendorHost(QStringLiteral("AdsolutLogin"), QStringLiteral("login.wolterskluwer.eu"));
+    return QStringLiteral("https://") +
+           VendorHost(QStringLiteral("AdsolutLogin"), QStringLiteral("login.wolterskluwer.eu"));
 }
 
 QString ServiceNowSuffix() {
@@ -40,7 +41,8 @@ const TClioRegion kClioRegions[] = {
 };
 
 QString ClioRegionAddress(const TClioRegion& aRegion) {
-    return QStringLiteral("https://") + VendorHost(QString::fromLatin1(aRegion.mHostSetting), QString::fromLatin1(aRegion.mHost));
+    return QStringLiteral("https://") +
+           VendorHost(QString::fromLatin1(aRegion.mHostSetting), QString::fromLatin1(aRegion.mHost));
 }
 
 // A client id typed by the user goes into the sign-in address encoded, so that a blank or an "&" in
@@ -57,7 +59,8 @@ TWizardStepDataSourceSettingsAdsolutFrame::TWizardStepDataSourceSettingsAdsolutF
     QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader)
     : TWizardStepDataSourceSettingsVendorOAuthFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader,
                                                     {QPoint(12, 115), 160, 160, QString()}) {
-    Edit_ClientId = AddSettingEdit(0, QStringLiteral("ClientId"), QStringLiteral("ClientId"), &Label_ClientId);
+    Edit_ClientId =
+        AddSettingEdit(0, QStringLiteral("ClientId"), QStringLiteral("ClientId"), &Label_ClientId);
     Label_ClientId->setText(QStringLiteral("Client ID"));
     Edit_ClientSecret = AddSettingEdit(1, QStringLiteral("ClientSecret"), QStringLiteral("ClientSecret"),
                                        &Label_ClientSecret, eSettingMasked);
@@ -78,18 +81,21 @@ void TWizardStepDataSourceSettingsAdsolutFrame::SettingEditChanged() {
 
 QString TWizardStepDataSourceSettingsAdsolutFrame::AuthorizationAddress(const QString& aState) {
     return AdsolutLogin() + QStringLiteral("/auth/core/connect/authorize?response_type=code&client_id=") +
-           Enc(Edit_ClientId->text()) + QStringLiteral("&scope=") + QString(kAdsolutScope).replace(u' ', QStringLiteral("%20")) +
-           QStringLiteral("&redirect_uri=") + OAuthRelayRedirectUrl() + QStringLiteral("&state=") + aState;
+           Enc(Edit_ClientId->text()) + QStringLiteral("&scope=") +
+           QString(kAdsolutScope).replace(u' ', QStringLiteral("%20")) + QStringLiteral("&redirect_uri=") +
+           OAuthRelayRedirectUrl() + QStringLiteral("&state=") + aState;
 }
 
-std::optional<TVendorHttpRequest> TWizardStepDataSourceSettingsAdsolutFrame::TokenRequest(
-    const QString& aCode, const TOAUTHPollingThreadCodeReceivedMessageRecord&) {
-    TVendorHttpRequest request = TokenForm(AdsolutLogin() + QStringLiteral("/auth/core/connect/token"),
-                                           {{QStringLiteral("client_id"), Edit_ClientId->text()},
-                                            {QStringLiteral("client_secret"), Edit_ClientSecret->text()},
-                                            {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
-                                            {QStringLiteral("code"), aCode},
-                                            {QStringLiteral("redirect_uri"), OAuthRelayRedirectUrl()}});
+std::optional<TVendorHttpRequest>
+TWizardStepDataSourceSettingsAdsolutFrame::TokenRequest(const QString& aCode,
+                                                        const TOAUTHPollingThreadCodeReceivedMessageRecord&) {
+    TVendorHttpRequest request =
+        TokenForm(AdsolutLogin() + QStringLiteral("/auth/core/connect/token"),
+                  {{QStringLiteral("client_id"), Edit_ClientId->text()},
+                   {QStringLiteral("client_secret"), Edit_ClientSecret->text()},
+                   {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
+                   {QStringLiteral("code"), aCode},
+                   {QStringLiteral("redirect_uri"), OAuthRelayRedirectUrl()}});
     request.mBasicAuth = true;
     request.mUser = Edit_ClientId->text();
     request.mPassword = Edit_ClientSecret->text();
@@ -100,7 +106,8 @@ bool TWizardStepDataSourceSettingsAdsolutFrame::GetReadyToProceed() const {
     return AllFilled({Edit_ClientId, Edit_ClientSecret}) && !mRefreshToken.isEmpty();
 }
 
-TVoxidra2014CommunicationIdentifierValueRecordArray TWizardStepDataSourceSettingsAdsolutFrame::GetDatasourceSettings() const {
+TVoxidra2014CommunicationIdentifierValueRecordArray
+TWizardStepDataSourceSettingsAdsolutFrame::GetDatasourceSettings() const {
     return {{QStringLiteral("ClientId"), Edit_ClientId->text()},
             {QStringLiteral("ClientSecret"), Edit_ClientSecret->text()},
             {QStringLiteral("AccessToken"), mAccessToken},
@@ -122,8 +129,8 @@ TWizardStepDataSourceSettingsHelpScoutFrame::TWizardStepDataSourceSettingsHelpSc
                                                     {QPoint(12, 115), 160, 160, QString()}) {
     Edit_AppId = AddSettingEdit(0, QStringLiteral("AppId"), QStringLiteral("AppID"), &Label_AppId);
     Label_AppId->setText(QStringLiteral("Client ID"));
-    Edit_AppSecret = AddSettingEdit(1, QStringLiteral("AppSecret"), QStringLiteral("AppSecret"), &Label_AppSecret,
-                                    eSettingMasked);
+    Edit_AppSecret = AddSettingEdit(1, QStringLiteral("AppSecret"), QStringLiteral("AppSecret"),
+                                    &Label_AppSecret, eSettingMasked);
     Label_AppSecret->setText(QStringLiteral("Client secret"));
     Button_Connect->setEnabled(false);
 }
@@ -140,14 +147,16 @@ void TWizardStepDataSourceSettingsHelpScoutFrame::SettingEditChanged() {
 }
 
 QString TWizardStepDataSourceSettingsHelpScoutFrame::AuthorizationAddress(const QString& aState) {
-    return QStringLiteral("https://") + VendorHost(QStringLiteral("HelpScoutSecure"), QStringLiteral("secure.helpscout.net")) +
+    return QStringLiteral("https://") +
+           VendorHost(QStringLiteral("HelpScoutSecure"), QStringLiteral("secure.helpscout.net")) +
            QStringLiteral("/authentication/authorizeClientApplication?client_id=") + Enc(Edit_AppId->text()) +
            QStringLiteral("&state=") + aState;
 }
 
 std::optional<TVendorHttpRequest> TWizardStepDataSourceSettingsHelpScoutFrame::TokenRequest(
     const QString& aCode, const TOAUTHPollingThreadCodeReceivedMessageRecord&) {
-    return TokenForm(QStringLiteral("https://") + VendorHost(QStringLiteral("HelpScoutApi"), QStringLiteral("api.helpscout.net")) +
+    return TokenForm(QStringLiteral("https://") +
+                         VendorHost(QStringLiteral("HelpScoutApi"), QStringLiteral("api.helpscout.net")) +
                          QStringLiteral("/v2/oauth2/token"),
                      {{QStringLiteral("client_id"), Edit_AppId->text()},
                       {QStringLiteral("client_secret"), Edit_AppSecret->text()},
@@ -159,7 +168,8 @@ bool TWizardStepDataSourceSettingsHelpScoutFrame::GetReadyToProceed() const {
     return AllFilled({Edit_AppId, Edit_AppSecret}) && !mRefreshToken.isEmpty();
 }
 
-TVoxidra2014CommunicationIdentifierValueRecordArray TWizardStepDataSourceSettingsHelpScoutFrame::GetDatasourceSettings() const {
+TVoxidra2014CommunicationIdentifierValueRecordArray
+TWizardStepDataSourceSettingsHelpScoutFrame::GetDatasourceSettings() const {
     return {{QStringLiteral("AppID"), Edit_AppId->text()},
             {QStringLiteral("AppSecret"), Edit_AppSecret->text()},
             {QStringLiteral("AccessToken"), mAccessToken},
@@ -181,10 +191,11 @@ TWizardStepDataSourceSettingsClioFrame::TWizardStepDataSourceSettingsClioFrame(
                                                     {QPoint(12, 142), 180, 180, QString()}) {
     ComboBox_Domain = AddSettingChoice(0, QStringLiteral("Domain"), &Label_Domain);
     for (const TClioRegion& region : kClioRegions)
-        ComboBox_Domain->addItem(QString::fromLatin1(region.mName) + QStringLiteral(" (") + ClioRegionAddress(region) +
-                                 QLatin1Char(')'));
+        ComboBox_Domain->addItem(QString::fromLatin1(region.mName) + QStringLiteral(" (") +
+                                 ClioRegionAddress(region) + QLatin1Char(')'));
     ComboBox_Domain->setCurrentIndex(0);
-    Edit_ClientId = AddSettingEdit(1, QStringLiteral("ClientId"), QStringLiteral("ClientID"), &Label_ClientId);
+    Edit_ClientId =
+        AddSettingEdit(1, QStringLiteral("ClientId"), QStringLiteral("ClientID"), &Label_ClientId);
     Label_ClientId->setText(QStringLiteral("Client ID"));
     Edit_ClientSecret = AddSettingEdit(2, QStringLiteral("ClientSecret"), QStringLiteral("ClientSecret"),
                                        &Label_ClientSecret, eSettingMasked);
@@ -206,17 +217,20 @@ void TWizardStepDataSourceSettingsClioFrame::SettingEditChanged() {
 
 QString TWizardStepDataSourceSettingsClioFrame::RegionAddress() const {
     const int index = ComboBox_Domain->currentIndex();
-    return index >= 0 && index < static_cast<int>(std::size(kClioRegions)) ? ClioRegionAddress(kClioRegions[index])
-                                                                          : QString();
+    return index >= 0 && index < static_cast<int>(std::size(kClioRegions))
+               ? ClioRegionAddress(kClioRegions[index])
+               : QString();
 }
 
 QString TWizardStepDataSourceSettingsClioFrame::AuthorizationAddress(const QString& aState) {
-    return RegionAddress() + QStringLiteral("/oauth/authorize?response_type=code&client_id=") + Enc(Edit_ClientId->text()) +
-           QStringLiteral("&redirect_uri=") + OAuthRelayRedirectUrl() + QStringLiteral("&state=") + aState;
+    return RegionAddress() + QStringLiteral("/oauth/authorize?response_type=code&client_id=") +
+           Enc(Edit_ClientId->text()) + QStringLiteral("&redirect_uri=") + OAuthRelayRedirectUrl() +
+           QStringLiteral("&state=") + aState;
 }
 
-std::optional<TVendorHttpRequest> TWizardStepDataSourceSettingsClioFrame::TokenRequest(
-    const QString& aCode, const TOAUTHPollingThreadCodeReceivedMessageRecord&) {
+std::optional<TVendorHttpRequest>
+TWizardStepDataSourceSettingsClioFrame::TokenRequest(const QString& aCode,
+                                                     const TOAUTHPollingThreadCodeReceivedMessageRecord&) {
     // Each value is form-encoded: a secret with "&" or "+" in it would otherwise break the body.
     return TokenForm(RegionAddress() + QStringLiteral("/oauth/token"),
                      {{QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
@@ -242,10 +256,12 @@ bool TWizardStepDataSourceSettingsClioFrame::GetReadyToProceed() const {
     return AllFilled({Edit_ClientId, Edit_ClientSecret}) && !mRefreshToken.isEmpty();
 }
 
-TVoxidra2014CommunicationIdentifierValueRecordArray TWizardStepDataSourceSettingsClioFrame::GetDatasourceSettings() const {
+TVoxidra2014CommunicationIdentifierValueRecordArray
+TWizardStepDataSourceSettingsClioFrame::GetDatasourceSettings() const {
     const int index = ComboBox_Domain->currentIndex();
-    const QString region =
-        index >= 0 && index < static_cast<int>(std::size(kClioRegions)) ? QString::fromLatin1(kClioRegions[index].mCode) : QString();
+    const QString region = index >= 0 && index < static_cast<int>(std::size(kClioRegions))
+                               ? QString::fromLatin1(kClioRegions[index].mCode)
+                               : QString();
     return {{QStringLiteral("Domain"), region},
             {QStringLiteral("ClientID"), Edit_ClientId->text()},
             {QStringLiteral("ClientSecret"), Edit_ClientSecret->text()},
@@ -290,14 +306,17 @@ bool IsServiceNowInstanceUrl(const QString& aUrl) {
 
 TWizardStepDataSourceSettingsServiceNowFrame::TWizardStepDataSourceSettingsServiceNowFrame(
     QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader)
-    : TWizardStepDataSourceSettingsVendorOAuthFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader,
-                                                    {QPoint(12, 162), 200, 200, QStringLiteral("ServiceNow")}) {
+    : TWizardStepDataSourceSettingsVendorOAuthFrame(
+          aOwner, aDatasourceIdentifier, aDatasourceHeader,
+          {QPoint(12, 162), 200, 200, QStringLiteral("ServiceNow")}) {
     Edit_Domain = AddSettingEdit(0, QStringLiteral("Domain"), QStringLiteral("Domain"), &Label_Domain);
     // An example, not a value: it must not count as input.
     Edit_Domain->setPlaceholderText(QStringLiteral("https://*****") + ServiceNowSuffix());
-    Edit_TableName = AddSettingEdit(1, QStringLiteral("TableName"), QStringLiteral("TableName"), &Label_TableName);
+    Edit_TableName =
+        AddSettingEdit(1, QStringLiteral("TableName"), QStringLiteral("TableName"), &Label_TableName);
     Label_TableName->setText(QStringLiteral("Table name"));
-    Edit_ClientId = AddSettingEdit(2, QStringLiteral("ClientId"), QStringLiteral("ClientID"), &Label_ClientId);
+    Edit_ClientId =
+        AddSettingEdit(2, QStringLiteral("ClientId"), QStringLiteral("ClientID"), &Label_ClientId);
     Label_ClientId->setText(QStringLiteral("Client ID"));
     Edit_ClientSecret = AddSettingEdit(3, QStringLiteral("ClientSecret"), QStringLiteral("ClientSecret"),
                                        &Label_ClientSecret, eSettingMasked);
@@ -340,10 +359,12 @@ std::optional<TVendorHttpRequest> TWizardStepDataSourceSettingsServiceNowFrame::
 }
 
 bool TWizardStepDataSourceSettingsServiceNowFrame::GetReadyToProceed() const {
-    return AllFilled({Edit_Domain, Edit_TableName, Edit_ClientId, Edit_ClientSecret}) && !mRefreshToken.isEmpty();
+    return AllFilled({Edit_Domain, Edit_TableName, Edit_ClientId, Edit_ClientSecret}) &&
+           !mRefreshToken.isEmpty();
 }
 
-TVoxidra2014CommunicationIdentifierValueRecordArray TWizardStepDataSourceSettingsServiceNowFrame::GetDatasourceSettings() const {
+TVoxidra2014CommunicationIdentifierValueRecordArray
+TWizardStepDataSourceSettingsServiceNowFrame::GetDatasourceSettings() const {
     return {{QStringLiteral("Domain"), Edit_Domain->text()},
             {QStringLiteral("AccessToken"), mAccessToken},
             {QStringLiteral("RefreshToken"), mRefreshToken},

@@ -27,8 +27,8 @@ public:
 protected:
     void SettingEditChanged() override;
     QString AuthorizationAddress(const QString& aState) override;
-    std::optional<TVendorHttpRequest> TokenRequest(const QString& aCode,
-                                                   const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
+    std::optional<TVendorHttpRequest>
+    TokenRequest(const QString& aCode, const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
 };
 
 class TWizardStepDataSourceSettingsHelpScoutFrame : public TWizardStepDataSourceSettingsVendorOAuthFrame {
@@ -50,8 +50,8 @@ public:
 protected:
     void SettingEditChanged() override;
     QString AuthorizationAddress(const QString& aState) override;
-    std::optional<TVendorHttpRequest> TokenRequest(const QString& aCode,
-                                                   const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
+    std::optional<TVendorHttpRequest>
+    TokenRequest(const QString& aCode, const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
 };
 
 // Clio keeps only the refresh token; the region chooses the vendor's address.
@@ -76,8 +76,8 @@ public:
 protected:
     void SettingEditChanged() override;
     QString AuthorizationAddress(const QString& aState) override;
-    std::optional<TVendorHttpRequest> TokenRequest(const QString& aCode,
-                                                   const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
+    std::optional<TVendorHttpRequest>
+    TokenRequest(const QString& aCode, const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
     bool ReadTokenAnswer(const TVendorHttpResponse& aResponse) override;
     QString TokenFailureText() const override;
     bool HoldsToken() const override { return !mRefreshToken.isEmpty(); }
@@ -111,8 +111,8 @@ public:
 protected:
     void SettingEditChanged() override;
     QString AuthorizationAddress(const QString& aState) override;
-    std::optional<TVendorHttpRequest> TokenRequest(const QString& aCode,
-                                                   const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
+    std::optional<TVendorHttpRequest>
+    TokenRequest(const QString& aCode, const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
 };
 
 // The ServiceNow instance address of what was typed: lower case, "https://" in front (in place of

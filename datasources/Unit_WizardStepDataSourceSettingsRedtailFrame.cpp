@@ -1,9 +1,9 @@
 #include "Unit_WizardStepDataSourceSettingsRedtailFrame.h"
 
 #include "https/Unit_VendorHttpClient.h"
-#include "json/Unit_JsonValue.h"
 #include "oauth/Unit_OAuthEndpoints.h"
 #include "records/Unit_IdentifierValueRecord.h"
+#include "json/Unit_JsonValue.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -11,9 +11,10 @@
 TWizardStepDataSourceSettingsRedtailFrame::TWizardStepDataSourceSettingsRedtailFrame(
     QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader)
     : TWizardStepDataSourceSettingsFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader) {
-    Edit_Username = AddSettingEdit(0, QStringLiteral("Username"), QStringLiteral("Username"), &Label_Username);
-    Edit_Password =
-        AddSettingEdit(1, QStringLiteral("Password"), QStringLiteral("Password"), &Label_Password, eSettingMasked);
+    Edit_Username =
+        AddSettingEdit(0, QStringLiteral("Username"), QStringLiteral("Username"), &Label_Username);
+    Edit_Password = AddSettingEdit(1, QStringLiteral("Password"), QStringLiteral("Password"), &Label_Password,
+                                   eSettingMasked);
     SetCheckingTop(kStatePoint.y());
 }
 
@@ -48,9 +49,11 @@ QString TWizardStepDataSourceSettingsRedtailFrame::SignIn() {
     const QString failed = Translate(QStringLiteral("Unable to retrieve user key"));
     const QString apiKey = BuildSecret(QStringLiteral("Redtail.ApiKey"));
     if (apiKey.isEmpty())
-        return TranslateWithHeader(QStringLiteral("Sign-in to $Application is not configured in this version"));
+        return TranslateWithHeader(
+            QStringLiteral("Sign-in to $Application is not configured in this version"));
     TVendorHttpRequest request = TVendorHttpRequest::Get(
-        QStringLiteral("https://") + VendorHost(QStringLiteral("RedtailApi"), QStringLiteral("api2.redtailtechnology.com")) +
+        QStringLiteral("https://") +
+        VendorHost(QStringLiteral("RedtailApi"), QStringLiteral("api2.redtailtechnology.com")) +
         QStringLiteral("/api/public/v1/authentication"));
     request.mAccept = "application/json";
     request.mBasicAuth = true;
@@ -69,7 +72,8 @@ QString TWizardStepDataSourceSettingsRedtailFrame::SignIn() {
     TJsonParseError error;
     const std::optional<TJsonValue> answer = ParseJson(response.BodyText(), &error);
     if (!answer || !answer->isObject())
-        return failed + QStringLiteral(". ") + (answer ? QStringLiteral("JSON object expected") : error.mMessage);
+        return failed + QStringLiteral(". ") +
+               (answer ? QStringLiteral("JSON object expected") : error.mMessage);
     if (const TJsonValue* user = answer->member(u"authenticated_user"); user && user->isObject()) {
         mUserKey = ReadJsonString(*user, u"user_key").trimmed();
         if (mUserKey.isEmpty())

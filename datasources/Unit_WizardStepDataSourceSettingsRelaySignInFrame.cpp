@@ -7,8 +7,8 @@
 #include <QPushButton>
 
 TWizardStepDataSourceSettingsRelaySignInFrame::TWizardStepDataSourceSettingsRelaySignInFrame(
-    QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader, const QPoint& aButtons,
-    const QPoint& aWaitingLabel, const QPoint& aState)
+    QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader,
+    const QPoint& aButtons, const QPoint& aWaitingLabel, const QPoint& aState)
     : TWizardStepDataSourceSettingsFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader)
     , mStatePoint(aState) {
     Button_Connect = new QPushButton(QStringLiteral("Connect"), this);
@@ -57,8 +57,8 @@ QString TWizardStepDataSourceSettingsRelaySignInFrame::NewSignInState() {
     return mRelaySignIn.NewState();
 }
 
-void TWizardStepDataSourceSettingsRelaySignInFrame::StartWaiting(const QString& aAddress,
-                                                                 const std::function<bool(const QString&)>& aOpener) {
+void TWizardStepDataSourceSettingsRelaySignInFrame::StartWaiting(
+    const QString& aAddress, const std::function<bool(const QString&)>& aOpener) {
     if (!mRelaySignIn.Open(aAddress, aOpener)) {
         ShowStateText(Translate(QStringLiteral("Unable to open the web browser")));
         return;
@@ -108,7 +108,8 @@ void TWizardStepDataSourceSettingsRelaySignInFrame::ExchangeCode(
     TVendorHttpRequest aRequest, std::function<void(const TVendorHttpResponse&)> aOnAnswer) {
     Button_Connect->setEnabled(false);
     mTokenRequest = std::make_unique<TVendorTokenRequest>(
-        this, std::move(aRequest), [this, onAnswer = std::move(aOnAnswer)](const TVendorHttpResponse& aResponse) {
+        this, std::move(aRequest),
+        [this, onAnswer = std::move(aOnAnswer)](const TVendorHttpResponse& aResponse) {
             const std::unique_ptr<TVendorTokenRequest> finished = std::move(mTokenRequest);
             Button_Connect->setEnabled(true);
             onAnswer(aResponse);

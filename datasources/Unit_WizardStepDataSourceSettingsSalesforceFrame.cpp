@@ -13,7 +13,8 @@
 namespace {
 
 QString LoginBase() {
-    return QStringLiteral("https://") + VendorHost(QStringLiteral("SalesforceLogin"), QStringLiteral("login.salesforce.com"));
+    return QStringLiteral("https://") +
+           VendorHost(QStringLiteral("SalesforceLogin"), QStringLiteral("login.salesforce.com"));
 }
 
 const QString kVersion = QStringLiteral("3");
@@ -22,14 +23,16 @@ const QString kVersion = QStringLiteral("3");
 
 TWizardStepDataSourceSettingsSalesforceFrame::TWizardStepDataSourceSettingsSalesforceFrame(
     QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader)
-    : TWizardStepDataSourceSettingsRelaySignInFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader, QPoint(36, 81),
-                                                    QPoint(170, 86), QPoint(12, 275)) {
+    : TWizardStepDataSourceSettingsRelaySignInFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader,
+                                                    QPoint(36, 81), QPoint(170, 86), QPoint(12, 275)) {
     RadioButton_ConnectorOAuth = new QRadioButton(QStringLiteral("Signin with OAuth"), this);
     RadioButton_ConnectorOAuth->setObjectName(QStringLiteral("RadioButton_ConnectorOAuth"));
     RadioButton_ConnectorOAuth->setGeometry(12, 58, 429, 17);
     RadioButton_ConnectorOAuth->setChecked(true);
-    RadioButton_ConnectorUsernamePassword = new QRadioButton(QStringLiteral("Signin with username and password"), this);
-    RadioButton_ConnectorUsernamePassword->setObjectName(QStringLiteral("RadioButton_ConnectorUsernamePassword"));
+    RadioButton_ConnectorUsernamePassword =
+        new QRadioButton(QStringLiteral("Signin with username and password"), this);
+    RadioButton_ConnectorUsernamePassword->setObjectName(
+        QStringLiteral("RadioButton_ConnectorUsernamePassword"));
     RadioButton_ConnectorUsernamePassword->setGeometry(12, 130, 429, 17);
     for (QRadioButton* button : {RadioButton_ConnectorOAuth, RadioButton_ConnectorUsernamePassword})
         connect(button, &QRadioButton::toggled, this, [this](bool aChecked) {
@@ -69,7 +72,8 @@ QString TWizardStepDataSourceSettingsSalesforceFrame::SoapUrl(const QString& aVe
 void TWizardStepDataSourceSettingsSalesforceFrame::ApplyStaticLanguage() {
     TWizardStepDataSourceSettingsRelaySignInFrame::ApplyStaticLanguage();
     RadioButton_ConnectorOAuth->setText(Translate(QStringLiteral("Sign in with OAuth")));
-    RadioButton_ConnectorUsernamePassword->setText(Translate(QStringLiteral("Sign in with username and password")));
+    RadioButton_ConnectorUsernamePassword->setText(
+        Translate(QStringLiteral("Sign in with username and password")));
     Label_Password->setText(Translate(QStringLiteral("Password")));
     Label_Token->setText(Translate(QStringLiteral("Security token")));
     Label_Username->setText(Translate(QStringLiteral("Username")));
@@ -78,10 +82,12 @@ void TWizardStepDataSourceSettingsSalesforceFrame::ApplyStaticLanguage() {
 
 void TWizardStepDataSourceSettingsSalesforceFrame::UpdateModeControls() {
     const bool oauth = RadioButton_ConnectorOAuth->isChecked();
-    for (QWidget* control : std::initializer_list<QWidget*>{Button_Connect, Button_StopWaiting, Label_WaitingForOAUTHVerification})
+    for (QWidget* control : std::initializer_list<QWidget*>{Button_Connect, Button_StopWaiting,
+                                                            Label_WaitingForOAUTHVerification})
         control->setEnabled(oauth);
-    for (QWidget* control : std::initializer_list<QWidget*>{Label_Username, Edit_Username, Label_Password, Edit_Password,
-                                                            Label_Token, Edit_Token, Label_SoapUrl, Edit_SoapUrl})
+    for (QWidget* control :
+         std::initializer_list<QWidget*>{Label_Username, Edit_Username, Label_Password, Edit_Password,
+                                         Label_Token, Edit_Token, Label_SoapUrl, Edit_SoapUrl})
         control->setEnabled(!oauth);
 }
 
@@ -94,21 +100,23 @@ void TWizardStepDataSourceSettingsSalesforceFrame::Button_ConnectClick() {
     if (BuildSecret(QStringLiteral("Salesforce.ClientId")).isEmpty() ||
         BuildSecret(QStringLiteral("Salesforce.ClientSecret")).isEmpty()) {
         // A build without the registered application's values cannot sign in anywhere.
-        ShowStateText(TranslateWithHeader(QStringLiteral("Sign-in to $Application is not configured in this version")));
+        ShowStateText(
+            TranslateWithHeader(QStringLiteral("Sign-in to $Application is not configured in this version")));
         StateChanged();
         return;
     }
     const QString state = NewSignInState();
     const QString address = LoginBase() + QStringLiteral("/services/oauth2/authorize?client_id=") +
-                            BuildSecret(QStringLiteral("Salesforce.ClientId")) + QStringLiteral("&redirect_uri=") +
-                            OAuthRelayRedirectUrl() + QStringLiteral("&state=") + state +
-                            QStringLiteral("&response_type=code");
+                            BuildSecret(QStringLiteral("Salesforce.ClientId")) +
+                            QStringLiteral("&redirect_uri=") + OAuthRelayRedirectUrl() +
+                            QStringLiteral("&state=") + state + QStringLiteral("&response_type=code");
     mRefreshToken.clear();
     StartWaiting(address);
     StateChanged();
 }
 
-void TWizardStepDataSourceSettingsSalesforceFrame::CodeReceived(const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) {
+void TWizardStepDataSourceSettingsSalesforceFrame::CodeReceived(
+    const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) {
     TVendorHttpRequest request = TVendorHttpRequest::PostForm(
         LoginBase() + QStringLiteral("/services/oauth2/token"),
         FormEncode({{QStringLiteral("client_id"), BuildSecret(QStringLiteral("Salesforce.ClientId"))},
@@ -117,7 +125,8 @@ void TWizardStepDataSourceSettingsSalesforceFrame::CodeReceived(const TOAUTHPoll
                     {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
                     {QStringLiteral("code"), aRecord.Code}}));
     request.mAccept = "application/json";
-    ExchangeCode(std::move(request), [this](const TVendorHttpResponse& aResponse) { TokenAnswer(aResponse); });
+    ExchangeCode(std::move(request),
+                 [this](const TVendorHttpResponse& aResponse) { TokenAnswer(aResponse); });
 }
 
 void TWizardStepDataSourceSettingsSalesforceFrame::TokenAnswer(const TVendorHttpResponse& aResponse) {
@@ -132,7 +141,8 @@ void TWizardStepDataSourceSettingsSalesforceFrame::TokenAnswer(const TVendorHttp
     if (mRefreshToken.isEmpty()) {
         ShowStateText(Translate(QStringLiteral("Unable to connect. Please check your username/password")));
     } else {
-        ShowStateText(TranslateWithHeader(QStringLiteral("$Application connection token received succesfully")));
+        ShowStateText(
+            TranslateWithHeader(QStringLiteral("$Application connection token received succesfully")));
         if (ReadyToProceed())
             CommandNext(false);
     }
@@ -147,9 +157,11 @@ bool TWizardStepDataSourceSettingsSalesforceFrame::GetReadyToProceed() const {
     return AllFilled({Edit_Username, Edit_Password, Edit_Token, Edit_SoapUrl});
 }
 
-TVoxidra2014CommunicationIdentifierValueRecordArray TWizardStepDataSourceSettingsSalesforceFrame::GetDatasourceSettings() const {
+TVoxidra2014CommunicationIdentifierValueRecordArray
+TWizardStepDataSourceSettingsSalesforceFrame::GetDatasourceSettings() const {
     if (RadioButton_ConnectorOAuth->isChecked())
-        return {{QStringLiteral("RefreshToken"), mRefreshToken}, {QStringLiteral("DatasourceVersion"), kVersion}};
+        return {{QStringLiteral("RefreshToken"), mRefreshToken},
+                {QStringLiteral("DatasourceVersion"), kVersion}};
     return {{QStringLiteral("UserName"), Edit_Username->text()},
             {QStringLiteral("Password"), Edit_Password->text()},
             {QStringLiteral("Token"), Edit_Token->text()},

@@ -7,8 +7,8 @@
 TWizardStepDataSourceSettingsSandayLIVEFrame::TWizardStepDataSourceSettingsSandayLIVEFrame(
     QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader)
     : TWizardStepDataSourceSettingsFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader) {
-    Edit_OrganizationId = AddSettingEdit(0, QStringLiteral("OrganizationId"), QStringLiteral("OrganizationID"),
-                                         &Label_OrganizationId);
+    Edit_OrganizationId = AddSettingEdit(0, QStringLiteral("OrganizationId"),
+                                         QStringLiteral("OrganizationID"), &Label_OrganizationId);
     Edit_Domain = AddSettingEdit(1, QStringLiteral("Domain"), QStringLiteral("Domain"), &Label_Domain);
     ComboBox_Application = AddSettingChoice(2, QStringLiteral("Application"), &Label_Application);
     ComboBox_Application->addItems({QStringLiteral("Sanday huisarts"), QStringLiteral("Sanday apotheek")});

@@ -24,10 +24,12 @@ QString IntercomApiDomain() {
     return VendorHost(QStringLiteral("IntercomApiDomain"), QStringLiteral("intercom.io"));
 }
 QString MoneybirdAddress() {
-    return QStringLiteral("https://") + VendorHost(QStringLiteral("Moneybird"), QStringLiteral("moneybird.com"));
+    return QStringLiteral("https://") +
+           VendorHost(QStringLiteral("Moneybird"), QStringLiteral("moneybird.com"));
 }
 QString MyobAddress() {
-    return QStringLiteral("https://") + VendorHost(QStringLiteral("MyobSecure"), QStringLiteral("secure.myob.com"));
+    return QStringLiteral("https://") +
+           VendorHost(QStringLiteral("MyobSecure"), QStringLiteral("secure.myob.com"));
 }
 
 QString QuickbooksSecret(bool aSandbox, const char* aWhat) {
@@ -66,8 +68,9 @@ QString MyobBusinessId(const QString& aResponseUrl) {
 }
 
 QString QuickbooksCompanyId(const QString& aResponseUrl) {
-    return ExtractUrlQueryParameter(PercentDecode(aResponseUrl).replace(QStringLiteral("&amp;"), QStringLiteral("&")),
-                                    QStringLiteral("realmId"));
+    return ExtractUrlQueryParameter(
+        PercentDecode(aResponseUrl).replace(QStringLiteral("&amp;"), QStringLiteral("&")),
+        QStringLiteral("realmId"));
 }
 
 bool IsIntercomPrefix(const QString& aPrefix) {
@@ -89,8 +92,8 @@ void TWizardStepDataSourceSettingsIntercomFrame::Initialize() {
     RequestDatasourceInfo(kServers);
 }
 
-void TWizardStepDataSourceSettingsIntercomFrame::DatasourceRequestInfoResponse(const QString& aFailReason,
-                                                                               const TJsonValue* aInfoResult) {
+void TWizardStepDataSourceSettingsIntercomFrame::DatasourceRequestInfoResponse(
+    const QString& aFailReason, const TJsonValue* aInfoResult) {
     if (WaitingForInfo() == kServers)
         ReadServers(aInfoResult);
     TWizardStepDataSourceSettingsVendorOAuthFrame::DatasourceRequestInfoResponse(aFailReason, aInfoResult);
@@ -99,17 +102,20 @@ void TWizardStepDataSourceSettingsIntercomFrame::DatasourceRequestInfoResponse(c
 void TWizardStepDataSourceSettingsIntercomFrame::ReadServers(const TJsonValue* aInfoResult) {
     mServers.clear();
     mBaseUrlPrefix.clear();
-    const TJsonValue* result = aInfoResult && aInfoResult->isObject() ? aInfoResult->member(u"Result") : nullptr;
+    const TJsonValue* result =
+        aInfoResult && aInfoResult->isObject() ? aInfoResult->member(u"Result") : nullptr;
     if (result && result->isArray())
         for (const TJsonValue& element : result->items()) {
-            TIntercomServerRecord server{ReadJsonString(element, u"Country"), ReadJsonString(element, u"BaseUrlPrefix")};
+            TIntercomServerRecord server{ReadJsonString(element, u"Country"),
+                                         ReadJsonString(element, u"BaseUrlPrefix")};
             // The prefix becomes part of the host that receives the code and the client secret.
             if (IsIntercomPrefix(server.BaseUrlPrefix))
                 mServers.push_back(std::move(server));
         }
     ComboBox_Server->clear();
     for (const TIntercomServerRecord& server : mServers)
-        ComboBox_Server->addItem(server.Country + QStringLiteral(" (") + server.BaseUrlPrefix + QLatin1Char(')'));
+        ComboBox_Server->addItem(server.Country + QStringLiteral(" (") + server.BaseUrlPrefix +
+                                 QLatin1Char(')'));
     if (ComboBox_Server->count() > 0 && ComboBox_Server->currentIndex() < 0)
         ComboBox_Server->setCurrentIndex(0);
 }
@@ -130,8 +136,8 @@ QString TWizardStepDataSourceSettingsIntercomFrame::AuthorizationAddress(const Q
     const QString clientId = BuildSecret(QStringLiteral("Intercom.ClientId"));
     if (!Configured(clientId))
         return QString();
-    return QStringLiteral("https://app.") + mBaseUrlPrefix + IntercomWebDomain() + QStringLiteral("/oauth?client_id=") +
-           PercentEncode(clientId) + QStringLiteral("&state=") + aState;
+    return QStringLiteral("https://app.") + mBaseUrlPrefix + IntercomWebDomain() +
+           QStringLiteral("/oauth?client_id=") + PercentEncode(clientId) + QStringLiteral("&state=") + aState;
 }
 
 std::optional<TVendorHttpRequest> TWizardStepDataSourceSettingsIntercomFrame::TokenRequest(
@@ -164,7 +170,8 @@ bool TWizardStepDataSourceSettingsIntercomFrame::GetReadyToProceed() const {
     return !mAccessToken.isEmpty();
 }
 
-TVoxidra2014CommunicationIdentifierValueRecordArray TWizardStepDataSourceSettingsIntercomFrame::GetDatasourceSettings() const {
+TVoxidra2014CommunicationIdentifierValueRecordArray
+TWizardStepDataSourceSettingsIntercomFrame::GetDatasourceSettings() const {
     return {{QStringLiteral("AccessToken"), mAccessToken}, {QStringLiteral("BaseUrlPrefix"), mBaseUrlPrefix}};
 }
 
@@ -185,8 +192,8 @@ QString TWizardStepDataSourceSettingsMoneybirdFrame::AuthorizationAddress(const 
     if (!Configured(clientId))
         return QString();
     return MoneybirdAddress() + QStringLiteral("/oauth/authorize?client_id=") + PercentEncode(clientId) +
-           QStringLiteral("&redirect_uri=") + OAuthRelayRedirectUrl() + QStringLiteral("&response_type=code&state=") +
-           aState;
+           QStringLiteral("&redirect_uri=") + OAuthRelayRedirectUrl() +
+           QStringLiteral("&response_type=code&state=") + aState;
 }
 
 std::optional<TVendorHttpRequest> TWizardStepDataSourceSettingsMoneybirdFrame::TokenRequest(
@@ -202,8 +209,8 @@ std::optional<TVendorHttpRequest> TWizardStepDataSourceSettingsMoneybirdFrame::T
     for (const auto& [name, value] : members)
         if (!value.isEmpty())
             body.add(QString::fromLatin1(name), TJsonValue::String(value));
-    TVendorHttpRequest request =
-        TVendorHttpRequest::PostJson(MoneybirdAddress() + QStringLiteral("/oauth/token"), body.toText().toUtf8());
+    TVendorHttpRequest request = TVendorHttpRequest::PostJson(
+        MoneybirdAddress() + QStringLiteral("/oauth/token"), body.toText().toUtf8());
     request.mAccept = "application/json";
     return request;
 }
@@ -212,7 +219,8 @@ bool TWizardStepDataSourceSettingsMoneybirdFrame::GetReadyToProceed() const {
     return !mAccessToken.isEmpty() || !mRefreshToken.isEmpty();
 }
 
-TVoxidra2014CommunicationIdentifierValueRecordArray TWizardStepDataSourceSettingsMoneybirdFrame::GetDatasourceSettings() const {
+TVoxidra2014CommunicationIdentifierValueRecordArray
+TWizardStepDataSourceSettingsMoneybirdFrame::GetDatasourceSettings() const {
     return {{QStringLiteral("RefreshToken"), mRefreshToken}, {QStringLiteral("AccessToken"), mAccessToken}};
 }
 
@@ -238,8 +246,9 @@ QString TWizardStepDataSourceSettingsMyobFrame::AuthorizationAddress(const QStri
         return QString();
     return MyobAddress() + QStringLiteral("/oauth2/account/authorize?client_id=") + PercentEncode(clientId) +
            QStringLiteral("&redirect_uri=") + OAuthRelayRedirectUrl() +
-           QStringLiteral("&scope=sme-company-file+sme-contacts-customer+sme-contacts-supplier+sme-contacts-personal"
-                          "+sme-contacts-employee&state=") +
+           QStringLiteral(
+               "&scope=sme-company-file+sme-contacts-customer+sme-contacts-supplier+sme-contacts-personal"
+               "+sme-contacts-employee&state=") +
            aState + QStringLiteral("&response_type=code&prompt=consent");
 }
 
@@ -262,16 +271,19 @@ bool TWizardStepDataSourceSettingsMyobFrame::GetReadyToProceed() const {
     return !mBusinessId.isEmpty() && !mRefreshToken.isEmpty();
 }
 
-TVoxidra2014CommunicationIdentifierValueRecordArray TWizardStepDataSourceSettingsMyobFrame::GetDatasourceSettings() const {
+TVoxidra2014CommunicationIdentifierValueRecordArray
+TWizardStepDataSourceSettingsMyobFrame::GetDatasourceSettings() const {
     return {{QStringLiteral("BusinessId"), mBusinessId},
             {QStringLiteral("AccessToken"), mAccessToken},
             {QStringLiteral("RefreshToken"), mRefreshToken},
-            {QStringLiteral("Country"), ComboBox_Region->currentIndex() == 1 ? QStringLiteral("nz") : QStringLiteral("au")}};
+            {QStringLiteral("Country"),
+             ComboBox_Region->currentIndex() == 1 ? QStringLiteral("nz") : QStringLiteral("au")}};
 }
 
 void TWizardStepDataSourceSettingsMyobFrame::SetDatasourceSettings(
     const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) {
-    ComboBox_Region->setCurrentIndex(SettingText(aSettings, QStringLiteral("Country")) == QLatin1String("nz") ? 1 : 0);
+    ComboBox_Region->setCurrentIndex(
+        SettingText(aSettings, QStringLiteral("Country")) == QLatin1String("nz") ? 1 : 0);
     StateChanged();
 }
 
@@ -292,9 +304,10 @@ QString TWizardStepDataSourceSettingsQuickbooksFrame::AuthorizationAddress(const
     if (!Configured(clientId))
         return QString();
     mSignInSandbox = sandbox;
-    return QStringLiteral("https://") + VendorHost(QStringLiteral("QuickBooksAppCenter"), QStringLiteral("appcenter.intuit.com")) +
-           QStringLiteral("/connect/oauth2?client_id=") + PercentEncode(clientId) + QStringLiteral("&redirect_uri=") +
-           PercentEncode(OAuthRelayRedirectUrl()) +
+    return QStringLiteral("https://") +
+           VendorHost(QStringLiteral("QuickBooksAppCenter"), QStringLiteral("appcenter.intuit.com")) +
+           QStringLiteral("/connect/oauth2?client_id=") + PercentEncode(clientId) +
+           QStringLiteral("&redirect_uri=") + PercentEncode(OAuthRelayRedirectUrl()) +
            QStringLiteral("&response_type=code&scope=com.intuit.quickbooks.accounting&state=") + aState;
 }
 
@@ -302,7 +315,8 @@ std::optional<TVendorHttpRequest> TWizardStepDataSourceSettingsQuickbooksFrame::
     const QString& aCode, const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) {
     mCompanyId = QuickbooksCompanyId(aRecord.ResponseUrl);
     TVendorHttpRequest request = TokenForm(
-        QStringLiteral("https://") + VendorHost(QStringLiteral("QuickBooksOAuth"), QStringLiteral("oauth.platform.intuit.com")) +
+        QStringLiteral("https://") +
+            VendorHost(QStringLiteral("QuickBooksOAuth"), QStringLiteral("oauth.platform.intuit.com")) +
             QStringLiteral("/oauth2/v1/tokens/bearer"),
         {{QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
          {QStringLiteral("code"), aCode},
@@ -317,9 +331,11 @@ bool TWizardStepDataSourceSettingsQuickbooksFrame::GetReadyToProceed() const {
     return !mAccessToken.isEmpty() || !mRefreshToken.isEmpty();
 }
 
-TVoxidra2014CommunicationIdentifierValueRecordArray TWizardStepDataSourceSettingsQuickbooksFrame::GetDatasourceSettings() const {
+TVoxidra2014CommunicationIdentifierValueRecordArray
+TWizardStepDataSourceSettingsQuickbooksFrame::GetDatasourceSettings() const {
     // The tokens belong to the application they were issued by, whatever the box shows now.
-    const bool sandbox = mRefreshToken.isEmpty() && mAccessToken.isEmpty() ? CheckBox_Sandbox->isChecked() : mSignInSandbox;
+    const bool sandbox =
+        mRefreshToken.isEmpty() && mAccessToken.isEmpty() ? CheckBox_Sandbox->isChecked() : mSignInSandbox;
     return {{QStringLiteral("RefreshToken"), mRefreshToken},
             {QStringLiteral("AccessToken"), mAccessToken},
             {QStringLiteral("CompanyId"), mCompanyId},
@@ -335,8 +351,9 @@ void TWizardStepDataSourceSettingsQuickbooksFrame::SetDatasourceSettings(
 
 TWizardStepDataSourceSettingsSmokeballFrame::TWizardStepDataSourceSettingsSmokeballFrame(
     QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader)
-    : TWizardStepDataSourceSettingsVendorOAuthFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader,
-                                                    {QPoint(12, 115), 160, 160, QStringLiteral("Smokeball")}) {
+    : TWizardStepDataSourceSettingsVendorOAuthFrame(
+          aOwner, aDatasourceIdentifier, aDatasourceHeader,
+          {QPoint(12, 115), 160, 160, QStringLiteral("Smokeball")}) {
     Edit_HostUrl = AddSettingEdit(0, QStringLiteral("HostUrl"), QStringLiteral("HostUrl"), &Label_HostUrl);
     Label_HostUrl->setText(QStringLiteral("Host URL"));
     ComboBox_Region = AddSettingChoice(1, QStringLiteral("Region"), &Label_Region);
@@ -352,7 +369,8 @@ void TWizardStepDataSourceSettingsSmokeballFrame::ApplyStaticLanguage() {
 }
 
 QString TWizardStepDataSourceSettingsSmokeballFrame::AuthorizationHost() const {
-    return QStringLiteral("https://") + VendorHost(QStringLiteral("SmokeballAuth"), QStringLiteral("auth.smokeball.com")) +
+    return QStringLiteral("https://") +
+           VendorHost(QStringLiteral("SmokeballAuth"), QStringLiteral("auth.smokeball.com")) +
            QString::fromLatin1(SmokeballRegion(ComboBox_Region->currentIndex()).mSuffix);
 }
 
@@ -378,9 +396,11 @@ bool TWizardStepDataSourceSettingsSmokeballFrame::GetReadyToProceed() const {
     return !Edit_HostUrl->text().isEmpty() && !mRefreshToken.isEmpty();
 }
 
-TVoxidra2014CommunicationIdentifierValueRecordArray TWizardStepDataSourceSettingsSmokeballFrame::GetDatasourceSettings() const {
+TVoxidra2014CommunicationIdentifierValueRecordArray
+TWizardStepDataSourceSettingsSmokeballFrame::GetDatasourceSettings() const {
     return {{QStringLiteral("HostUrl"), Edit_HostUrl->text()},
-            {QStringLiteral("Region"), QString::fromLatin1(SmokeballRegion(ComboBox_Region->currentIndex()).mCode)},
+            {QStringLiteral("Region"),
+             QString::fromLatin1(SmokeballRegion(ComboBox_Region->currentIndex()).mCode)},
             {QStringLiteral("AccessToken"), mAccessToken},
             {QStringLiteral("RefreshToken"), mRefreshToken}};
 }
@@ -389,6 +409,8 @@ void TWizardStepDataSourceSettingsSmokeballFrame::SetDatasourceSettings(
     const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) {
     Edit_HostUrl->setText(SettingText(aSettings, QStringLiteral("HostUrl")));
     const QString region = SettingText(aSettings, QStringLiteral("Region"));
-    ComboBox_Region->setCurrentIndex(region == QLatin1String("AU") ? 0 : region == QLatin1String("UK") ? 1 : 2);
+    ComboBox_Region->setCurrentIndex(region == QLatin1String("AU")   ? 0
+                                     : region == QLatin1String("UK") ? 1
+                                                                     : 2);
     StateChanged();
 }

@@ -28,7 +28,8 @@ public:
 
     void Initialize() override;
     void DatasourceRequestInfoResponse(const QString& aFailReason, const TJsonValue* aInfoResult) override;
-    void ApplyReturnedDatasourceSettings(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) override;
+    void ApplyReturnedDatasourceSettings(
+        const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) override;
     bool GetReadyToProceed() const override;
     TVoxidra2014CommunicationIdentifierValueRecordArray GetDatasourceSettings() const override;
     void SetDatasourceSettings(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) override;
@@ -38,8 +39,8 @@ public:
 
 protected:
     QString AuthorizationAddress(const QString& aState) override;
-    std::optional<TVendorHttpRequest> TokenRequest(const QString& aCode,
-                                                   const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
+    std::optional<TVendorHttpRequest>
+    TokenRequest(const QString& aCode, const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
     bool ReadTokenAnswer(const TVendorHttpResponse& aResponse) override;
     QString TokenFailureText() const override;
     bool ForgetsAccessToken() const override { return false; }
@@ -65,8 +66,8 @@ public:
 
 protected:
     QString AuthorizationAddress(const QString& aState) override;
-    std::optional<TVendorHttpRequest> TokenRequest(const QString& aCode,
-                                                   const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
+    std::optional<TVendorHttpRequest>
+    TokenRequest(const QString& aCode, const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
 };
 
 // MYOB: the business comes back in the address the vendor returned the browser to.
@@ -85,8 +86,8 @@ public:
 
 protected:
     QString AuthorizationAddress(const QString& aState) override;
-    std::optional<TVendorHttpRequest> TokenRequest(const QString& aCode,
-                                                   const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
+    std::optional<TVendorHttpRequest>
+    TokenRequest(const QString& aCode, const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
 
 private:
     QString mBusinessId;
@@ -107,8 +108,8 @@ public:
 
 protected:
     QString AuthorizationAddress(const QString& aState) override;
-    std::optional<TVendorHttpRequest> TokenRequest(const QString& aCode,
-                                                   const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
+    std::optional<TVendorHttpRequest>
+    TokenRequest(const QString& aCode, const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
 
 private:
     QString mCompanyId;
@@ -135,8 +136,8 @@ public:
 
 protected:
     QString AuthorizationAddress(const QString& aState) override;
-    std::optional<TVendorHttpRequest> TokenRequest(const QString& aCode,
-                                                   const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
+    std::optional<TVendorHttpRequest>
+    TokenRequest(const QString& aCode, const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
 
 private:
     QString AuthorizationHost() const;

@@ -3,11 +3,13 @@
 #include <QLabel>
 #include <QLineEdit>
 
-TWizardStepDataSourceSettingsSuiteCRMOnlineFrame::TWizardStepDataSourceSettingsSuiteCRMOnlineFrame(QWidget* aOwner, const QString& aDatasourceIdentifier,
-                                                                                                    const QString& aDatasourceHeader)
+TWizardStepDataSourceSettingsSuiteCRMOnlineFrame::TWizardStepDataSourceSettingsSuiteCRMOnlineFrame(
+    QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader)
     : TWizardStepDataSourceSettingsFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader) {
-    Edit_ClientId = AddSettingEdit(0, QStringLiteral("ClientId"), QStringLiteral("ClientID"), &Label_ClientId);
-    Edit_ClientSecret = AddSettingEdit(1, QStringLiteral("ClientSecret"), QStringLiteral("ClientSecret"), &Label_ClientSecret, eSettingMasked);
+    Edit_ClientId =
+        AddSettingEdit(0, QStringLiteral("ClientId"), QStringLiteral("ClientID"), &Label_ClientId);
+    Edit_ClientSecret = AddSettingEdit(1, QStringLiteral("ClientSecret"), QStringLiteral("ClientSecret"),
+                                       &Label_ClientSecret, eSettingMasked);
     Edit_Url = AddSettingEdit(2, QStringLiteral("Url"), QStringLiteral("URL"), &Label_Url);
     SetCheckingTop(159);
 }

@@ -6,7 +6,8 @@
 class TWizardStepDataSourceSettingsSuiteCRMOnlineFrame : public TWizardStepDataSourceSettingsFrame {
     Q_OBJECT
 public:
-    TWizardStepDataSourceSettingsSuiteCRMOnlineFrame(QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader);
+    TWizardStepDataSourceSettingsSuiteCRMOnlineFrame(QWidget* aOwner, const QString& aDatasourceIdentifier,
+                                                     const QString& aDatasourceHeader);
 
     QLabel* Label_ClientId = nullptr;
     QLineEdit* Edit_ClientId = nullptr;

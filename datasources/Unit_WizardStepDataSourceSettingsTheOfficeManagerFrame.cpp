@@ -14,13 +14,15 @@ const QString kPhoneFields = QStringLiteral("PhoneFields");
 TWizardStepDataSourceSettingsTheOfficeManagerFrame::TWizardStepDataSourceSettingsTheOfficeManagerFrame(
     QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader)
     : TWizardStepDataSourceSettingsFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader) {
-    Edit_TenantApiGuid =
-        AddSettingEdit(0, QStringLiteral("TenantApiGuid"), QStringLiteral("TenantApiGuid"), &Label_TenantApiGuid);
-    Edit_UserApiGuid = AddSettingEdit(1, QStringLiteral("UserApiGuid"), QStringLiteral("UserApiGuid"), &Label_UserApiGuid);
+    Edit_TenantApiGuid = AddSettingEdit(0, QStringLiteral("TenantApiGuid"), QStringLiteral("TenantApiGuid"),
+                                        &Label_TenantApiGuid);
+    Edit_UserApiGuid =
+        AddSettingEdit(1, QStringLiteral("UserApiGuid"), QStringLiteral("UserApiGuid"), &Label_UserApiGuid);
     Edit_Domain = AddSettingEdit(2, QStringLiteral("Domain"), QStringLiteral("Domain"), &Label_Domain);
     Edit_Domain->setPlaceholderText(QStringLiteral("<domain>.theofficemanager.nl"));
-    Edit_CustomPhoneFields = AddSettingEdit(3, QStringLiteral("CustomPhoneFields"), QStringLiteral("CustomPhoneFields"),
-                                            &Label_CustomPhoneFields, eSettingOptional);
+    Edit_CustomPhoneFields =
+        AddSettingEdit(3, QStringLiteral("CustomPhoneFields"), QStringLiteral("CustomPhoneFields"),
+                       &Label_CustomPhoneFields, eSettingOptional);
     Edit_CustomPhoneFields->setPlaceholderText(QStringLiteral("eg: f200,f812"));
     Button_GetDefaultCustomPhoneFields = new QPushButton(QStringLiteral("Auto-detect"), this);
     Button_GetDefaultCustomPhoneFields->setObjectName(QStringLiteral("Button_GetDefaultCustomPhoneFields"));
@@ -55,8 +57,8 @@ void TWizardStepDataSourceSettingsTheOfficeManagerFrame::Button_GetDefaultCustom
     RequestDatasourceInfo(kPhoneFields);
 }
 
-void TWizardStepDataSourceSettingsTheOfficeManagerFrame::DatasourceRequestInfoResponse(const QString& aFailReason,
-                                                                                      const TJsonValue* aInfoResult) {
+void TWizardStepDataSourceSettingsTheOfficeManagerFrame::DatasourceRequestInfoResponse(
+    const QString& aFailReason, const TJsonValue* aInfoResult) {
     if (WaitingForInfo() == kPhoneFields) {
         if (aInfoResult && aInfoResult->isObject())
             Edit_CustomPhoneFields->setText(ReadJsonString(*aInfoResult, u"Result"));

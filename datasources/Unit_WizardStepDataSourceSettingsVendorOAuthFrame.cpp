@@ -8,9 +8,11 @@
 #include <QPushButton>
 
 TWizardStepDataSourceSettingsVendorOAuthFrame::TWizardStepDataSourceSettingsVendorOAuthFrame(
-    QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader, const TLayout& aLayout)
-    : TWizardStepDataSourceSettingsRelaySignInFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader, aLayout.mButtons,
-                                                    aLayout.mButtons + QPoint(134, 5), QPoint(12, aLayout.mStateTop))
+    QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader,
+    const TLayout& aLayout)
+    : TWizardStepDataSourceSettingsRelaySignInFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader,
+                                                    aLayout.mButtons, aLayout.mButtons + QPoint(134, 5),
+                                                    QPoint(12, aLayout.mStateTop))
     , mLayout(aLayout) {
     connect(Button_Connect, &QPushButton::clicked, this, [this] { Button_ConnectClick(); });
     SetCheckingTop(aLayout.mCheckingTop);
@@ -35,11 +37,13 @@ void TWizardStepDataSourceSettingsVendorOAuthFrame::ClearTokens() {
 bool TWizardStepDataSourceSettingsVendorOAuthFrame::Configured(const QString& aValue) {
     if (!aValue.isEmpty())
         return true;
-    ShowStateText(TranslateWithHeader(QStringLiteral("Sign-in to $Application is not configured in this version")));
+    ShowStateText(
+        TranslateWithHeader(QStringLiteral("Sign-in to $Application is not configured in this version")));
     return false;
 }
 
-QString TWizardStepDataSourceSettingsVendorOAuthFrame::VendorAddress(const QString& aName, const QString& aDefault) {
+QString TWizardStepDataSourceSettingsVendorOAuthFrame::VendorAddress(const QString& aName,
+                                                                     const QString& aDefault) {
     return QStringLiteral("https://") + VendorHost(aName, aDefault);
 }
 
@@ -50,7 +54,8 @@ TVendorHttpRequest TWizardStepDataSourceSettingsVendorOAuthFrame::TokenForm(cons
     return request;
 }
 
-void TWizardStepDataSourceSettingsVendorOAuthFrame::CodeReceived(const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) {
+void TWizardStepDataSourceSettingsVendorOAuthFrame::CodeReceived(
+    const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) {
     // The relay hands the code as it stood in the vendor's redirect; every request encodes it once.
     const QString code = PercentDecode(aRecord.Code);
     std::optional<TVendorHttpRequest> request = TokenRequest(code, aRecord);

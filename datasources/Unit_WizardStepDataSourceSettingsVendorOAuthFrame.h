@@ -38,8 +38,8 @@ protected:
     virtual QString AuthorizationAddress(const QString& aState) = 0;
     // The exchange of aCode (as the vendor issued it) at the vendor's token endpoint; none when the
     // page ends the sign-in itself (it has said why).
-    virtual std::optional<TVendorHttpRequest> TokenRequest(const QString& aCode,
-                                                           const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) = 0;
+    virtual std::optional<TVendorHttpRequest>
+    TokenRequest(const QString& aCode, const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) = 0;
     // Takes the tokens from the vendor's answer; false when the answer holds none that can be used.
     virtual bool ReadTokenAnswer(const TVendorHttpResponse& aResponse);
     // What the page shows when the exchange failed, just before "Unable to connect".

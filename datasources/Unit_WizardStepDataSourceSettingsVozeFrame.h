@@ -10,7 +10,8 @@ class TWizardStepDataSourceSettingsVozeFrame : public TWizardStepDataSourceSetti
     Q_OBJECT
 public:
     TWizardStepDataSourceSettingsVozeFrame(QWidget* aOwner, const QString& aDatasourceIdentifier,
-                                           const QString& aDatasourceHeader, std::function<QString()> aTenantGuid);
+                                           const QString& aDatasourceHeader,
+                                           std::function<QString()> aTenantGuid);
 
     QLabel* Label_Domain = nullptr;
     QLineEdit* Edit_Domain = nullptr;

@@ -5,10 +5,11 @@
 
 TWizardStepDataSourceSettingsZohoCRMFrame::TWizardStepDataSourceSettingsZohoCRMFrame(
     QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader,
-    const QString& aAuthorizationUrl, const QString& aClientId, const QString& aClientSecret, const QString& aScope,
-    const QString& aRedirectUrl)
-    : TWizardStepDataSourceSettingsOAuthFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader, aAuthorizationUrl,
-                                              QString(), aClientId, aClientSecret, aScope, aRedirectUrl) {
+    const QString& aAuthorizationUrl, const QString& aClientId, const QString& aClientSecret,
+    const QString& aScope, const QString& aRedirectUrl)
+    : TWizardStepDataSourceSettingsOAuthFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader,
+                                              aAuthorizationUrl, QString(), aClientId, aClientSecret, aScope,
+                                              aRedirectUrl) {
     SetExtraParams(QStringLiteral("&access_type=offline"));
 }
 
@@ -23,8 +24,9 @@ QString TWizardStepDataSourceSettingsZohoCRMFrame::TokenUrl(const QString& aResp
     const QString address = PercentDecode(aResponseUrl).replace(QStringLiteral("&amp;"), QStringLiteral("&"));
     // The region stays set when the exchange fails.
     mDomain = RegionSuffix(ExtractUrlQueryParameter(address, QStringLiteral("accounts-server")));
-    return QStringLiteral("https://") + VendorHost(QStringLiteral("ZohoAccountsStem"), QStringLiteral("accounts.zoho")) +
-           mDomain + QStringLiteral("/oauth/v2/token");
+    return QStringLiteral("https://") +
+           VendorHost(QStringLiteral("ZohoAccountsStem"), QStringLiteral("accounts.zoho")) + mDomain +
+           QStringLiteral("/oauth/v2/token");
 }
 
 TVoxidra2014CommunicationIdentifierValueRecordArray

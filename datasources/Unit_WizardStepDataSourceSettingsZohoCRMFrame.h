@@ -10,9 +10,10 @@ class TWizardStepDataSourceSettingsZohoCRMFrame : public TWizardStepDataSourceSe
     Q_OBJECT
 public:
     TWizardStepDataSourceSettingsZohoCRMFrame(QWidget* aOwner, const QString& aDatasourceIdentifier,
-                                              const QString& aDatasourceHeader, const QString& aAuthorizationUrl,
-                                              const QString& aClientId, const QString& aClientSecret,
-                                              const QString& aScope, const QString& aRedirectUrl);
+                                              const QString& aDatasourceHeader,
+                                              const QString& aAuthorizationUrl, const QString& aClientId,
+                                              const QString& aClientSecret, const QString& aScope,
+                                              const QString& aRedirectUrl);
 
     // The region suffix of the last exchange (".com" when the redirect named none of the known ones).
     const QString& Domain() const { return mDomain; }

@@ -37,14 +37,13 @@ QString TWizardStepDataSourceSettingsZohoDeskFrame::SelectedDomain() const {
 }
 
 QString TWizardStepDataSourceSettingsZohoDeskFrame::AccountsBase() const {
-    return QStringLiteral("https://") + VendorHost(QStringLiteral("ZohoAccountsStem"), QStringLiteral("accounts.zoho")) +
-           SelectedDomain();
+    return QStringLiteral("https://") +
+           VendorHost(QStringLiteral("ZohoAccountsStem"), QStringLiteral("accounts.zoho")) + SelectedDomain();
 }
 
 QString TWizardStepDataSourceSettingsZohoDeskFrame::AuthorizationUrl() {
-    mAuthorizationUrl = AccountsBase() + QStringLiteral("/oauth/v2/auth?client_id=") +
-                        ClientId() + QStringLiteral("&redirect_uri=") +
-                        PercentEncode(OAuthRelayRedirectUrl()) +
+    mAuthorizationUrl = AccountsBase() + QStringLiteral("/oauth/v2/auth?client_id=") + ClientId() +
+                        QStringLiteral("&redirect_uri=") + PercentEncode(OAuthRelayRedirectUrl()) +
                         QStringLiteral("&scope=ZohoSupport.basic.READ%2cZohoSupport.contacts.READ") +
                         QStringLiteral("&response_type=code&access_type=offline");
     return mAuthorizationUrl;
@@ -81,7 +80,8 @@ bool TWizardStepDataSourceSettingsZohoDeskFrame::GetReadyToProceed() const {
     return !mAccessToken.isEmpty() || !mRefreshToken.isEmpty();
 }
 
-TVoxidra2014CommunicationIdentifierValueRecordArray TWizardStepDataSourceSettingsZohoDeskFrame::GetDatasourceSettings() const {
+TVoxidra2014CommunicationIdentifierValueRecordArray
+TWizardStepDataSourceSettingsZohoDeskFrame::GetDatasourceSettings() const {
     return {{QStringLiteral("Domain"), ComboBox_Domain->currentText()},
             {QStringLiteral("AccessToken"), mAccessToken},
             {QStringLiteral("RefreshToken"), mRefreshToken}};

@@ -18,7 +18,8 @@ public:
 
     bool GetReadyToProceed() const override;
     TVoxidra2014CommunicationIdentifierValueRecordArray GetDatasourceSettings() const override;
-    void ApplyReturnedDatasourceSettings(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) override;
+    void ApplyReturnedDatasourceSettings(
+        const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) override;
 
     // ".eu" when the second item is chosen, else ".com".
     QString SelectedDomain() const;

@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerInitialize(int* aArgc, char*** aArgv) {
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
         const QByteArray path = folder + '/' + name;
         QDir().mkpath(QString::fromLocal8Bit(path));
-        QFile::setPermissions(QString::fromLocal8Bit(path), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile::setPermissions(QString::fromLocal8Bit(path),
+                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         ::setenv(name, path.constData(), 1);
     }
     // One application for the whole run; some decoders ask it for the program's folder, the socket

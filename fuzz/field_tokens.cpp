@@ -37,9 +37,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     const QString filled = FillFieldTokens(text, recognition, call);
     if (!ContainsFieldTokens(text) && filled != text)
         FuzzFinding("a text without field tokens was changed", filled);
-    (void)FillFieldTokens(text, recognition, call, [](const QString& aIdentifier, const QString& aValue, bool) {
-        return QStringLiteral("%1=%2").arg(aIdentifier, QString::fromLatin1(QUrl::toPercentEncoding(aValue)));
-    });
+    (void)FillFieldTokens(text, recognition, call,
+                          [](const QString& aIdentifier, const QString& aValue, bool) {
+                              return QStringLiteral("%1=%2").arg(
+                                  aIdentifier, QString::fromLatin1(QUrl::toPercentEncoding(aValue)));
+                          });
     (void)SplitArgumentTemplate(text);
     return 0;
 }

@@ -30,7 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     // Mostly a country of the table, as the settings name one; sometimes any text.
     QString country;
     if (provider.ConsumeBool())
-        country = QString::number(table[provider.ConsumeIntegralInRange<size_t>(0, table.size() - 1)].CountryCode);
+        country =
+            QString::number(table[provider.ConsumeIntegralInRange<size_t>(0, table.size() - 1)].CountryCode);
     else
         country = Take(provider, 8);
     wizard.SetCountryCode(country);

@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     // Encoding keeps only unreserved characters, and decoding gives the text back.
     const QString encoded = PercentEncode(text);
     for (const QChar c : encoded)
-        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-' && c != u'.' && c != u'_' && c != u'~' &&
-            c != u'%')
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-' && c != u'.' && c != u'_' &&
+            c != u'~' && c != u'%')
             FuzzFinding("an encoded text holds a reserved character", encoded);
     if (PercentDecode(encoded) != QString::fromUtf8(text.toUtf8()))
         FuzzFinding("an encoded text decodes to another", encoded);

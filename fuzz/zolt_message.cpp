@@ -55,17 +55,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     TZOLTApi api;
     api.SetOnAuthMe([](QObject*) {});
     api.SetOnSendSigninData([](QObject*) {});
-    api.SetOnGetDataResponse([](QObject*, const QString&, const QString&, const TJsonValue* aResult) {
-        Touch(aResult);
-    });
-    api.SetOnGetInfoResponse([](QObject*, const QString&, const QString&, const TJsonValue* aResult) {
-        Touch(aResult);
-    });
+    api.SetOnGetDataResponse(
+        [](QObject*, const QString&, const QString&, const TJsonValue* aResult) { Touch(aResult); });
+    api.SetOnGetInfoResponse(
+        [](QObject*, const QString&, const QString&, const TJsonValue* aResult) { Touch(aResult); });
     api.SetOnIntegrationStateChanged(
         [&](QObject*, const QString& aGuid) { (void)api.GetZOLTIntegrationProgressInfo(aGuid); });
-    api.SetOnSetLocalDatasourceSettings([](QObject*, const QString& aCommaText) {
-        (void)CommaTextToStringList(aCommaText);
-    });
+    api.SetOnSetLocalDatasourceSettings(
+        [](QObject*, const QString& aCommaText) { (void)CommaTextToStringList(aCommaText); });
     api.SetOnShowLogs([](QObject*) {});
     api.SetOnStateChanged([&](QObject*) { (void)api.ZOLTSignedInAs(); });
     (void)api.ProcessZOLTMessage(text);

@@ -36,7 +36,8 @@ constexpr TRowNames kRows[TCallFieldValuesForm::eRowCount] = {
 
 } // namespace
 
-TCallFieldValuesForm::TCallFieldValuesForm(QWidget* aParent) : QDialog(aParent) {
+TCallFieldValuesForm::TCallFieldValuesForm(QWidget* aParent)
+    : QDialog(aParent) {
     setWindowTitle(QStringLiteral("Enter the call field values to test the script with"));
     for (int row = 0; row < eRowCount; ++row) {
         mLabels[row] = new QLabel(QString::fromLatin1(kRows[row].mField), this);
@@ -72,7 +73,7 @@ void TCallFieldValuesForm::Initialize() {
 void TCallFieldValuesForm::SetVisibleFields(bool aCallerNumber, bool aCallerNumberName, bool aDeviceNumber,
                                             bool aDeviceNumberName, bool aDdiNumber, bool aDdiNumberName,
                                             bool aCallRecordingId) {
-    const bool shown[eRowCount] = {aCallerNumber, aCallerNumberName, aDeviceNumber, aDeviceNumberName,
+    const bool shown[eRowCount] = {aCallerNumber, aCallerNumberName, aDeviceNumber,   aDeviceNumberName,
                                    aDdiNumber,    aDdiNumberName,    aCallRecordingId};
     int top = kFirstTop;
     for (int row = 0; row < eRowCount; ++row) {
@@ -80,7 +81,8 @@ void TCallFieldValuesForm::SetVisibleFields(bool aCallerNumber, bool aCallerNumb
         mEdits[row]->setVisible(shown[row]);
         if (!shown[row])
             continue;
-        mLabels[row]->setGeometry(kLabelLeft, top, kEditLeft - kLabelLeft - 4, mLabels[row]->sizeHint().height());
+        mLabels[row]->setGeometry(kLabelLeft, top, kEditLeft - kLabelLeft - 4,
+                                  mLabels[row]->sizeHint().height());
         mEdits[row]->setGeometry(kEditLeft, top - 3, kEditWidth, mEdits[row]->sizeHint().height());
         top += kRowStep;
     }

@@ -16,17 +16,28 @@ class QWidget;
 class TCallFieldValuesForm : public QDialog {
     Q_OBJECT
 public:
-    enum TRow { eCallerNumber, eCallerNumberName, eDeviceNumber, eDeviceNumberName, eDdiNumber, eDdiNumberName,
-                eCallRecordingId, eRowCount };
+    enum TRow {
+        eCallerNumber,
+        eCallerNumberName,
+        eDeviceNumber,
+        eDeviceNumberName,
+        eDdiNumber,
+        eDdiNumberName,
+        eCallRecordingId,
+        eRowCount
+    };
 
     explicit TCallFieldValuesForm(QWidget* aParent = nullptr);
 
-    void SetOnTranslate(std::function<QString(const QString&)> aEvent) { mTranslateEvent = std::move(aEvent); }
+    void SetOnTranslate(std::function<QString(const QString&)> aEvent) {
+        mTranslateEvent = std::move(aEvent);
+    }
     // Translates the window's texts and labels each row with its call field's name.
     void Initialize();
     // Shows the chosen rows, top down from 12 in steps of 27, and fits the window's height to them.
-    void SetVisibleFields(bool aCallerNumber, bool aCallerNumberName, bool aDeviceNumber, bool aDeviceNumberName,
-                          bool aDdiNumber, bool aDdiNumberName, bool aCallRecordingId);
+    void SetVisibleFields(bool aCallerNumber, bool aCallerNumberName, bool aDeviceNumber,
+                          bool aDeviceNumberName, bool aDdiNumber, bool aDdiNumberName,
+                          bool aCallRecordingId);
 
     QString CallerNumber() const { return Value(eCallerNumber); }
     void SetCallerNumber(const QString& aValue) { SetValue(eCallerNumber, aValue); }
@@ -51,8 +62,8 @@ public:
 private:
     QString Translate(const QString& aText) const;
 
-    std::array<QLabel*, eRowCount> mLabels {};
-    std::array<QLineEdit*, eRowCount> mEdits {};
+    std::array<QLabel*, eRowCount> mLabels{};
+    std::array<QLineEdit*, eRowCount> mEdits{};
     QWidget* mBottom = nullptr;
     QPushButton* mOK = nullptr;
     QPushButton* mCancel = nullptr;

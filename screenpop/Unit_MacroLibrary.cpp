@@ -74,7 +74,7 @@ struct TRunningMacro {
     QPointer<QObject> mLogContext;
 };
 // The library's log procedure has no context: the one run at a time is found here.
-std::atomic<TRunningMacro*> gRunning {nullptr};
+std::atomic<TRunningMacro*> gRunning{nullptr};
 
 // The text in a buffer the library filled: up to the first terminator or the buffer's end.
 QString BufferText(const char16_t* aBuffer) {
@@ -279,5 +279,6 @@ void DllLogCallback() {
     // From a thread of the library's own: the run's thread is busy inside the library, so the line goes
     // there queued (waiting for it would never end).
     if (QObject* context = running->mLogContext.data())
-        QMetaObject::invokeMethod(context, [log = running->mLog, text] { log(text); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            context, [log = running->mLog, text] { log(text); }, Qt::QueuedConnection);
 }

@@ -19,13 +19,14 @@ inline constexpr qint64 kMacroDownloadMaxBytes = 64LL * 1024 * 1024;
 // One GET of aUrl (https only, TLS 1.2 or later, peer and host verified, no redirects, 2xx only, at most
 // kMacroDownloadMaxBytes) into aFileName: written beside it and renamed only when complete, so that a
 // failed or cut-off download leaves nothing behind. aExtraCaFile: trusted besides the system store.
-bool DownloadMacroFile(const QString& aUrl, const QString& aFileName, const QString& aExtraCaFile = QString());
+bool DownloadMacroFile(const QString& aUrl, const QString& aFileName,
+                       const QString& aExtraCaFile = QString());
 
 struct TMacroLibraryResult {
     enum TOutcome { eRan, eNotLoaded };
     TOutcome mOutcome = eNotLoaded;
-    bool mSucceeded = false;   // ExecutePopup reported success (or the library has none)
-    QString mErrorText;        // the library's own error text, when it gave one
+    bool mSucceeded = false; // ExecutePopup reported success (or the library has none)
+    QString mErrorText;      // the library's own error text, when it gave one
 };
 
 // Loads the library at aPath (after the signature check of aPath + ".p7s" over the loaded bytes), hands

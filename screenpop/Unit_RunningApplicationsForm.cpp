@@ -34,7 +34,8 @@ std::vector<TRunningApplicationInfo> DesktopRunningApplications(int aIconSize) {
     if (!desktop.IsAvailable())
         return applications;
     for (const TDesktopWindow& window : ListedApplicationWindows(desktop.TopLevelWindows(), getpid()))
-        applications.push_back({window.mCaption, desktop.WindowIcon(window.mHandle, aIconSize), window.mExePath});
+        applications.push_back(
+            {window.mCaption, desktop.WindowIcon(window.mHandle, aIconSize), window.mExePath});
     return applications;
 }
 
@@ -124,9 +125,10 @@ void TRunningApplicationsForm::Initialize() {
         auto record = std::make_unique<TApplicationRecord>();
         record->Caption = application.mCaption;
         record->ExePath = application.mExePath;
-        const QImage icon = application.mIcon.isNull()
-                                ? QApplication::style()->standardIcon(QStyle::SP_DesktopIcon).pixmap(small).toImage()
-                                : SmallApplicationIcon(application.mIcon, small);
+        const QImage icon =
+            application.mIcon.isNull()
+                ? QApplication::style()->standardIcon(QStyle::SP_DesktopIcon).pixmap(small).toImage()
+                : SmallApplicationIcon(application.mIcon, small);
         record->Icon = QIcon(QPixmap::fromImage(icon));
         auto* item = new QTreeWidgetItem(ListView_Applications, {record->Caption});
         item->setIcon(0, record->Icon);

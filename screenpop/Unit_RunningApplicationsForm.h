@@ -57,7 +57,9 @@ public:
     void Initialize();
     QString SelectedApplicationCaption() const;
     QString SelectedApplicationExePath() const;
-    const std::vector<std::unique_ptr<TApplicationRecord>>& ActiveApplications() const { return mActiveApplications; }
+    const std::vector<std::unique_ptr<TApplicationRecord>>& ActiveApplications() const {
+        return mActiveApplications;
+    }
     void SetOnTranslate(TStringToStringEvent aEvent) { mTranslateEvent = std::move(aEvent); }
 
     void Button_OKClick();

@@ -33,9 +33,14 @@ const TVoxidra2014CommunicationIdentifierValueRecord* FindIgnoringCase(const TBa
 
 bool IsExtendedKey(uint32_t aVirtualKey) {
     switch (aVirtualKey) {
-    case 37: case 38: case 39: case 40: // arrows
-    case 45: case 46:                   // Insert, Delete
-    case 162: case 163:                 // the Ctrl keys
+    case 37:
+    case 38:
+    case 39:
+    case 40: // arrows
+    case 45:
+    case 46: // Insert, Delete
+    case 162:
+    case 163: // the Ctrl keys
     case kKeystrokeRightAlt:
         return true;
     default:
@@ -115,7 +120,8 @@ QStringList SplitArgumentTemplate(const QString& aTemplate) {
                 inQuote = !inQuote;
             quotes = 0;
         }
-        if ((c == QLatin1Char('$') || c == QLatin1Char('#')) && i + 1 < n && aTemplate.at(i + 1) == QLatin1Char('(')) {
+        if ((c == QLatin1Char('$') || c == QLatin1Char('#')) && i + 1 < n &&
+            aTemplate.at(i + 1) == QLatin1Char('(')) {
             // A field token is one piece, blanks in a field name included.
             const qsizetype close = aTemplate.indexOf(QLatin1Char(')'), i + 2);
             if (close > 0) {
@@ -151,11 +157,13 @@ bool ContainsFieldTokens(const QString& aText) {
     return false;
 }
 
-TScreenpopExecuter2014::TScreenpopExecuter2014() : TScreenpopExecuter2014(RealScreenpopPlatform()) {}
+TScreenpopExecuter2014::TScreenpopExecuter2014()
+    : TScreenpopExecuter2014(RealScreenpopPlatform()) {}
 
 TScreenpopExecuter2014::TScreenpopExecuter2014(TScreenpopPlatform aPlatform)
-    : mPlatform(std::move(aPlatform)), mMacroBaseWebUrl(QStringLiteral("https://files.voxidra.com/files/")),
-      mSlowTypingExecutables{QStringLiteral("notepad.exe")} {}
+    : mPlatform(std::move(aPlatform))
+    , mMacroBaseWebUrl(QStringLiteral("https://files.voxidra.com/files/"))
+    , mSlowTypingExecutables{QStringLiteral("notepad.exe")} {}
 
 TScreenpopExecuter2014::~TScreenpopExecuter2014() = default;
 
@@ -170,7 +178,8 @@ void TScreenpopExecuter2014::DoLog(const QString& aMessage) {
 
 void TScreenpopExecuter2014::PrepareScriptRecord(
     TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord, const TBag& aRecognitionFields,
-    const TBag& aCallFields, const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields) {
+    const TBag& aCallFields,
+    const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields) {
     aScriptRecord.RecognitionFields = aRecognitionFields;
     aScriptRecord.CallFields = aCallFields;
     const TBag& recognition = aScriptRecord.RecognitionFields;
@@ -224,8 +233,10 @@ QString TScreenpopExecuter2014::ExecutePopup(TVoxidra2014CommunicationReplicator
     return QString::fromLatin1(kScreenpopIllegalScriptType);
 }
 
-QString TScreenpopExecuter2014::RunFindApplication(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript) {
-    const QString exeSearch = FillFieldTokens(aScript.ApplicationExePath, aScript.RecognitionFields, aScript.CallFields);
+QString
+TScreenpopExecuter2014::RunFindApplication(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript) {
+    const QString exeSearch =
+        FillFieldTokens(aScript.ApplicationExePath, aScript.RecognitionFields, aScript.CallFields);
     const TApplicationSearchRecord search =
         FindApplication(*mPlatform.mDesktop, aScript.ApplicationCaption, exeSearch);
     const TWindowHandle found = search.PerfectMatch ? search.PerfectMatch : search.FirstMatch;
@@ -242,7 +253,8 @@ QString TScreenpopExecuter2014::RunFindApplication(const TVoxidra2014Communicati
     return SendKeystrokes(aScript.KeyStrokes, exeSearch, ActivateStartedProgram(processId));
 }
 
-QString TScreenpopExecuter2014::RunOpenApplication(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript) {
+QString
+TScreenpopExecuter2014::RunOpenApplication(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript) {
     // The pattern is split into arguments first; each value then stays inside its one argument.
     QStringList arguments = SplitArgumentTemplate(aScript.ApplicationArguments);
     for (QString& argument : arguments)
@@ -253,7 +265,8 @@ QString TScreenpopExecuter2014::RunOpenApplication(const TVoxidra2014Communicati
     return SendKeystrokes(aScript.KeyStrokes, aScript.ApplicationExePath, ActivateStartedProgram(processId));
 }
 
-QString TScreenpopExecuter2014::RunOpenWebPage(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript) {
+QString
+TScreenpopExecuter2014::RunOpenWebPage(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript) {
     const QUrl address(aScript.WebPage, QUrl::StrictMode);
     const QString scheme = address.scheme().toLower();
     if (!address.isValid() || address.host().isEmpty() ||
@@ -296,7 +309,8 @@ QString TScreenpopExecuter2014::GetMacroFile(const QString& aFileName) {
         return local;
     if (mMacroFolder.isEmpty() || !QDir().mkpath(mMacroFolder))
         return QString();
-    QFile::setPermissions(mMacroFolder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(mMacroFolder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (!valid)
         return QString();
     const QString url = mMacroBaseWebUrl + QString::fromLatin1(QUrl::toPercentEncoding(aFileName));
@@ -317,10 +331,11 @@ QString TScreenpopExecuter2014::RunMacro(const TVoxidra2014CommunicationReplicat
     if (path.isEmpty())
         return QString::fromLatin1(kMacroCouldNotBeDownloaded);
     // The three texts carry the user's data (the API settings among the call fields) and are never logged.
-    const TMacroLibraryResult result = RunMacroLibrary(
-        path, IdentifierValueArrayToCommaText(aScript.CallFields),
-        IdentifierValueArrayToCommaText(aScript.RecognitionFields), IdentifierValueArrayToCommaText(aScript.CSDParams),
-        GetLanguageId(), this, [this](const QString& aLine) { DoLog(aLine); });
+    const TMacroLibraryResult result =
+        RunMacroLibrary(path, IdentifierValueArrayToCommaText(aScript.CallFields),
+                        IdentifierValueArrayToCommaText(aScript.RecognitionFields),
+                        IdentifierValueArrayToCommaText(aScript.CSDParams), GetLanguageId(), this,
+                        [this](const QString& aLine) { DoLog(aLine); });
     if (result.mOutcome == TMacroLibraryResult::eNotLoaded)
         return QString::fromLatin1(kMacroCouldNotBeLoaded);
     if (result.mSucceeded)
@@ -328,8 +343,9 @@ QString TScreenpopExecuter2014::RunMacro(const TVoxidra2014CommunicationReplicat
     return result.mErrorText.isEmpty() ? QString::fromLatin1(kMacroExecutionError) : result.mErrorText;
 }
 
-qint64 TScreenpopExecuter2014::StartFixedProgram(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
-                                                 const QStringList& aArguments) {
+qint64
+TScreenpopExecuter2014::StartFixedProgram(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
+                                          const QStringList& aArguments) {
     // Data from a CRM never chooses what runs: only a fixed, absolute path to an executable file starts.
     const QString& program = aScript.ApplicationExePath;
     if (ContainsFieldTokens(program)) {
@@ -346,7 +362,8 @@ qint64 TScreenpopExecuter2014::StartFixedProgram(const TVoxidra2014Communication
 }
 
 TWindowHandle TScreenpopExecuter2014::ActivateStartedProgram(qint64 aProcessId) {
-    WaitForProcessWindow(*mPlatform.mDesktop, *mPlatform.mLauncher, *mPlatform.mClock, aProcessId, kIdleWaitMs);
+    WaitForProcessWindow(*mPlatform.mDesktop, *mPlatform.mLauncher, *mPlatform.mClock, aProcessId,
+                         kIdleWaitMs);
     mPlatform.mClock->Sleep(kAfterStartMs);
     return ActivateProcessWindow(*mPlatform.mDesktop, *mPlatform.mLauncher, aProcessId);
 }
@@ -360,7 +377,9 @@ QString TScreenpopExecuter2014::SendKeystrokes(
     IKeyInjector& keys = *mPlatform.mKeys;
     // Keys go only to the window the script meant; typing into whatever is in front could send a
     // caller's data anywhere.
-    const auto targetActive = [&] { return aTarget != 0 && desktop.IsAvailable() && desktop.ActiveWindow() == aTarget; };
+    const auto targetActive = [&] {
+        return aTarget != 0 && desktop.IsAvailable() && desktop.ActiveWindow() == aTarget;
+    };
     if (!targetActive())
         return QString::fromLatin1(kScreenpopUnableToSetFocus);
 

@@ -44,8 +44,10 @@ TScreenpopPlatform RealScreenpopPlatform();
 // field and "#(" name ")" that of the call field, both found ignoring letter case (the first of the
 // name wins). A recognition token whose field is unknown is deleted; an unknown call token stays.
 // Inserted values are never looked at again. aEncode turns a value into what goes in its place.
-using TTokenEncoder = std::function<QString(const QString& aIdentifier, const QString& aValue, bool aCallField)>;
-QString FillFieldTokens(const QString& aTemplate, const TVoxidra2014CommunicationIdentifierValueRecordArray& aRecognition,
+using TTokenEncoder =
+    std::function<QString(const QString& aIdentifier, const QString& aValue, bool aCallField)>;
+QString FillFieldTokens(const QString& aTemplate,
+                        const TVoxidra2014CommunicationIdentifierValueRecordArray& aRecognition,
                         const TVoxidra2014CommunicationIdentifierValueRecordArray& aCall,
                         const TTokenEncoder& aEncode = TTokenEncoder());
 // Splits an argument pattern the way a command line is split (blanks between arguments, double quotes
@@ -70,10 +72,11 @@ public:
     // the web page and the keystrokes. The program path and its arguments keep their tokens here: they
     // are filled in when the program starts, argument by argument, so that a value can never spill
     // into another argument.
-    void PrepareScriptRecord(TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord,
-                             const TVoxidra2014CommunicationIdentifierValueRecordArray& aRecognitionFields,
-                             const TVoxidra2014CommunicationIdentifierValueRecordArray& aCallFields,
-                             const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields);
+    void
+    PrepareScriptRecord(TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord,
+                        const TVoxidra2014CommunicationIdentifierValueRecordArray& aRecognitionFields,
+                        const TVoxidra2014CommunicationIdentifierValueRecordArray& aCallFields,
+                        const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields);
 
     // Reads one log line from the macro library that is running now, if any.
     void DllCallbackProc();
@@ -91,7 +94,9 @@ public:
     QStringList SlowTypingExecutables() const { return mSlowTypingExecutables; }
     void SetSlowTypingExecutables(const QStringList& aNames) { mSlowTypingExecutables = aNames; }
 
-    void SetOnGetLanguageId(TScreenpopExecuter2014GetLanguageIdEvent aEvent) { mGetLanguageIdEvent = std::move(aEvent); }
+    void SetOnGetLanguageId(TScreenpopExecuter2014GetLanguageIdEvent aEvent) {
+        mGetLanguageIdEvent = std::move(aEvent);
+    }
     void SetOnLog(TScreenpopExecuter2014LogEvent aEvent) { mLogEvent = std::move(aEvent); }
 
     // The pause a pause keystroke's value asks for: "ms" removed once, the rest a whole number of

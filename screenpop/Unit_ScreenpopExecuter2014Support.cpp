@@ -51,7 +51,8 @@ TApplicationSearchRecord FindApplication(const std::vector<TDesktopWindow>& aWin
     return search;
 }
 
-TApplicationSearchRecord FindApplication(IDesktop& aDesktop, const QString& aCaption, const QString& aExePath) {
+TApplicationSearchRecord FindApplication(IDesktop& aDesktop, const QString& aCaption,
+                                         const QString& aExePath) {
     if (!aDesktop.IsAvailable())
         return FindApplication(std::vector<TDesktopWindow>(), aCaption, aExePath);
     return FindApplication(aDesktop.TopLevelWindows(), aCaption, aExePath);

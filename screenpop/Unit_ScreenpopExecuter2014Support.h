@@ -28,7 +28,8 @@ QString CutWindowCaption(const QString& aCaption);
 TApplicationSearchRecord FindApplication(const std::vector<TDesktopWindow>& aWindows, const QString& aCaption,
                                          const QString& aExePath);
 // The same over the desktop's windows now; nothing is found without a desktop.
-TApplicationSearchRecord FindApplication(IDesktop& aDesktop, const QString& aCaption, const QString& aExePath);
+TApplicationSearchRecord FindApplication(IDesktop& aDesktop, const QString& aCaption,
+                                         const QString& aExePath);
 
 // At most three attempts (depth 0 to 2) to make the window the active one; true when it is.
 bool BringWindowToFront(IDesktop& aDesktop, TWindowHandle aWindow, int aDepth = 0);

@@ -40,9 +40,11 @@ qint64 OwnSession() {
 
 } // namespace
 
-TScreenpopLauncher::TScreenpopLauncher(const QString& aOpener) : mOpener(aOpener) {}
+TScreenpopLauncher::TScreenpopLauncher(const QString& aOpener)
+    : mOpener(aOpener) {}
 
-bool TScreenpopLauncher::StartProgram(const QString& aProgram, const QStringList& aArguments, qint64& aProcessId) {
+bool TScreenpopLauncher::StartProgram(const QString& aProgram, const QStringList& aArguments,
+                                      qint64& aProcessId) {
     aProcessId = 0;
     qint64 pid = 0;
     if (!QProcess::startDetached(aProgram, aArguments, QFileInfo(aProgram).absolutePath(), &pid) || pid <= 0)
@@ -100,7 +102,7 @@ void TSystemClock::Sleep(int aMilliseconds) {
 }
 
 qint64 TSystemClock::MonotonicMs() {
-    timespec now {};
+    timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<qint64>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }

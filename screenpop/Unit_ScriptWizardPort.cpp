@@ -14,7 +14,8 @@ namespace {
 class TScriptWizardFormPort : public IScriptWizardPort {
 public:
     TScriptWizardFormPort(QWidget* aPopupParent, TScriptWizardOptions aOptions)
-        : mForm(std::make_unique<TVoxidraConfiguration2014ScriptWizardForm>(aPopupParent, std::move(aOptions))) {}
+        : mForm(std::make_unique<TVoxidraConfiguration2014ScriptWizardForm>(aPopupParent,
+                                                                            std::move(aOptions))) {}
 
     void ApplyStaticLanguage() override {
         Wire();
@@ -24,14 +25,16 @@ public:
         Wire();
         return mForm->CreateScript() == QDialog::Accepted;
     }
-    bool CreateScript(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields,
-                      const TVoxidra2014CommunicationIdentifierValueRecordArray& aDatasourceSettings) override {
+    bool
+    CreateScript(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields,
+                 const TVoxidra2014CommunicationIdentifierValueRecordArray& aDatasourceSettings) override {
         Wire();
         return mForm->CreateScript(aDatasourceFields, aDatasourceSettings) == QDialog::Accepted;
     }
     bool UpdateScript(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields,
                       const TVoxidra2014CommunicationIdentifierValueRecordArray& aDatasourceSettings,
-                      const TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord, bool aSkipToKeys) override {
+                      const TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord,
+                      bool aSkipToKeys) override {
         Wire();
         return mForm->UpdateScript(aDatasourceFields, aDatasourceSettings, aScriptRecord, aSkipToKeys) ==
                QDialog::Accepted;
@@ -58,7 +61,8 @@ private:
 
 std::unique_ptr<IScriptWizardPort> CreateScriptWizardForm(QWidget* aPopupParent) {
     // The program's settings say which program and which web search a new script starts with.
-    const TProgramSettings settings = LoadProgramSettings(Brand().Product, QCoreApplication::arguments().mid(1));
+    const TProgramSettings settings =
+        LoadProgramSettings(Brand().Product, QCoreApplication::arguments().mid(1));
     TScriptWizardOptions options;
     options.mDefaultProgram = settings.mDefaultProgram;
     options.mWebSearchAddress = settings.mWebSearchAddress;

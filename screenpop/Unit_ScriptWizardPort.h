@@ -16,7 +16,9 @@ class IScriptWizardPort {
 public:
     virtual ~IScriptWizardPort() = default;
 
-    void SetOnGetCurrentLanguageId(TGetCurrentLanguageIdEvent aEvent) { mGetCurrentLanguageIdEvent = std::move(aEvent); }
+    void SetOnGetCurrentLanguageId(TGetCurrentLanguageIdEvent aEvent) {
+        mGetCurrentLanguageIdEvent = std::move(aEvent);
+    }
     void SetOnGetScriptCount(TGetIntegerEvent aEvent) { mGetScriptCountEvent = std::move(aEvent); }
     void SetOnGetScriptFilename(TIntegerToStringEvent aEvent) { mGetScriptFilenameEvent = std::move(aEvent); }
     void SetOnGetScriptAvailabilityRecord(TGetScriptAvailabilityRecordEvent aEvent) {
@@ -32,12 +34,13 @@ public:
     virtual void ApplyStaticLanguage() = 0;
     // Each returns true when the user finished with OK.
     virtual bool CreateScript() = 0;
-    virtual bool CreateScript(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields,
-                              const TVoxidra2014CommunicationIdentifierValueRecordArray& aDatasourceSettings) = 0;
-    virtual bool UpdateScript(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields,
-                              const TVoxidra2014CommunicationIdentifierValueRecordArray& aDatasourceSettings,
-                              const TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord,
-                              bool aSkipToKeys) = 0;
+    virtual bool
+    CreateScript(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields,
+                 const TVoxidra2014CommunicationIdentifierValueRecordArray& aDatasourceSettings) = 0;
+    virtual bool
+    UpdateScript(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields,
+                 const TVoxidra2014CommunicationIdentifierValueRecordArray& aDatasourceSettings,
+                 const TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord, bool aSkipToKeys) = 0;
     virtual TVoxidra2014CommunicationReplicatorScriptRecord GetScriptRecord() const = 0;
 
 protected:

@@ -42,8 +42,8 @@ public:
         key.mCaption2 = aSecond;
         return key;
     }
-    TVirtualKeyDefinition& Icon(int aLeft, int aTop, TKeyIconEnum aIcon, uint32_t aVirtualKey, int aWidth = 30,
-                                int aHeight = 30) {
+    TVirtualKeyDefinition& Icon(int aLeft, int aTop, TKeyIconEnum aIcon, uint32_t aVirtualKey,
+                                int aWidth = 30, int aHeight = 30) {
         TVirtualKeyDefinition& key = Add(aLeft, aTop, QString(), aVirtualKey, eKeyTypeSingleIcon);
         key.mIcon = aIcon;
         key.mWidth = aWidth;
@@ -63,7 +63,8 @@ public:
         return aKey;
     }
     // A run of shifted keys from aLeft, 32 pixels apart: caption, shifted caption, virtual key.
-    void ShiftedRun(int aLeft, int aTop, std::initializer_list<std::tuple<const char16_t*, const char16_t*, uint32_t>> aKeys) {
+    void ShiftedRun(int aLeft, int aTop,
+                    std::initializer_list<std::tuple<const char16_t*, const char16_t*, uint32_t>> aKeys) {
         int left = aLeft;
         for (const auto& [caption, shifted, virtualKey] : aKeys) {
             Shifted(left, aTop, QString::fromUtf16(caption), QString::fromUtf16(shifted), virtualKey);
@@ -102,15 +103,35 @@ void BuildUnitedStates(TLayoutBuilder& b, bool aGerman) {
 
     // Digit row.
     if (aGerman)
-        b.ShiftedRun(2, r1, {{u"^", u"\u00B0", 220}, {u"1", u"!", 49}, {u"2", u"\"", 50}, {u"3", u"\u00A7", 51},
-                             {u"4", u"$", 52}, {u"5", u"%", 53}, {u"6", u"&", 54}, {u"7", u"/", 55},
-                             {u"8", u"(", 56}, {u"9", u")", 57}, {u"0", u"=", 48}, {u"\u00DF", u"?", 219},
-                             {u"'", u"`", 221}});
+        b.ShiftedRun(2, r1,
+                     {{u"^", u"\u00B0", 220},
+                      {u"1", u"!", 49},
+                      {u"2", u"\"", 50},
+                      {u"3", u"\u00A7", 51},
+                      {u"4", u"$", 52},
+                      {u"5", u"%", 53},
+                      {u"6", u"&", 54},
+                      {u"7", u"/", 55},
+                      {u"8", u"(", 56},
+                      {u"9", u")", 57},
+                      {u"0", u"=", 48},
+                      {u"\u00DF", u"?", 219},
+                      {u"'", u"`", 221}});
     else
-        b.ShiftedRun(2, r1, {{u"`", u"~", 192}, {u"1", u"!", 49}, {u"2", u"@", 50}, {u"3", u"#", 51},
-                             {u"4", u"$", 52}, {u"5", u"%", 53}, {u"6", u"^", 54}, {u"7", u"&", 55},
-                             {u"8", u"*", 56}, {u"9", u"(", 57}, {u"0", u")", 48}, {u"-", u"_", 189},
-                             {u"=", u"+", 187}});
+        b.ShiftedRun(2, r1,
+                     {{u"`", u"~", 192},
+                      {u"1", u"!", 49},
+                      {u"2", u"@", 50},
+                      {u"3", u"#", 51},
+                      {u"4", u"$", 52},
+                      {u"5", u"%", 53},
+                      {u"6", u"^", 54},
+                      {u"7", u"&", 55},
+                      {u"8", u"*", 56},
+                      {u"9", u"(", 57},
+                      {u"0", u")", 48},
+                      {u"-", u"_", 189},
+                      {u"=", u"+", 187}});
     b.Icon(418, r1, eKeyIconBackspace, 8, 62);
 
     // Top letter row.
@@ -216,14 +237,16 @@ void BuildUnitedStates(TLayoutBuilder& b, bool aGerman) {
     else
         b.Shifted(670, r4, QStringLiteral("Pg Dn"), QStringLiteral("3"), 99);
     b.Add(702, r4, QStringLiteral("Enter"), 13).mHeight = 62;
-    b.Shifted(606, r5, aGerman ? QStringLiteral("Einfg") : QStringLiteral("Ins"), QStringLiteral("0"), 96).mWidth = 62;
+    b.Shifted(606, r5, aGerman ? QStringLiteral("Einfg") : QStringLiteral("Ins"), QStringLiteral("0"), 96)
+        .mWidth = 62;
     b.Shifted(670, r5, aGerman ? QStringLiteral("Entf") : QStringLiteral("Del"), QStringLiteral("."), 46);
 }
 
 // An arrow from aFrom to aTo with a head of aHead pixels.
 void Arrow(QPainter& aCanvas, QPointF aFrom, QPointF aTo, double aHead) {
     aCanvas.drawLine(aFrom, aTo);
-    const QPointF direction = (aTo - aFrom) / std::max(1.0, std::hypot(aTo.x() - aFrom.x(), aTo.y() - aFrom.y()));
+    const QPointF direction =
+        (aTo - aFrom) / std::max(1.0, std::hypot(aTo.x() - aFrom.x(), aTo.y() - aFrom.y()));
     const QPointF normal(-direction.y(), direction.x());
     aCanvas.drawLine(aTo, aTo - direction * aHead + normal * aHead);
     aCanvas.drawLine(aTo, aTo - direction * aHead - normal * aHead);
@@ -235,7 +258,7 @@ void OutlineArrow(QPainter& aCanvas, const QRectF& aRect, bool aDown) {
     const double w = aRect.width();
     const double h = aRect.height();
     // Offsets from the tip, downwards; mirrored for a downward arrow.
-    const QPointF offsets[] = {{0, 0}, {w / 2, h / 2}, {w / 4, h / 2}, {w / 4, h},
+    const QPointF offsets[] = {{0, 0},      {w / 2, h / 2},  {w / 4, h / 2}, {w / 4, h},
                                {-w / 4, h}, {-w / 4, h / 2}, {-w / 2, h / 2}};
     QPolygonF shape;
     for (const QPointF& offset : offsets)
@@ -365,7 +388,8 @@ TVirtualKeyboardFrame::TVirtualKeyboardFrame(QWidget* aOwner)
     {
         const QSignalBlocker blocker(ComboBox_KeyboardTypes);
         for (int type = 0; type < kVirtualKeyboardTypeCount; ++type)
-            ComboBox_KeyboardTypes->addItem(VirtualKeyboardTypeName(static_cast<TVirtualKeyboardTypeEnum>(type)));
+            ComboBox_KeyboardTypes->addItem(
+                VirtualKeyboardTypeName(static_cast<TVirtualKeyboardTypeEnum>(type)));
         ComboBox_KeyboardTypes->setCurrentIndex(mKeyboardType);
     }
     connect(ComboBox_KeyboardTypes, qOverload<int>(&QComboBox::currentIndexChanged), this,

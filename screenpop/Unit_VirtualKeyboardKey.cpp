@@ -25,11 +25,13 @@ QFont SizedFont(int aSize) {
     return font;
 }
 
-void DrawTextAt(QPainter& aCanvas, int aLeft, int aTop, const QString& aText, const QColor& aColor, int aSize) {
+void DrawTextAt(QPainter& aCanvas, int aLeft, int aTop, const QString& aText, const QColor& aColor,
+                int aSize) {
     aCanvas.save();
     aCanvas.setFont(SizedFont(aSize));
     aCanvas.setPen(aColor);
-    aCanvas.drawText(QRect(aLeft, aTop, 1000, 1000), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, aText);
+    aCanvas.drawText(QRect(aLeft, aTop, 1000, 1000), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                     aText);
     aCanvas.restore();
 }
 

@@ -22,7 +22,8 @@ QColor InterpolateColor(const QColor& aTopColor, const QColor& aBottomColor, int
     const auto channel = [t](int aTop, int aBottom) {
         return static_cast<int>(std::lround(aTop + (aBottom - aTop) * t));
     };
-    return QColor(channel(aTopColor.red(), aBottomColor.red()), channel(aTopColor.green(), aBottomColor.green()),
+    return QColor(channel(aTopColor.red(), aBottomColor.red()),
+                  channel(aTopColor.green(), aBottomColor.green()),
                   channel(aTopColor.blue(), aBottomColor.blue()));
 }
 
@@ -64,8 +65,8 @@ void DrawKeyTextLeft(QPainter& aCanvas, const QSize& aSize, const QString& aText
     aCanvas.save();
     aCanvas.setFont(KeyFont(aFontSize));
     aCanvas.setPen(aColor);
-    aCanvas.drawText(QRect(4, 0, aSize.width() - 4, aSize.height()), Qt::AlignLeft | Qt::AlignVCenter |
-                     Qt::TextSingleLine, aText);
+    aCanvas.drawText(QRect(4, 0, aSize.width() - 4, aSize.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, aText);
     aCanvas.restore();
 }
 
@@ -112,46 +113,87 @@ QString VirtualKeyName(uint32_t aVirtualKey) {
     if (aVirtualKey >= 112 && aVirtualKey <= 123)
         return QStringLiteral("F%1").arg(aVirtualKey - 111);
     switch (aVirtualKey) {
-    case 8: return QStringLiteral("Backspace");
-    case 9: return QStringLiteral("Tab");
-    case 13: return QStringLiteral("Enter");
-    case 18: return QStringLiteral("Alt");
-    case 19: return QStringLiteral("Pause");
-    case 20: return QStringLiteral("CapsLock");
-    case 27: return QStringLiteral("Escape");
-    case 32: return QStringLiteral("Space");
-    case 33: return QStringLiteral("PageUp");
-    case 34: return QStringLiteral("PageDown");
-    case 35: return QStringLiteral("End");
-    case 36: return QStringLiteral("Home");
-    case 37: return QStringLiteral("Left");
-    case 38: return QStringLiteral("Up");
-    case 39: return QStringLiteral("Right");
-    case 40: return QStringLiteral("Down");
-    case 42: return QStringLiteral("PrintScreen");
-    case 45: return QStringLiteral("Insert");
-    case 46: return QStringLiteral("Delete");
-    case 106: return QStringLiteral("*");
-    case 107: return QStringLiteral("+");
-    case 109: return QStringLiteral("-");
-    case 110: return QStringLiteral(".");
-    case 111: return QStringLiteral("/");
-    case 144: return QStringLiteral("NumLock");
-    case 145: return QStringLiteral("Scroll");
-    case 184: return QStringLiteral("Pause");
-    case 185: return QStringLiteral("Recognition");
-    case 186: return QStringLiteral(";");
-    case 187: return QStringLiteral("=");
-    case 188: return QStringLiteral(",");
-    case 189: return QStringLiteral("-");
-    case 190: return QStringLiteral(".");
-    case 191: return QStringLiteral("/");
-    case 192: return QStringLiteral("`");
-    case 193: return QStringLiteral("Callfield");
-    case 219: return QStringLiteral("[");
-    case 220: return QStringLiteral("\\");
-    case 221: return QStringLiteral("]");
-    case 222: return QStringLiteral("'");
-    default: return QString();
+    case 8:
+        return QStringLiteral("Backspace");
+    case 9:
+        return QStringLiteral("Tab");
+    case 13:
+        return QStringLiteral("Enter");
+    case 18:
+        return QStringLiteral("Alt");
+    case 19:
+        return QStringLiteral("Pause");
+    case 20:
+        return QStringLiteral("CapsLock");
+    case 27:
+        return QStringLiteral("Escape");
+    case 32:
+        return QStringLiteral("Space");
+    case 33:
+        return QStringLiteral("PageUp");
+    case 34:
+        return QStringLiteral("PageDown");
+    case 35:
+        return QStringLiteral("End");
+    case 36:
+        return QStringLiteral("Home");
+    case 37:
+        return QStringLiteral("Left");
+    case 38:
+        return QStringLiteral("Up");
+    case 39:
+        return QStringLiteral("Right");
+    case 40:
+        return QStringLiteral("Down");
+    case 42:
+        return QStringLiteral("PrintScreen");
+    case 45:
+        return QStringLiteral("Insert");
+    case 46:
+        return QStringLiteral("Delete");
+    case 106:
+        return QStringLiteral("*");
+    case 107:
+        return QStringLiteral("+");
+    case 109:
+        return QStringLiteral("-");
+    case 110:
+        return QStringLiteral(".");
+    case 111:
+        return QStringLiteral("/");
+    case 144:
+        return QStringLiteral("NumLock");
+    case 145:
+        return QStringLiteral("Scroll");
+    case 184:
+        return QStringLiteral("Pause");
+    case 185:
+        return QStringLiteral("Recognition");
+    case 186:
+        return QStringLiteral(";");
+    case 187:
+        return QStringLiteral("=");
+    case 188:
+        return QStringLiteral(",");
+    case 189:
+        return QStringLiteral("-");
+    case 190:
+        return QStringLiteral(".");
+    case 191:
+        return QStringLiteral("/");
+    case 192:
+        return QStringLiteral("`");
+    case 193:
+        return QStringLiteral("Callfield");
+    case 219:
+        return QStringLiteral("[");
+    case 220:
+        return QStringLiteral("\\");
+    case 221:
+        return QStringLiteral("]");
+    case 222:
+        return QStringLiteral("'");
+    default:
+        return QString();
     }
 }

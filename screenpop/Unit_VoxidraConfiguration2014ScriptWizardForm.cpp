@@ -36,7 +36,8 @@ bool WithMacroParameters(const TVoxidra2014CommunicationReplicatorScriptRecord& 
 }
 
 // The values a find-application, start-application or web-page page edits, into aRecord.
-void CopyPageValues(const TWizardStepScriptFrame& aPage, TVoxidra2014CommunicationReplicatorScriptRecord& aRecord) {
+void CopyPageValues(const TWizardStepScriptFrame& aPage,
+                    TVoxidra2014CommunicationReplicatorScriptRecord& aRecord) {
     const TVoxidra2014CommunicationReplicatorScriptRecord values = aPage.GetScriptRecord();
     aRecord.Name = values.Name;
     aRecord.Enabled = values.Enabled;
@@ -67,18 +68,19 @@ QString ResolveFieldTypeTokens(const QString& aText,
     if (!text.contains(QLatin1String("%(")))
         return text;
     for (const auto& field : aFields)
-        text.replace(QStringLiteral("%(") + field.FieldType + u')', QStringLiteral("$(") + field.FieldLabel + u')',
-                     Qt::CaseInsensitive);
+        text.replace(QStringLiteral("%(") + field.FieldType + u')',
+                     QStringLiteral("$(") + field.FieldLabel + u')', Qt::CaseInsensitive);
     for (int type = 0; type < kDatasourceFieldTypeCount; ++type)
         text.remove(QStringLiteral("%(") +
-                        DatasourceFieldTypeCaption(static_cast<TVoxidra2014CommunicationDatasourceFieldTypeEnum>(type)) +
+                        DatasourceFieldTypeCaption(
+                            static_cast<TVoxidra2014CommunicationDatasourceFieldTypeEnum>(type)) +
                         u')',
                     Qt::CaseInsensitive);
     return text;
 }
 
-TVoxidraConfiguration2014ScriptWizardForm::TVoxidraConfiguration2014ScriptWizardForm(QWidget* aOwner,
-                                                                                     TScriptWizardOptions aOptions)
+TVoxidraConfiguration2014ScriptWizardForm::TVoxidraConfiguration2014ScriptWizardForm(
+    QWidget* aOwner, TScriptWizardOptions aOptions)
     : QDialog(aOwner)
     , mOptions(std::move(aOptions)) {
     if (mOptions.mScriptsFolder.isEmpty())
@@ -243,7 +245,8 @@ int TVoxidraConfiguration2014ScriptWizardForm::RunModal() {
     return exec();
 }
 
-TVoxidra2014CommunicationReplicatorScriptRecord TVoxidraConfiguration2014ScriptWizardForm::GetScriptRecord() const {
+TVoxidra2014CommunicationReplicatorScriptRecord
+TVoxidraConfiguration2014ScriptWizardForm::GetScriptRecord() const {
     TVoxidra2014CommunicationReplicatorScriptRecord record = mScriptRecord;
     record.IncludeCallFields = IsMacroKind(record.ScriptType);
     return record;
@@ -292,15 +295,18 @@ void TVoxidraConfiguration2014ScriptWizardForm::AddPageForRecordKind() {
         AddStepFrame(new TWizardStepScriptFindApplicationFrame(nullptr, mDatasourceFields));
         break;
     case eVoxidra2014CommunicationReplicatorScriptTypeOpenApplication:
-        AddStepFrame(new TWizardStepScriptOpenApplicationFrame(nullptr, mDatasourceFields, mOptions.mDefaultProgram));
+        AddStepFrame(
+            new TWizardStepScriptOpenApplicationFrame(nullptr, mDatasourceFields, mOptions.mDefaultProgram));
         break;
     case eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage:
     case eVoxidra2014CommunicationReplicatorScriptTypeServerCSD:
     case eVoxidra2014CommunicationReplicatorScriptTypeCSD:
         if (WithMacroParameters(mScriptRecord))
-            AddStepFrame(new TWizardStepScriptCSDParamsFrame(nullptr, mDatasourceSettings, mDatasourceFields));
+            AddStepFrame(
+                new TWizardStepScriptCSDParamsFrame(nullptr, mDatasourceSettings, mDatasourceFields));
         else
-            AddStepFrame(new TWizardStepScriptOpenWebpageFrame(nullptr, mDatasourceFields, mOptions.mWebSearchAddress));
+            AddStepFrame(new TWizardStepScriptOpenWebpageFrame(nullptr, mDatasourceFields,
+                                                               mOptions.mWebSearchAddress));
         break;
     case eVoxidra2014CommunicationReplicatorScriptTypeNone:
         break;
@@ -330,17 +336,20 @@ void TVoxidraConfiguration2014ScriptWizardForm::RefreshButtons() {
     // The type page moves on by itself.
     Button_Next->setVisible(!typePage);
     Button_Next->setEnabled(page->ReadyToProceed());
-    const bool finishes =
-        kind == eVoxidra2014ConfigurationStepScriptKeystrokes || kind == eVoxidra2014ConfigurationStepScriptCSDParams ||
-        kind == eVoxidra2014ConfigurationStepScriptOpenWebpage ||
-        ((kind == eVoxidra2014ConfigurationStepScriptFindApplication ||
-          kind == eVoxidra2014ConfigurationStepScriptOpenApplication) &&
-         mScriptRecord.XmlSkipKeys);
-    Button_Next->setProperty(kTagProperty, int(finishes ? eScriptWizardNextRoleFinish : eScriptWizardNextRoleNext));
-    Button_Next->setText(Translate(finishes && !mAlwaysNext ? QStringLiteral("Finish") : QStringLiteral("Next")));
+    const bool finishes = kind == eVoxidra2014ConfigurationStepScriptKeystrokes ||
+                          kind == eVoxidra2014ConfigurationStepScriptCSDParams ||
+                          kind == eVoxidra2014ConfigurationStepScriptOpenWebpage ||
+                          ((kind == eVoxidra2014ConfigurationStepScriptFindApplication ||
+                            kind == eVoxidra2014ConfigurationStepScriptOpenApplication) &&
+                           mScriptRecord.XmlSkipKeys);
+    Button_Next->setProperty(kTagProperty,
+                             int(finishes ? eScriptWizardNextRoleFinish : eScriptWizardNextRoleNext));
+    Button_Next->setText(
+        Translate(finishes && !mAlwaysNext ? QStringLiteral("Finish") : QStringLiteral("Next")));
 }
 
-void TVoxidraConfiguration2014ScriptWizardForm::ApplyTypeChoice(const QString& aScriptXml, TScriptKind aScriptType) {
+void TVoxidraConfiguration2014ScriptWizardForm::ApplyTypeChoice(const QString& aScriptXml,
+                                                                TScriptKind aScriptType) {
     if (!aScriptXml.isEmpty() && aScriptXml != mScriptRecord.XmlFile) {
         const QString application = mScriptRecord.XmlApplication;
         TVoxidra2014CommunicationReplicatorScriptRecord record;
@@ -354,14 +363,15 @@ void TVoxidraConfiguration2014ScriptWizardForm::ApplyTypeChoice(const QString& a
         for (auto& parameter : record.CSDParams)
             if (const auto* text = std::get_if<QString>(&parameter.Value))
                 parameter.Value = ResolveFieldTypeTokens(*text, mDatasourceFields);
-        for (QString* text : {&record.ApplicationCaption, &record.ApplicationExePath, &record.ApplicationArguments,
-                              &record.WebPage})
+        for (QString* text : {&record.ApplicationCaption, &record.ApplicationExePath,
+                              &record.ApplicationArguments, &record.WebPage})
             *text = ResolveFieldTypeTokens(*text, mDatasourceFields);
         mScriptRecord = record;
         DropPagesAfterVisible();
         return;
     }
-    if (aScriptXml.isEmpty() && (!mScriptRecord.XmlFile.isEmpty() || aScriptType != mScriptRecord.ScriptType)) {
+    if (aScriptXml.isEmpty() &&
+        (!mScriptRecord.XmlFile.isEmpty() || aScriptType != mScriptRecord.ScriptType)) {
         InitReplicatorScriptRecord(mScriptRecord);
         mScriptRecord.ScriptType = aScriptType;
         DropPagesAfterVisible();
@@ -408,7 +418,8 @@ void TVoxidraConfiguration2014ScriptWizardForm::Finish() {
     TWizardStepScriptFrame* page = VisibleStepFrame();
     if (page && mVisibleStep == static_cast<int>(mStepFrames.size()) - 1) {
         const TVoxidra2014ConfigurationStepEnum kind = page->GetStepType();
-        if (kind == eVoxidra2014ConfigurationStepScriptKeystrokes || kind == eVoxidra2014ConfigurationStepScriptCSDParams)
+        if (kind == eVoxidra2014ConfigurationStepScriptKeystrokes ||
+            kind == eVoxidra2014ConfigurationStepScriptCSDParams)
             mScriptRecord = page->GetScriptRecord();
         else
             CopyPageValues(*page, mScriptRecord);
@@ -453,11 +464,20 @@ bool TVoxidraConfiguration2014ScriptWizardForm::eventFilter(QObject* aWatched, Q
         return QDialog::eventFilter(aWatched, aEvent);
     int virtualKey = 0;
     switch (static_cast<QKeyEvent*>(aEvent)->key()) {
-    case Qt::Key_Backspace: virtualKey = 8; break;
-    case Qt::Key_Left: virtualKey = 37; break;
-    case Qt::Key_Right: virtualKey = 39; break;
-    case Qt::Key_Delete: virtualKey = 46; break;
-    default: return QDialog::eventFilter(aWatched, aEvent);
+    case Qt::Key_Backspace:
+        virtualKey = 8;
+        break;
+    case Qt::Key_Left:
+        virtualKey = 37;
+        break;
+    case Qt::Key_Right:
+        virtualKey = 39;
+        break;
+    case Qt::Key_Delete:
+        virtualKey = 46;
+        break;
+    default:
+        return QDialog::eventFilter(aWatched, aEvent);
     }
     keys->FormKeyUp(virtualKey);
     return true;
@@ -478,7 +498,8 @@ QString TVoxidraConfiguration2014ScriptWizardForm::GetScriptFilename(int32_t aIn
     return mGetScriptFilenameEvent ? mGetScriptFilenameEvent(this, aIndex) : QString();
 }
 
-TScriptAvailabilityRecord TVoxidraConfiguration2014ScriptWizardForm::GetScriptAvailabilityRecord(const QString& aFilename) {
+TScriptAvailabilityRecord
+TVoxidraConfiguration2014ScriptWizardForm::GetScriptAvailabilityRecord(const QString& aFilename) {
     TScriptAvailabilityRecord record;
     InitScriptAvailabilityRecord(record);
     if (mGetScriptAvailabilityRecordEvent)

@@ -30,7 +30,11 @@ QString ResolveFieldTypeTokens(const QString& aText,
                                const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields);
 
 // The role of the wizard's forward button, kept in its Tag.
-enum TScriptWizardNextRole { eScriptWizardNextRoleNext = 0, eScriptWizardNextRoleFinish = 1, eScriptWizardNextRoleOK = 2 };
+enum TScriptWizardNextRole {
+    eScriptWizardNextRoleNext = 0,
+    eScriptWizardNextRoleFinish = 1,
+    eScriptWizardNextRoleOK = 2
+};
 
 // The modal window in which the user makes one screen-pop script or changes one, page by page, and can
 // test it on the spot. It runs nothing itself: the catalogue, the language and the test come through
@@ -38,8 +42,8 @@ enum TScriptWizardNextRole { eScriptWizardNextRoleNext = 0, eScriptWizardNextRol
 class TVoxidraConfiguration2014ScriptWizardForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TVoxidraConfiguration2014ScriptWizardForm(QWidget* aOwner = nullptr,
-                                                       TScriptWizardOptions aOptions = TScriptWizardOptions());
+    explicit TVoxidraConfiguration2014ScriptWizardForm(
+        QWidget* aOwner = nullptr, TScriptWizardOptions aOptions = TScriptWizardOptions());
     ~TVoxidraConfiguration2014ScriptWizardForm() override;
 
     QWidget* Panel_Main = nullptr;
@@ -50,7 +54,9 @@ public:
     QPushButton* Button_Next = nullptr;
     QPushButton* Button_Cancel = nullptr;
 
-    void SetOnGetCurrentLanguageId(TGetCurrentLanguageIdEvent aEvent) { mGetCurrentLanguageIdEvent = std::move(aEvent); }
+    void SetOnGetCurrentLanguageId(TGetCurrentLanguageIdEvent aEvent) {
+        mGetCurrentLanguageIdEvent = std::move(aEvent);
+    }
     void SetOnGetScriptCount(TGetIntegerEvent aEvent) { mGetScriptCountEvent = std::move(aEvent); }
     void SetOnGetScriptFilename(TIntegerToStringEvent aEvent) { mGetScriptFilenameEvent = std::move(aEvent); }
     void SetOnGetScriptAvailabilityRecord(TGetScriptAvailabilityRecordEvent aEvent) {
@@ -74,9 +80,12 @@ public:
                              const TVoxidra2014CommunicationIdentifierValueRecordArray& aDatasourceSettings);
     void PrepareUpdateScript(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields,
                              const TVoxidra2014CommunicationIdentifierValueRecordArray& aDatasourceSettings,
-                             const TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord, bool aSkipToKeys);
+                             const TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord,
+                             bool aSkipToKeys);
     // Called with the window shown, instead of the modal run (tests answer it).
-    void SetOnShown(std::function<int(TVoxidraConfiguration2014ScriptWizardForm&)> aEvent) { mShownEvent = std::move(aEvent); }
+    void SetOnShown(std::function<int(TVoxidraConfiguration2014ScriptWizardForm&)> aEvent) {
+        mShownEvent = std::move(aEvent);
+    }
 
     // The edited script; call fields are handed to macro scripts only.
     TVoxidra2014CommunicationReplicatorScriptRecord GetScriptRecord() const;
@@ -106,7 +115,8 @@ private:
     void DropPagesAfterVisible();
     void ShowVisibleStep();
     void RefreshButtons();
-    void ApplyTypeChoice(const QString& aScriptXml, TVoxidra2014CommunicationReplicatorScriptTypeEnum aScriptType);
+    void ApplyTypeChoice(const QString& aScriptXml,
+                         TVoxidra2014CommunicationReplicatorScriptTypeEnum aScriptType);
     void AddPageForRecordKind();
     void AddKeystrokesPage();
     void Finish();

@@ -25,7 +25,8 @@ bool BooleanOf(const TVariantValue& aValue) {
     if (const auto* flag = std::get_if<bool>(&aValue))
         return *flag;
     if (const auto* text = std::get_if<QString>(&aValue))
-        return text->compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || *text == u"1" || *text == u"-1";
+        return text->compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || *text == u"1" ||
+               *text == u"-1";
     if (IsIntegerValue(aValue))
         return VariantValueToText(aValue) != u"0";
     return false;
@@ -36,8 +37,8 @@ bool BooleanOf(const TVariantValue& aValue) {
 QString TypedSettingText(const TVariantValue& aValue) {
     if (const auto* flag = std::get_if<bool>(&aValue))
         return *flag ? QStringLiteral("-1") : QStringLiteral("0");
-    if (std::holds_alternative<double>(aValue) || std::holds_alternative<float>(aValue) || IsIntegerValue(aValue) ||
-        std::holds_alternative<QString>(aValue))
+    if (std::holds_alternative<double>(aValue) || std::holds_alternative<float>(aValue) ||
+        IsIntegerValue(aValue) || std::holds_alternative<QString>(aValue))
         // Numbers in the C locale, the shortest form that reads back: the same text on every desktop.
         return VariantValueToText(aValue);
     return QString();
@@ -87,7 +88,8 @@ void TWizardStepScriptCSDParamsFrame::ApplyStaticLanguage() {
     Label_ScriptName->adjustSize();
     Label_Parameters->setText(Translate(QStringLiteral("Parameters")));
     Label_Parameters->adjustSize();
-    ApplyAutoExecuteCaption(Translate(QStringLiteral("Automatically execute this action when there is a single match")));
+    ApplyAutoExecuteCaption(
+        Translate(QStringLiteral("Automatically execute this action when there is a single match")));
     ApplyEnabledTexts();
 }
 
@@ -95,9 +97,11 @@ bool TWizardStepScriptCSDParamsFrame::GetReadyToProceed() const {
     return !Edit_ScriptName->text().isEmpty();
 }
 
-void TWizardStepScriptCSDParamsFrame::SetScriptRecord(const TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord) {
+void TWizardStepScriptCSDParamsFrame::SetScriptRecord(
+    const TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord) {
     mScriptRecord = aScriptRecord;
-    CheckBox_AutoExecute->setHidden(mScriptRecord.ScriptType == eVoxidra2014CommunicationReplicatorScriptTypeServerCSD);
+    CheckBox_AutoExecute->setHidden(mScriptRecord.ScriptType ==
+                                    eVoxidra2014CommunicationReplicatorScriptTypeServerCSD);
     ShowCommonValues();
 
     bool fileRead = false;
@@ -115,8 +119,9 @@ void TWizardStepScriptCSDParamsFrame::SetScriptRecord(const TVoxidra2014Communic
     BuildParameterControls();
 }
 
-QString TWizardStepScriptCSDParamsFrame::ShownText(const TVoxidra2014CommunicationScriptCSDFieldRecord& aDefinition,
-                                                   const TVariantValue& aValue) const {
+QString
+TWizardStepScriptCSDParamsFrame::ShownText(const TVoxidra2014CommunicationScriptCSDFieldRecord& aDefinition,
+                                           const TVariantValue& aValue) const {
     const QString text = VariantValueToText(aValue);
     if (const auto* defaultText = std::get_if<QString>(&aDefinition.DefaultValue))
         if (*defaultText != text && SubstituteSettingTokens(*defaultText, mDatasourceSettings) == text)
@@ -160,10 +165,10 @@ void TWizardStepScriptCSDParamsFrame::BuildParameterControls() {
     };
     for (size_t index = 0; index < definitions.size(); ++index) {
         const auto& definition = definitions[index];
-        const TVariantValue value = mScriptRecord.CSDParams.empty()
-                                        ? definition.DefaultValue
-                                        : GetIdentifierValue(mScriptRecord.CSDParams, definition.Identifier,
-                                                             definition.DefaultValue);
+        const TVariantValue value =
+            mScriptRecord.CSDParams.empty()
+                ? definition.DefaultValue
+                : GetIdentifierValue(mScriptRecord.CSDParams, definition.Identifier, definition.DefaultValue);
         const QString text = ShownText(definition, value);
         const bool textDefault = std::holds_alternative<QString>(definition.DefaultValue) ||
                                  IsIntegerValue(definition.DefaultValue);
@@ -186,7 +191,8 @@ void TWizardStepScriptCSDParamsFrame::BuildParameterControls() {
             if (textDefault)
                 edit->setText(text);
             // A password parameter is masked, and so is any edit that would show a secret setting.
-            if (definition.PresentationType == eVoxidra2014CommunicationCSDParamPresentationTypeEditPassword ||
+            if (definition.PresentationType ==
+                    eVoxidra2014CommunicationCSDParamPresentationTypeEditPassword ||
                 ShowsSecret(edit->text()))
                 edit->setEchoMode(QLineEdit::Password);
             control = edit;
@@ -246,7 +252,8 @@ TVoxidra2014CommunicationReplicatorScriptRecord TWizardStepScriptCSDParamsFrame:
             continue;
         }
         if (auto* list = qobject_cast<QComboBox*>(child))
-            text = list->isEditable() ? list->currentText() : (list->currentIndex() < 0 ? QString() : list->currentText());
+            text = list->isEditable() ? list->currentText()
+                                      : (list->currentIndex() < 0 ? QString() : list->currentText());
         else if (auto* edit = qobject_cast<QLineEdit*>(child))
             text = edit->text();
         else

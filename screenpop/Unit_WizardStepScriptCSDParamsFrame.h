@@ -24,9 +24,9 @@ bool IsSecretSettingIdentifier(const QString& aIdentifier);
 class TWizardStepScriptCSDParamsFrame : public TWizardStepScriptDetailsFrame {
     Q_OBJECT
 public:
-    TWizardStepScriptCSDParamsFrame(QWidget* aParent,
-                                    const TVoxidra2014CommunicationIdentifierValueRecordArray& aDatasourceSettings,
-                                    const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields);
+    TWizardStepScriptCSDParamsFrame(
+        QWidget* aParent, const TVoxidra2014CommunicationIdentifierValueRecordArray& aDatasourceSettings,
+        const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields);
 
     QLabel* Label_Parameters = nullptr;
     QWidget* Panel_Arguments = nullptr;

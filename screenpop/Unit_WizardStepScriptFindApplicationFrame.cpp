@@ -50,18 +50,21 @@ TWizardStepScriptFindApplicationFrame::TWizardStepScriptFindApplicationFrame(
     Edit_ApplicationExePath = addEdit("Edit_ApplicationExePath");
     Button_ApplicationExePathBrowse = new QPushButton(QStringLiteral("Browse"), this);
     Button_ApplicationExePathBrowse->setObjectName(QStringLiteral("Button_ApplicationExePathBrowse"));
-    connect(Button_ApplicationExePathBrowse, &QPushButton::clicked, this, [this] { Button_ApplicationExePathBrowseClick(); });
+    connect(Button_ApplicationExePathBrowse, &QPushButton::clicked, this,
+            [this] { Button_ApplicationExePathBrowseClick(); });
     CheckBox_StartWhenNotActive = addCheckBox("CheckBox_StartWhenNotActive", 37);
     Label_StartWhenNotActive = new QLabel(this);
     Label_StartWhenNotActive->setObjectName(QStringLiteral("Label_StartWhenNotActive"));
     CheckBox_ApplicationCaption = addCheckBox("CheckBox_ApplicationCaption", 20);
     Edit_ApplicationCaption = addEdit("Edit_ApplicationCaption");
     Button_ChooseFromAListOfActiveApplications = new QPushButton(this);
-    Button_ChooseFromAListOfActiveApplications->setObjectName(QStringLiteral("Button_ChooseFromAListOfActiveApplications"));
+    Button_ChooseFromAListOfActiveApplications->setObjectName(
+        QStringLiteral("Button_ChooseFromAListOfActiveApplications"));
     connect(Button_ChooseFromAListOfActiveApplications, &QPushButton::clicked, this,
             [this] { Button_ChooseFromAListOfActiveApplicationsClick(); });
-    mActionResetDefaults = CreateLinkPanel(this, QStringLiteral("Restore the default search parameters"), Qt::white,
-                                           kLinkColor, QPoint(20, 0), 0, [this](QObject*) { ActionResetDefaultsClick(); });
+    mActionResetDefaults =
+        CreateLinkPanel(this, QStringLiteral("Restore the default search parameters"), Qt::white, kLinkColor,
+                        QPoint(20, 0), 0, [this](QObject*) { ActionResetDefaultsClick(); });
     mActionResetDefaults->setObjectName(QStringLiteral("Link_ResetDefaults"));
     mActionResetDefaults->hide();
 
@@ -75,20 +78,23 @@ void TWizardStepScriptFindApplicationFrame::ApplyStaticLanguage() {
     TWizardStepFrame::ApplyStaticLanguage();
     SetPageHeader(Translate(QStringLiteral("Choose how the script can find the application")));
     Label_ScriptName->setText(Translate(QStringLiteral("Script name")));
-    CheckBox_ApplicationExePath->setText(
-        Translate(QStringLiteral("Search all running applications and match on a part of the application path")));
+    CheckBox_ApplicationExePath->setText(Translate(
+        QStringLiteral("Search all running applications and match on a part of the application path")));
     Button_ApplicationExePathBrowse->setText(Translate(QStringLiteral("Browse")));
-    CheckBox_ApplicationCaption->setText(
-        Translate(QStringLiteral("Search all running applications and match on a part of the visible application name")));
+    CheckBox_ApplicationCaption->setText(Translate(QStringLiteral(
+        "Search all running applications and match on a part of the visible application name")));
     Label_StartWhenNotActive->setText(
         Translate(QStringLiteral("Start the application if it is not active (full path required)")));
-    Button_ChooseFromAListOfActiveApplications->setText(Translate(QStringLiteral("Choose from a list of active applications")));
+    Button_ChooseFromAListOfActiveApplications->setText(
+        Translate(QStringLiteral("Choose from a list of active applications")));
     if (auto* label = mActionResetDefaults->findChild<QLabel*>())
         label->setText(Translate(QStringLiteral("Restore the default search parameters")));
-    ApplyAutoExecuteCaption(Translate(QStringLiteral("Automatically execute this action when there is a single match")));
+    ApplyAutoExecuteCaption(
+        Translate(QStringLiteral("Automatically execute this action when there is a single match")));
     ApplyEnabledTexts();
-    for (QWidget* widget : std::initializer_list<QWidget*>{Label_ScriptName, CheckBox_ApplicationExePath,
-                                                           CheckBox_ApplicationCaption, Label_StartWhenNotActive})
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{Label_ScriptName, CheckBox_ApplicationExePath,
+                                         CheckBox_ApplicationCaption, Label_StartWhenNotActive})
         widget->adjustSize();
     PlaceControls();
 }
@@ -112,8 +118,9 @@ void TWizardStepScriptFindApplicationFrame::PlaceControls() {
 
 void TWizardStepScriptFindApplicationFrame::ShowCheckStates() {
     const bool exe = CheckBox_ApplicationExePath->isChecked();
-    for (QWidget* widget : std::initializer_list<QWidget*>{Edit_ApplicationExePath, Button_ApplicationExePathBrowse,
-                                                           CheckBox_StartWhenNotActive, Label_StartWhenNotActive})
+    for (QWidget* widget :
+         std::initializer_list<QWidget*>{Edit_ApplicationExePath, Button_ApplicationExePathBrowse,
+                                         CheckBox_StartWhenNotActive, Label_StartWhenNotActive})
         SetEnabledLook(widget, exe);
     SetEnabledLook(Edit_ApplicationCaption, CheckBox_ApplicationCaption->isChecked());
 }
@@ -121,7 +128,8 @@ void TWizardStepScriptFindApplicationFrame::ShowCheckStates() {
 bool TWizardStepScriptFindApplicationFrame::GetReadyToProceed() const {
     if (Edit_ScriptName->text().isEmpty())
         return false;
-    return (CheckBox_ApplicationCaption->isChecked() && !Edit_ApplicationCaption->text().trimmed().isEmpty()) ||
+    return (CheckBox_ApplicationCaption->isChecked() &&
+            !Edit_ApplicationCaption->text().trimmed().isEmpty()) ||
            (CheckBox_ApplicationExePath->isChecked() && !Edit_ApplicationExePath->text().trimmed().isEmpty());
 }
 
@@ -154,10 +162,12 @@ void TWizardStepScriptFindApplicationFrame::SetScriptRecord(
     ShowCheckStates();
 }
 
-TVoxidra2014CommunicationReplicatorScriptRecord TWizardStepScriptFindApplicationFrame::GetScriptRecord() const {
+TVoxidra2014CommunicationReplicatorScriptRecord
+TWizardStepScriptFindApplicationFrame::GetScriptRecord() const {
     TVoxidra2014CommunicationReplicatorScriptRecord record = mScriptRecord;
     ReadCommonValues(record);
-    record.ApplicationCaption = CheckBox_ApplicationCaption->isChecked() ? Edit_ApplicationCaption->text() : QString();
+    record.ApplicationCaption =
+        CheckBox_ApplicationCaption->isChecked() ? Edit_ApplicationCaption->text() : QString();
     const bool exe = CheckBox_ApplicationExePath->isChecked();
     record.ApplicationExePath = exe ? Edit_ApplicationExePath->text() : QString();
     record.ApplicationStartWhenNotActive = exe && CheckBox_StartWhenNotActive->isChecked();

@@ -19,8 +19,8 @@ QString ChooseProgramFileWithDialog(QWidget* aParent, const QString& aCurrent);
 class TWizardStepScriptFindApplicationFrame : public TWizardStepScriptDetailsFrame {
     Q_OBJECT
 public:
-    TWizardStepScriptFindApplicationFrame(QWidget* aParent,
-                                          const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields);
+    TWizardStepScriptFindApplicationFrame(
+        QWidget* aParent, const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields);
 
     QCheckBox* CheckBox_ApplicationExePath = nullptr;
     QLineEdit* Edit_ApplicationExePath = nullptr;
@@ -47,8 +47,12 @@ public:
     void SetOnChooseProgramFile(TChooseProgramFile aEvent) { mChooseProgramFile = std::move(aEvent); }
     // Where the picker lists its applications from (the desktop unless set), and a hook that answers
     // the shown picker instead of the user (tests): it returns the dialog's result.
-    void SetApplicationsSource(TRunningApplicationsSource aSource) { mApplicationsSource = std::move(aSource); }
-    void SetOnPickerShown(std::function<int(TRunningApplicationsForm&)> aEvent) { mPickerShown = std::move(aEvent); }
+    void SetApplicationsSource(TRunningApplicationsSource aSource) {
+        mApplicationsSource = std::move(aSource);
+    }
+    void SetOnPickerShown(std::function<int(TRunningApplicationsForm&)> aEvent) {
+        mPickerShown = std::move(aEvent);
+    }
 
 private:
     void ShowCheckStates();

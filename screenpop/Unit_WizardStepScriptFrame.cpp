@@ -11,13 +11,14 @@
 namespace {
 
 const char* const kCallFieldNames[kScriptCallFieldCount] = {
-    "Caller number", "Caller name", "Device number", "Device name", "Ddi number",
-    "Ddi name",      "CallRecordingId", "Start time", "Application name"};
+    "Caller number", "Caller name",     "Device number", "Device name",     "Ddi number",
+    "Ddi name",      "CallRecordingId", "Start time",    "Application name"};
 
 } // namespace
 
 QString ScriptCallFieldName(int aIndex) {
-    return aIndex >= 0 && aIndex < kScriptCallFieldCount ? QString::fromLatin1(kCallFieldNames[aIndex]) : QString();
+    return aIndex >= 0 && aIndex < kScriptCallFieldCount ? QString::fromLatin1(kCallFieldNames[aIndex])
+                                                         : QString();
 }
 
 int OfferedScriptCallFieldCount(bool aHasRecognitionFields) {
@@ -97,7 +98,8 @@ void TWizardStepScriptDetailsFrame::ApplyAutoExecuteCaption(const QString& aWith
         CheckBox_AutoExecute->setText(Translate(QStringLiteral("Automatically execute this action")));
     else
         CheckBox_AutoExecute->setText(aWithIntegration + QStringLiteral(" (") +
-                                      Translate(QStringLiteral("may require a client update")) + QStringLiteral(")"));
+                                      Translate(QStringLiteral("may require a client update")) +
+                                      QStringLiteral(")"));
     CheckBox_AutoExecute->adjustSize();
 }
 
@@ -122,7 +124,8 @@ void TWizardStepScriptDetailsFrame::ShowCommonValues() {
     Label_SubHeaderHelp->hide();
 }
 
-void TWizardStepScriptDetailsFrame::ReadCommonValues(TVoxidra2014CommunicationReplicatorScriptRecord& aRecord) const {
+void TWizardStepScriptDetailsFrame::ReadCommonValues(
+    TVoxidra2014CommunicationReplicatorScriptRecord& aRecord) const {
     aRecord.Name = Edit_ScriptName->text();
     aRecord.AutoExecute = !CheckBox_AutoExecute->isHidden() && CheckBox_AutoExecute->isChecked();
     aRecord.Enabled = mScriptEnabled;

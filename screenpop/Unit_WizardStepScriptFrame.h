@@ -39,8 +39,9 @@ void VisitScriptFileElements(const QString& aXmlFile, const QString& aScriptsFol
 class TWizardStepScriptFrame : public TWizardStepFrame {
     Q_OBJECT
 public:
-    explicit TWizardStepScriptFrame(QWidget* aParent,
-                                    const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields = {});
+    explicit TWizardStepScriptFrame(
+        QWidget* aParent,
+        const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields = {});
 
     // Write gives the page a copy and fills its controls; read returns a copy with the page's input.
     virtual TVoxidra2014CommunicationReplicatorScriptRecord GetScriptRecord() const { return mScriptRecord; }
@@ -64,8 +65,8 @@ protected:
 class TWizardStepScriptDetailsFrame : public TWizardStepScriptFrame {
     Q_OBJECT
 public:
-    TWizardStepScriptDetailsFrame(QWidget* aParent,
-                                  const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields);
+    TWizardStepScriptDetailsFrame(
+        QWidget* aParent, const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields);
 
     QLabel* Label_SubHeaderHelp = nullptr;
     QLabel* Label_ScriptName = nullptr;

@@ -41,7 +41,7 @@ const char* const kPauseEntries[] = {"10ms", "50ms", "100ms", "250ms", "500ms", 
 // The tick count of the saved file's name: milliseconds of the monotonic clock, 64 bits wide so that it
 // never wraps.
 qint64 TickCountMs() {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<qint64>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
@@ -123,7 +123,8 @@ TWizardStepScriptKeystrokesFrame::TWizardStepScriptKeystrokesFrame(
     mVirtualKeyboardFrame->setObjectName(QStringLiteral("VirtualKeyboardFrame"));
     mVirtualKeyboardFrame->setGeometry(12, 80, 732, 202);
     mVirtualKeyboardFrame->setFocusPolicy(Qt::NoFocus);
-    mVirtualKeyboardFrame->SetOnKeyCommand([this](QObject*, uint32_t aCommand) { KeyboardCommand(aCommand); });
+    mVirtualKeyboardFrame->SetOnKeyCommand(
+        [this](QObject*, uint32_t aCommand) { KeyboardCommand(aCommand); });
 
     struct TExtraKey {
         const char* mName;
@@ -132,10 +133,10 @@ TWizardStepScriptKeystrokesFrame::TWizardStepScriptKeystrokesFrame(
         int mWidth;
         uint32_t mVirtualKey;
     };
-    const TExtraKey extraKeys[] = {{"Key_Pause", "Pause", 14, 30, kKeystrokePause},
-                                   {"Key_CallField", "Call field", 46, 94, kKeystrokeCallFieldText},
-                                   {"Key_RecognitionField", "Recognition field", 142, 94,
-                                    kKeystrokeRecognitionFieldText}};
+    const TExtraKey extraKeys[] = {
+        {"Key_Pause", "Pause", 14, 30, kKeystrokePause},
+        {"Key_CallField", "Call field", 46, 94, kKeystrokeCallFieldText},
+        {"Key_RecognitionField", "Recognition field", 142, 94, kKeystrokeRecognitionFieldText}};
     for (const TExtraKey& extra : extraKeys) {
         if (extra.mVirtualKey == kKeystrokeRecognitionFieldText && mDatasourceFields.empty())
             continue;
@@ -212,8 +213,10 @@ bool TWizardStepScriptKeystrokesFrame::SaveScriptSwitchGiven(const QStringList& 
 
 void TWizardStepScriptKeystrokesFrame::ApplyStaticLanguage() {
     TWizardStepFrame::ApplyStaticLanguage();
-    SetPageHeader(Translate(QStringLiteral("Configure which actions need to be performed after the application is activated")));
-    Label_SubHeader->setText(Translate(QStringLiteral("Use the virtual keyboard below to specify the required actions")));
+    SetPageHeader(Translate(
+        QStringLiteral("Configure which actions need to be performed after the application is activated")));
+    Label_SubHeader->setText(
+        Translate(QStringLiteral("Use the virtual keyboard below to specify the required actions")));
     Label_SubHeader->adjustSize();
     GroupBox_PressedKeys->setTitle(Translate(QStringLiteral("The actions you have configured so far")));
     Label_SaveScript->setText(Translate(QStringLiteral("Save script")));
@@ -246,7 +249,8 @@ void TWizardStepScriptKeystrokesFrame::Initialize() {
     RepaintPressedKeys();
 }
 
-void TWizardStepScriptKeystrokesFrame::SetScriptRecord(const TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord) {
+void TWizardStepScriptKeystrokesFrame::SetScriptRecord(
+    const TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord) {
     mScriptRecord = aScriptRecord;
     RepaintPressedKeys();
 }
@@ -341,16 +345,18 @@ void TWizardStepScriptKeystrokesFrame::RepaintPressedKeys() {
     for (size_t i = 0; i < texts.size(); ++i) {
         const QRect& box = mLayout.mBoxes[i];
         const int labelWidth = widths[i];
-        DrawVerticalGradient(canvas, box.left() + 1, box.top() + 1, kBoxOuterBottom, kBoxOuterTop, 20, labelWidth + 12);
-        DrawVerticalGradient(canvas, box.left() + 2, box.top() + 2, kBoxInnerBottom, kBoxInnerTop, 18, labelWidth + 10);
+        DrawVerticalGradient(canvas, box.left() + 1, box.top() + 1, kBoxOuterBottom, kBoxOuterTop, 20,
+                             labelWidth + 12);
+        DrawVerticalGradient(canvas, box.left() + 2, box.top() + 2, kBoxInnerBottom, kBoxInnerTop, 18,
+                             labelWidth + 10);
         canvas.setRenderHint(QPainter::Antialiasing);
         canvas.setPen(Qt::black);
         canvas.setBrush(Qt::NoBrush);
         canvas.drawRoundedRect(QRectF(box.left() + 0.5, box.top() + 0.5, labelWidth + 13, 21), 2.5, 2.5);
         canvas.setRenderHint(QPainter::Antialiasing, false);
         canvas.setPen(texts[i].mUnknownField ? QColor(Qt::red) : QColor(Qt::white));
-        canvas.drawText(QRect(box.left() + 7, box.top() + 4, labelWidth + 2, 18), Qt::AlignLeft | Qt::AlignTop,
-                        texts[i].mText);
+        canvas.drawText(QRect(box.left() + 7, box.top() + 4, labelWidth + 2, 18),
+                        Qt::AlignLeft | Qt::AlignTop, texts[i].mText);
     }
     canvas.end();
     Image_PressedKeys->setPixmap(QPixmap::fromImage(image));
@@ -418,7 +424,8 @@ QString TWizardStepScriptKeystrokesFrame::SaveScript() {
                            QStringLiteral("/Voxidra/SavedScripts");
     if (!QDir().mkpath(folder))
         return QString();
-    const QString path = folder + QStringLiteral("/Script") + QString::number(TickCountMs()) + QStringLiteral(".txt");
+    const QString path =
+        folder + QStringLiteral("/Script") + QString::number(TickCountMs()) + QStringLiteral(".txt");
     const QByteArray line = ReplicatorScriptToJsonText(mScriptRecord).toUtf8() + '\n';
     // The script's parameters may carry values of the integration: only the user may read the file,
     // whatever the umask, and a link planted in its place is not followed.
@@ -428,7 +435,8 @@ QString TWizardStepScriptKeystrokesFrame::SaveScript() {
         return QString();
     bool written = ::fchmod(descriptor, S_IRUSR | S_IWUSR) == 0;
     for (qsizetype done = 0; written && done < line.size();) {
-        const ssize_t count = ::write(descriptor, line.constData() + done, static_cast<size_t>(line.size() - done));
+        const ssize_t count =
+            ::write(descriptor, line.constData() + done, static_cast<size_t>(line.size() - done));
         if (count <= 0)
             written = false;
         else

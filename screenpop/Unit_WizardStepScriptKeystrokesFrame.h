@@ -46,8 +46,8 @@ using TOpenSavedScript = std::function<bool(const QString& aPath)>;
 class TWizardStepScriptKeystrokesFrame : public TWizardStepScriptFrame {
     Q_OBJECT
 public:
-    TWizardStepScriptKeystrokesFrame(QWidget* aParent,
-                                     const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields);
+    TWizardStepScriptKeystrokesFrame(
+        QWidget* aParent, const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields);
     ~TWizardStepScriptKeystrokesFrame() override;
 
     QLabel* Label_SubHeader = nullptr;

@@ -65,7 +65,8 @@ void TWizardStepScriptLinkFrame::RememberTokenEditSelection() {
     });
     connect(edit, &QLineEdit::textChanged, this, [this, edit] {
         mTokenSelectionStart = std::min(mTokenSelectionStart, static_cast<int>(edit->text().size()));
-        mTokenSelectionLength = std::min(mTokenSelectionLength, static_cast<int>(edit->text().size()) - mTokenSelectionStart);
+        mTokenSelectionLength =
+            std::min(mTokenSelectionLength, static_cast<int>(edit->text().size()) - mTokenSelectionStart);
     });
 }
 

@@ -18,8 +18,8 @@ std::pair<int, int> PlaceholderSelection(const QString& aText);
 class TWizardStepScriptLinkFrame : public TWizardStepScriptDetailsFrame {
     Q_OBJECT
 public:
-    TWizardStepScriptLinkFrame(QWidget* aParent,
-                               const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields);
+    TWizardStepScriptLinkFrame(
+        QWidget* aParent, const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields);
 
     QLabel* Label_Link = nullptr;
     QLineEdit* Edit_Link = nullptr;
@@ -53,4 +53,3 @@ protected:
     int mTokenSelectionStart = 0;
     int mTokenSelectionLength = 0;
 };
-

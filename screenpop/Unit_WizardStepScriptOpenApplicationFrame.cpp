@@ -32,12 +32,15 @@ void TWizardStepScriptOpenApplicationFrame::ApplyStaticLanguage() {
     Label_Link->setText(Translate(QStringLiteral("Program")));
     Button_LinkBrowse->setText(Translate(QStringLiteral("Browse")));
     Label_Arguments->setText(Translate(QStringLiteral("Arguments")));
-    Label_RecognitionFields->setText(Translate(QStringLiteral("Click on a recognition field to add it to the arguments")));
+    Label_RecognitionFields->setText(
+        Translate(QStringLiteral("Click on a recognition field to add it to the arguments")));
     Label_CallFields->setText(Translate(QStringLiteral("Click on a call field to add it to the arguments")));
     SetResetLinkCaption(Translate(QStringLiteral("Restore the default program and arguments")));
-    ApplyAutoExecuteCaption(Translate(QStringLiteral("Automatically execute this action when there is a single match")));
+    ApplyAutoExecuteCaption(
+        Translate(QStringLiteral("Automatically execute this action when there is a single match")));
     ApplyEnabledTexts();
-    for (QLabel* label : {Label_ScriptName, Label_Link, Label_Arguments, Label_RecognitionFields, Label_CallFields})
+    for (QLabel* label :
+         {Label_ScriptName, Label_Link, Label_Arguments, Label_RecognitionFields, Label_CallFields})
         label->adjustSize();
 }
 
@@ -48,7 +51,8 @@ void TWizardStepScriptOpenApplicationFrame::ShowProgramTokenHint() {
     colours.setColor(QPalette::Text, tokens ? QColor(Qt::red) : QColor(Qt::black));
     Edit_Link->setPalette(colours);
     Edit_Link->setToolTip(
-        tokens ? Translate(QStringLiteral("A program with field tokens is never started; put the fields in the arguments"))
+        tokens ? Translate(QStringLiteral(
+                     "A program with field tokens is never started; put the fields in the arguments"))
                : QString());
 }
 
@@ -68,7 +72,8 @@ void TWizardStepScriptOpenApplicationFrame::SetScriptRecord(
     const TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord) {
     mScriptRecord = aScriptRecord;
     ShowCommonValues();
-    Edit_Link->setText(mScriptRecord.ApplicationExePath.isEmpty() ? mDefaultProgram : mScriptRecord.ApplicationExePath);
+    Edit_Link->setText(mScriptRecord.ApplicationExePath.isEmpty() ? mDefaultProgram
+                                                                  : mScriptRecord.ApplicationExePath);
     Edit_Arguments->setText(mScriptRecord.ApplicationArguments);
     mTokenSelectionStart = static_cast<int>(Edit_Arguments->text().size());
     mTokenSelectionLength = 0;
@@ -86,7 +91,8 @@ void TWizardStepScriptOpenApplicationFrame::SetScriptRecord(
     mActionResetDefaults->setVisible(!mBaseLink.isEmpty() || !mBaseArguments.isEmpty());
 }
 
-TVoxidra2014CommunicationReplicatorScriptRecord TWizardStepScriptOpenApplicationFrame::GetScriptRecord() const {
+TVoxidra2014CommunicationReplicatorScriptRecord
+TWizardStepScriptOpenApplicationFrame::GetScriptRecord() const {
     TVoxidra2014CommunicationReplicatorScriptRecord record = mScriptRecord;
     ReadCommonValues(record);
     record.ApplicationExePath = Edit_Link->text();

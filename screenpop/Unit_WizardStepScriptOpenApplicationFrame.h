@@ -12,9 +12,9 @@ class TWizardStepScriptOpenApplicationFrame : public TWizardStepScriptLinkFrame 
     Q_OBJECT
 public:
     // aDefaultProgram: what the program edit shows for a script without one (a setting).
-    TWizardStepScriptOpenApplicationFrame(QWidget* aParent,
-                                          const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields,
-                                          const QString& aDefaultProgram = QString());
+    TWizardStepScriptOpenApplicationFrame(
+        QWidget* aParent, const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields,
+        const QString& aDefaultProgram = QString());
 
     QPushButton* Button_LinkBrowse = nullptr;
     QLabel* Label_Arguments = nullptr;
@@ -43,4 +43,3 @@ private:
     QString mDefaultProgram;
     TChooseProgramFile mChooseProgramFile = ChooseProgramFileWithDialog;
 };
-

@@ -19,11 +19,12 @@ void TWizardStepScriptOpenWebpageFrame::ApplyStaticLanguage() {
     SetPageHeader(Translate(QStringLiteral("Enter the webpage you want to open")));
     Label_ScriptName->setText(Translate(QStringLiteral("Script name")));
     Label_Link->setText(Translate(QStringLiteral("Webpage")));
-    Label_RecognitionFields->setText(Translate(QStringLiteral("Click on a recognition field to add it to the webpage")));
+    Label_RecognitionFields->setText(
+        Translate(QStringLiteral("Click on a recognition field to add it to the webpage")));
     Label_CallFields->setText(Translate(QStringLiteral("Click on a call field to add it to the webpage")));
     SetResetLinkCaption(Translate(QStringLiteral("Restore the default webpage")));
-    ApplyAutoExecuteCaption(
-        Translate(QStringLiteral("Automatically execute this action when the phone number has a single match in this CRM")));
+    ApplyAutoExecuteCaption(Translate(QStringLiteral(
+        "Automatically execute this action when the phone number has a single match in this CRM")));
     ApplyEnabledTexts();
     for (QLabel* label : {Label_ScriptName, Label_Link, Label_RecognitionFields, Label_CallFields})
         label->adjustSize();
@@ -38,7 +39,8 @@ void TWizardStepScriptOpenWebpageFrame::PlaceControls() {
     PlaceLists(top + 77, 217);
 }
 
-void TWizardStepScriptOpenWebpageFrame::SetScriptRecord(const TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord) {
+void TWizardStepScriptOpenWebpageFrame::SetScriptRecord(
+    const TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord) {
     mScriptRecord = aScriptRecord;
     ShowCommonValues();
     Edit_Link->setText(mScriptRecord.WebPage.isEmpty() ? mSearchAddress : mScriptRecord.WebPage);

@@ -7,9 +7,9 @@ class TWizardStepScriptOpenWebpageFrame : public TWizardStepScriptLinkFrame {
     Q_OBJECT
 public:
     // aSearchAddress: what the address edit shows for a script without one (a setting, ending in "q=").
-    TWizardStepScriptOpenWebpageFrame(QWidget* aParent,
-                                      const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields,
-                                      const QString& aSearchAddress);
+    TWizardStepScriptOpenWebpageFrame(
+        QWidget* aParent, const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields,
+        const QString& aSearchAddress);
 
     TVoxidra2014ConfigurationStepEnum GetStepType() const override {
         return eVoxidra2014ConfigurationStepScriptOpenWebpage;

@@ -46,9 +46,10 @@ TWizardStepScriptTypeFrame::TWizardStepScriptTypeFrame(
     };
     Button_FindApplication =
         addButton("Button_FindApplication", 86, eVoxidra2014CommunicationReplicatorScriptTypeFindApplication);
-    Button_OpenApplication =
-        addButton("Button_OpenApplication", 150, eVoxidra2014CommunicationReplicatorScriptTypeOpenApplication);
-    Button_OpenWebpage = addButton("Button_OpenWebpage", 214, eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage);
+    Button_OpenApplication = addButton("Button_OpenApplication", 150,
+                                       eVoxidra2014CommunicationReplicatorScriptTypeOpenApplication);
+    Button_OpenWebpage =
+        addButton("Button_OpenWebpage", 214, eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage);
 
     Label_ExistingScript = new QLabel(QStringLiteral("Use a predefined script"), this);
     Label_ExistingScript->setObjectName(QStringLiteral("Label_ExistingScript"));
@@ -72,7 +73,8 @@ void TWizardStepScriptTypeFrame::ApplyStaticLanguage() {
     Label_ExistingScript->adjustSize();
     ComboBox_ExistingScript->setPlaceholderText(Translate(QStringLiteral("Choose a predefined script")));
     Button_FindApplication->setText(Translate(QStringLiteral("Perform an action in an active application")));
-    Button_FindApplication->setDescription(Translate(QStringLiteral("The application can be started if it is not active")));
+    Button_FindApplication->setDescription(
+        Translate(QStringLiteral("The application can be started if it is not active")));
     Button_OpenApplication->setText(Translate(QStringLiteral("Start an application")));
     Button_OpenWebpage->setText(Translate(QStringLiteral("Open a webpage")));
 }

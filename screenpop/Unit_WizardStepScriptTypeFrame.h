@@ -17,8 +17,9 @@ bool ScriptAvailabilityOffered(const TScriptAvailabilityRecord& aRecord,
 class TWizardStepScriptTypeFrame : public TWizardStepScriptFrame {
     Q_OBJECT
 public:
-    explicit TWizardStepScriptTypeFrame(QWidget* aParent,
-                                        const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields = {});
+    explicit TWizardStepScriptTypeFrame(
+        QWidget* aParent,
+        const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields = {});
 
     QLabel* Label_NewScript = nullptr;
     QCommandLinkButton* Button_FindApplication = nullptr;
@@ -43,7 +44,8 @@ public:
 private:
     void FillExistingScripts();
 
-    TVoxidra2014CommunicationReplicatorScriptTypeEnum mScriptType = eVoxidra2014CommunicationReplicatorScriptTypeNone;
+    TVoxidra2014CommunicationReplicatorScriptTypeEnum mScriptType =
+        eVoxidra2014CommunicationReplicatorScriptTypeNone;
     QString mScriptXml;
     QStringList mComboBoxExistingScriptFilenames;
 };

@@ -80,7 +80,9 @@ int IgnoreXErrors(Display*, XErrorEvent*) {
 
 class TErrorTrap {
 public:
-    explicit TErrorTrap(Display* aDisplay) : mDisplay(aDisplay), mPrevious(XSetErrorHandler(IgnoreXErrors)) {}
+    explicit TErrorTrap(Display* aDisplay)
+        : mDisplay(aDisplay)
+        , mPrevious(XSetErrorHandler(IgnoreXErrors)) {}
     ~TErrorTrap() {
         XSync(mDisplay, False);
         XSetErrorHandler(mPrevious);
@@ -94,13 +96,13 @@ private:
 };
 
 qint64 NowMs() {
-    timespec now {};
+    timespec now{};
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<qint64>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 void SleepMs(int aMilliseconds) {
-    timespec pause {aMilliseconds / 1000, (aMilliseconds % 1000) * 1000000L};
+    timespec pause{aMilliseconds / 1000, (aMilliseconds % 1000) * 1000000L};
     nanosleep(&pause, nullptr);
 }
 
@@ -170,7 +172,8 @@ struct TX11Desktop::TPrivate {
         unsigned long count = 0, after = 0;
         unsigned char* data = nullptr;
         if (XGetWindowProperty(mDisplay, aWindow, aProperty, 0, 1 << 16, False, aType, &type, &format, &count,
-                               &after, &data) != Success || !data) {
+                               &after, &data) != Success ||
+            !data) {
             return QByteArray();
         }
         QByteArray bytes;
@@ -212,12 +215,13 @@ struct TX11Desktop::TPrivate {
         const QByteArray utf8 = Property(aWindow, mWmName, mUtf8String);
         if (!utf8.isEmpty())
             return CutWindowCaption(QString::fromUtf8(utf8));
-        XTextProperty text {};
+        XTextProperty text{};
         if (!XGetWMName(mDisplay, aWindow, &text) || !text.value)
             return QString();
         QString caption;
         if (text.encoding == XA_STRING) {
-            caption = QString::fromLatin1(reinterpret_cast<const char*>(text.value), static_cast<qsizetype>(text.nitems));
+            caption = QString::fromLatin1(reinterpret_cast<const char*>(text.value),
+                                          static_cast<qsizetype>(text.nitems));
         } else {
             char** list = nullptr;
             int count = 0;
@@ -233,7 +237,7 @@ struct TX11Desktop::TPrivate {
 
     qint64 ProcessId(Window aWindow) {
         if (mXRes) {
-            XResClientIdSpec spec {aWindow, XRES_CLIENT_ID_PID_MASK};
+            XResClientIdSpec spec{aWindow, XRES_CLIENT_ID_PID_MASK};
             long count = 0;
             XResClientIdValue* values = nullptr;
             qint64 pid = 0;
@@ -317,7 +321,8 @@ struct TX11Desktop::TPrivate {
         int minCode = 0, maxCode = 0;
         XDisplayKeycodes(mDisplay, &minCode, &maxCode);
         int perKeycode = 0;
-        KeySym* map = XGetKeyboardMapping(mDisplay, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perKeycode);
+        KeySym* map =
+            XGetKeyboardMapping(mDisplay, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perKeycode);
         KeyCode code = 0;
         if (map) {
             // The plain level first, then the shifted one, over the whole keymap.
@@ -375,7 +380,8 @@ struct TX11Desktop::TPrivate {
         int minCode = 0, maxCode = 0;
         XDisplayKeycodes(mDisplay, &minCode, &maxCode);
         int perKeycode = 0;
-        KeySym* map = XGetKeyboardMapping(mDisplay, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perKeycode);
+        KeySym* map =
+            XGetKeyboardMapping(mDisplay, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perKeycode);
         if (!map)
             return;
         std::vector<std::pair<KeyCode, KeySym>> changes;
@@ -392,7 +398,8 @@ struct TX11Desktop::TPrivate {
     }
 };
 
-TX11Desktop::TX11Desktop(const QString& aDisplayName) : d(std::make_unique<TPrivate>()) {
+TX11Desktop::TX11Desktop(const QString& aDisplayName)
+    : d(std::make_unique<TPrivate>()) {
     d->mDisplayName = aDisplayName;
 }
 
@@ -477,7 +484,8 @@ QImage TX11Desktop::WindowIcon(TWindowHandle aWindow, int aPreferredSize) {
     unsigned long count = 0;
     const QByteArray icons = d->Property(window, d->mWmIcon, XA_CARDINAL, &format, &count);
     if (format == 32 && count > 2) {
-        const QImage image = NearestNetWmIcon(reinterpret_cast<const long*>(icons.constData()), count, aPreferredSize);
+        const QImage image =
+            NearestNetWmIcon(reinterpret_cast<const long*>(icons.constData()), count, aPreferredSize);
         if (!image.isNull())
             return image;
     }
@@ -528,7 +536,7 @@ std::vector<TDesktopWindow> TX11Desktop::TopLevelWindows() {
     // Both lists run bottom to top.
     std::reverse(list.begin(), list.end());
     for (const Window window : list) {
-        XWindowAttributes attributes {};
+        XWindowAttributes attributes{};
         if (!XGetWindowAttributes(d->mDisplay, window, &attributes))
             continue; // gone meanwhile
         if (!managed && (attributes.c_class != InputOutput || attributes.override_redirect))
@@ -558,7 +566,7 @@ void TX11Desktop::Activate(TWindowHandle aWindow) {
     if (d->HasWindowManager()) {
         // Source 2 (a pager) with the current time: the window manager activates, and restores a
         // minimised window, without its focus-stealing prevention.
-        XEvent event {};
+        XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = window;
         event.xclient.message_type = d->mActiveWindow;
@@ -583,7 +591,7 @@ void TX11Desktop::Activate(TWindowHandle aWindow) {
             XEvent ignored;
             XNextEvent(d->mDisplay, &ignored);
         }
-        pollfd connection {ConnectionNumber(d->mDisplay), POLLIN, 0};
+        pollfd connection{ConnectionNumber(d->mDisplay), POLLIN, 0};
         poll(&connection, 1, static_cast<int>(std::min<qint64>(left, 10)));
     }
 }
@@ -601,15 +609,16 @@ QString TX11Desktop::KeyboardLayout() {
     TErrorTrap trap(d->mDisplay);
     // rules, model, layout, variant, options: NUL-separated.
     const QList<QByteArray> names = d->Property(d->mRoot, d->mXkbRulesNames, XA_STRING).split('\0');
-    const QString layout = names.size() > 2 ? QString::fromLatin1(names[2]).section(QLatin1Char(','), 0, 0) : QString();
+    const QString layout =
+        names.size() > 2 ? QString::fromLatin1(names[2]).section(QLatin1Char(','), 0, 0) : QString();
     return layout.isEmpty() ? QStringLiteral("us") : layout;
 }
 
 bool TX11Desktop::VirtualKey(uint32_t aVirtualKey, bool aExtended, bool aDown) {
     if (!d->Open() || !d->mXTest)
         return false;
-    const bool layoutKey = (aVirtualKey >= 186 && aVirtualKey <= 192) || (aVirtualKey >= 219 && aVirtualKey <= 222) ||
-                           aVirtualKey == 226;
+    const bool layoutKey = (aVirtualKey >= 186 && aVirtualKey <= 192) ||
+                           (aVirtualKey >= 219 && aVirtualKey <= 222) || aVirtualKey == 226;
     const unsigned long keysym =
         VirtualKeyToKeysym(aVirtualKey, aExtended, layoutKey ? KeyboardLayout() : QStringLiteral("us"));
     if (keysym == 0)
@@ -632,7 +641,8 @@ void TX11Desktop::PrepareText(const std::vector<char32_t>& aCodePoints) {
     for (const char32_t codePoint : aCodePoints) {
         const KeySym keysym = TPrivate::CharacterKeysym(codePoint);
         bool shifted = false;
-        if (d->FindKey(keysym, &shifted) == 0 && std::find(missing.begin(), missing.end(), keysym) == missing.end())
+        if (d->FindKey(keysym, &shifted) == 0 &&
+            std::find(missing.begin(), missing.end(), keysym) == missing.end())
             missing.push_back(keysym);
     }
     if (missing.empty())
@@ -686,76 +696,142 @@ unsigned long VirtualKeyToKeysym(uint32_t aVirtualKey, bool aExtended, const QSt
     if (vk >= 112 && vk <= 135)
         return XK_F1 + (vk - 112);
     switch (vk) {
-    case 8: return XK_BackSpace;
-    case 9: return XK_Tab;
-    case 12: return XK_Clear;
-    case 13: return aExtended ? XK_KP_Enter : XK_Return;
-    case 16: case 160: return XK_Shift_L;
-    case 161: return XK_Shift_R;
-    case 17: return aExtended ? XK_Control_R : XK_Control_L;
-    case 162: return XK_Control_L;
-    case 163: return XK_Control_R;
-    case 18: return aExtended ? XK_Alt_R : XK_Alt_L;
-    case 164: return XK_Alt_L;
-    case 165: return XK_Alt_R;
-    case 19: return XK_Pause;
-    case 20: return XK_Caps_Lock;
-    case 27: return XK_Escape;
-    case 32: return XK_space;
-    case 33: return XK_Prior;
-    case 34: return XK_Next;
-    case 35: return XK_End;
-    case 36: return XK_Home;
-    case 37: return XK_Left;
-    case 38: return XK_Up;
-    case 39: return XK_Right;
-    case 40: return XK_Down;
-    case 44: return XK_Print;
-    case 45: return XK_Insert;
-    case 46: return XK_Delete;
-    case 91: return XK_Super_L;
-    case 92: return XK_Super_R;
-    case 93: return XK_Menu;
-    case 106: return XK_KP_Multiply;
-    case 107: return XK_KP_Add;
-    case 108: return XK_KP_Separator;
-    case 109: return XK_KP_Subtract;
-    case 110: return XK_KP_Decimal;
-    case 111: return XK_KP_Divide;
-    case 144: return XK_Num_Lock;
-    case 145: return XK_Scroll_Lock;
-    default: break;
+    case 8:
+        return XK_BackSpace;
+    case 9:
+        return XK_Tab;
+    case 12:
+        return XK_Clear;
+    case 13:
+        return aExtended ? XK_KP_Enter : XK_Return;
+    case 16:
+    case 160:
+        return XK_Shift_L;
+    case 161:
+        return XK_Shift_R;
+    case 17:
+        return aExtended ? XK_Control_R : XK_Control_L;
+    case 162:
+        return XK_Control_L;
+    case 163:
+        return XK_Control_R;
+    case 18:
+        return aExtended ? XK_Alt_R : XK_Alt_L;
+    case 164:
+        return XK_Alt_L;
+    case 165:
+        return XK_Alt_R;
+    case 19:
+        return XK_Pause;
+    case 20:
+        return XK_Caps_Lock;
+    case 27:
+        return XK_Escape;
+    case 32:
+        return XK_space;
+    case 33:
+        return XK_Prior;
+    case 34:
+        return XK_Next;
+    case 35:
+        return XK_End;
+    case 36:
+        return XK_Home;
+    case 37:
+        return XK_Left;
+    case 38:
+        return XK_Up;
+    case 39:
+        return XK_Right;
+    case 40:
+        return XK_Down;
+    case 44:
+        return XK_Print;
+    case 45:
+        return XK_Insert;
+    case 46:
+        return XK_Delete;
+    case 91:
+        return XK_Super_L;
+    case 92:
+        return XK_Super_R;
+    case 93:
+        return XK_Menu;
+    case 106:
+        return XK_KP_Multiply;
+    case 107:
+        return XK_KP_Add;
+    case 108:
+        return XK_KP_Separator;
+    case 109:
+        return XK_KP_Subtract;
+    case 110:
+        return XK_KP_Decimal;
+    case 111:
+        return XK_KP_Divide;
+    case 144:
+        return XK_Num_Lock;
+    case 145:
+        return XK_Scroll_Lock;
+    default:
+        break;
     }
     if (aLayout == QLatin1String("de")) {
         switch (vk) {
-        case 186: return XK_udiaeresis;
-        case 187: return XK_plus;
-        case 188: return XK_comma;
-        case 189: return XK_minus;
-        case 190: return XK_period;
-        case 191: return XK_numbersign;
-        case 192: return XK_odiaeresis;
-        case 219: return XK_ssharp;
-        case 220: return XK_dead_circumflex;
-        case 221: return XK_dead_acute;
-        case 222: return XK_adiaeresis;
-        case 226: return XK_less;
-        default: return 0;
+        case 186:
+            return XK_udiaeresis;
+        case 187:
+            return XK_plus;
+        case 188:
+            return XK_comma;
+        case 189:
+            return XK_minus;
+        case 190:
+            return XK_period;
+        case 191:
+            return XK_numbersign;
+        case 192:
+            return XK_odiaeresis;
+        case 219:
+            return XK_ssharp;
+        case 220:
+            return XK_dead_circumflex;
+        case 221:
+            return XK_dead_acute;
+        case 222:
+            return XK_adiaeresis;
+        case 226:
+            return XK_less;
+        default:
+            return 0;
         }
     }
     switch (vk) {
-    case 186: return XK_semicolon;
-    case 187: return XK_equal;
-    case 188: return XK_comma;
-    case 189: return XK_minus;
-    case 190: return XK_period;
-    case 191: return XK_slash;
-    case 192: return XK_grave;
-    case 219: return XK_bracketleft;
-    case 220: return XK_backslash;
-    case 221: return XK_bracketright;
-    case 222: return XK_apostrophe;
-    case 226: return XK_less;
-    default: return 0;
+    case 186:
+        return XK_semicolon;
+    case 187:
+        return XK_equal;
+    case 188:
+        return XK_comma;
+    case 189:
+        return XK_minus;
+    case 190:
+        return XK_period;
+    case 191:
+        return XK_slash;
+    case 192:
+        return XK_grave;
+    case 219:
+        return XK_bracketleft;
+    case 220:
+        return XK_backslash;
+    case 221:
+        return XK_bracketright;
+    case 222:
+        return XK_apostrophe;
+    case 226:
+        return XK_less;
+    default:
+        return 0;
     }
 }

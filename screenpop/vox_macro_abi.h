@@ -19,7 +19,8 @@ typedef uint16_t TVoxMacroChar;
 
 /* The call fields, the recognition fields and the script parameters, each as comma text of
  * identifier=value items. Non-zero means the action succeeded. */
-typedef int (*TVoxMacroExecutePopup)(const TVoxMacroChar* aCallFields, const TVoxMacroChar* aRecognitionFields,
+typedef int (*TVoxMacroExecutePopup)(const TVoxMacroChar* aCallFields,
+                                     const TVoxMacroChar* aRecognitionFields,
                                      const TVoxMacroChar* aParameters);
 /* The library calls the registered procedure each time it has a log line ready... */
 typedef void (*TVoxMacroLogCallback)(void);

@@ -11,7 +11,7 @@ packages=(
     rapidjson-dev nlohmann-json3-dev curl
     openssl python3 xvfb xauth fonts-dejavu-core libfontconfig-dev openbox libnss3-tools
     libphonenumber-dev
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     unixodbc-dev unixodbc libsqliteodbc
 )
 

@@ -13,17 +13,17 @@
 #include <openssl/x509.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
-#include <atomic>
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 #define TQHSX_EXPORT __attribute__((visibility("default")))
 
@@ -578,8 +578,8 @@ TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
     CURLcode rc = CURLE_OK;
     long code = 0;
     for (int redirects = 0;; ++redirects) {
-        const auto left =
-            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             rc = CURLE_OPERATION_TIMEDOUT;
             break;

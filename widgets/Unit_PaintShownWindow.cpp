@@ -1,8 +1,8 @@
 #include "Unit_PaintShownWindow.h"
 
 #include <QEvent>
-#include <QLayout>
 #include <QEventLoop>
+#include <QLayout>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>

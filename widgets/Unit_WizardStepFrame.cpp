@@ -243,8 +243,9 @@ uint16_t TWizardStepFrame::ForwardGetCurrentLanguageId(QObject*) {
     return GetCurrentLanguageId();
 }
 
-bool TWizardStepFrame::ForwardTestScript(QObject*, const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
-                                         const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) {
+bool TWizardStepFrame::ForwardTestScript(
+    QObject*, const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
+    const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) {
     return TestScript(aScript, aFields);
 }
 
@@ -260,18 +261,16 @@ void TWizardStepFrame::CommandNext(bool aFlag) {
         mCommandNextEvent(this, aFlag);
 }
 
-void TWizardStepFrame::DatasourceRequestData(const QString& aDatasourceIdentifier,
-                                             const QString& aRequestIdentifier,
-                                             const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
-                                             int32_t aCount) {
+void TWizardStepFrame::DatasourceRequestData(
+    const QString& aDatasourceIdentifier, const QString& aRequestIdentifier,
+    const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, int32_t aCount) {
     if (mDatasourceRequestDataEvent)
         mDatasourceRequestDataEvent(this, aDatasourceIdentifier, aRequestIdentifier, aSettings, aCount);
 }
 
-void TWizardStepFrame::DatasourceRequestInfo(const QString& aDatasourceIdentifier,
-                                             const QString& aRequestIdentifier,
-                                             const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
-                                             const QString& aInfo) {
+void TWizardStepFrame::DatasourceRequestInfo(
+    const QString& aDatasourceIdentifier, const QString& aRequestIdentifier,
+    const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, const QString& aInfo) {
     if (mDatasourceRequestInfoEvent)
         mDatasourceRequestInfoEvent(this, aDatasourceIdentifier, aRequestIdentifier, aSettings, aInfo);
 }

@@ -61,7 +61,9 @@ public:
     void SetOnGetDatasourceTypeCloudMethod(TStringToBooleanEvent aEvent) {
         mGetDatasourceTypeCloudMethodEvent = std::move(aEvent);
     }
-    void SetOnGetDatasourceTypeCount(TGetIntegerEvent aEvent) { mGetDatasourceTypeCountEvent = std::move(aEvent); }
+    void SetOnGetDatasourceTypeCount(TGetIntegerEvent aEvent) {
+        mGetDatasourceTypeCountEvent = std::move(aEvent);
+    }
     void SetOnGetDatasourceTypeHiddenMethod(TStringToBooleanEvent aEvent) {
         mGetDatasourceTypeHiddenMethodEvent = std::move(aEvent);
     }

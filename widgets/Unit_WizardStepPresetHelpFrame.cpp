@@ -30,7 +30,8 @@ TWizardStepPresetHelpFrame::TWizardStepPresetHelpFrame(QWidget* aParent, const Q
     , mOpenHelpDocument(std::move(aOpener)) {
     Image_HelpPdf = new QLabel(this);
     Image_HelpPdf->setObjectName(QStringLiteral("Image_HelpPdf"));
-    Image_HelpPdf->setPixmap(QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(16, 16));
+    Image_HelpPdf->setPixmap(
+        QApplication::style()->standardIcon(QStyle::SP_MessageBoxQuestion).pixmap(16, 16));
     Image_HelpPdf->setFixedSize(16, 16);
     Image_HelpPdf->setCursor(Qt::PointingHandCursor);
     Image_HelpPdf->setToolTip(QStringLiteral("Open CRM help"));

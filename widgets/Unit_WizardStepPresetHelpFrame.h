@@ -15,7 +15,8 @@ TOpenHelpDocument DesktopHelpDocumentOpener(const QString& aOpener = QString());
 class TWizardStepPresetHelpFrame : public TWizardStepFrame {
     Q_OBJECT
 public:
-    TWizardStepPresetHelpFrame(QWidget* aParent, const QString& aApplicationsFolder, TOpenHelpDocument aOpener);
+    TWizardStepPresetHelpFrame(QWidget* aParent, const QString& aApplicationsFolder,
+                               TOpenHelpDocument aOpener);
 
     QLabel* Image_HelpPdf = nullptr;
 

@@ -14,7 +14,8 @@ namespace {
 
 const QString kXmlSuffix = QStringLiteral(".xml");
 
-void ReadScriptElement(const TXmlElement& aElement, TVoxidra2014ConfigurationApplicationDatasourceRecord& aDatasource) {
+void ReadScriptElement(const TXmlElement& aElement,
+                       TVoxidra2014ConfigurationApplicationDatasourceRecord& aDatasource) {
     const TXmlElement* fileName = aElement.firstChild(u"filename");
     if (!fileName)
         return;

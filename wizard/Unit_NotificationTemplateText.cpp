@@ -12,16 +12,19 @@ const QString kPhoneNumberCaption = QStringLiteral("Phone number");
 constexpr int kDefaultFieldLines = 2;
 
 bool IsLineEnd(QChar aChar) {
-    return aChar == QChar::LineSeparator || aChar == u'\v' || aChar == u'\r' || aChar == QChar::ParagraphSeparator;
+    return aChar == QChar::LineSeparator || aChar == u'\v' || aChar == u'\r' ||
+           aChar == QChar::ParagraphSeparator;
 }
 
 } // namespace
 
 const std::array<QString, 9>& TNotificationTemplateText::CallFieldNames() {
     static const std::array<QString, 9> kNames = {
-        QStringLiteral("Caller number"), QStringLiteral("Caller name"),      QStringLiteral("Device number"),
-        QStringLiteral("Device name"),   QStringLiteral("Ddi number"),       QStringLiteral("Ddi name"),
-        QStringLiteral("Start time"),    QStringLiteral("Callrecording id"), QStringLiteral("Application name"),
+        QStringLiteral("Caller number"),    QStringLiteral("Caller name"),
+        QStringLiteral("Device number"),    QStringLiteral("Device name"),
+        QStringLiteral("Ddi number"),       QStringLiteral("Ddi name"),
+        QStringLiteral("Start time"),       QStringLiteral("Callrecording id"),
+        QStringLiteral("Application name"),
     };
     return kNames;
 }
@@ -38,12 +41,15 @@ TNotificationTemplateText::TNotificationTemplateText(const QStringList& aRecogni
     for (const QString& name : CallFieldNames())
         mCallNamesLongestFirst.push_back({mTranslate(name), QStringLiteral("#(") + name + u')'});
     // Stable: of two names of one length the earlier field wins.
-    const auto longer = [](const TName& aLeft, const TName& aRight) { return aLeft.mShown.size() > aRight.mShown.size(); };
+    const auto longer = [](const TName& aLeft, const TName& aRight) {
+        return aLeft.mShown.size() > aRight.mShown.size();
+    };
     std::stable_sort(mRecognitionNamesLongestFirst.begin(), mRecognitionNamesLongestFirst.end(), longer);
     std::stable_sort(mCallNamesLongestFirst.begin(), mCallNamesLongestFirst.end(), longer);
 }
 
-QTextCharFormat TNotificationTemplateText::Format(TNotificationTokenKind aKind, const QString& aName, int aPointSize) {
+QTextCharFormat TNotificationTemplateText::Format(TNotificationTokenKind aKind, const QString& aName,
+                                                  int aPointSize) {
     QTextCharFormat format;
     format.setFontPointSize(aPointSize);
     switch (aKind) {
@@ -82,13 +88,13 @@ void TNotificationTemplateText::WriteLine(QTextCursor& aCursor, const QString& a
             }
             const QString name = rest.mid(2, close - 2).toString();
             if (recognition) {
-                const auto known = std::find_if(mRecognitionFieldNames.begin(), mRecognitionFieldNames.end(),
-                                                [&](const QString& aKnown) {
-                                                    return aKnown.compare(name, Qt::CaseInsensitive) == 0;
-                                                });
+                const auto known = std::find_if(
+                    mRecognitionFieldNames.begin(), mRecognitionFieldNames.end(),
+                    [&](const QString& aKnown) { return aKnown.compare(name, Qt::CaseInsensitive) == 0; });
                 // Shown as the field is named, so that reading back and writing again shows the same.
                 if (known != mRecognitionFieldNames.end() && !known->isEmpty())
-                    aCursor.insertText(*known, Format(TNotificationTokenKind::eRecognitionField, *known, aPointSize));
+                    aCursor.insertText(*known,
+                                       Format(TNotificationTokenKind::eRecognitionField, *known, aPointSize));
                 else
                     aCursor.insertText(name, plain);
             } else {
@@ -97,7 +103,8 @@ void TNotificationTemplateText::WriteLine(QTextCursor& aCursor, const QString& a
                     return aKnown.compare(name, Qt::CaseInsensitive) == 0;
                 });
                 if (known != calls.end())
-                    aCursor.insertText(mTranslate(*known), Format(TNotificationTokenKind::eCallField, *known, aPointSize));
+                    aCursor.insertText(mTranslate(*known),
+                                       Format(TNotificationTokenKind::eCallField, *known, aPointSize));
                 else
                     aCursor.insertText(name, plain);
             }
@@ -109,7 +116,8 @@ void TNotificationTemplateText::WriteLine(QTextCursor& aCursor, const QString& a
     }
 }
 
-void TNotificationTemplateText::Write(QTextDocument& aDocument, const QStringList& aLines, int aPointSize) const {
+void TNotificationTemplateText::Write(QTextDocument& aDocument, const QStringList& aLines,
+                                      int aPointSize) const {
     aDocument.clear();
     QTextCursor cursor(&aDocument);
     const QTextCharFormat plain = Format(TNotificationTokenKind::ePlain, QString(), aPointSize);
@@ -191,7 +199,8 @@ TVoxidra2014CommunicationNotificationTemplateRecord TNotificationTemplateText::D
     const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields,
     const std::function<QString(const QString&)>& aTranslate) {
     TVoxidra2014CommunicationNotificationTemplateRecord result;
-    result.Header = aTranslate ? aTranslate(QStringLiteral("Incoming call")) : QStringLiteral("Incoming call");
+    result.Header =
+        aTranslate ? aTranslate(QStringLiteral("Incoming call")) : QStringLiteral("Incoming call");
     for (const auto& field : aFields) {
         if (result.Body.size() >= kDefaultFieldLines)
             break;

@@ -54,7 +54,8 @@ std::optional<int> VirtualCount(const QString& aText) {
 QString VirtualLeftPart(const QString& aValue, int aCount) {
     const qsizetype length = aValue.size();
     if (aCount < 0)
-        return -static_cast<qsizetype>(aCount) < length ? aValue.mid(-static_cast<qsizetype>(aCount)) : QString();
+        return -static_cast<qsizetype>(aCount) < length ? aValue.mid(-static_cast<qsizetype>(aCount))
+                                                        : QString();
     return aValue.left(aCount);
 }
 
@@ -99,7 +100,8 @@ QString ExpandVirtualDefinition(const QString& aDefinition,
                     const qsizetype close = aDefinition.indexOf(u')', countStart);
                     if (close < 0)
                         continue;
-                    const std::optional<int> count = VirtualCount(aDefinition.mid(countStart, close - countStart));
+                    const std::optional<int> count =
+                        VirtualCount(aDefinition.mid(countStart, close - countStart));
                     if (count)
                         result += isLeft ? VirtualLeftPart(cell, *count) : VirtualRightPart(cell, *count);
                     ++used;
@@ -146,15 +148,16 @@ void TRecognitionFields::ApplyPresetTypes(const TFieldTypesArray& aFieldTypes) {
     for (auto& field : mFields) {
         for (int type = 0; type < kDatasourceFieldTypeCount; ++type) {
             if (aFieldTypes[static_cast<size_t>(type)].contains(field.FieldLabel, Qt::CaseSensitive)) {
-                field.FieldType =
-                    DatasourceFieldTypeCaption(static_cast<TVoxidra2014CommunicationDatasourceFieldTypeEnum>(type));
+                field.FieldType = DatasourceFieldTypeCaption(
+                    static_cast<TVoxidra2014CommunicationDatasourceFieldTypeEnum>(type));
                 break;
             }
         }
     }
 }
 
-void TRecognitionFields::AddVirtualField(const QString& aLabel, const QString& aFieldType, const QString& aDefinition) {
+void TRecognitionFields::AddVirtualField(const QString& aLabel, const QString& aFieldType,
+                                         const QString& aDefinition) {
     TVoxidra2014CommunicationReplicatorDatasourceFieldRecord field;
     field.FieldLabel = aLabel;
     field.Identifier = kVirtualIdentifier;
@@ -216,7 +219,8 @@ TVoxidra2014CommunicationDatasourceFieldTypeEnum TRecognitionFields::InitialType
                : eVoxidra2014CommunicationDatasourceFieldTypeCustomField;
 }
 
-QStringList TRecognitionFields::ColumnPreview(int aIndex, bool aPhoneType, TNumberWizard2013& aNumbers) const {
+QStringList TRecognitionFields::ColumnPreview(int aIndex, bool aPhoneType,
+                                              TNumberWizard2013& aNumbers) const {
     QStringList values;
     for (const QStringList& row : mRows) {
         const QString cell = Cell(row, aIndex);
@@ -243,7 +247,8 @@ QString TRecognitionFields::FieldsProblem(const std::function<QString(const QStr
     for (const auto& field : mFields) {
         const QString name = field.FieldLabel.toLower();
         if (seen.contains(name)) {
-            QString text = aTranslate(QStringLiteral("Fieldnames must be unique. $Field exists more than once"));
+            QString text =
+                aTranslate(QStringLiteral("Fieldnames must be unique. $Field exists more than once"));
             const qsizetype at = text.indexOf(QStringLiteral("$Field"));
             if (at >= 0)
                 text.replace(at, 6, name);
@@ -264,5 +269,6 @@ void TRecognitionFields::ComputeVirtual(int aIndex) {
 }
 
 void TRecognitionFields::TakeTestValue(int aIndex) {
-    mFields[static_cast<size_t>(aIndex)].DefaultTestValue = mRows.empty() ? QString() : Cell(mRows.front(), aIndex);
+    mFields[static_cast<size_t>(aIndex)].DefaultTestValue =
+        mRows.empty() ? QString() : Cell(mRows.front(), aIndex);
 }

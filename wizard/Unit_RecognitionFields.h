@@ -37,7 +37,8 @@ public:
     void ApplyPresetTypes(const TFieldTypesArray& aFieldTypes);
 
     void AddVirtualField(const QString& aLabel, const QString& aFieldType, const QString& aDefinition);
-    void ChangeVirtualField(int aIndex, const QString& aLabel, const QString& aFieldType, const QString& aDefinition);
+    void ChangeVirtualField(int aIndex, const QString& aLabel, const QString& aFieldType,
+                            const QString& aDefinition);
     void DeleteField(int aIndex);
 
     // The labels of the fields that are not virtual, in field order: what a definition may refer to.

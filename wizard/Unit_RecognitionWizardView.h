@@ -15,8 +15,8 @@ class TWizardStepDataSourceSettingsFrame;
 using TWizardFinishedEvent = std::function<void(
     QObject* aSender, const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aReplicatorInfoRecord)>;
 // Creates the settings page of a data source type inside aOwner; null when the type has none.
-using TGetDatasourceTypeStepFrameEvent =
-    std::function<TWizardStepDataSourceSettingsFrame*(QObject* aSender, QWidget* aOwner, const QString& aIdentifier)>;
+using TGetDatasourceTypeStepFrameEvent = std::function<TWizardStepDataSourceSettingsFrame*(
+    QObject* aSender, QWidget* aOwner, const QString& aIdentifier)>;
 
 // The recognition wizard as the central object sees it. The central object owns one for the whole run
 // and reuses it: it prepares it with CreateReplicator or UpdateReplicator, then shows it modally. The
@@ -29,8 +29,9 @@ public:
     // Prepares for a new integration.
     virtual void CreateReplicator() = 0;
     // Prepares to change an existing integration; aUpdateType says which part.
-    virtual void UpdateReplicator(const TVoxidra2014CommunicationEventReplicatorInfoRecord& aReplicatorInfoRecord,
-                                  TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType) = 0;
+    virtual void
+    UpdateReplicator(const TVoxidra2014CommunicationEventReplicatorInfoRecord& aReplicatorInfoRecord,
+                     TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType) = 0;
     // Shows the prepared wizard and returns when it closes.
     virtual void ShowModal() = 0;
     // The wizard window is open.
@@ -56,22 +57,30 @@ public:
     void SetOnDatasourceRequestInfo(TDatasourceRequestInfoCloudSyncEvent aEvent) {
         mDatasourceRequestInfoEvent = std::move(aEvent);
     }
-    void SetOnGetCurrentLanguageId(TGetCurrentLanguageIdEvent aEvent) { mGetCurrentLanguageIdEvent = std::move(aEvent); }
-    void SetOnGetDatasourceSummary(TGetDatasourceSummaryEvent aEvent) { mGetDatasourceSummaryEvent = std::move(aEvent); }
+    void SetOnGetCurrentLanguageId(TGetCurrentLanguageIdEvent aEvent) {
+        mGetCurrentLanguageIdEvent = std::move(aEvent);
+    }
+    void SetOnGetDatasourceSummary(TGetDatasourceSummaryEvent aEvent) {
+        mGetDatasourceSummaryEvent = std::move(aEvent);
+    }
     void SetOnGetDatasourceTypeBaseMethod(TStringToBooleanEvent aEvent) {
         mGetDatasourceTypeBaseMethodEvent = std::move(aEvent);
     }
     void SetOnGetDatasourceTypeCloudMethod(TStringToBooleanEvent aEvent) {
         mGetDatasourceTypeCloudMethodEvent = std::move(aEvent);
     }
-    void SetOnGetDatasourceTypeCount(TGetIntegerEvent aEvent) { mGetDatasourceTypeCountEvent = std::move(aEvent); }
+    void SetOnGetDatasourceTypeCount(TGetIntegerEvent aEvent) {
+        mGetDatasourceTypeCountEvent = std::move(aEvent);
+    }
     void SetOnGetDatasourceTypeHiddenMethod(TStringToBooleanEvent aEvent) {
         mGetDatasourceTypeHiddenMethodEvent = std::move(aEvent);
     }
     void SetOnGetDatasourceTypeIdentifier(TIntegerToStringEvent aEvent) {
         mGetDatasourceTypeIdentifierEvent = std::move(aEvent);
     }
-    void SetOnGetDatasourceTypeHeader(TStringToStringEvent aEvent) { mGetDatasourceTypeHeaderEvent = std::move(aEvent); }
+    void SetOnGetDatasourceTypeHeader(TStringToStringEvent aEvent) {
+        mGetDatasourceTypeHeaderEvent = std::move(aEvent);
+    }
     void SetOnGetDatasourceTypeLiveSearchMethod(TStringToBooleanEvent aEvent) {
         mGetDatasourceTypeLiveSearchMethodEvent = std::move(aEvent);
     }
@@ -117,7 +126,8 @@ protected:
     }
     QString DoGetDatasourceSummary(const QString& aType,
                                    const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) {
-        return mGetDatasourceSummaryEvent ? mGetDatasourceSummaryEvent(EventSender(), aType, aSettings) : QString();
+        return mGetDatasourceSummaryEvent ? mGetDatasourceSummaryEvent(EventSender(), aType, aSettings)
+                                          : QString();
     }
     bool DoGetDatasourceTypeBaseMethod(const QString& aType) {
         return mGetDatasourceTypeBaseMethodEvent && mGetDatasourceTypeBaseMethodEvent(EventSender(), aType);
@@ -129,25 +139,29 @@ protected:
         return mGetDatasourceTypeCountEvent ? mGetDatasourceTypeCountEvent(EventSender()) : 0;
     }
     bool DoGetDatasourceTypeHiddenMethod(const QString& aType) {
-        return mGetDatasourceTypeHiddenMethodEvent && mGetDatasourceTypeHiddenMethodEvent(EventSender(), aType);
+        return mGetDatasourceTypeHiddenMethodEvent &&
+               mGetDatasourceTypeHiddenMethodEvent(EventSender(), aType);
     }
     QString DoGetDatasourceTypeIdentifier(int32_t aIndex) {
         return mGetDatasourceTypeIdentifierEvent ? mGetDatasourceTypeIdentifierEvent(EventSender(), aIndex)
                                                  : QString();
     }
     QString DoGetDatasourceTypeHeader(const QString& aType) {
-        return mGetDatasourceTypeHeaderEvent ? mGetDatasourceTypeHeaderEvent(EventSender(), aType) : QString();
+        return mGetDatasourceTypeHeaderEvent ? mGetDatasourceTypeHeaderEvent(EventSender(), aType)
+                                             : QString();
     }
     bool DoGetDatasourceTypeLiveSearchMethod(const QString& aType) {
         return mGetDatasourceTypeLiveSearchMethodEvent &&
                mGetDatasourceTypeLiveSearchMethodEvent(EventSender(), aType);
     }
     TWizardStepDataSourceSettingsFrame* DoGetDatasourceTypeStepFrame(QWidget* aOwner, const QString& aType) {
-        return mGetDatasourceTypeStepFrameEvent ? mGetDatasourceTypeStepFrameEvent(EventSender(), aOwner, aType)
-                                                : nullptr;
+        return mGetDatasourceTypeStepFrameEvent
+                   ? mGetDatasourceTypeStepFrameEvent(EventSender(), aOwner, aType)
+                   : nullptr;
     }
     QString DoGetDatasourceTypeSubheader(const QString& aType) {
-        return mGetDatasourceTypeSubheaderEvent ? mGetDatasourceTypeSubheaderEvent(EventSender(), aType) : QString();
+        return mGetDatasourceTypeSubheaderEvent ? mGetDatasourceTypeSubheaderEvent(EventSender(), aType)
+                                                : QString();
     }
     int32_t DoGetScriptCount() { return mGetScriptCountEvent ? mGetScriptCountEvent(EventSender()) : 0; }
     QString DoGetScriptFilename(int32_t aIndex) {

@@ -8,7 +8,8 @@
 
 namespace {
 
-void RemoveKnownTokens(QString& aText, const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) {
+void RemoveKnownTokens(QString& aText,
+                       const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) {
     for (const auto& field : aFields)
         aText.remove(QStringLiteral("$(") + field.FieldLabel + u')', Qt::CaseInsensitive);
 }
@@ -59,8 +60,8 @@ QString ScriptProblemText(const TVoxidra2014CommunicationReplicatorScriptRecord&
     for (const auto& keystroke : aScript.KeyStrokes) {
         bool known = false;
         for (const auto& field : aFields)
-            known = known ||
-                    keystroke.ExtraValue.compare(QStringLiteral("$(") + field.FieldLabel + u')', Qt::CaseInsensitive) == 0;
+            known = known || keystroke.ExtraValue.compare(QStringLiteral("$(") + field.FieldLabel + u')',
+                                                          Qt::CaseInsensitive) == 0;
         if (known)
             continue;
         if (const auto token = RemainingToken(keystroke.ExtraValue))

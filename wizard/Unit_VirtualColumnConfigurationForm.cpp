@@ -18,8 +18,8 @@ QLabel* MakeLabel(QWidget* aParent, const char* aName, int aTop) {
 
 } // namespace
 
-TVoxidraConfiguration2014VirtualColumnConfigurationForm::TVoxidraConfiguration2014VirtualColumnConfigurationForm(
-    QWidget* aParent)
+TVoxidraConfiguration2014VirtualColumnConfigurationForm::
+    TVoxidraConfiguration2014VirtualColumnConfigurationForm(QWidget* aParent)
     : QDialog(aParent) {
     setObjectName(QStringLiteral("TVoxidraConfiguration2014VirtualColumnConfigurationForm"));
     setWindowTitle(QStringLiteral("Configure your column"));
@@ -54,8 +54,10 @@ TVoxidraConfiguration2014VirtualColumnConfigurationForm::TVoxidraConfiguration20
     Button_Cancel->setGeometry(367, 342, 75, 25);
     connect(Button_OK, &QPushButton::clicked, this, &QDialog::accept);
     connect(Button_Cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(ListBox_RecognitionFields, &QListWidget::itemClicked, this, [this] { ListBox_RecognitionFieldsClick(); });
-    connect(ListBox_RecognitionFields, &QListWidget::itemActivated, this, [this] { ListBox_RecognitionFieldsClick(); });
+    connect(ListBox_RecognitionFields, &QListWidget::itemClicked, this,
+            [this] { ListBox_RecognitionFieldsClick(); });
+    connect(ListBox_RecognitionFields, &QListWidget::itemActivated, this,
+            [this] { ListBox_RecognitionFieldsClick(); });
 }
 
 QString TVoxidraConfiguration2014VirtualColumnConfigurationForm::Translate(const QString& aText) {
@@ -68,10 +70,11 @@ void TVoxidraConfiguration2014VirtualColumnConfigurationForm::Initialize() {
     Label_Type->setText(Translate(QStringLiteral("Column type")));
     ComboBox_Type->clear();
     for (int type = 0; type < kDatasourceFieldTypeCount; ++type)
-        ComboBox_Type->addItem(
-            Translate(DatasourceFieldTypeCaption(static_cast<TVoxidra2014CommunicationDatasourceFieldTypeEnum>(type))));
+        ComboBox_Type->addItem(Translate(
+            DatasourceFieldTypeCaption(static_cast<TVoxidra2014CommunicationDatasourceFieldTypeEnum>(type))));
     ComboBox_Type->setCurrentIndex(eVoxidra2014CommunicationDatasourceFieldTypeCustomField);
-    Label_RecognitionFields->setText(Translate(QStringLiteral("Click on a recognition field to add it to the column definition")));
+    Label_RecognitionFields->setText(
+        Translate(QStringLiteral("Click on a recognition field to add it to the column definition")));
     Button_Cancel->setText(Translate(QStringLiteral("Cancel")));
     Button_OK->setText(Translate(QStringLiteral("OK")));
     for (QLabel* label : {Label_Name, Label_Definition, Label_Type, Label_RecognitionFields})
@@ -90,7 +93,8 @@ QString TVoxidraConfiguration2014VirtualColumnConfigurationForm::ColumnDefinitio
     return Edit_Definition->text();
 }
 
-void TVoxidraConfiguration2014VirtualColumnConfigurationForm::SetColumnDefinition(const QString& aDefinition) {
+void TVoxidraConfiguration2014VirtualColumnConfigurationForm::SetColumnDefinition(
+    const QString& aDefinition) {
     Edit_Definition->setText(aDefinition);
 }
 
@@ -107,7 +111,8 @@ void TVoxidraConfiguration2014VirtualColumnConfigurationForm::SetColumnType(int 
         ComboBox_Type->setCurrentIndex(aType);
 }
 
-void TVoxidraConfiguration2014VirtualColumnConfigurationForm::SetDatasourceFieldLabels(const QStringList& aLabels) {
+void TVoxidraConfiguration2014VirtualColumnConfigurationForm::SetDatasourceFieldLabels(
+    const QStringList& aLabels) {
     ListBox_RecognitionFields->clear();
     ListBox_RecognitionFields->addItems(aLabels);
 }

@@ -27,11 +27,13 @@ constexpr int kNextTagNext = 0;
 constexpr int kNextTagFinish = 1;
 constexpr int kNextTagOK = 2;
 
-template <typename T> T* As(TWizardStepFrame* aStep) {
+template <typename T>
+T* As(TWizardStepFrame* aStep) {
     return dynamic_cast<T*>(aStep);
 }
 
-QString NumberSettingText(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, const QString& aName) {
+QString NumberSettingText(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
+                          const QString& aName) {
     return VariantValueToText(GetIdentifierValue(aSettings, aName, QString()));
 }
 
@@ -69,9 +71,8 @@ bool SameCollectedSettings(const TVoxidra2014CommunicationCommandReplicatorInfoR
 
 } // namespace
 
-TVoxidraConfiguration2014WizardForm::TVoxidraConfiguration2014WizardForm(QWidget* aParent,
-                                                                         std::unique_ptr<IWizardStepFactory> aSteps,
-                                                                         const QString& aApplicationsFolder)
+TVoxidraConfiguration2014WizardForm::TVoxidraConfiguration2014WizardForm(
+    QWidget* aParent, std::unique_ptr<IWizardStepFactory> aSteps, const QString& aApplicationsFolder)
     : QDialog(aParent)
     , mSteps(std::move(aSteps))
     , mApplicationsFolder(aApplicationsFolder) {
@@ -164,7 +165,8 @@ void TVoxidraConfiguration2014WizardForm::UpdateReplicator(
     mVisibleStep = 0;
     switch (aUpdateType) {
     case eVoxidra2014CommunicationCommandReplicatorInfoUpdateClientNotification:
-        AddStepFrame(mSteps->CreateClientNotificationStep(Panel_Main, true, mCurrentSettings.DatasourceFields));
+        AddStepFrame(
+            mSteps->CreateClientNotificationStep(Panel_Main, true, mCurrentSettings.DatasourceFields));
         Button_Next->setProperty("Tag", kNextTagOK);
         break;
     case eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts:
@@ -216,17 +218,21 @@ void TVoxidraConfiguration2014WizardForm::LanguageChanged() {
 void TVoxidraConfiguration2014WizardForm::DatasourceRequestDataResponse(const QString& aRequestId,
                                                                         const QString& aFailReason,
                                                                         const TJsonValue* aResult) {
-    DeliverAnswer(aRequestId, [&](TWizardStepFrame& aStep) { aStep.DatasourceRequestDataResponse(aFailReason, aResult); });
+    DeliverAnswer(aRequestId, [&](TWizardStepFrame& aStep) {
+        aStep.DatasourceRequestDataResponse(aFailReason, aResult);
+    });
 }
 
 void TVoxidraConfiguration2014WizardForm::DatasourceRequestInfoResponse(const QString& aRequestId,
                                                                         const QString& aFailReason,
                                                                         const TJsonValue* aResult) {
-    DeliverAnswer(aRequestId, [&](TWizardStepFrame& aStep) { aStep.DatasourceRequestInfoResponse(aFailReason, aResult); });
+    DeliverAnswer(aRequestId, [&](TWizardStepFrame& aStep) {
+        aStep.DatasourceRequestInfoResponse(aFailReason, aResult);
+    });
 }
 
-void TVoxidraConfiguration2014WizardForm::DeliverAnswer(const QString& aRequestId,
-                                                        const std::function<void(TWizardStepFrame&)>& aDeliver) {
+void TVoxidraConfiguration2014WizardForm::DeliverAnswer(
+    const QString& aRequestId, const std::function<void(TWizardStepFrame&)>& aDeliver) {
     // An empty identifier is never delivered, for information answers as for data answers: it would
     // reach a step that asked nothing.
     QPointer<TWizardStepFrame> step = VisibleStepFrame();
@@ -255,7 +261,8 @@ void TVoxidraConfiguration2014WizardForm::ReadApplicationXml(QString aName) {
     mApplicationXmlFile = file;
     TVoxidra2014ConfigurationApplicationRecord record;
     // A preset without a data source cannot shape the wizard; it counts as unreadable.
-    if (!ReadApplicationPresetFile(file, aName, DoGetCurrentLanguageId(), record) || record.Datasources.empty()) {
+    if (!ReadApplicationPresetFile(file, aName, DoGetCurrentLanguageId(), record) ||
+        record.Datasources.empty()) {
         mApplicationXmlFile.clear();
         mApplicationRecord.reset();
         ShowError(DoTranslate(QStringLiteral("Unable to read the application xml file")));
@@ -361,16 +368,16 @@ void TVoxidraConfiguration2014WizardForm::WireStepFrame(TWizardStepFrame* aStep)
         if (aSender == VisibleStepFrame())
             StepNext(aFlag);
     });
-    aStep->SetOnDatasourceRequestData([this](QObject*, const QString& aType, const QString& aRequestId,
-                                             const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
-                                             int32_t aCount) {
-        DoDatasourceRequestData(aType, aRequestId, aSettings, aCount, mCurrentSettings.CloudSync);
-    });
-    aStep->SetOnDatasourceRequestInfo([this](QObject*, const QString& aType, const QString& aRequestId,
-                                             const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
-                                             const QString& aInfo) {
-        DoDatasourceRequestInfo(aType, aRequestId, aSettings, aInfo, mCurrentSettings.CloudSync);
-    });
+    aStep->SetOnDatasourceRequestData(
+        [this](QObject*, const QString& aType, const QString& aRequestId,
+               const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, int32_t aCount) {
+            DoDatasourceRequestData(aType, aRequestId, aSettings, aCount, mCurrentSettings.CloudSync);
+        });
+    aStep->SetOnDatasourceRequestInfo(
+        [this](QObject*, const QString& aType, const QString& aRequestId,
+               const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, const QString& aInfo) {
+            DoDatasourceRequestInfo(aType, aRequestId, aSettings, aInfo, mCurrentSettings.CloudSync);
+        });
     aStep->SetOnGetApplicationDatasourceCount([this](QObject*) {
         return mApplicationRecord ? static_cast<int32_t>(mApplicationRecord->Datasources.size()) : 0;
     });
@@ -382,34 +389,30 @@ void TVoxidraConfiguration2014WizardForm::WireStepFrame(TWizardStepFrame* aStep)
         return QString();
     });
     aStep->SetOnGetApplicationDatasourceId([this](QObject*, int32_t aIndex) {
-        if (!mApplicationRecord || aIndex < 0 || static_cast<size_t>(aIndex) >= mApplicationRecord->Datasources.size())
+        if (!mApplicationRecord || aIndex < 0 ||
+            static_cast<size_t>(aIndex) >= mApplicationRecord->Datasources.size())
             return QString();
         return mApplicationRecord->Datasources[static_cast<size_t>(aIndex)].Id;
     });
     aStep->SetOnGetApplicationDatasourceHelpPdf([this](QObject*) { return HelpPdf(); });
     aStep->SetOnGetCurrentLanguageId([this](QObject*) { return DoGetCurrentLanguageId(); });
-    aStep->SetOnGetDatasourceTypeBaseMethod([this](QObject*, const QString& aType) {
-        return DoGetDatasourceTypeBaseMethod(aType);
-    });
-    aStep->SetOnGetDatasourceTypeCloudMethod([this](QObject*, const QString& aType) {
-        return DoGetDatasourceTypeCloudMethod(aType);
-    });
+    aStep->SetOnGetDatasourceTypeBaseMethod(
+        [this](QObject*, const QString& aType) { return DoGetDatasourceTypeBaseMethod(aType); });
+    aStep->SetOnGetDatasourceTypeCloudMethod(
+        [this](QObject*, const QString& aType) { return DoGetDatasourceTypeCloudMethod(aType); });
     aStep->SetOnGetDatasourceTypeCount([this](QObject*) { return DoGetDatasourceTypeCount(); });
-    aStep->SetOnGetDatasourceTypeHiddenMethod([this](QObject*, const QString& aType) {
-        return DoGetDatasourceTypeHiddenMethod(aType);
-    });
-    aStep->SetOnGetDatasourceTypeIdentifier([this](QObject*, int32_t aIndex) {
-        return DoGetDatasourceTypeIdentifier(aIndex);
-    });
-    aStep->SetOnGetDatasourceTypeHeader([this](QObject*, const QString& aType) { return DoGetDatasourceTypeHeader(aType); });
-    aStep->SetOnGetDatasourceTypeSubheader([this](QObject*, const QString& aType) {
-        return DoGetDatasourceTypeSubheader(aType);
-    });
+    aStep->SetOnGetDatasourceTypeHiddenMethod(
+        [this](QObject*, const QString& aType) { return DoGetDatasourceTypeHiddenMethod(aType); });
+    aStep->SetOnGetDatasourceTypeIdentifier(
+        [this](QObject*, int32_t aIndex) { return DoGetDatasourceTypeIdentifier(aIndex); });
+    aStep->SetOnGetDatasourceTypeHeader(
+        [this](QObject*, const QString& aType) { return DoGetDatasourceTypeHeader(aType); });
+    aStep->SetOnGetDatasourceTypeSubheader(
+        [this](QObject*, const QString& aType) { return DoGetDatasourceTypeSubheader(aType); });
     aStep->SetOnGetScriptCount([this](QObject*) { return DoGetScriptCount(); });
     aStep->SetOnGetScriptFilename([this](QObject*, int32_t aIndex) { return DoGetScriptFilename(aIndex); });
-    aStep->SetOnGetScriptAvailabilityRecord([this](QObject*, const QString& aFilename) {
-        return DoGetScriptAvailabilityRecord(aFilename);
-    });
+    aStep->SetOnGetScriptAvailabilityRecord(
+        [this](QObject*, const QString& aFilename) { return DoGetScriptAvailabilityRecord(aFilename); });
     aStep->SetOnLog([this](QObject*, const QString& aLine) { DoLog(aLine); });
     // Hiding a modal window ends its modal loop, so the wizard stays where it is while a nested
     // wizard, modal in its turn, is open over it.
@@ -497,7 +500,8 @@ void TVoxidraConfiguration2014WizardForm::StoreStep(TWizardStepFrame* aStep) {
         SetIdentifierValue(mCurrentSettings.WizardSettings, kXmlFileSetting, mApplicationXmlFile);
     } else if (auto* presetDatasource = As<IWizardApplicationDatasourceStep>(aStep)) {
         mApplicationDatasourceId = presetDatasource->DatasourceId();
-        SetIdentifierValue(mCurrentSettings.WizardSettings, kXmlDatasourceIdSetting, mApplicationDatasourceId);
+        SetIdentifierValue(mCurrentSettings.WizardSettings, kXmlDatasourceIdSetting,
+                           mApplicationDatasourceId);
     } else if (aStep->StepType() == eVoxidra2014ConfigurationStepDatasourceInformation) {
         mCurrentSettings.DatasourceType = kNone;
         mCurrentSettings.DatasourceSettings.clear();
@@ -524,7 +528,8 @@ void TVoxidraConfiguration2014WizardForm::DatasourceClear() {
     UpdateNextButton();
 }
 
-TWizardStepFrame* TVoxidraConfiguration2014WizardForm::CreateNextStep(TWizardStepFrame* aStep, bool aFlag, bool& aGoOn) {
+TWizardStepFrame* TVoxidraConfiguration2014WizardForm::CreateNextStep(TWizardStepFrame* aStep, bool aFlag,
+                                                                      bool& aGoOn) {
     aGoOn = true;
     QWidget* parent = Panel_Main;
     switch (aStep->StepType()) {
@@ -557,8 +562,9 @@ TWizardStepFrame* TVoxidraConfiguration2014WizardForm::CreateNextStep(TWizardSte
         TFieldTypesArray fieldTypes;
         if (mApplicationRecord)
             fieldTypes = CurrentPresetDatasource().FieldTypes;
-        TWizardStepFrame* fields = mSteps->CreateDatasourceFieldsStep(parent, PagePreviewFields(page), PagePreviewRows(page),
-                                                                      PageDatasourceIdentifier(page), fieldTypes);
+        TWizardStepFrame* fields =
+            mSteps->CreateDatasourceFieldsStep(parent, PagePreviewFields(page), PagePreviewRows(page),
+                                               PageDatasourceIdentifier(page), fieldTypes);
         if (auto* contract = As<IWizardDatasourceFieldsStep>(fields)) {
             contract->SetOnGetAreaCode([this](QObject*) { return AreaCodeForFields(); });
             contract->SetOnGetCountryCode([this](QObject*) { return CountryCodeForFields(); });
@@ -625,9 +631,10 @@ void TVoxidraConfiguration2014WizardForm::StepNext(bool aFlag) {
     TWizardStepFrame* shown = VisibleStepFrame();
     // The summary shows what will be saved now, also when it was kept from an earlier pass.
     if (auto* summary = As<IWizardSummaryStep>(shown))
-        summary->ShowSummary(mCurrentSettings.ApplicationName,
-                             DoGetDatasourceSummary(mCurrentSettings.DatasourceType, mCurrentSettings.DatasourceSettings),
-                             mCurrentSettings.Scripts);
+        summary->ShowSummary(
+            mCurrentSettings.ApplicationName,
+            DoGetDatasourceSummary(mCurrentSettings.DatasourceType, mCurrentSettings.DatasourceSettings),
+            mCurrentSettings.Scripts);
     if (IsVisibleStepSkipped()) {
         const int skipped = mVisibleStep;
         StepNext(false);
@@ -649,8 +656,8 @@ bool TVoxidraConfiguration2014WizardForm::IsVisibleStepSkipped() {
     const TVoxidra2014ConfigurationStepEnum type = step->StepType();
     if (PresetDatasourceIsNone() && type != eVoxidra2014ConfigurationStepApplication &&
         type != eVoxidra2014ConfigurationStepApplicationDatasource &&
-        type != eVoxidra2014ConfigurationStepDatasourceInformation && type != eVoxidra2014ConfigurationStepFinish &&
-        type != eVoxidra2014ConfigurationStepScripts)
+        type != eVoxidra2014ConfigurationStepDatasourceInformation &&
+        type != eVoxidra2014ConfigurationStepFinish && type != eVoxidra2014ConfigurationStepScripts)
         return true;
     const auto& skip = CurrentPresetDatasource().SkipSteps;
     return std::find(skip.begin(), skip.end(), type) != skip.end();
@@ -764,7 +771,8 @@ void TVoxidraConfiguration2014WizardForm::Button_NextClick() {
 }
 
 void TVoxidraConfiguration2014WizardForm::FinishWizard() {
-    Q_ASSERT_X(HasWizardFinished(), "FinishWizard", "OnWizardFinished must be assigned before the wizard is shown");
+    Q_ASSERT_X(HasWizardFinished(), "FinishWizard",
+               "OnWizardFinished must be assigned before the wizard is shown");
     Button_Next->setEnabled(false);
     PrepareSettingsForFinish(mCurrentSettings, DoTranslate(QStringLiteral("Custom application")),
                              [this](const QString& aFile) { return DoGetScriptAvailabilityRecord(aFile); });
@@ -797,7 +805,8 @@ void TVoxidraConfiguration2014WizardForm::ShowError(const QString& aText) {
 bool TVoxidraConfiguration2014WizardForm::Confirm(const QString& aText) {
     if (mConfirmEvent)
         return mConfirmEvent(aText);
-    return QMessageBox::question(this, windowTitle(), aText, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    return QMessageBox::question(this, windowTitle(), aText, QMessageBox::Yes | QMessageBox::No) ==
+           QMessageBox::Yes;
 }
 
 bool TVoxidraConfiguration2014WizardForm::CanClose() {
@@ -805,7 +814,8 @@ bool TVoxidraConfiguration2014WizardForm::CanClose() {
     case TCloseQuery::eCreateReplicator:
         if (mStepFrames.size() < 2)
             return true;
-        return Confirm(DoTranslate(QStringLiteral("The installation is not finished. Are you sure you want to exit?")));
+        return Confirm(
+            DoTranslate(QStringLiteral("The installation is not finished. Are you sure you want to exit?")));
     case TCloseQuery::eUpdateReplicator: {
         // A single-step change keeps its edits in the step until OK: they count too, or closing
         // would drop them without a word.
@@ -814,8 +824,8 @@ bool TVoxidraConfiguration2014WizardForm::CanClose() {
             StoreDataStep(step, probe);
         if (!mExistingSettings || SameCollectedSettings(probe, *mExistingSettings))
             return true;
-        return Confirm(
-            DoTranslate(QStringLiteral("You have not finished changing the settings. Are you sure you want to exit?")));
+        return Confirm(DoTranslate(
+            QStringLiteral("You have not finished changing the settings. Are you sure you want to exit?")));
     }
     case TCloseQuery::eNone:
         break;

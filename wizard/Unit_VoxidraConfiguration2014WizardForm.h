@@ -47,17 +47,23 @@ public:
     // The telephony area code and the country calling code of this computer, for the fields step when
     // the integration names none; the settings and the locale when unassigned.
     void SetOnGetComputerAreaCode(TGetStringEvent aEvent) { mGetComputerAreaCodeEvent = std::move(aEvent); }
-    void SetOnGetComputerCountryCode(TGetStringEvent aEvent) { mGetComputerCountryCodeEvent = std::move(aEvent); }
+    void SetOnGetComputerCountryCode(TGetStringEvent aEvent) {
+        mGetComputerCountryCodeEvent = std::move(aEvent);
+    }
     // Asks the user a yes/no question; a message box when unassigned.
     void SetOnConfirm(std::function<bool(const QString& aText)> aEvent) { mConfirmEvent = std::move(aEvent); }
     // Tells the user of an error; a message box when unassigned.
-    void SetOnShowError(std::function<void(const QString& aText)> aEvent) { mShowErrorEvent = std::move(aEvent); }
+    void SetOnShowError(std::function<void(const QString& aText)> aEvent) {
+        mShowErrorEvent = std::move(aEvent);
+    }
 
     // The state, for the owner's and the tests' checks.
     const std::vector<TWizardStepFrame*>& StepFrames() const { return mStepFrames; }
     int VisibleStep() const { return mVisibleStep; }
     TWizardStepFrame* VisibleStepFrame() const;
-    const TVoxidra2014CommunicationCommandReplicatorInfoRecord& CurrentSettings() const { return mCurrentSettings; }
+    const TVoxidra2014CommunicationCommandReplicatorInfoRecord& CurrentSettings() const {
+        return mCurrentSettings;
+    }
     const QString& ApplicationXmlFile() const { return mApplicationXmlFile; }
     bool HasApplicationRecord() const { return mApplicationRecord.has_value(); }
 

@@ -6,7 +6,8 @@ bool IsVirtualField(const TVoxidra2014CommunicationReplicatorDatasourceFieldReco
     return !aField.FieldDefinition.isEmpty();
 }
 
-bool TemplateUsesField(const TVoxidra2014CommunicationNotificationTemplateRecord& aTemplate, const QString& aLabel) {
+bool TemplateUsesField(const TVoxidra2014CommunicationNotificationTemplateRecord& aTemplate,
+                       const QString& aLabel) {
     if (ContainsFieldToken(aTemplate.Header, aLabel))
         return true;
     for (const QString& line : aTemplate.Body)
@@ -18,7 +19,8 @@ bool TemplateUsesField(const TVoxidra2014CommunicationNotificationTemplateRecord
 bool ScriptUsesField(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript, const QString& aLabel,
                      const TScriptAvailabilityLookup& aAvailability) {
     if (ContainsFieldToken(aScript.ApplicationExePath, aLabel) ||
-        ContainsFieldToken(aScript.ApplicationArguments, aLabel) || ContainsFieldToken(aScript.WebPage, aLabel))
+        ContainsFieldToken(aScript.ApplicationArguments, aLabel) ||
+        ContainsFieldToken(aScript.WebPage, aLabel))
         return true;
     for (const auto& parameter : aScript.CSDParams)
         if (ContainsFieldToken(VariantValueToText(parameter.Value), aLabel))
@@ -83,7 +85,8 @@ void UpdateDisabledDatasourceFields(TVoxidra2014CommunicationCommandReplicatorIn
 }
 
 void PrepareSettingsForFinish(TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord,
-                              const QString& aCustomApplication, const TScriptAvailabilityLookup& aAvailability) {
+                              const QString& aCustomApplication,
+                              const TScriptAvailabilityLookup& aAvailability) {
     UpdateDisabledDatasourceFields(aRecord, aAvailability);
     if (aRecord.ApplicationName.isEmpty())
         aRecord.ApplicationName = aCustomApplication;

@@ -25,4 +25,5 @@ void UpdateDisabledDatasourceFields(TVoxidra2014CommunicationCommandReplicatorIn
 // already translated), what each script sends along, and for a scripts-only change everything but
 // what that change carries emptied.
 void PrepareSettingsForFinish(TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord,
-                              const QString& aCustomApplication, const TScriptAvailabilityLookup& aAvailability);
+                              const QString& aCustomApplication,
+                              const TScriptAvailabilityLookup& aAvailability);

@@ -72,7 +72,8 @@ void DrawScript(QPainter& aPainter, int aSize, bool aProblem) {
         aPainter.drawPoint(QPointF(c.x(), c.y() + r * 0.5));
     } else {
         aPainter.drawLine(QPointF(c.x() - r * 0.5, c.y()), QPointF(c.x() - r * 0.1, c.y() + r * 0.4));
-        aPainter.drawLine(QPointF(c.x() - r * 0.1, c.y() + r * 0.4), QPointF(c.x() + r * 0.5, c.y() - r * 0.4));
+        aPainter.drawLine(QPointF(c.x() - r * 0.1, c.y() + r * 0.4),
+                          QPointF(c.x() + r * 0.5, c.y() - r * 0.4));
     }
 }
 
@@ -110,7 +111,7 @@ QPixmap TWizardIconButton::Picture(const QString& aName) {
 void TWizardIconButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QColor square = mKind == eAdd && parentWidget() ? parentWidget()->palette().color(QPalette::Window)
-                                                           : QColor(Qt::white);
+                                                          : QColor(Qt::white);
     painter.fillRect(rect(), square);
     painter.drawPixmap(2, 2, Picture(ResourceName(mKind)));
     const bool focused = mTag & kFocusBit;

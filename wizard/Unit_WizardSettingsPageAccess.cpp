@@ -14,7 +14,8 @@ QString PageDatasourceIdentifier(TWizardStepDataSourceSettingsFrame* aPage) {
     return aPage->DatasourceIdentifier();
 }
 
-TVoxidra2014CommunicationIdentifierValueRecordArray PageDatasourceSettings(TWizardStepDataSourceSettingsFrame* aPage) {
+TVoxidra2014CommunicationIdentifierValueRecordArray
+PageDatasourceSettings(TWizardStepDataSourceSettingsFrame* aPage) {
     return aPage->DatasourceSettings();
 }
 
@@ -23,7 +24,8 @@ void SetPageDatasourceSettings(TWizardStepDataSourceSettingsFrame* aPage,
     aPage->SetDatasourceSettings(aSettings);
 }
 
-TVoxidra2014CommunicationReplicatorDatasourceFieldArray PagePreviewFields(TWizardStepDataSourceSettingsFrame* aPage) {
+TVoxidra2014CommunicationReplicatorDatasourceFieldArray
+PagePreviewFields(TWizardStepDataSourceSettingsFrame* aPage) {
     return aPage->PreviewFields();
 }
 

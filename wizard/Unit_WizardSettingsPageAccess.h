@@ -14,9 +14,11 @@ class TWizardStepDataSourceSettingsFrame;
 TWizardStepDataSourceSettingsFrame* AsSettingsPage(TWizardStepFrame* aStep);
 TWizardStepFrame* AsStep(TWizardStepDataSourceSettingsFrame* aPage);
 QString PageDatasourceIdentifier(TWizardStepDataSourceSettingsFrame* aPage);
-TVoxidra2014CommunicationIdentifierValueRecordArray PageDatasourceSettings(TWizardStepDataSourceSettingsFrame* aPage);
+TVoxidra2014CommunicationIdentifierValueRecordArray
+PageDatasourceSettings(TWizardStepDataSourceSettingsFrame* aPage);
 void SetPageDatasourceSettings(TWizardStepDataSourceSettingsFrame* aPage,
                                const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings);
-TVoxidra2014CommunicationReplicatorDatasourceFieldArray PagePreviewFields(TWizardStepDataSourceSettingsFrame* aPage);
+TVoxidra2014CommunicationReplicatorDatasourceFieldArray
+PagePreviewFields(TWizardStepDataSourceSettingsFrame* aPage);
 std::vector<QStringList> PagePreviewRows(TWizardStepDataSourceSettingsFrame* aPage);
 void SetPageOnDatasourceClear(TWizardStepDataSourceSettingsFrame* aPage, TNotifyEvent aEvent);

@@ -9,7 +9,8 @@ constexpr int kButtonHeight = 58;
 
 void TWizardStepApplicationDataSourceFrame::ApplyStaticLanguage() {
     TWizardStepPresetHelpFrame::ApplyStaticLanguage();
-    ShowPageHeader(Translate(QStringLiteral("Choose how you want to link to this application's recognition")));
+    ShowPageHeader(
+        Translate(QStringLiteral("Choose how you want to link to this application's recognition")));
 }
 
 void TWizardStepApplicationDataSourceFrame::Initialize() {

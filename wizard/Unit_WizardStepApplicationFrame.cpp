@@ -22,7 +22,8 @@ QIcon PresetIcon(const QString& aFile) {
     if (!aFile.isEmpty() && image.load(aFile, "PNG") && !image.isNull()) {
         QPainter painter(&square);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QImage scaled = image.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        const QImage scaled =
+            image.scaled(kIconSize, kIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         painter.drawImage((kIconSize - scaled.width()) / 2, (kIconSize - scaled.height()) / 2, scaled);
     }
     return QIcon(square);
@@ -49,7 +50,8 @@ TWizardStepApplicationFrame::TWizardStepApplicationFrame(QWidget* aParent, const
 
     Button_CustomApplication = new QCommandLinkButton(this);
     Button_CustomApplication->setObjectName(QStringLiteral("Button_CustomApplication"));
-    connect(Button_CustomApplication, &QCommandLinkButton::clicked, this, [this] { Button_CustomApplicationClick(); });
+    connect(Button_CustomApplication, &QCommandLinkButton::clicked, this,
+            [this] { Button_CustomApplicationClick(); });
 
     Edit_Search = new QLineEdit(this);
     Edit_Search->setObjectName(QStringLiteral("Edit_Search"));
@@ -62,7 +64,8 @@ void TWizardStepApplicationFrame::ApplyStaticLanguage() {
     TWizardStepFrame::ApplyStaticLanguage();
     ShowPageHeader(Translate(QStringLiteral("Choose an application preset or configure a custom set")));
     Button_CustomApplication->setText(Translate(QStringLiteral("Custom configuration")));
-    Button_CustomApplication->setDescription(Translate(QStringLiteral("Configure recognition and scripts manually")));
+    Button_CustomApplication->setDescription(
+        Translate(QStringLiteral("Configure recognition and scripts manually")));
     Edit_Search->setPlaceholderText(Translate(QStringLiteral("Search")));
 }
 

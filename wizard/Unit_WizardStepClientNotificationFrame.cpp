@@ -93,9 +93,10 @@ TWizardStepClientNotificationFrame::TWizardStepClientNotificationFrame(
     Image_BalloonPreview->setPixmap(BalloonPicture());
     RichEdit_NotificationTemplateHeader =
         MakeEditor(this, "RichEdit_NotificationTemplateHeader", QRect(107, 71, 270, 40), 21);
-    RichEdit_NotificationTemplate = MakeEditor(this, "RichEdit_NotificationTemplate", QRect(107, 112, 270, 85), 15);
-    Label_255CharacterLimitation =
-        new QLabel(QStringLiteral("* Windows allows a maximum of 4 lines, and a maximum of 128 characters"), this);
+    RichEdit_NotificationTemplate =
+        MakeEditor(this, "RichEdit_NotificationTemplate", QRect(107, 112, 270, 85), 15);
+    Label_255CharacterLimitation = new QLabel(
+        QStringLiteral("* Windows allows a maximum of 4 lines, and a maximum of 128 characters"), this);
     Label_255CharacterLimitation->setObjectName(QStringLiteral("Label_255CharacterLimitation"));
     Label_255CharacterLimitation->setTextFormat(Qt::PlainText);
     QFont small = Label_255CharacterLimitation->font();
@@ -113,8 +114,9 @@ TWizardStepClientNotificationFrame::TWizardStepClientNotificationFrame(
     PopupMenu_Field->setObjectName(QStringLiteral("PopupMenu_Field"));
 
     connect(Button_AddField, &QPushButton::clicked, this, [this] { Button_AddFieldClick(); });
-    connect(RichEdit_NotificationTemplateHeader, &QTextEdit::textChanged, this,
-            [this] { Recolour(RichEdit_NotificationTemplateHeader, TNotificationTemplateText::kHeaderPointSize); });
+    connect(RichEdit_NotificationTemplateHeader, &QTextEdit::textChanged, this, [this] {
+        Recolour(RichEdit_NotificationTemplateHeader, TNotificationTemplateText::kHeaderPointSize);
+    });
     connect(RichEdit_NotificationTemplate, &QTextEdit::textChanged, this,
             [this] { Recolour(RichEdit_NotificationTemplate, TNotificationTemplateText::kBodyPointSize); });
 }
@@ -131,15 +133,15 @@ void TWizardStepClientNotificationFrame::ApplyStaticLanguage() {
     std::optional<TVoxidra2014CommunicationNotificationTemplateRecord> shown;
     if (mText)
         shown = NotificationTemplate();
-    mText = std::make_unique<TNotificationTemplateText>(mRecognitionFieldNames,
-                                                        [this](const QString& aText) { return Translate(aText); });
-    mDefaultTemplate =
-        TNotificationTemplateText::DefaultTemplate(mDatasourceFields, [this](const QString& aText) { return Translate(aText); });
+    mText = std::make_unique<TNotificationTemplateText>(
+        mRecognitionFieldNames, [this](const QString& aText) { return Translate(aText); });
+    mDefaultTemplate = TNotificationTemplateText::DefaultTemplate(
+        mDatasourceFields, [this](const QString& aText) { return Translate(aText); });
     if (shown)
         SetNotificationTemplate(*shown);
     ShowPageHeader(Translate(QStringLiteral("Client call notification")));
-    Label_SubHeader->setText(
-        Translate(QStringLiteral("Configure the information you want the client to show when a caller is recognized from this set")));
+    Label_SubHeader->setText(Translate(QStringLiteral(
+        "Configure the information you want the client to show when a caller is recognized from this set")));
     Button_AddField->setText(Translate(QStringLiteral("Add field")));
 }
 
@@ -152,7 +154,8 @@ void TWizardStepClientNotificationFrame::SetPageSubHeader(const QString& aText) 
     Label_SubHeader->setText(aText);
 }
 
-TVoxidra2014CommunicationNotificationTemplateRecord TWizardStepClientNotificationFrame::NotificationTemplate() const {
+TVoxidra2014CommunicationNotificationTemplateRecord
+TWizardStepClientNotificationFrame::NotificationTemplate() const {
     if (!mText)
         return {};
     TVoxidra2014CommunicationNotificationTemplateRecord result;
@@ -202,7 +205,8 @@ void TWizardStepClientNotificationFrame::BuildFieldMenu() {
     addCall(8);
     PopupMenu_Field->addSeparator();
     for (const QString& name : mRecognitionFieldNames)
-        PopupMenu_Field->addAction(name, this, [this, name] { InsertField(TNotificationTokenKind::eRecognitionField, name); });
+        PopupMenu_Field->addAction(
+            name, this, [this, name] { InsertField(TNotificationTokenKind::eRecognitionField, name); });
     // No accelerators: a "&" in a field name is a letter.
     for (QAction* action : PopupMenu_Field->actions())
         action->setText(action->text().replace(u'&', QStringLiteral("&&")));
@@ -216,6 +220,7 @@ void TWizardStepClientNotificationFrame::Button_AddFieldClick() {
 void TWizardStepClientNotificationFrame::InsertField(TNotificationTokenKind aKind, const QString& aName) {
     const QString shown = aKind == TNotificationTokenKind::eCallField ? Translate(aName) : aName;
     QTextCursor cursor = RichEdit_NotificationTemplate->textCursor();
-    cursor.insertText(shown, TNotificationTemplateText::Format(aKind, aName, TNotificationTemplateText::kBodyPointSize));
+    cursor.insertText(
+        shown, TNotificationTemplateText::Format(aKind, aName, TNotificationTemplateText::kBodyPointSize));
     RichEdit_NotificationTemplate->setTextCursor(cursor);
 }

@@ -16,8 +16,9 @@ class QTextEdit;
 class TWizardStepClientNotificationFrame : public TWizardStepFrame, public IWizardClientNotificationStep {
     Q_OBJECT
 public:
-    TWizardStepClientNotificationFrame(QWidget* aParent, bool aSingleFrameWizard,
-                                       const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields);
+    TWizardStepClientNotificationFrame(
+        QWidget* aParent, bool aSingleFrameWizard,
+        const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields);
     ~TWizardStepClientNotificationFrame() override;
 
     QLabel* Label_SubHeader = nullptr;
@@ -36,7 +37,8 @@ public:
     void SetPageSubHeader(const QString& aText) override;
 
     TVoxidra2014CommunicationNotificationTemplateRecord NotificationTemplate() const override;
-    void SetNotificationTemplate(const TVoxidra2014CommunicationNotificationTemplateRecord& aTemplate) override;
+    void
+    SetNotificationTemplate(const TVoxidra2014CommunicationNotificationTemplateRecord& aTemplate) override;
 
     // Fills the field menu anew: call fields, the application's name, then the recognition fields.
     void BuildFieldMenu();

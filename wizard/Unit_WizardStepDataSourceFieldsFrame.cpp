@@ -25,7 +25,8 @@ constexpr int kPreviewTop = 49;
 
 TWizardStepDataSourceFieldsFrame::TWizardStepDataSourceFieldsFrame(
     QWidget* aParent, const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields,
-    const std::vector<QStringList>& aRows, const QString& aDatasourceIdentifier, const TFieldTypesArray& aXmlFieldTypes)
+    const std::vector<QStringList>& aRows, const QString& aDatasourceIdentifier,
+    const TFieldTypesArray& aXmlFieldTypes)
     : TWizardStepFrame(aParent)
     , mFields(aFields, aRows)
     , mDatasourceIdentifier(aDatasourceIdentifier) {
@@ -79,7 +80,8 @@ void TWizardStepDataSourceFieldsFrame::ResizeContent() {
 }
 
 const TWizardStepDataSourceFieldsFrame::TColumn* TWizardStepDataSourceFieldsFrame::Column(int aIndex) const {
-    return aIndex >= 0 && aIndex < static_cast<int>(mColumns.size()) ? &mColumns[static_cast<size_t>(aIndex)] : nullptr;
+    return aIndex >= 0 && aIndex < static_cast<int>(mColumns.size()) ? &mColumns[static_cast<size_t>(aIndex)]
+                                                                     : nullptr;
 }
 
 QLineEdit* TWizardStepDataSourceFieldsFrame::NameEdit(int aIndex) const {
@@ -113,7 +115,8 @@ void TWizardStepDataSourceFieldsFrame::ReadColumns() const {
     }
 }
 
-TVoxidra2014CommunicationReplicatorDatasourceFieldArray TWizardStepDataSourceFieldsFrame::DatasourceFields() const {
+TVoxidra2014CommunicationReplicatorDatasourceFieldArray
+TWizardStepDataSourceFieldsFrame::DatasourceFields() const {
     ReadColumns();
     return mFields.Fields();
 }
@@ -160,8 +163,8 @@ void TWizardStepDataSourceFieldsFrame::BuildColumns() {
         column.mType->setObjectName(QStringLiteral("ComboBox_FieldType%1").arg(i));
         column.mType->setGeometry(kInnerLeft, 25, kInnerWidth, 22);
         for (int type = 0; type < kDatasourceFieldTypeCount; ++type)
-            column.mType->addItem(
-                Translate(DatasourceFieldTypeCaption(static_cast<TVoxidra2014CommunicationDatasourceFieldTypeEnum>(type))));
+            column.mType->addItem(Translate(DatasourceFieldTypeCaption(
+                static_cast<TVoxidra2014CommunicationDatasourceFieldTypeEnum>(type))));
         column.mType->setCurrentIndex(mFields.InitialType(i));
         column.mPreview = new QListWidget(column.mPanel);
         column.mPreview->setObjectName(QStringLiteral("ListBox_FieldPreview%1").arg(i));
@@ -174,7 +177,8 @@ void TWizardStepDataSourceFieldsFrame::BuildColumns() {
             column.mConfigure = new TWizardIconButton(TWizardIconButton::eConfigure, column.mPanel);
             column.mConfigure->setObjectName(QStringLiteral("Button_ConfigureColumn%1").arg(i));
             connect(column.mDelete, &QAbstractButton::clicked, this, [this, i] { DeleteColumnClick(i); });
-            connect(column.mConfigure, &QAbstractButton::clicked, this, [this, i] { ConfigureColumnClick(i); });
+            connect(column.mConfigure, &QAbstractButton::clicked, this,
+                    [this, i] { ConfigureColumnClick(i); });
         }
         connect(column.mName, &QLineEdit::textChanged, this, [this] { StateChanged(); });
         connect(column.mType, &QComboBox::currentIndexChanged, this, [this, i] {
@@ -199,7 +203,8 @@ void TWizardStepDataSourceFieldsFrame::LayoutColumns() {
     for (size_t i = 0; i < mColumns.size(); ++i) {
         const TColumn& column = mColumns[i];
         column.mPanel->setGeometry(static_cast<int>(i) * kColumnWidth, 0, kColumnWidth, height);
-        column.mPreview->setGeometry(kInnerLeft, kPreviewTop, kInnerWidth, std::max(0, height - 4 - kPreviewTop));
+        column.mPreview->setGeometry(kInnerLeft, kPreviewTop, kInnerWidth,
+                                     std::max(0, height - 4 - kPreviewTop));
         if (column.mDelete) {
             column.mDelete->move(40, height - kButtonsAboveBottom);
             column.mConfigure->move(90, height - kButtonsAboveBottom);
@@ -216,7 +221,8 @@ void TWizardStepDataSourceFieldsFrame::FillPreview(int aIndex) {
     TNumberWizard2013 numbers;
     numbers.SetCountryCode(mGetCountryCodeEvent ? mGetCountryCodeEvent(this) : QString());
     numbers.SetAreaCode(mGetAreaCodeEvent ? mGetAreaCodeEvent(this) : QString());
-    const bool phone = column->mType->currentIndex() == eVoxidra2014CommunicationDatasourceFieldTypePhoneNumber;
+    const bool phone =
+        column->mType->currentIndex() == eVoxidra2014CommunicationDatasourceFieldTypePhoneNumber;
     column->mPreview->clear();
     column->mPreview->addItems(mFields.ColumnPreview(aIndex, phone, numbers));
 }
@@ -236,7 +242,8 @@ void TWizardStepDataSourceFieldsFrame::UpdateScrollBar() {
         ScrollBar_Fields->setPageStep(areaWidth);
         ScrollBar_Fields->setValue(std::min(oldPosition, stripWidth - areaWidth));
         // The columns end above the scroll bar, so that it never covers their lowest values.
-        Panel_FieldsInner->setGeometry(-ScrollBar_Fields->value(), 0, stripWidth, areaHeight - kScrollBarHeight);
+        Panel_FieldsInner->setGeometry(-ScrollBar_Fields->value(), 0, stripWidth,
+                                       areaHeight - kScrollBarHeight);
     } else {
         ScrollBar_Fields->setRange(0, 0);
         Panel_FieldsInner->setGeometry(0, 0, stripWidth, areaHeight);
@@ -244,7 +251,8 @@ void TWizardStepDataSourceFieldsFrame::UpdateScrollBar() {
     LayoutColumns();
 }
 
-int TWizardStepDataSourceFieldsFrame::ExecuteDialog(TVoxidraConfiguration2014VirtualColumnConfigurationForm& aDialog) {
+int TWizardStepDataSourceFieldsFrame::ExecuteDialog(
+    TVoxidraConfiguration2014VirtualColumnConfigurationForm& aDialog) {
     if (mExecuteVirtualColumnDialogEvent)
         return mExecuteVirtualColumnDialogEvent(aDialog);
     return aDialog.exec();
@@ -254,7 +262,8 @@ void TWizardStepDataSourceFieldsFrame::AddColumnClick() {
     ReadColumns();
     TVoxidraConfiguration2014VirtualColumnConfigurationForm dialog(window());
     dialog.SetDatasourceFieldLabels(mFields.PlainFieldLabels());
-    dialog.SetOnTranslate([this](QObject* aSender, const QString& aText) { return ForwardTranslate(aSender, aText); });
+    dialog.SetOnTranslate(
+        [this](QObject* aSender, const QString& aText) { return ForwardTranslate(aSender, aText); });
     dialog.Initialize();
     if (ExecuteDialog(dialog) != QDialog::Accepted)
         return;
@@ -271,15 +280,16 @@ void TWizardStepDataSourceFieldsFrame::ConfigureColumnClick(int aIndex) {
     const auto field = mFields.Fields()[static_cast<size_t>(aIndex)];
     TVoxidraConfiguration2014VirtualColumnConfigurationForm dialog(window());
     dialog.SetDatasourceFieldLabels(mFields.PlainFieldLabels());
-    dialog.SetOnTranslate([this](QObject* aSender, const QString& aText) { return ForwardTranslate(aSender, aText); });
+    dialog.SetOnTranslate(
+        [this](QObject* aSender, const QString& aText) { return ForwardTranslate(aSender, aText); });
     dialog.Initialize();
     dialog.SetColumnCaption(field.FieldLabel);
     dialog.SetColumnType(DatasourceFieldTypeFromCaption(field.FieldType));
     dialog.SetColumnDefinition(field.FieldDefinition);
     if (ExecuteDialog(dialog) != QDialog::Accepted)
         return;
-    mFields.ChangeVirtualField(aIndex, dialog.ColumnCaption(), DatasourceFieldTypeCaption(dialog.ColumnType()),
-                               dialog.ColumnDefinition());
+    mFields.ChangeVirtualField(aIndex, dialog.ColumnCaption(),
+                               DatasourceFieldTypeCaption(dialog.ColumnType()), dialog.ColumnDefinition());
     BuildColumns();
     StateChanged();
 }

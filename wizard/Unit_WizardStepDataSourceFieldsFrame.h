@@ -22,7 +22,8 @@ class TWizardStepDataSourceFieldsFrame : public TWizardStepFrame, public IWizard
 public:
     TWizardStepDataSourceFieldsFrame(QWidget* aParent,
                                      const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields,
-                                     const std::vector<QStringList>& aRows, const QString& aDatasourceIdentifier,
+                                     const std::vector<QStringList>& aRows,
+                                     const QString& aDatasourceIdentifier,
                                      const TFieldTypesArray& aXmlFieldTypes = {});
     ~TWizardStepDataSourceFieldsFrame() override;
 
@@ -57,7 +58,8 @@ public:
 
     // Runs the virtual column dialog, ready to be shown, and gives its result; the modal run when
     // unassigned (tests answer it instead).
-    void SetOnExecuteVirtualColumnDialog(std::function<int(TVoxidraConfiguration2014VirtualColumnConfigurationForm&)> aEvent) {
+    void SetOnExecuteVirtualColumnDialog(
+        std::function<int(TVoxidraConfiguration2014VirtualColumnConfigurationForm&)> aEvent) {
         mExecuteVirtualColumnDialogEvent = std::move(aEvent);
     }
 
@@ -92,5 +94,6 @@ private:
     TWizardIconButton* mAddButton = nullptr;
     TGetStringEvent mGetAreaCodeEvent;
     TGetStringEvent mGetCountryCodeEvent;
-    std::function<int(TVoxidraConfiguration2014VirtualColumnConfigurationForm&)> mExecuteVirtualColumnDialogEvent;
+    std::function<int(TVoxidraConfiguration2014VirtualColumnConfigurationForm&)>
+        mExecuteVirtualColumnDialogEvent;
 };

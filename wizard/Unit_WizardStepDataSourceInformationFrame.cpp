@@ -2,9 +2,8 @@
 
 #include <QLabel>
 
-TWizardStepDataSourceInformationFrame::TWizardStepDataSourceInformationFrame(QWidget* aParent,
-                                                                             const QString& aApplicationsFolder,
-                                                                             TOpenHelpDocument aOpener)
+TWizardStepDataSourceInformationFrame::TWizardStepDataSourceInformationFrame(
+    QWidget* aParent, const QString& aApplicationsFolder, TOpenHelpDocument aOpener)
     : TWizardStepPresetHelpFrame(aParent, aApplicationsFolder, std::move(aOpener)) {
     Label_Subheader = new QLabel(this);
     Label_Subheader->setObjectName(QStringLiteral("Label_Subheader"));

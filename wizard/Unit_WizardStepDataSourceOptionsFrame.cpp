@@ -42,8 +42,8 @@ QLabel* Label(QWidget* aParent, const char* aName) {
 
 } // namespace
 
-TWizardStepDataSourceOptionsFrame::TWizardStepDataSourceOptionsFrame(QWidget* aParent, const QString& aDatasourceType,
-                                                                     const TTelephonyLocationSources& aLocation)
+TWizardStepDataSourceOptionsFrame::TWizardStepDataSourceOptionsFrame(
+    QWidget* aParent, const QString& aDatasourceType, const TTelephonyLocationSources& aLocation)
     : TWizardStepFrame(aParent)
     , mDatasourceType(aDatasourceType)
     , mLocation(aLocation) {

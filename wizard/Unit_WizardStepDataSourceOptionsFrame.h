@@ -15,8 +15,9 @@ class TWizardStepDataSourceOptionsFrame : public TWizardStepFrame, public IWizar
     Q_OBJECT
 public:
     // aLocation: where the computer's own area and country code come from.
-    TWizardStepDataSourceOptionsFrame(QWidget* aParent, const QString& aDatasourceType,
-                                      const TTelephonyLocationSources& aLocation = SystemTelephonyLocationSources());
+    TWizardStepDataSourceOptionsFrame(
+        QWidget* aParent, const QString& aDatasourceType,
+        const TTelephonyLocationSources& aLocation = SystemTelephonyLocationSources());
 
     QLabel* Label_AreaCode = nullptr;
     QLineEdit* Edit_AreaCode = nullptr;

@@ -32,7 +32,8 @@ TWizardStepDataSourceTypeFrame::TWizardStepDataSourceTypeFrame(QWidget* aParent)
 
 void TWizardStepDataSourceTypeFrame::ApplyStaticLanguage() {
     TWizardStepFrame::ApplyStaticLanguage();
-    ShowPageHeader(Translate(QStringLiteral("Choose how you want to link to this application's recognition")));
+    ShowPageHeader(
+        Translate(QStringLiteral("Choose how you want to link to this application's recognition")));
     Label_ApplicationSpecific->setText(Translate(QStringLiteral("Choose an application-specific method")));
     Label_ApplicationSpecific->adjustSize();
 }
@@ -59,13 +60,15 @@ void TWizardStepDataSourceTypeFrame::Initialize() {
             button->setObjectName(QStringLiteral("Button_BaseMethod%1").arg(index));
             button->setProperty("Tag", index);
             button->setGeometry(0, Panel_BaseMethods->height(), Panel_BaseMethods->width(), kButtonHeight);
-            Panel_BaseMethods->resize(Panel_BaseMethods->width(), Panel_BaseMethods->height() + kButtonHeight);
+            Panel_BaseMethods->resize(Panel_BaseMethods->width(),
+                                      Panel_BaseMethods->height() + kButtonHeight);
             connect(button, &QCommandLinkButton::clicked, this, [this, index] { BaseMethodClick(index); });
             button->show();
             mBaseButtons.push_back(button);
         } else {
             // The item keeps the pool index: two types may share a display name.
-            auto* item = new QListWidgetItem(GetDatasourceTypeHeader(identifier), ListBox_ApplicationSpecific);
+            auto* item =
+                new QListWidgetItem(GetDatasourceTypeHeader(identifier), ListBox_ApplicationSpecific);
             item->setData(kPoolIndexRole, index);
             ListBox_ApplicationSpecific->show();
         }

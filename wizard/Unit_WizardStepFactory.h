@@ -39,7 +39,8 @@ class IWizardDatasourceFieldsStep {
 public:
     virtual ~IWizardDatasourceFieldsStep() = default;
     virtual TVoxidra2014CommunicationReplicatorDatasourceFieldArray DatasourceFields() const = 0;
-    virtual void SetDatasourceFields(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) = 0;
+    virtual void
+    SetDatasourceFields(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) = 0;
     virtual QString DatasourceIdentifier() const = 0;
     // Checks the fields; tells the user why not when they cannot be taken.
     virtual bool FieldsOK() = 0;
@@ -64,7 +65,8 @@ class IWizardClientNotificationStep {
 public:
     virtual ~IWizardClientNotificationStep() = default;
     virtual TVoxidra2014CommunicationNotificationTemplateRecord NotificationTemplate() const = 0;
-    virtual void SetNotificationTemplate(const TVoxidra2014CommunicationNotificationTemplateRecord& aTemplate) = 0;
+    virtual void
+    SetNotificationTemplate(const TVoxidra2014CommunicationNotificationTemplateRecord& aTemplate) = 0;
 };
 
 class IWizardScriptsStep {
@@ -105,9 +107,10 @@ public:
     virtual TWizardStepFrame*
     CreateDatasourceFieldsStep(QWidget* aParent,
                                const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aPreviewFields,
-                               const std::vector<QStringList>& aPreviewRows, const QString& aDatasourceIdentifier,
-                               const TFieldTypesArray& aFieldTypes) = 0;
-    virtual TWizardStepFrame* CreateDatasourceOptionsStep(QWidget* aParent, const QString& aDatasourceType) = 0;
+                               const std::vector<QStringList>& aPreviewRows,
+                               const QString& aDatasourceIdentifier, const TFieldTypesArray& aFieldTypes) = 0;
+    virtual TWizardStepFrame* CreateDatasourceOptionsStep(QWidget* aParent,
+                                                          const QString& aDatasourceType) = 0;
     virtual TWizardStepFrame*
     CreateClientNotificationStep(QWidget* aParent, bool aSingleStep,
                                  const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) = 0;

@@ -37,8 +37,9 @@ private:
 TWizardStepScriptsFrame::TWizardStepScriptsFrame(
     QWidget* aParent, const TWizardPresetScripts& aPresetScripts,
     const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields,
-    const TVoxidra2014CommunicationIdentifierValueRecordArray& aDatasourceSettings, const QString& aXmlApplication,
-    bool aSingleFrameWizard, TScriptWizardFactory aCreateScriptWizard, const QString& aScriptsFolder)
+    const TVoxidra2014CommunicationIdentifierValueRecordArray& aDatasourceSettings,
+    const QString& aXmlApplication, bool aSingleFrameWizard, TScriptWizardFactory aCreateScriptWizard,
+    const QString& aScriptsFolder)
     : TWizardStepFrame(aParent)
     , mXmlApplication(aXmlApplication)
     , mScriptsFolder(aScriptsFolder)
@@ -76,7 +77,8 @@ void TWizardStepScriptsFrame::ApplyStaticLanguage() {
     TWizardStepFrame::ApplyStaticLanguage();
     ShowPageHeader(Translate(QStringLiteral("Which actions do you want to perform?")));
     Button_AddScript->setText(Translate(QStringLiteral("Add a new script")));
-    Button_AddScript->setDescription(Translate(QStringLiteral("Choose from a list of predefined scripts or create a custom script")));
+    Button_AddScript->setDescription(
+        Translate(QStringLiteral("Choose from a list of predefined scripts or create a custom script")));
     Button_Skip->setText(Translate(QStringLiteral("Do not configure an action right now")));
 }
 
@@ -124,25 +126,29 @@ void TWizardStepScriptsFrame::SetScripts(const TVoxidra2014CommunicationReplicat
 }
 
 QCommandLinkButton* TWizardStepScriptsFrame::ScriptButton(int aIndex) const {
-    return aIndex >= 0 && aIndex < static_cast<int>(mScriptButtons.size()) ? mScriptButtons[static_cast<size_t>(aIndex)]
-                                                                           : nullptr;
+    return aIndex >= 0 && aIndex < static_cast<int>(mScriptButtons.size())
+               ? mScriptButtons[static_cast<size_t>(aIndex)]
+               : nullptr;
 }
 
 QToolButton* TWizardStepScriptsFrame::ScriptDeleteButton(int aIndex) const {
-    return aIndex >= 0 && aIndex < static_cast<int>(mDeleteButtons.size()) ? mDeleteButtons[static_cast<size_t>(aIndex)]
-                                                                           : nullptr;
+    return aIndex >= 0 && aIndex < static_cast<int>(mDeleteButtons.size())
+               ? mDeleteButtons[static_cast<size_t>(aIndex)]
+               : nullptr;
 }
 
 void TWizardStepScriptsFrame::BuildButtons() {
     QString subheader;
     if (SingleFrameWizard())
-        subheader = !mPageSubheader.isEmpty() ? mPageSubheader
-                                              : QStringLiteral("You can add one or more scripts. Click OK when finished.");
+        subheader = !mPageSubheader.isEmpty()
+                        ? mPageSubheader
+                        : QStringLiteral("You can add one or more scripts. Click OK when finished.");
     else if (!mPageSubheader.isEmpty())
         subheader = mPageSubheader;
     else
-        subheader = mScripts.empty() ? QStringLiteral("You can add one or more scripts.")
-                                     : QStringLiteral("You can add one or more scripts. Click Next when finished.");
+        subheader = mScripts.empty()
+                        ? QStringLiteral("You can add one or more scripts.")
+                        : QStringLiteral("You can add one or more scripts. Click Next when finished.");
     Label_Subheader->setText(Translate(subheader));
 
     // The old controls go once control is back in the event loop: the one clicked is still in its click.
@@ -162,7 +168,8 @@ void TWizardStepScriptsFrame::BuildButtons() {
     const int below = Panel_Scripts->y() + Panel_Scripts->height();
     Button_AddScript->setGeometry(Panel_Scripts->x(), below, Panel_Scripts->width() - 30, kButtonHeight);
     Button_AddScript->setEnabled(count < kMaxScripts);
-    Button_Skip->setGeometry(Panel_Scripts->x(), below + kButtonHeight, Panel_Scripts->width() - 30, kButtonHeight);
+    Button_Skip->setGeometry(Panel_Scripts->x(), below + kButtonHeight, Panel_Scripts->width() - 30,
+                             kButtonHeight);
     Button_Skip->setVisible(count == 0 && !SingleFrameWizard());
 
     const auto translate = [this](const QString& aText) { return Translate(aText); };
@@ -204,18 +211,21 @@ std::unique_ptr<IScriptWizardPort> TWizardStepScriptsFrame::MakeScriptWizard() {
     if (!wizard)
         wizard = std::make_unique<TMinimalScriptWizard>();
     // Its questions go to this step's owner, as the step's own do.
-    wizard->SetOnGetCurrentLanguageId([this](QObject* aSender) { return ForwardGetCurrentLanguageId(aSender); });
+    wizard->SetOnGetCurrentLanguageId(
+        [this](QObject* aSender) { return ForwardGetCurrentLanguageId(aSender); });
     wizard->SetOnGetScriptCount([this](QObject* aSender) { return ForwardGetScriptCount(aSender); });
     wizard->SetOnGetScriptFilename(
         [this](QObject* aSender, int32_t aIndex) { return ForwardGetScriptFilename(aSender, aIndex); });
     wizard->SetOnGetScriptAvailabilityRecord([this](QObject* aSender, const QString& aFilename) {
         return ForwardGetScriptAvailabilityRecord(aSender, aFilename);
     });
-    wizard->SetOnTestScript([this](QObject* aSender, const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
+    wizard->SetOnTestScript([this](QObject* aSender,
+                                   const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
                                    const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) {
         return ForwardTestScript(aSender, aScript, aFields);
     });
-    wizard->SetOnTranslate([this](QObject* aSender, const QString& aText) { return ForwardTranslate(aSender, aText); });
+    wizard->SetOnTranslate(
+        [this](QObject* aSender, const QString& aText) { return ForwardTranslate(aSender, aText); });
     wizard->ApplyStaticLanguage();
     return wizard;
 }
@@ -258,13 +268,14 @@ void TWizardStepScriptsFrame::ScriptClick(int aIndex) {
 }
 
 void TWizardStepScriptsFrame::ScriptDeleteClick(int aIndex) {
-    const QString question = Translate(QStringLiteral("Are you sure you want to delete this script? This action cannot be reversed."));
+    const QString question = Translate(
+        QStringLiteral("Are you sure you want to delete this script? This action cannot be reversed."));
     bool yes = false;
     if (mConfirmEvent) {
         yes = mConfirmEvent(question);
     } else {
-        yes = QMessageBox::warning(window(), window()->windowTitle(), question, QMessageBox::Yes | QMessageBox::No,
-                                   QMessageBox::No) == QMessageBox::Yes;
+        yes = QMessageBox::warning(window(), window()->windowTitle(), question,
+                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     }
     if (!yes || aIndex < 0 || aIndex >= static_cast<int>(mScripts.size()))
         return;

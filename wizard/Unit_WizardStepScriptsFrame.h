@@ -42,7 +42,9 @@ public:
     QCommandLinkButton* ScriptButton(int aIndex) const;
     QToolButton* ScriptDeleteButton(int aIndex) const;
 
-    TVoxidra2014ConfigurationStepEnum GetStepType() const override { return eVoxidra2014ConfigurationStepScripts; }
+    TVoxidra2014ConfigurationStepEnum GetStepType() const override {
+        return eVoxidra2014ConfigurationStepScripts;
+    }
     bool GetReadyToProceed() const override;
     void ApplyStaticLanguage() override;
     void Initialize() override;
@@ -55,8 +57,12 @@ public:
 
     // Tells the user of an error, and asks a yes/no question (No the default); message boxes when
     // unassigned.
-    void SetOnShowError(std::function<void(const QString&)> aEvent) override { mShowErrorEvent = std::move(aEvent); }
-    void SetOnConfirm(std::function<bool(const QString&)> aEvent) override { mConfirmEvent = std::move(aEvent); }
+    void SetOnShowError(std::function<void(const QString&)> aEvent) override {
+        mShowErrorEvent = std::move(aEvent);
+    }
+    void SetOnConfirm(std::function<bool(const QString&)> aEvent) override {
+        mConfirmEvent = std::move(aEvent);
+    }
 
     void Button_AddScriptClick();
     void Button_SkipClick() { CommandNext(false); }

@@ -23,8 +23,10 @@ TWizardStepSummaryFrame::TWizardStepSummaryFrame(QWidget* aParent)
         QLabel** mHeaderLabel;
         QLabel** mValueLabel;
     } rows[] = {
-        {"Label_ApplicationHeader", "Label_ApplicationValue", 46, &Label_ApplicationHeader, &Label_ApplicationValue},
-        {"Label_RecognitionHeader", "Label_RecognitionValue", 103, &Label_RecognitionHeader, &Label_RecognitionValue},
+        {"Label_ApplicationHeader", "Label_ApplicationValue", 46, &Label_ApplicationHeader,
+         &Label_ApplicationValue},
+        {"Label_RecognitionHeader", "Label_RecognitionValue", 103, &Label_RecognitionHeader,
+         &Label_RecognitionValue},
         {"Label_ScriptsHeader", "Label_ScriptsValue", 160, &Label_ScriptsHeader, &Label_ScriptsValue},
     };
     for (const auto& row : rows) {
@@ -51,7 +53,8 @@ void TWizardStepSummaryFrame::ApplyStaticLanguage() {
         header->adjustSize();
 }
 
-QString TWizardStepSummaryFrame::ScriptSummary(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript) {
+QString
+TWizardStepSummaryFrame::ScriptSummary(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript) {
     QStringList parts;
     switch (aScript.ScriptType) {
     case eVoxidra2014CommunicationReplicatorScriptTypeFindApplication:
@@ -80,8 +83,8 @@ QString TWizardStepSummaryFrame::ScriptSummary(const TVoxidra2014CommunicationRe
 
 void TWizardStepSummaryFrame::ShowSummary(const QString& aApplicationName, const QString& aDatasourceSummary,
                                           const TVoxidra2014CommunicationReplicatorScriptArray& aScripts) {
-    Label_ApplicationValue->setText(aApplicationName.isEmpty() ? Translate(QStringLiteral("Custom application"))
-                                                               : aApplicationName);
+    Label_ApplicationValue->setText(
+        aApplicationName.isEmpty() ? Translate(QStringLiteral("Custom application")) : aApplicationName);
     Label_RecognitionValue->setText(aDatasourceSummary);
     if (aScripts.empty()) {
         Label_ScriptsValue->setText(Translate(QStringLiteral("No scripts defined")));

@@ -18,7 +18,9 @@ public:
     QLabel* Label_ScriptsHeader = nullptr;
     QLabel* Label_ScriptsValue = nullptr;
 
-    TVoxidra2014ConfigurationStepEnum GetStepType() const override { return eVoxidra2014ConfigurationStepFinish; }
+    TVoxidra2014ConfigurationStepEnum GetStepType() const override {
+        return eVoxidra2014ConfigurationStepFinish;
+    }
     void ApplyStaticLanguage() override;
     void ShowSummary(const QString& aApplicationName, const QString& aDatasourceSummary,
                      const TVoxidra2014CommunicationReplicatorScriptArray& aScripts) override;

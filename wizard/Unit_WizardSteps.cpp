@@ -1,8 +1,8 @@
 #include "Unit_WizardSteps.h"
 
-#include "Unit_WizardStepClientNotificationFrame.h"
 #include "Unit_WizardStepApplicationDataSourceFrame.h"
 #include "Unit_WizardStepApplicationFrame.h"
+#include "Unit_WizardStepClientNotificationFrame.h"
 #include "Unit_WizardStepDataSourceFieldsFrame.h"
 #include "Unit_WizardStepDataSourceInformationFrame.h"
 #include "Unit_WizardStepDataSourceOptionsFrame.h"
@@ -41,22 +41,23 @@ TWizardStepFrame* TWizardSteps::CreateDatasourceFieldsStep(
                                                 aFieldTypes);
 }
 
-TWizardStepFrame* TWizardSteps::CreateDatasourceOptionsStep(QWidget* aParent, const QString& aDatasourceType) {
+TWizardStepFrame* TWizardSteps::CreateDatasourceOptionsStep(QWidget* aParent,
+                                                            const QString& aDatasourceType) {
     return new TWizardStepDataSourceOptionsFrame(aParent, aDatasourceType);
 }
 
 TWizardStepFrame* TWizardSteps::CreateClientNotificationStep(
-    QWidget* aParent, bool aSingleStep, const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) {
+    QWidget* aParent, bool aSingleStep,
+    const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) {
     return new TWizardStepClientNotificationFrame(aParent, aSingleStep, aFields);
 }
 
-TWizardStepFrame* TWizardSteps::CreateScriptsStep(QWidget* aParent, bool aSingleStep,
-                                                  const TWizardPresetScripts& aPresetScripts,
-                                                  const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields,
-                                                  const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
-                                                  const QString& aXmlApplication) {
-    return new TWizardStepScriptsFrame(aParent, aPresetScripts, aFields, aSettings, aXmlApplication, aSingleStep,
-                                       mCreateScriptWizard, mScriptsFolder);
+TWizardStepFrame* TWizardSteps::CreateScriptsStep(
+    QWidget* aParent, bool aSingleStep, const TWizardPresetScripts& aPresetScripts,
+    const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields,
+    const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, const QString& aXmlApplication) {
+    return new TWizardStepScriptsFrame(aParent, aPresetScripts, aFields, aSettings, aXmlApplication,
+                                       aSingleStep, mCreateScriptWizard, mScriptsFolder);
 }
 
 TWizardStepFrame* TWizardSteps::CreateSummaryStep(QWidget* aParent) {

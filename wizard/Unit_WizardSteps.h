@@ -17,18 +17,19 @@ public:
     TWizardStepFrame* CreateApplicationDatasourceStep(QWidget* aParent) override;
     TWizardStepFrame* CreateDatasourceInformationStep(QWidget* aParent) override;
     TWizardStepFrame* CreateDatasourceTypeStep(QWidget* aParent) override;
-    TWizardStepFrame* CreateDatasourceFieldsStep(QWidget* aParent,
-                                                 const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aPreviewFields,
-                                                 const std::vector<QStringList>& aPreviewRows,
-                                                 const QString& aDatasourceIdentifier,
-                                                 const TFieldTypesArray& aFieldTypes) override;
+    TWizardStepFrame* CreateDatasourceFieldsStep(
+        QWidget* aParent, const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aPreviewFields,
+        const std::vector<QStringList>& aPreviewRows, const QString& aDatasourceIdentifier,
+        const TFieldTypesArray& aFieldTypes) override;
     TWizardStepFrame* CreateDatasourceOptionsStep(QWidget* aParent, const QString& aDatasourceType) override;
-    TWizardStepFrame* CreateClientNotificationStep(QWidget* aParent, bool aSingleStep,
-                                                   const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) override;
-    TWizardStepFrame* CreateScriptsStep(QWidget* aParent, bool aSingleStep, const TWizardPresetScripts& aPresetScripts,
-                                        const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields,
-                                        const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
-                                        const QString& aXmlApplication) override;
+    TWizardStepFrame* CreateClientNotificationStep(
+        QWidget* aParent, bool aSingleStep,
+        const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) override;
+    TWizardStepFrame*
+    CreateScriptsStep(QWidget* aParent, bool aSingleStep, const TWizardPresetScripts& aPresetScripts,
+                      const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields,
+                      const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
+                      const QString& aXmlApplication) override;
     TWizardStepFrame* CreateSummaryStep(QWidget* aParent) override;
 
 private:

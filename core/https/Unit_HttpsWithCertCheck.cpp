@@ -2,8 +2,8 @@
 
 #include "https/Unit_CodeSignature.h"
 #include "https/Unit_CurlLibrary.h"
-#include "threads/Unit_BackgroundStart.h"
 #include "records/Unit_IdentifierValueRecord.h"
+#include "threads/Unit_BackgroundStart.h"
 #include "json/Unit_JsonValue.h"
 
 #include "tqhsx_abi.h"

@@ -3,8 +3,8 @@
 namespace {
 
 bool IsUnreserved(char aChar) {
-    return (aChar >= 'A' && aChar <= 'Z') || (aChar >= 'a' && aChar <= 'z') || (aChar >= '0' && aChar <= '9') ||
-           aChar == '-' || aChar == '.' || aChar == '_' || aChar == '~';
+    return (aChar >= 'A' && aChar <= 'Z') || (aChar >= 'a' && aChar <= 'z') ||
+           (aChar >= '0' && aChar <= '9') || aChar == '-' || aChar == '.' || aChar == '_' || aChar == '~';
 }
 
 int HexValue(char16_t aChar) {

@@ -20,11 +20,11 @@
 #include <vector>
 
 enum TVendorHttpResultEnum {
-    eVendorHttpOk,          // an answer came, whatever its status
-    eVendorHttpFailed,      // no answer: connection, TLS, time-out, protocol
-    eVendorHttpCanceled,    // Cancel was called
-    eVendorHttpRefused,     // the request itself was refused (not https, a line break in a header)
-    eVendorHttpTooLarge,    // the answer was larger than kMaxBodySize
+    eVendorHttpOk,       // an answer came, whatever its status
+    eVendorHttpFailed,   // no answer: connection, TLS, time-out, protocol
+    eVendorHttpCanceled, // Cancel was called
+    eVendorHttpRefused,  // the request itself was refused (not https, a line break in a header)
+    eVendorHttpTooLarge, // the answer was larger than kMaxBodySize
 };
 
 struct TVendorHttpRequest {

@@ -433,7 +433,7 @@ private:
         mRoom = units;
     }
 
-    QString mBlock; // holds one reference to the block being filled
+    QString mBlock;               // holds one reference to the block being filled
     TJsonReferenceCredit mCredit; // declared after mBlock: given back before it lets go
     char16_t* mNext = nullptr;
     qsizetype mRoom = 0;
@@ -636,9 +636,8 @@ private:
             const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
             // A unit at most 0x1F is one that the saturating subtraction takes to zero.
             const __m128i control = _mm_cmpeq_epi16(_mm_subs_epu16(units, lastControl), zero);
-            const __m128i stop = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, quote),
-                                                           _mm_cmpeq_epi16(units, backslash)),
-                                              control);
+            const __m128i stop = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, backslash)), control);
             if (const int mask = _mm_movemask_epi8(stop))
                 return p + __builtin_ctz(static_cast<unsigned>(mask)) / 2;
         }

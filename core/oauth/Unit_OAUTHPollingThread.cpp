@@ -3,8 +3,8 @@
 #include "Unit_OAuthEndpoints.h"
 
 #include "https/Unit_VendorHttpClient.h"
-#include "json/Unit_JsonValue.h"
 #include "records/Unit_IdentifierValueRecord.h"
+#include "json/Unit_JsonValue.h"
 
 #include <QCoreApplication>
 
@@ -29,8 +29,8 @@ TOAUTHPollingThread::TOAUTHPollingThread(QObject* aSyncWindowHandle, const QStri
     , mHttpClient(std::make_unique<TVendorHttpClient>())
     , mState(aState)
     , mStateValid(IsLettersAndDigits(aState)) {
-    mPollUrl = QStringLiteral("https://") + OAuthRelayHost() + QStringLiteral("/api/oauth/getcodeClient?state=") +
-               (mStateValid ? aState : QString());
+    mPollUrl = QStringLiteral("https://") + OAuthRelayHost() +
+               QStringLiteral("/api/oauth/getcodeClient?state=") + (mStateValid ? aState : QString());
 }
 
 TOAUTHPollingThread::~TOAUTHPollingThread() {

@@ -16,8 +16,8 @@ QMap<QString, QString> gVendorHosts;
 QMap<QString, QString> gSecretOverrides;
 
 const QMap<QString, QString>& BuiltSecrets() {
-    static const QMap<QString, QString> cSecrets = ParseBuildSecrets(
-        QByteArray(reinterpret_cast<const char*>(gVoxBuildSecretsData), static_cast<qsizetype>(gVoxBuildSecretsSize)));
+    static const QMap<QString, QString> cSecrets = ParseBuildSecrets(QByteArray(
+        reinterpret_cast<const char*>(gVoxBuildSecretsData), static_cast<qsizetype>(gVoxBuildSecretsSize)));
     return cSecrets;
 }
 
@@ -72,7 +72,8 @@ QMap<QString, QString> ParseBuildSecrets(const QByteArray& aText) {
         const qsizetype equals = line.indexOf('=');
         if (equals <= 0)
             continue;
-        values.insert(QString::fromUtf8(line.left(equals).trimmed()), QString::fromUtf8(line.mid(equals + 1).trimmed()));
+        values.insert(QString::fromUtf8(line.left(equals).trimmed()),
+                      QString::fromUtf8(line.mid(equals + 1).trimmed()));
     }
     return values;
 }

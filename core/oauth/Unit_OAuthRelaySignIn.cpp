@@ -62,8 +62,9 @@ bool TOAuthRelaySignIn::Receive(QEvent* aEvent) {
     const int type = aEvent->type();
     if (type != WM_OAUTH_CODE_RECEIVED && type != WM_OAUTH_FAILED)
         return false;
-    const QString& state = type == WM_OAUTH_CODE_RECEIVED ? static_cast<TOAuthCodeReceivedEvent*>(aEvent)->mState
-                                                          : static_cast<TOAuthFailedEvent*>(aEvent)->mState;
+    const QString& state = type == WM_OAUTH_CODE_RECEIVED
+                               ? static_cast<TOAuthCodeReceivedEvent*>(aEvent)->mState
+                               : static_cast<TOAuthFailedEvent*>(aEvent)->mState;
     if (mWaitingForState.isEmpty() || state != mWaitingForState)
         return true; // a late answer of an abandoned sign-in
     Stop();
@@ -76,7 +77,8 @@ bool TOAuthRelaySignIn::Receive(QEvent* aEvent) {
         static_cast<TOAuthCodeReceivedEvent*>(aEvent)->mRecord;
     // The vendor repeats the state in its redirect; one that differs means the code is not ours.
     const QString returned = ExtractUrlQueryParameter(
-        PercentDecode(record.ResponseUrl).replace(QStringLiteral("&amp;"), QStringLiteral("&")), QStringLiteral("state"));
+        PercentDecode(record.ResponseUrl).replace(QStringLiteral("&amp;"), QStringLiteral("&")),
+        QStringLiteral("state"));
     if (!returned.isEmpty() && returned != state) {
         if (mFailedEvent)
             mFailedEvent(QString());

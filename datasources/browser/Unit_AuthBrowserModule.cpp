@@ -5,7 +5,8 @@
 #include <new>
 #include <type_traits>
 
-extern "C" __attribute__((visibility("default"))) IAuthBrowserDialog* VoxCreateAuthBrowserDialog(QWidget* aOwner) {
+extern "C" __attribute__((visibility("default"))) IAuthBrowserDialog*
+VoxCreateAuthBrowserDialog(QWidget* aOwner) {
     // Nothing may leave a C entry point by exception; the caller reports the null.
     try {
         return new TChromiumOAuthClientForm(aOwner);

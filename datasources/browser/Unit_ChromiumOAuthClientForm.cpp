@@ -53,7 +53,8 @@ TChromiumOAuthClientForm::TChromiumOAuthClientForm(QWidget* aOwner)
     Chromium->setObjectName(QStringLiteral("Chromium"));
     Chromium->setPage(mPage);
     Chromium->setGeometry(8, 36, 619, 503);
-    connect(mPage, &QWebEnginePage::urlChanged, this, [this](const QUrl& aUrl) { ChromiumAddressChange(aUrl); });
+    connect(mPage, &QWebEnginePage::urlChanged, this,
+            [this](const QUrl& aUrl) { ChromiumAddressChange(aUrl); });
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));

@@ -31,7 +31,9 @@ public:
     void SetCaption(const QString& aCaption) override;
     void SetMessage(const QString& aMessage) override;
     void SetRedirectTest(TOAuthRedirectTest aTest) override { mRedirectTest = std::move(aTest); }
-    void SetOnAfterRedirect(TOAuthClientFormRedirectEvent aEvent) override { mAfterRedirectEvent = std::move(aEvent); }
+    void SetOnAfterRedirect(TOAuthClientFormRedirectEvent aEvent) override {
+        mAfterRedirectEvent = std::move(aEvent);
+    }
     void ShowModalWithURL(const QString& aURL) override;
 
     // Shows aURL and raises OnAfterRedirect; true when the handler asked to close the window.

@@ -49,7 +49,8 @@ protected:
     void UseRealWizard(const QString& aPresets) {
         mEnvironment.mCreateWizard = [this, aPresets]() -> std::unique_ptr<IRecognitionWizardView> {
             auto wizard = std::make_unique<TVoxidraConfiguration2014WizardForm>(
-                nullptr, std::make_unique<TWizardSteps>(aPresets, [](const QString&) { return true; }), aPresets);
+                nullptr, std::make_unique<TWizardSteps>(aPresets, [](const QString&) { return true; }),
+                aPresets);
             wizard->SetOnShowError([this](const QString& aText) { mErrors << aText; });
             mWizard = wizard.get();
             return wizard;

@@ -784,7 +784,8 @@ TEST_F(ConfigurationForm, GeneralPageLanguageAndVersion) {
     mForm->LanguageChanged();
     EXPECT_FALSE(Shown("mActionUpdate"));
     ASSERT_TRUE(updater.remove());
-    ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin/true"), mToolFolder.filePath(QStringLiteral("Updater"))));
+    ASSERT_TRUE(
+        QFile::link(QStringLiteral("/usr/bin/true"), mToolFolder.filePath(QStringLiteral("Updater"))));
     mForm->LanguageChanged();
     QLabel* upToDate = Label("Label_GeneralInformationApplicationUpToDate");
     EXPECT_EQ(upToDate->text(), QStringLiteral("A newer version is available"));

@@ -1,9 +1,9 @@
 // The configuration window wired to the central object, against the fake cloud's demo tenant: each
 // action sends exactly its update, and a dialog left with Cancel or without a change sends nothing.
 
+#include "SignedInProgram.h"
 #include "Unit_IntegrationDialogs.h"
 #include "Unit_KeyPressPanel.h"
-#include "SignedInProgram.h"
 #include "Unit_ServiceControl.h"
 #include "Unit_VoxidraConfiguration2014ConfigurationForm.h"
 #include "Unit_VoxidraConfiguration2014LoginForm.h"

@@ -48,11 +48,13 @@ QString kSheetId() {
 // The wizard, keeping the answers it is handed.
 class TAnswerWizard : public TMinimalRecognitionWizard {
 public:
-    void DatasourceRequestDataResponse(const QString& aId, const QString& aFail, const TJsonValue* aResult) override {
+    void DatasourceRequestDataResponse(const QString& aId, const QString& aFail,
+                                       const TJsonValue* aResult) override {
         mAnswers << QStringLiteral("data ") + aId + QLatin1Char('|') + aFail + QLatin1Char('|') +
                         (aResult ? aResult->toText() : QString());
     }
-    void DatasourceRequestInfoResponse(const QString& aId, const QString& aFail, const TJsonValue* aResult) override {
+    void DatasourceRequestInfoResponse(const QString& aId, const QString& aFail,
+                                       const TJsonValue* aResult) override {
         mAnswers << QStringLiteral("info ") + aId + QLatin1Char('|') + aFail + QLatin1Char('|') +
                         (aResult ? aResult->toText() : QString());
     }
@@ -295,8 +297,7 @@ TEST_F(LocalServiceLinkTest, TheServiceLearnsTheKeyAndTheToolFollowsItsReports) 
     // Introduced, the service asks who is signed in and gets the session's own credentials.
     ASSERT_TRUE(WaitUntil([&] { return conversation.SignedInUser() == u"demo@voxidra.example"; }));
     EXPECT_EQ(conversation.SessionKey(), SessionKey());
-    ASSERT_TRUE(
-        WaitUntil([&] { return central->ZOLTApi()->ZOLTSignedInAs() == u"demo@voxidra.example"; }));
+    ASSERT_TRUE(WaitUntil([&] { return central->ZOLTApi()->ZOLTSignedInAs() == u"demo@voxidra.example"; }));
 
     ASSERT_TRUE(conversation.SendProgress(kSheetId(), QStringLiteral("Running"), 10, 5.0));
     ASSERT_TRUE(WaitUntil([&] {
@@ -336,16 +337,19 @@ TEST_F(LocalServiceLinkTest, PreviewsOfLocalSourcesAreAnsweredByTheService) {
     const TVoxidra2014CommunicationIdentifierValueRecordArray settings = {
         {QStringLiteral("File"), QStringLiteral("/data/klanten.xlsx")}};
     // A cloud-capable type without cloud synchronisation is read here too.
-    central->WizardFormDatasourceRequestData(QStringLiteral("excel"), QStringLiteral("31"), settings, 50, true);
+    central->WizardFormDatasourceRequestData(QStringLiteral("excel"), QStringLiteral("31"), settings, 50,
+                                             true);
     central->WizardFormDatasourceRequestInfo(QStringLiteral("hubspot simple"), QStringLiteral("32"), settings,
                                              QStringLiteral("Sheets"), false);
     ASSERT_TRUE(WaitUntil([&] { return mWizard->mAnswers.size() == 2; }));
-    EXPECT_EQ(mWizard->mAnswers[0],
-              QStringLiteral("data 31||{\"DatasourceFields\":[{\"FieldLabel\":\"Name\",\"Identifier\":\"name\","
-                             "\"FieldType\":\"string\"},{\"FieldLabel\":\"Phone\",\"Identifier\":\"phone\","
-                             "\"FieldType\":\"phone\"}],\"DatasourceRows\":[[\"Jan Jansen\",\"+31201234567\"]]}"));
+    EXPECT_EQ(
+        mWizard->mAnswers[0],
+        QStringLiteral("data 31||{\"DatasourceFields\":[{\"FieldLabel\":\"Name\",\"Identifier\":\"name\","
+                       "\"FieldType\":\"string\"},{\"FieldLabel\":\"Phone\",\"Identifier\":\"phone\","
+                       "\"FieldType\":\"phone\"}],\"DatasourceRows\":[[\"Jan Jansen\",\"+31201234567\"]]}"));
     EXPECT_EQ(mWizard->mAnswers[1], QStringLiteral("info 32||{\"Result\":[\"Sheet1\",\"Sheet2\"]}"));
-    const QString asked = WaitForMessageWith({QStringLiteral("\"WizardGetData\""), QStringLiteral("\"Id\":\"31\"")});
+    const QString asked =
+        WaitForMessageWith({QStringLiteral("\"WizardGetData\""), QStringLiteral("\"Id\":\"31\"")});
     EXPECT_TRUE(asked.contains(QLatin1String("\"DatasourceType\":\"excel\""))) << asked.toStdString();
     EXPECT_TRUE(asked.contains(QLatin1String("\"ReturnSize\":50")));
 }
@@ -367,9 +371,12 @@ TEST_F(LocalServiceLinkTest, AnOdbcDatabaseIsReadByTheServiceOverItsSocket) {
     query.push_back({QStringLiteral("query"), QStringLiteral("SELECT name FROM contacts\r\n")});
     central->WizardFormDatasourceRequestData(QStringLiteral("adodb"), QStringLiteral("42"), query, 10, false);
     ASSERT_TRUE(WaitUntil([&] { return mWizard->mAnswers.size() == 2; }));
-    EXPECT_EQ(mWizard->mAnswers[0], QStringLiteral(R"(info 41||{"DefaultDatabase":"","Schema":{"":["contacts","we;ird"]}})"));
-    EXPECT_TRUE(mWizard->mAnswers[1].startsWith(QLatin1String("data 42||"))) << mWizard->mAnswers[1].toStdString();
-    EXPECT_TRUE(mWizard->mAnswers[1].endsWith(QLatin1String(R"("TotalRecords":3})"))) << mWizard->mAnswers[1].toStdString();
+    EXPECT_EQ(mWizard->mAnswers[0],
+              QStringLiteral(R"(info 41||{"DefaultDatabase":"","Schema":{"":["contacts","we;ird"]}})"));
+    EXPECT_TRUE(mWizard->mAnswers[1].startsWith(QLatin1String("data 42||")))
+        << mWizard->mAnswers[1].toStdString();
+    EXPECT_TRUE(mWizard->mAnswers[1].endsWith(QLatin1String(R"("TotalRecords":3})")))
+        << mWizard->mAnswers[1].toStdString();
     // The connection's password never reaches the traffic log.
     EXPECT_FALSE(TrafficLog(*central).contains(QLatin1String("unused")));
 }

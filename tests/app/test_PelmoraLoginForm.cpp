@@ -52,11 +52,14 @@ protected:
         mForm = std::make_unique<TPelmoraLoginForm>();
         mForm->SetOpenIdHost(QStringLiteral("openid.voxidra.example"));
         mForm->SetOnSignIn([this](QObject*) { ++mSignIns; });
-        mForm->SetOnTranslate([this](QObject*, const QString& aText) { return mTranslator.Translate(aText); });
+        mForm->SetOnTranslate(
+            [this](QObject*, const QString& aText) { return mTranslator.Translate(aText); });
         mForm->LanguageChanged();
     }
 
-    QPushButton* Button(const char* aName) const { return mForm->findChild<QPushButton*>(QLatin1String(aName)); }
+    QPushButton* Button(const char* aName) const {
+        return mForm->findChild<QPushButton*>(QLatin1String(aName));
+    }
     void Connect() { Button("Button_Connect")->click(); }
     size_t Polls() const { return sRelay->RequestsTo(kRelayPath).size(); }
 
@@ -75,8 +78,8 @@ TEST_F(PelmoraLoginFormTest, TheWindowIsCutOutOfItsPictureWithItsPartsInPlace) {
     EXPECT_FALSE(mForm->mask().isEmpty()) << "the fuchsia corners are see-through";
     EXPECT_FALSE(mForm->mask().contains(QPoint(0, 0)));
     const std::pair<const char*, QRect> parts[] = {
-        {"Image_Background", QRect(0, 0, 372, 169)}, {"Image_Close", QRect(353, 0, 19, 19)},
-        {"Panel_SubHeader", QRect(19, 53, 296, 17)}, {"Button_Connect", QRect(16, 96, 337, 55)},
+        {"Image_Background", QRect(0, 0, 372, 169)},    {"Image_Close", QRect(353, 0, 19, 19)},
+        {"Panel_SubHeader", QRect(19, 53, 296, 17)},    {"Button_Connect", QRect(16, 96, 337, 55)},
         {"Button_StopWaiting", QRect(16, 96, 337, 55)}, {"Button_Settings", QRect(321, 51, 32, 25)},
     };
     for (const auto& [name, bounds] : parts) {
@@ -95,7 +98,8 @@ TEST_F(PelmoraLoginFormTest, ConnectOpensTheProvidersSignInForANewUnguessableSta
     Connect();
     ASSERT_EQ(mBrowser->Launches().size(), 1u);
     const QString first = mBrowser->LastUrl();
-    EXPECT_TRUE(first.startsWith(QStringLiteral("https://openid.voxidra.example/signin/api/openidtoken?state=")))
+    EXPECT_TRUE(
+        first.startsWith(QStringLiteral("https://openid.voxidra.example/signin/api/openidtoken?state=")))
         << first.toStdString();
     const QRegularExpression form(QStringLiteral("^client2020[0-9A-Z]{30}$"));
     EXPECT_TRUE(form.match(StateOf(first)).hasMatch()) << first.toStdString();
@@ -136,7 +140,8 @@ TEST_F(PelmoraLoginFormTest, AFailedAnswerShowsWhyInGoldAndConnectWorksAgain) {
         {"no token", TVoxidraConfiguration2014Translator::kLanguageEnglish, "{}",
          QStringLiteral("Kan het token niet opvragen. OneLogin OAuth server returned empty token")},
         {"no token, in Dutch", TVoxidraConfiguration2014Translator::kLanguageDutch, R"({"Code":""})",
-         QStringLiteral("Kan het token niet opvragen. De OAuth-server van OneLogin gaf een leeg token terug")},
+         QStringLiteral(
+             "Kan het token niet opvragen. De OAuth-server van OneLogin gaf een leeg token terug")},
     };
     mBrowser->SetCode(QString()); // the relay's scripted answer is all there is
     for (const Case& c : cases) {
@@ -149,7 +154,9 @@ TEST_F(PelmoraLoginFormTest, AFailedAnswerShowsWhyInGoldAndConnectWorksAgain) {
         Connect();
         ASSERT_TRUE(WaitUntil([&] { return !mForm->Waiting(); }));
         EXPECT_EQ(mForm->StateText(), c.mText);
-        EXPECT_EQ(mForm->findChild<QWidget*>(QStringLiteral("Panel_SubHeader"))->palette().color(QPalette::WindowText),
+        EXPECT_EQ(mForm->findChild<QWidget*>(QStringLiteral("Panel_SubHeader"))
+                      ->palette()
+                      .color(QPalette::WindowText),
                   QColor(0xFF, 0xD7, 0x00));
         EXPECT_EQ(mSignIns, 0) << "no token, no sign-in";
         EXPECT_FALSE(Button("Button_StopWaiting")->isVisibleTo(mForm.get()));

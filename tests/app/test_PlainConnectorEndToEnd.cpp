@@ -3,10 +3,10 @@
 
 #include "EventLoopWait.h"
 #include "SignedInProgram.h"
-#include "Unit_WizardStepDataSourceSettingsFrame.h"
 #include "Unit_WizardStepApplicationFrame.h"
-#include "Unit_WizardStepDataSourceTypeFrame.h"
 #include "Unit_WizardStepDataSourceFieldsFrame.h"
+#include "Unit_WizardStepDataSourceSettingsFrame.h"
+#include "Unit_WizardStepDataSourceTypeFrame.h"
 
 #include "FakeLocalService.h"
 #include "Unit_FakeCloudDemoTenant.h"
@@ -46,7 +46,8 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartCloud());
         TPipeClient::SetPartnerPolicy(std::make_shared<TThisProcessOnly>());
         mService.SetToolSocketPath(ToolSocket());
-        mService.SetOnMessage([this](const TFakeLocalService::TReceived& aMessage) { mConversation.Handle(aMessage); });
+        mService.SetOnMessage(
+            [this](const TFakeLocalService::TReceived& aMessage) { mConversation.Handle(aMessage); });
         ASSERT_TRUE(mService.Start());
         mSettings.mServiceSocketPath = mService.SocketPath();
         UseRealWizard(mHome.filePath(QStringLiteral("applications")));
@@ -101,7 +102,8 @@ protected:
             if (auto* fields = Visible<TWizardStepDataSourceFieldsFrame>())
                 for (int column = 0; fields->NameEdit(column); ++column)
                     if (fields->NameEdit(column)->text() == u"Phone")
-                        fields->TypeBox(column)->setCurrentIndex(eVoxidra2014CommunicationDatasourceFieldTypePhoneNumber);
+                        fields->TypeBox(column)->setCurrentIndex(
+                            eVoxidra2014CommunicationDatasourceFieldTypePhoneNumber);
             mWizard->Button_NextClick();
             QCoreApplication::processEvents();
         }
@@ -114,7 +116,8 @@ protected:
             if (request.mPath == "/api/integration" && request.mMethod == "POST")
                 if (const auto body = ParseJson(QString::fromUtf8(request.mBody)))
                     if (const TJsonValue* settings = body->member(u"IntegrationSettings"))
-                        if (settings->member(u"DatasourceType") && settings->member(u"DatasourceType")->text() == aType)
+                        if (settings->member(u"DatasourceType") &&
+                            settings->member(u"DatasourceType")->text() == aType)
                             return settings->toText();
         return QString();
     }
@@ -127,11 +130,13 @@ protected:
 TEST_F(PlainConnectorEndToEnd, ALiveSearchConnectorIsPreviewedInTheCloudAndStored) {
     QString problem = QStringLiteral("not run");
     QTimer::singleShot(0, [&] {
-        problem = Drive(QStringLiteral("Forth"), {{"Edit_ClientId", "forth-client"}, {"Edit_ClientSecret", "s3cret"}});
+        problem = Drive(QStringLiteral("Forth"),
+                        {{"Edit_ClientId", "forth-client"}, {"Edit_ClientSecret", "s3cret"}});
         if (mWizard->isVisible())
             mWizard->done(0);
     });
-    mCentral->ConfigurationFormOpenWizardFormRecognition(QString(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+    mCentral->ConfigurationFormOpenWizardFormRecognition(
+        QString(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
     ASSERT_EQ(problem, QString()) << mErrors.join(u'\n').toStdString();
     EXPECT_EQ(mPreviewState, QStringLiteral("Data read successfully"));
     bool asked = false;
@@ -158,7 +163,8 @@ TEST_F(PlainConnectorEndToEnd, AConnectorWithoutCloudSynchronisationIsPreviewedB
         if (mWizard->isVisible())
             mWizard->done(0);
     });
-    mCentral->ConfigurationFormOpenWizardFormRecognition(QString(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+    mCentral->ConfigurationFormOpenWizardFormRecognition(
+        QString(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
     ASSERT_EQ(problem, QString()) << mErrors.join(u'\n').toStdString();
     bool asked = false;
     for (const auto& message : mService.Received())

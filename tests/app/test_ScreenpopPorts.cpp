@@ -46,7 +46,8 @@ TEST(ScreenpopPorts, ExecuterPortPassesLogLinesAndLanguageOn) {
     fake.mDesktop->Add(1, QStringLiteral("Target"));
     fake.mKeys->mUnknown.insert(7);
     TScreenpopExecuterPort port(fake.Platform());
-    EXPECT_EQ(port.Executer().MacroFolder(), home.filePath(QStringLiteral("data/")) + Brand().Product + QStringLiteral("/scripts/"));
+    EXPECT_EQ(port.Executer().MacroFolder(),
+              home.filePath(QStringLiteral("data/")) + Brand().Product + QStringLiteral("/scripts/"));
     port.SetMacroFilesHost(QStringLiteral("127.0.0.1:4444"));
     EXPECT_EQ(port.Executer().MacroBaseWebUrl(), QStringLiteral("https://127.0.0.1:4444/files/"));
     QStringList log;

@@ -43,16 +43,16 @@ TEST_F(SiblingPortsTest, TheUpdaterGetsExactlyItsSevenArgumentsThroughPkexecWith
     const QString bin = mHome.filePath(QStringLiteral("bin"));
     ASSERT_TRUE(QDir().mkpath(bin));
     const QString out = mHome.filePath(QStringLiteral("argv"));
-    WriteExecutable(bin + QStringLiteral("/pkexec"), "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" +
-                                                        QFile::encodeName(out) + ".tmp' && mv '" +
-                                                        QFile::encodeName(out) + ".tmp' '" +
-                                                        QFile::encodeName(out) + "'\n");
+    WriteExecutable(bin + QStringLiteral("/pkexec"),
+                    "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" + QFile::encodeName(out) + ".tmp' && mv '" +
+                        QFile::encodeName(out) + ".tmp' '" + QFile::encodeName(out) + "'\n");
     const QByteArray path = qgetenv("PATH");
     qputenv("PATH", QFile::encodeName(bin) + ':' + path);
     const bool started = TSystemShell().StartElevated(
-        QStringLiteral("/usr/bin/true"), UpdaterArguments(QStringLiteral("Tavrin Quibo Plus Configuration Tool"),
-                                                          QStringLiteral("https://127.0.0.1:8443/u.pkg?a=1&b=\"2\""),
-                                                          19, QStringLiteral("5.3.1")));
+        QStringLiteral("/usr/bin/true"),
+        UpdaterArguments(QStringLiteral("Tavrin Quibo Plus Configuration Tool"),
+                         QStringLiteral("https://127.0.0.1:8443/u.pkg?a=1&b=\"2\""), 19,
+                         QStringLiteral("5.3.1")));
     qputenv("PATH", path);
     ASSERT_TRUE(started);
     EXPECT_EQ(WaitForLines(out), (QStringList{
@@ -69,10 +69,14 @@ TEST_F(SiblingPortsTest, TheUpdaterGetsExactlyItsSevenArgumentsThroughPkexecWith
 
 TEST(SiblingRulesTest, OnlyHttpsAddressesWithAHostGoToTheUpdater) {
     const std::pair<const char*, bool> cases[] = {
-        {"https://dl.voxidra.com/u.pkg", true},   {"https://127.0.0.1:8443/u.pkg", true},
-        {"http://dl.voxidra.com/u.pkg", false},   {"file:///tmp/u.pkg", false},
-        {"", false},                              {"https:///u.pkg", false},
-        {"https://user:pw@dl.example/u", false},  {"HTTPS://dl.voxidra.com/u.pkg", true},
+        {"https://dl.voxidra.com/u.pkg", true},
+        {"https://127.0.0.1:8443/u.pkg", true},
+        {"http://dl.voxidra.com/u.pkg", false},
+        {"file:///tmp/u.pkg", false},
+        {"", false},
+        {"https:///u.pkg", false},
+        {"https://user:pw@dl.example/u", false},
+        {"HTTPS://dl.voxidra.com/u.pkg", true},
         {"dl.voxidra.com/u.pkg", false},
     };
     for (const auto& [url, accepted] : cases)
@@ -144,7 +148,8 @@ TEST_F(SiblingPortsTest, ThePackageDatabaseGivesTheInstalledVersionAndTheDesktop
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(aText);
     };
-    const QByteArray fields = "Maintainer: Voxidra <dev@voxidra.example>\nArchitecture: amd64\nDescription: x\n";
+    const QByteArray fields =
+        "Maintainer: Voxidra <dev@voxidra.example>\nArchitecture: amd64\nDescription: x\n";
     write(database + QStringLiteral("/status"),
           "Package: tavrin-tool\nStatus: install ok installed\nVersion: 5.2\n" + fields +
               "\nPackage: tavrin-client\nStatus: install ok installed\nVersion: 3.0-1\n" + fields +
@@ -154,13 +159,13 @@ TEST_F(SiblingPortsTest, ThePackageDatabaseGivesTheInstalledVersionAndTheDesktop
           QFile::encodeName(mHome.filePath(QStringLiteral("opt/Tavrin Client"))) + "\n" +
               QFile::encodeName(applications + QStringLiteral("/tavrin-client.desktop")) + "\n");
     write(applications + QStringLiteral("/tavrin-client.desktop"),
-          "[Desktop Action New]\nExec=/wrong\n[Desktop Entry]\nName=Client\nExec=\"" + QFile::encodeName(client) +
-              "\" %U\n");
+          "[Desktop Action New]\nExec=/wrong\n[Desktop Entry]\nName=Client\nExec=\"" +
+              QFile::encodeName(client) + "\" %U\n");
 
     TDpkgInstalledPrograms programs(database);
     const std::pair<const char*, const char*> versions[] = {
-        {"tavrin-tool", "5.2"}, {"tavrin-client", "3.0-1"}, {"tavrin-gone", ""},
-        {"unknown", ""},        {"", ""},                   {"--help", ""}, {"tavrin-*", ""},
+        {"tavrin-tool", "5.2"}, {"tavrin-client", "3.0-1"}, {"tavrin-gone", ""}, {"unknown", ""}, {"", ""},
+        {"--help", ""},         {"tavrin-*", ""},
     };
     for (const auto& [package, version] : versions)
         EXPECT_EQ(programs.Version(QString::fromLatin1(package)), QString::fromLatin1(version)) << package;

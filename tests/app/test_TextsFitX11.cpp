@@ -110,9 +110,9 @@ TEST_P(TextsFit, InTheSignInWindowTheSplashAndTheTrafficLog) {
     Check(login, "empty");
 
     TVoxidraConfiguration2014SplashForm splash;
-    for (const auto& [header, subHeader] :
-         {std::pair{"Signing in", "Verifying credentials"}, std::pair{"Signing in", "Retrieving recognition data"},
-          std::pair{"Initializing", "Reading scripts"}}) {
+    for (const auto& [header, subHeader] : {std::pair{"Signing in", "Verifying credentials"},
+                                            std::pair{"Signing in", "Retrieving recognition data"},
+                                            std::pair{"Initializing", "Reading scripts"}}) {
         splash.ShowState(Translate(QLatin1String(header)), Translate(QLatin1String(subHeader)));
         Check(splash, subHeader);
     }
@@ -149,7 +149,8 @@ TEST_P(TextsFit, OnEveryPageAndStatusOfTheConfigurationWindow) {
     auto crm = TFakeCentral::Integration("A", "CRM");
     crm.Scripts = {TFakeCentral::Script("Open the contact")};
     auto keys = TFakeCentral::Script("Keys", false);
-    fake.List = {crm, TFakeCentral::Integration("B", "Helpdesk", false), TFakeCentral::DefaultScripts({keys})};
+    fake.List = {crm, TFakeCentral::Integration("B", "Helpdesk", false),
+                 TFakeCentral::DefaultScripts({keys})};
     TFakeServiceControl service;
     TForm form;
     fake.Wire(form);
@@ -159,7 +160,9 @@ TEST_P(TextsFit, OnEveryPageAndStatusOfTheConfigurationWindow) {
     form.StateSignedIn();
     form.RepaintReplicators();
 
-    const std::pair<QString, int> pages[] = {{QString(), -1}, {QStringLiteral("A"), -1}, {QStringLiteral("B"), -1},
+    const std::pair<QString, int> pages[] = {{QString(), -1},
+                                             {QStringLiteral("A"), -1},
+                                             {QStringLiteral("B"), -1},
                                              {QStringLiteral("DefaultScripts"), 0}};
     for (const auto& [id, script] : pages) {
         form.SelectReplicator(id, script);

@@ -12,14 +12,14 @@
 #include "winutil/Unit_WindowsHelpers.h"
 #include "json/Unit_JsonValue.h"
 
+#include <QAction>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUrlQuery>
-#include <QAction>
-#include <QDir>
 
 #include "FreshUserFolders.h"
 #include "QtPrinters.h"
@@ -612,8 +612,9 @@ TEST_F(CentralObjectTest, PreviewsThroughTheCloudReachTheWizardWithTheirRequestI
 TEST_F(CentralObjectTest, TheProductCheckAsksTheSignInApi) {
     mOtherAnswer = Answer(200, R"({"Product":"Tavrin","CurrentVersion":"2014.2"})");
     auto central = SignedIn();
-    EXPECT_EQ(central->GetProductVersion(eVoxidra2014CommunicationApplicationCallerLookupSetup).mCurrentVersion,
-              QStringLiteral("2014.2"));
+    EXPECT_EQ(
+        central->GetProductVersion(eVoxidra2014CommunicationApplicationCallerLookupSetup).mCurrentVersion,
+        QStringLiteral("2014.2"));
     const auto products = RequestsTo("/signin/products");
     ASSERT_EQ(products.size(), 1u);
     EXPECT_EQ(products[0].mQuery, "product=Tavrin&application=CallerLookupSetup");
@@ -1028,7 +1029,6 @@ TEST_F(CentralObjectTest, ATriggerScriptThatTimesOutLogsTheStatusName) {
         << central->CorventQueue().back().Message.toStdString();
 }
 
-
 // ---------------------------------------------------------------------------------------------------
 // The sibling programs: version check, updater, client program and exporter
 
@@ -1045,7 +1045,8 @@ public:
     TRecordingShell(std::vector<TShellCall>& aCalls, bool aForward)
         : mCalls(aCalls)
         , mForward(aForward) {}
-    bool StartDetached(const QString& aProgram, const QStringList& aArguments, const QString& aDirectory) override {
+    bool StartDetached(const QString& aProgram, const QStringList& aArguments,
+                       const QString& aDirectory) override {
         mCalls.push_back({false, aProgram, aArguments, aDirectory});
         return !mForward || mReal.StartDetached(aProgram, aArguments, aDirectory);
     }
@@ -1062,7 +1063,8 @@ private:
 
 class TFakeInstalledPrograms : public IInstalledPrograms {
 public:
-    TFakeInstalledPrograms(const std::map<QString, QString>& aVersions, const std::map<QString, QString>& aPrograms)
+    TFakeInstalledPrograms(const std::map<QString, QString>& aVersions,
+                           const std::map<QString, QString>& aPrograms)
         : mVersions(aVersions)
         , mPrograms(aPrograms) {}
     QString Version(const QString& aPackage) override { return Find(mVersions, aPackage); }
@@ -1095,7 +1097,9 @@ protected:
         aSettings.mClientPackage = QStringLiteral("tavrin-client");
         aSettings.mClientApplicationName = QStringLiteral("Tavrin Client");
         aEnvironment.mToolFolder = mToolFolder.path();
-        aEnvironment.mCreateShell = [this] { return std::make_unique<TRecordingShell>(mShellCalls, mForwardStarts); };
+        aEnvironment.mCreateShell = [this] {
+            return std::make_unique<TRecordingShell>(mShellCalls, mForwardStarts);
+        };
         aEnvironment.mCreateInstalledPrograms = [this] {
             return std::make_unique<TFakeInstalledPrograms>(mVersions, mPrograms);
         };
@@ -1107,7 +1111,8 @@ protected:
 
     // An updater only root can change, as an installed one is: a link to a system program.
     void InstallRootOwnedUpdater() {
-        ASSERT_TRUE(QFile::link(QStringLiteral("/usr/bin/true"), mToolFolder.filePath(QStringLiteral("Updater"))));
+        ASSERT_TRUE(
+            QFile::link(QStringLiteral("/usr/bin/true"), mToolFolder.filePath(QStringLiteral("Updater"))));
     }
     void InstallUserOwnedUpdater() {
         QFile updater(mToolFolder.filePath(QStringLiteral("Updater")));
@@ -1144,27 +1149,75 @@ TEST_F(SiblingProgramsTest, CheckForUpdatesOffersOnlyALaterVersionAndStartsTheUp
     const char* kUnable = "Unable to update this application";
     const char* kNewer = R"({"CurrentVersion":"5.3","CurrentVersionUpdateLink":"https://127.0.0.1/u.pkg"})";
     const std::vector<Case> cases = {
-        {"a copy that is not installed", "", 200, kNewer, eRootOwned, true,
+        {"a copy that is not installed",
+         "",
+         200,
+         kNewer,
+         eRootOwned,
+         true,
          {"Tavrin Quibo Plus Configuration Tool is not installed on this computer\n"
           "You cannot update when running from a shared location"},
-         false, false},
-        {"the request fails", "5.2", 500, kNewer, eRootOwned, true, {kVerify}, true, false},
-        {"the same version", "5.2", 200, R"({"CurrentVersion":"5.2","CurrentVersionUpdateLink":"https://h/u"})",
-         eRootOwned, true, {kUpToDate}, true, false},
-        {"an older version is no update", "5.3", 200,
-         R"({"CurrentVersion":"5.2","CurrentVersionUpdateLink":"https://h/u"})", eRootOwned, true, {kUpToDate}, true,
+         false,
          false},
-        {"a version without a link", "5.2", 200, R"({"CurrentVersion":"5.3"})", eRootOwned, true, {kVerify}, true,
+        {"the request fails", "5.2", 500, kNewer, eRootOwned, true, {kVerify}, true, false},
+        {"the same version",
+         "5.2",
+         200,
+         R"({"CurrentVersion":"5.2","CurrentVersionUpdateLink":"https://h/u"})",
+         eRootOwned,
+         true,
+         {kUpToDate},
+         true,
+         false},
+        {"an older version is no update",
+         "5.3",
+         200,
+         R"({"CurrentVersion":"5.2","CurrentVersionUpdateLink":"https://h/u"})",
+         eRootOwned,
+         true,
+         {kUpToDate},
+         true,
+         false},
+        {"a version without a link",
+         "5.2",
+         200,
+         R"({"CurrentVersion":"5.3"})",
+         eRootOwned,
+         true,
+         {kVerify},
+         true,
          false},
         {"an answer without a version", "5.2", 200, R"({})", eRootOwned, true, {kVerify}, true, false},
-        {"a version that is none", "5.2", 200, R"({"CurrentVersion":"5.x","CurrentVersionUpdateLink":"https://h/u"})",
-         eRootOwned, true, {kVerify}, true, false},
+        {"a version that is none",
+         "5.2",
+         200,
+         R"({"CurrentVersion":"5.x","CurrentVersionUpdateLink":"https://h/u"})",
+         eRootOwned,
+         true,
+         {kVerify},
+         true,
+         false},
         {"a later version, Yes", "5.2", 200, kNewer, eRootOwned, true, {kOffer}, true, true},
         {"a later version, No", "5.2", 200, kNewer, eRootOwned, false, {kOffer}, true, false},
-        {"a plain http link", "5.2", 200, R"({"CurrentVersion":"5.3","CurrentVersionUpdateLink":"http://h/u"})",
-         eRootOwned, true, {kOffer, kUnable}, true, false},
+        {"a plain http link",
+         "5.2",
+         200,
+         R"({"CurrentVersion":"5.3","CurrentVersionUpdateLink":"http://h/u"})",
+         eRootOwned,
+         true,
+         {kOffer, kUnable},
+         true,
+         false},
         {"no updater", "5.2", 200, kNewer, eNone, true, {kOffer, kUnable}, true, false},
-        {"an updater the user could change", "5.2", 200, kNewer, eUserOwned, true, {kOffer, kUnable}, true, false},
+        {"an updater the user could change",
+         "5.2",
+         200,
+         kNewer,
+         eUserOwned,
+         true,
+         {kOffer, kUnable},
+         true,
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mName);
@@ -1212,7 +1265,8 @@ TEST_F(SiblingProgramsTest, CheckForUpdatesOffersOnlyALaterVersionAndStartsTheUp
 TEST_F(SiblingProgramsTest, UpdateNowRunsTheUpdaterWithTheSignInResultsVersion) {
     InstallRootOwnedUpdater();
     mTokenAnswer.mBody.chop(1);
-    mTokenAnswer.mBody += R"(,"CurrentVersion":"6.0.1","CurrentVersionUpdateLink":"https://127.0.0.1:PORT/u.pkg"})";
+    mTokenAnswer.mBody +=
+        R"(,"CurrentVersion":"6.0.1","CurrentVersionUpdateLink":"https://127.0.0.1:PORT/u.pkg"})";
     auto central = SignedIn();
     central->ConfigurationFormUpdateApplication();
     ASSERT_EQ(mShellCalls.size(), 1u);
@@ -1257,7 +1311,8 @@ TEST_F(SiblingProgramsTest, TheClientGetsTheSignInDataOnlyWhenTheUserChoseToBeRe
     for (const Case& c : {Case{"remembered", true, true}, Case{"not remembered", false, true},
                           Case{"no client file", true, false}}) {
         SCOPED_TRACE(c.mName);
-        mPrograms[QStringLiteral("tavrin-client")] = c.mExists ? client : mToolFolder.filePath(QStringLiteral("gone"));
+        mPrograms[QStringLiteral("tavrin-client")] =
+            c.mExists ? client : mToolFolder.filePath(QStringLiteral("gone"));
         mShellCalls.clear();
         mBoxes.clear();
         auto central = SignedIn();
@@ -1297,7 +1352,8 @@ TEST_F(SiblingProgramsTest, TheClientInstallerGetsItsFourArgumentsWithoutElevati
         int mStatus;
         bool mStarted;
     };
-    mOtherAnswer = Answer(200, R"({"CurrentVersion":"7.1","CurrentVersionUpdateLink":"https://127.0.0.1/c.pkg"})");
+    mOtherAnswer =
+        Answer(200, R"({"CurrentVersion":"7.1","CurrentVersionUpdateLink":"https://127.0.0.1/c.pkg"})");
     for (const Case& c : {Case{"installs", true, 200, true}, Case{"no updater", false, 200, false},
                           Case{"the version query fails", true, 500, false}}) {
         SCOPED_TRACE(c.mName);
@@ -1317,8 +1373,8 @@ TEST_F(SiblingProgramsTest, TheClientInstallerGetsItsFourArgumentsWithoutElevati
         EXPECT_EQ(mShellCalls[0].mProgram, QStringLiteral("/usr/bin/true"));
         EXPECT_EQ(mShellCalls[0].mArguments,
                   (QStringList{QStringLiteral("/applicationname=Tavrin Client"),
-                               QStringLiteral("/downloadurl=https://127.0.0.1/c.pkg"), QStringLiteral("/languageid=9"),
-                               QStringLiteral("/version=7.1")}));
+                               QStringLiteral("/downloadurl=https://127.0.0.1/c.pkg"),
+                               QStringLiteral("/languageid=9"), QStringLiteral("/version=7.1")}));
     }
 }
 
@@ -1363,9 +1419,10 @@ protected:
         return LogLines().contains(aLine);
     }
     int Starts() const {
-        return static_cast<int>(std::count_if(mShellCalls.begin(), mShellCalls.end(), [](const TShellCall& aCall) {
-            return aCall.mProgram.endsWith(QLatin1String("/Dossiflow"));
-        }));
+        return static_cast<int>(
+            std::count_if(mShellCalls.begin(), mShellCalls.end(), [](const TShellCall& aCall) {
+                return aCall.mProgram.endsWith(QLatin1String("/Dossiflow"));
+            }));
     }
     static QByteArray ListWith(const QString& aComputer) {
         return R"({"InfoRecords":[{"ReplicatorId":"D1","ApplicationName":"Outlook","DatasourceType":"dossiflow",)"

@@ -48,7 +48,10 @@ protected:
         ASSERT_NE(mWizard, nullptr);
     }
 
-    template <class T> T* Visible() const { return dynamic_cast<T*>(mWizard->VisibleStepFrame()); }
+    template <class T>
+    T* Visible() const {
+        return dynamic_cast<T*>(mWizard->VisibleStepFrame());
+    }
 
     void Shoot(QWidget* aWindow, const char* aFile) {
         QApplication::processEvents();
@@ -71,7 +74,8 @@ protected:
         auto* types = Visible<TWizardStepDataSourceTypeFrame>();
         if (!types)
             return QStringLiteral("no type step");
-        const auto found = types->ListBox_ApplicationSpecific->findItems(QStringLiteral("Voze"), Qt::MatchExactly);
+        const auto found =
+            types->ListBox_ApplicationSpecific->findItems(QStringLiteral("Voze"), Qt::MatchExactly);
         if (found.isEmpty())
             return QStringLiteral("Voze is not listed");
         types->ListBox_ApplicationSpecific->setCurrentItem(found.first());

@@ -2,17 +2,17 @@
 // fake cloud.
 
 #include "SignedInProgram.h"
+#include "Unit_WizardStepApplicationFrame.h"
 #include "Unit_WizardStepClientNotificationFrame.h"
 #include "Unit_WizardStepScriptsFrame.h"
-#include "Unit_WizardStepApplicationFrame.h"
 
 #include "QtPrinters.h"
 
 #include <QCommandLinkButton>
 #include <QLineEdit>
-#include <QTextEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -33,11 +33,12 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartCloud());
         mCloud.SetHandler([this](const TFakeCloudRequest& aRequest, TFakeCloudAnswer& aAnswer) {
             if (aRequest.mPath == "/signin/token")
-                aAnswer.mBody = R"({"SecurityToken":"tok-1","SecurityTokenExpirationTime":"2099-01-01 00:00:00",)"
-                                R"("Email":"jan@example.com","UserName":"Jan","UserGuid":"U1","TenantName":"Demo",)"
-                                R"("TenantGuid":"T1","IntegrationOne":true,"Host":"127.0.0.1:)" +
-                                QByteArray::number(mCloud.Port()) + R"(/api","CorventHost":"https://127.0.0.1:)" +
-                                QByteArray::number(mCloud.Port()) + R"(/log/"})";
+                aAnswer.mBody =
+                    R"({"SecurityToken":"tok-1","SecurityTokenExpirationTime":"2099-01-01 00:00:00",)"
+                    R"("Email":"jan@example.com","UserName":"Jan","UserGuid":"U1","TenantName":"Demo",)"
+                    R"("TenantGuid":"T1","IntegrationOne":true,"Host":"127.0.0.1:)" +
+                    QByteArray::number(mCloud.Port()) + R"(/api","CorventHost":"https://127.0.0.1:)" +
+                    QByteArray::number(mCloud.Port()) + R"(/log/"})";
             else if (aRequest.mPath == "/api/integration")
                 aAnswer.mBody = kList;
             else
@@ -68,15 +69,14 @@ protected:
                 found.push_back(request);
         return found;
     }
-
 };
 
 TEST_F(WizardEndToEndTest, AddingAnApplicationStoresTheIntegrationInTheCloud) {
     WhenShown([this] {
         auto* application = dynamic_cast<TWizardStepApplicationFrame*>(mWizard->VisibleStepFrame());
         ASSERT_NE(application, nullptr);
-        QList<QListWidgetItem*> items =
-            application->ListView_Applications->findItems(QStringLiteral("Quayside Phone Book"), Qt::MatchExactly);
+        QList<QListWidgetItem*> items = application->ListView_Applications->findItems(
+            QStringLiteral("Quayside Phone Book"), Qt::MatchExactly);
         ASSERT_EQ(items.size(), 1);
         application->ListView_Applications->setCurrentItem(items.first());
         application->ListView_ApplicationsClick(items.first());
@@ -89,7 +89,8 @@ TEST_F(WizardEndToEndTest, AddingAnApplicationStoresTheIntegrationInTheCloud) {
         ASSERT_EQ(mWizard->Button_Next->text(), QStringLiteral("Finish"));
         mWizard->Button_Next->click();
     });
-    mCentral->ConfigurationFormOpenWizardFormRecognition(QString(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+    mCentral->ConfigurationFormOpenWizardFormRecognition(
+        QString(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
     EXPECT_EQ(mWizard->result(), QDialog::Accepted);
     // A preset without recognition of its own keeps its scripts with the unlinked ones.
     const auto changes = Changes();
@@ -118,7 +119,8 @@ TEST_F(WizardEndToEndTest, ConfiguringTheNotificationUpdatesTheIntegration) {
     const auto changes = Changes();
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].mMethod, "PUT");
-    EXPECT_TRUE(changes[0].mBody.contains(R"x("Header":"Call from $(Name)")x")) << changes[0].mBody.toStdString();
+    EXPECT_TRUE(changes[0].mBody.contains(R"x("Header":"Call from $(Name)")x"))
+        << changes[0].mBody.toStdString();
 }
 
 } // namespace

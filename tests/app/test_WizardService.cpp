@@ -41,11 +41,13 @@ public:
     void BringToFront() override { mCalls << QStringLiteral("BringToFront"); }
     void SecondTick() override {}
     void LanguageChanged() override {}
-    void DatasourceRequestDataResponse(const QString& aId, const QString& aFail, const TJsonValue* aResult) override {
+    void DatasourceRequestDataResponse(const QString& aId, const QString& aFail,
+                                       const TJsonValue* aResult) override {
         mAnswers << QStringLiteral("data ") + aId + QLatin1Char('|') + aFail + QLatin1Char('|') +
                         (aResult ? aResult->toText() : QStringLiteral("<none>"));
     }
-    void DatasourceRequestInfoResponse(const QString& aId, const QString& aFail, const TJsonValue* aResult) override {
+    void DatasourceRequestInfoResponse(const QString& aId, const QString& aFail,
+                                       const TJsonValue* aResult) override {
         mAnswers << QStringLiteral("info ") + aId + QLatin1Char('|') + aFail + QLatin1Char('|') +
                         (aResult ? aResult->toText() : QStringLiteral("<none>"));
     }
@@ -64,8 +66,9 @@ public:
 
 class TRecordingExecuter : public IScreenpopExecuterPort {
 public:
-    void PrepareScriptRecord(TVoxidra2014CommunicationReplicatorScriptRecord& aScript, const Settings& aRecognition,
-                             const Settings& aCall, const TVoxidra2014CommunicationReplicatorDatasourceFieldArray&) override {
+    void PrepareScriptRecord(TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
+                             const Settings& aRecognition, const Settings& aCall,
+                             const TVoxidra2014CommunicationReplicatorDatasourceFieldArray&) override {
         aScript.RecognitionFields = aRecognition;
         aScript.CallFields = aCall;
     }
@@ -105,7 +108,8 @@ public:
         mCalls << QStringLiteral("CreateScript");
         return mOk;
     }
-    bool CreateScript(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields, const Settings&) override {
+    bool CreateScript(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields,
+                      const Settings&) override {
         mCalls << QStringLiteral("CreateScript fields=") + QString::number(aFields.size());
         return mOk;
     }
@@ -129,9 +133,9 @@ public:
 QByteArray SignInResult(uint16_t aPort, bool aIntegrationOne) {
     return R"({"SecurityToken":"tok-1","SecurityTokenExpirationTime":"2099-01-01 00:00:00","Email":"jan@example.com",)"
            R"("UserName":"Jan","UserGuid":"U1","TenantName":"Demo","TenantGuid":"T1","IntegrationOne":)" +
-           QByteArray(aIntegrationOne ? "true" : "false") + R"(,"Host":"127.0.0.1:)" + QByteArray::number(aPort) +
-           R"(/api","CorventHost":"https://127.0.0.1:)" + QByteArray::number(aPort) +
-           R"(/log/","ApiSettings":"Region=eu"})";
+           QByteArray(aIntegrationOne ? "true" : "false") + R"(,"Host":"127.0.0.1:)" +
+           QByteArray::number(aPort) + R"(/api","CorventHost":"https://127.0.0.1:)" +
+           QByteArray::number(aPort) + R"(/log/","ApiSettings":"Region=eu"})";
 }
 
 const QByteArray kListWithDefaultScripts =
@@ -308,20 +312,31 @@ TEST_F(WizardServiceTest, PreviewBodiesAreWhatTheCloudExpects) {
         QByteArray body;
     };
     const Case cases[] = {
-        {[&] { central->RequestDatasourceDataFromCloud(QStringLiteral("Voze"), QStringLiteral("1"), key, 50); },
+        {[&] {
+             central->RequestDatasourceDataFromCloud(QStringLiteral("Voze"), QStringLiteral("1"), key, 50);
+         },
          "/api/datasourcedata",
          R"({"TenantGuid":"T1","UserGuid":"U1","DatasourceType":"Voze","DatasourceSettings":{"ApiKey":"k\/1"},"ReturnSize":50})"},
-        {[&] { central->RequestDatasourceDataFromCloud(QStringLiteral("Voze"), QStringLiteral("2"), key, 0); },
+        {[&] {
+             central->RequestDatasourceDataFromCloud(QStringLiteral("Voze"), QStringLiteral("2"), key, 0);
+         },
          "/api/datasourcedata",
          R"({"TenantGuid":"T1","UserGuid":"U1","DatasourceType":"Voze","DatasourceSettings":{"ApiKey":"k\/1"}})"},
         {[&] { central->RequestDatasourceDataFromCloud(QString(), QStringLiteral("3"), {}, 5); },
-         "/api/datasourcedata", R"({"TenantGuid":"T1","UserGuid":"U1","DatasourceSettings":{},"ReturnSize":5})"},
-        {[&] { central->RequestDatasourceInfoFromCloud(QStringLiteral("Voze"), QStringLiteral("4"), key,
-                                                       QStringLiteral("Tables")); },
+         "/api/datasourcedata",
+         R"({"TenantGuid":"T1","UserGuid":"U1","DatasourceSettings":{},"ReturnSize":5})"},
+        {[&] {
+             central->RequestDatasourceInfoFromCloud(QStringLiteral("Voze"), QStringLiteral("4"), key,
+                                                     QStringLiteral("Tables"));
+         },
          "/api/datasourceinfo",
          R"({"TenantGuid":"T1","UserGuid":"U1","DatasourceType":"Voze","DatasourceSettings":{"ApiKey":"k\/1"},"Info":"Tables"})"},
-        {[&] { central->RequestDatasourceInfoFromCloud(QStringLiteral("Voze"), QStringLiteral("5"), {}, QString()); },
-         "/api/datasourceinfo", R"({"TenantGuid":"T1","UserGuid":"U1","DatasourceType":"Voze","DatasourceSettings":{}})"},
+        {[&] {
+             central->RequestDatasourceInfoFromCloud(QStringLiteral("Voze"), QStringLiteral("5"), {},
+                                                     QString());
+         },
+         "/api/datasourceinfo",
+         R"({"TenantGuid":"T1","UserGuid":"U1","DatasourceType":"Voze","DatasourceSettings":{}})"},
     };
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(i);
@@ -334,14 +349,16 @@ TEST_F(WizardServiceTest, PreviewBodiesAreWhatTheCloudExpects) {
         EXPECT_EQ(sent[0].mBody, cases[i].body);
         EXPECT_EQ(sent[0].Header("Authorization"), "Bearer tok-1");
         // The fake cloud took the body: the answer carries no failure.
-        EXPECT_TRUE(mWizard->mAnswers[0].contains(QStringLiteral("||{"))) << mWizard->mAnswers[0].toStdString();
+        EXPECT_TRUE(mWizard->mAnswers[0].contains(QStringLiteral("||{")))
+            << mWizard->mAnswers[0].toStdString();
     }
 }
 
 TEST_F(WizardServiceTest, CloudAnswersReachTheWizardAsTheyCame) {
     auto central = SignedIn();
     // A wizard request on the cloud route, answered with the preview.
-    central->WizardFormDatasourceRequestData(QStringLiteral("Forth LIVE"), QStringLiteral("7"), {}, 50, false);
+    central->WizardFormDatasourceRequestData(QStringLiteral("Forth LIVE"), QStringLiteral("7"), {}, 50,
+                                             false);
     ASSERT_TRUE(WaitForAnswers(1));
     EXPECT_EQ(mWizard->mAnswers[0], QStringLiteral("data 7||") + QString::fromUtf8(FakeCloudPreviewAnswer()));
 
@@ -355,9 +372,11 @@ TEST_F(WizardServiceTest, CloudAnswersReachTheWizardAsTheyCame) {
     // A failure: the client's error text, no result.
     mPreviewAnswer.mStatus = 500;
     mPreviewAnswer.mBody = "{\"Exception\":\"Vendor down\"}";
-    central->WizardFormDatasourceRequestData(QStringLiteral("Forth LIVE"), QStringLiteral("9"), {}, 50, false);
+    central->WizardFormDatasourceRequestData(QStringLiteral("Forth LIVE"), QStringLiteral("9"), {}, 50,
+                                             false);
     ASSERT_TRUE(WaitForAnswers(3));
-    EXPECT_TRUE(mWizard->mAnswers[2].startsWith(QStringLiteral("data 9|"))) << mWizard->mAnswers[2].toStdString();
+    EXPECT_TRUE(mWizard->mAnswers[2].startsWith(QStringLiteral("data 9|")))
+        << mWizard->mAnswers[2].toStdString();
     EXPECT_TRUE(mWizard->mAnswers[2].endsWith(QStringLiteral("|<none>")));
     EXPECT_FALSE(mWizard->mAnswers[2].startsWith(QStringLiteral("data 9||")));
     EXPECT_TRUE(RequestsTo("/api/datasourceinfo").size() == 1u);
@@ -373,8 +392,9 @@ TEST_F(WizardServiceTest, EveryUnsentLocalRequestIsAnsweredAsWhatItAsked) {
     ASSERT_TRUE(WaitForAnswers(2));
     QCoreApplication::processEvents();
     const QString reason = QStringLiteral("Failed to send message to the Caller Lookup Service");
-    EXPECT_EQ(mWizard->mAnswers, (QStringList{QStringLiteral("data 11|") + reason + QStringLiteral("|<none>"),
-                                              QStringLiteral("info 12|") + reason + QStringLiteral("|<none>")}));
+    EXPECT_EQ(mWizard->mAnswers,
+              (QStringList{QStringLiteral("data 11|") + reason + QStringLiteral("|<none>"),
+                           QStringLiteral("info 12|") + reason + QStringLiteral("|<none>")}));
     // The session's own requests (the list, the cloud log) may come and go meanwhile.
     EXPECT_TRUE(RequestsTo("/api/datasourcedata").empty() && RequestsTo("/api/datasourceinfo").empty())
         << "local requests never go to the cloud";
@@ -391,19 +411,20 @@ TEST_F(WizardServiceTest, SummariesAndPagesComeFromThePool) {
 
 TEST_F(WizardServiceTest, OpeningTheWizardPreparesItOnceAndRefusesTypesWithoutTheirPage) {
     auto central = SignedIn();
-    central->ConfigurationFormOpenWizardFormRecognition(QString(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+    central->ConfigurationFormOpenWizardFormRecognition(
+        QString(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
     EXPECT_EQ(mWizard->mCalls, (QStringList{"CreateReplicator", "ShowModal"}));
 
     mWizard->mCalls.clear();
-    central->ConfigurationFormOpenWizardFormRecognition(QStringLiteral("R1"),
-                                                        eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts);
+    central->ConfigurationFormOpenWizardFormRecognition(
+        QStringLiteral("R1"), eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts);
     EXPECT_EQ(mWizard->mCalls, (QStringList{"UpdateReplicator R1", "ShowModal"}));
 
     // Already open: the error, the window to the front, and nothing prepared again.
     mWizard->mCalls.clear();
     mWizard->mOpen = true;
-    central->ConfigurationFormOpenWizardFormRecognition(QStringLiteral("R1"),
-                                                        eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+    central->ConfigurationFormOpenWizardFormRecognition(
+        QStringLiteral("R1"), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
     EXPECT_EQ(mWizard->mCalls, (QStringList{"BringToFront"}));
     EXPECT_EQ(mErrors, (QStringList{"The recognition wizard is already open"}));
 
@@ -411,15 +432,15 @@ TEST_F(WizardServiceTest, OpeningTheWizardPreparesItOnceAndRefusesTypesWithoutTh
     mWizard->mOpen = false;
     mWizard->mCalls.clear();
     mErrors.clear();
-    central->ConfigurationFormOpenWizardFormRecognition(QStringLiteral("R9"),
-                                                        eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+    central->ConfigurationFormOpenWizardFormRecognition(
+        QStringLiteral("R9"), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
     EXPECT_TRUE(mWizard->mCalls.isEmpty());
     ASSERT_EQ(mErrors.size(), 1);
     EXPECT_EQ(mErrors[0], QStringLiteral("Unknown data source type \"FutureCRM\""));
     // Its scripts can still be changed: that never touches the data source.
     mErrors.clear();
-    central->ConfigurationFormOpenWizardFormRecognition(QStringLiteral("R9"),
-                                                        eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts);
+    central->ConfigurationFormOpenWizardFormRecognition(
+        QStringLiteral("R9"), eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts);
     EXPECT_EQ(mWizard->mCalls, (QStringList{"UpdateReplicator R9", "ShowModal"}));
     EXPECT_TRUE(mErrors.isEmpty());
 }
@@ -468,7 +489,8 @@ TEST_F(WizardServiceTest, AFinishedWizardIsStoredWhereItBelongs) {
                 names << (script.member(u"Name") ? script.member(u"Name")->text() : QString());
         EXPECT_EQ(names, c.scriptsSent);
         if (c.type == u"none") {
-            EXPECT_EQ(settings->member(u"IntegrationGuid") ? settings->member(u"IntegrationGuid")->text() : QString(),
+            EXPECT_EQ(settings->member(u"IntegrationGuid") ? settings->member(u"IntegrationGuid")->text()
+                                                           : QString(),
                       QStringLiteral("DefaultScripts"));
         }
     }
@@ -518,7 +540,8 @@ TEST_F(WizardServiceTest, ScriptsOfTheConfigurationWindowGoThroughTheScriptWizar
     EXPECT_TRUE(changes().empty());
 }
 
-TVoxidra2014CommunicationReplicatorScriptRecord Script(TVoxidra2014CommunicationReplicatorScriptTypeEnum aType) {
+TVoxidra2014CommunicationReplicatorScriptRecord
+Script(TVoxidra2014CommunicationReplicatorScriptTypeEnum aType) {
     TVoxidra2014CommunicationReplicatorScriptRecord script;
     script.ScriptType = aType;
     return script;
@@ -540,8 +563,9 @@ TEST_F(WizardServiceTest, ATestAsksOnlyTheCallFieldsTheScriptUses) {
     program.ApplicationArguments = QStringLiteral("--call #(CallRecordingId) --device #(Device name)");
     auto plain = Script(eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage);
     plain.WebPage = QStringLiteral("https://crm.example/$(Name)");
-    const std::vector<E> all = {eTestCallFieldCallerNumber, eTestCallFieldCallerName,  eTestCallFieldDeviceNumber,
-                                eTestCallFieldDeviceName,   eTestCallFieldDdiNumber,   eTestCallFieldDdiName,
+    const std::vector<E> all = {eTestCallFieldCallerNumber,   eTestCallFieldCallerName,
+                                eTestCallFieldDeviceNumber,   eTestCallFieldDeviceName,
+                                eTestCallFieldDdiNumber,      eTestCallFieldDdiName,
                                 eTestCallFieldCallRecordingId};
     const Case cases[] = {
         {"keystroke token in other letter case", keystrokes, {eTestCallFieldCallerName}},
@@ -675,9 +699,9 @@ TEST_F(WizardServiceTest, OnlyTheBrowserScriptSiteGetsTheSignedAddress) {
         EXPECT_TRUE(central->WizardFormTestScript(script, {}));
         ASSERT_EQ(mExecuter->mRun.size(), 1u);
         EXPECT_EQ(RequestsTo("/api/AddHashToBrowserScriptUrl").size(), c.signedAddress ? 1u : 0u);
-        EXPECT_EQ(mExecuter->mRun[0].WebPage,
-                  c.signedAddress ? QString::fromLatin1(c.address) + QStringLiteral("#signed")
-                                  : QString::fromLatin1(c.address));
+        EXPECT_EQ(mExecuter->mRun[0].WebPage, c.signedAddress
+                                                  ? QString::fromLatin1(c.address) + QStringLiteral("#signed")
+                                                  : QString::fromLatin1(c.address));
     }
 }
 

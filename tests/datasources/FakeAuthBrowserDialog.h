@@ -68,7 +68,8 @@ private:
 class TFakeAuthBrowserInstalled {
 public:
     explicit TFakeAuthBrowserInstalled(TFakeAuthBrowserScript& aScript) {
-        SetAuthBrowserDialogFactory([&aScript](QWidget*) { return std::make_unique<TFakeAuthBrowserDialog>(aScript); });
+        SetAuthBrowserDialogFactory(
+            [&aScript](QWidget*) { return std::make_unique<TFakeAuthBrowserDialog>(aScript); });
     }
     ~TFakeAuthBrowserInstalled() { SetAuthBrowserDialogFactory({}); }
 };

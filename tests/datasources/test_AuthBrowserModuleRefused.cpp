@@ -20,8 +20,14 @@ TEST(AuthBrowserModule, ARefusedModuleGivesAMessageAndNoRedirect) {
     ASSERT_TRUE(form);
     int reported = 0;
     form->SetCaption(QStringLiteral("Sign-in"));
-    form->SetRedirectTest([&](const QString&) { ++reported; return true; });
-    form->SetOnAfterRedirect([&](QObject*, const QString&, bool& aClose) { ++reported; aClose = true; });
+    form->SetRedirectTest([&](const QString&) {
+        ++reported;
+        return true;
+    });
+    form->SetOnAfterRedirect([&](QObject*, const QString&, bool& aClose) {
+        ++reported;
+        aClose = true;
+    });
 
     const auto shownBy = [](IAuthBrowserDialog& aForm) {
         QString shown;
@@ -45,8 +51,9 @@ TEST(AuthBrowserModule, ARefusedModuleGivesAMessageAndNoRedirect) {
     translator.SetLanguageId(TVoxidraConfiguration2014Translator::kLanguageDutch);
     std::unique_ptr<IAuthBrowserDialog> dutch =
         CreateAuthBrowserDialog(nullptr, [&](const QString& aText) { return translator.Translate(aText); });
-    EXPECT_EQ(shownBy(*dutch), QStringLiteral("Het aanmeldvenster kan niet worden geopend: het browseronderdeel van het "
-                                              "programma ontbreekt of is beschadigd. Installeer het programma opnieuw "
-                                              "om dit te herstellen."));
+    EXPECT_EQ(shownBy(*dutch),
+              QStringLiteral("Het aanmeldvenster kan niet worden geopend: het browseronderdeel van het "
+                             "programma ontbreekt of is beschadigd. Installeer het programma opnieuw "
+                             "om dit te herstellen."));
     SetAcceptedSignerNames(DefaultAcceptedSignerNames());
 }

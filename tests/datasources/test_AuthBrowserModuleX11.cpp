@@ -16,7 +16,8 @@ TEST(AuthBrowserModuleX11, TheModuleLoadedLateShowsTheBrowserAndReportsTheRedire
     std::unique_ptr<IAuthBrowserDialog> form = CreateAuthBrowserDialog(nullptr);
     ASSERT_TRUE(form);
     QStringList reported;
-    form->SetRedirectTest([&](const QString& aURL) { return aURL.startsWith(QStringLiteral("http://127.0.0.1:9/webapi/")); });
+    form->SetRedirectTest(
+        [&](const QString& aURL) { return aURL.startsWith(QStringLiteral("http://127.0.0.1:9/webapi/")); });
     form->SetOnAfterRedirect([&](QObject*, const QString& aURL, bool& aClose) {
         reported << aURL;
         aClose = aURL == redirect;

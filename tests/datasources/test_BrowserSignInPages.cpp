@@ -2,8 +2,8 @@
 // Bullhorn), made through the pool as the wizard makes them. The window is a stand-in that plays
 // addresses; the token endpoints are the fake vendor on loopback.
 
-#include "SettingsText.h"
 #include "FakeAuthBrowserDialog.h"
+#include "SettingsText.h"
 
 #include "Unit_VoxidraConfiguration2014DatasourcePool.h"
 #include "Unit_WizardStepDataSourceSettingsBrowserSignInFrame.h"
@@ -38,19 +38,22 @@ class BrowserSignInPages : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         InitHttps();
-        sVendor = new TFakeOAuthServer({QStringLiteral("accounts.zoho.com"), QStringLiteral("accounts.zoho.eu")});
+        sVendor =
+            new TFakeOAuthServer({QStringLiteral("accounts.zoho.com"), QStringLiteral("accounts.zoho.eu")});
         ASSERT_TRUE(sVendor->Start());
         SetHttpsExtraCaFile(sVendor->CaFile());
         SetVendorHttpConnectTo({sVendor->ConnectTo(QStringLiteral("accounts.zoho.com")),
                                 sVendor->ConnectTo(QStringLiteral("accounts.zoho.eu"))});
         SetOAuthRelayHost(kRelay);
-        SetVendorHostOverrides({{QStringLiteral("VoxidraWebSite"), kWebSite},
-                                {QStringLiteral("InfusionSoftAccounts"), QStringLiteral("accounts.infusionsoft.example")},
-                                {QStringLiteral("InfusionSoftApi"), sVendor->Host()},
-                                {QStringLiteral("OutreachApi"), sVendor->Host()},
-                                {QStringLiteral("BullhornAuth"), sVendor->Host()}});
+        SetVendorHostOverrides(
+            {{QStringLiteral("VoxidraWebSite"), kWebSite},
+             {QStringLiteral("InfusionSoftAccounts"), QStringLiteral("accounts.infusionsoft.example")},
+             {QStringLiteral("InfusionSoftApi"), sVendor->Host()},
+             {QStringLiteral("OutreachApi"), sVendor->Host()},
+             {QStringLiteral("BullhornAuth"), sVendor->Host()}});
         for (const char* vendor : {"InfusionSoft", "Outreach", "ZohoDesk", "Bullhorn"}) {
-            SetBuildSecret(QString::fromLatin1(vendor) + QStringLiteral(".ClientId"), QString::fromLatin1(vendor) + QStringLiteral("-id"));
+            SetBuildSecret(QString::fromLatin1(vendor) + QStringLiteral(".ClientId"),
+                           QString::fromLatin1(vendor) + QStringLiteral("-id"));
             SetBuildSecret(QString::fromLatin1(vendor) + QStringLiteral(".ClientSecret"),
                            QString::fromLatin1(vendor) + QStringLiteral("-secret/+"));
         }
@@ -67,9 +70,8 @@ protected:
         mPage.reset(static_cast<TWizardStepDataSourceSettingsBrowserSignInFrame*>(
             mPool.CreateWizardStepFrame(QString::fromLatin1(aIdentifier), nullptr)));
         ASSERT_TRUE(mPage) << aIdentifier;
-        mPage->SetOnCommandNext([this](QObject*, bool) {
-            mNextSettings << SettingsText(mPage->DatasourceSettings());
-        });
+        mPage->SetOnCommandNext(
+            [this](QObject*, bool) { mNextSettings << SettingsText(mPage->DatasourceSettings()); });
         mPage->SetOnStateChanged([this](QObject*) { ++mStateChanges; });
         mPage->Initialize();
         mPage->ApplyStaticLanguage();
@@ -110,30 +112,67 @@ struct RedirectCase {
 TEST_F(BrowserSignInPages, OnlyTheRedirectThatEndsTheSignInGivesItsCode) {
     const RedirectCase cases[] = {
         {"Infusionsoft",
-         {"https://accounts.infusionsoft.example/app/login", "https://www.voxidra.example/webapi/oauth2?code=c1&scope=full%7Cacme.example"},
-         "c1", true, "the redirect to the service's web site"},
-        {"Infusionsoft", {"https://www.voxidra.example/webapi/oauth2?scope=full%7Cacme.example&code=c2"}, "c2", true,
+         {"https://accounts.infusionsoft.example/app/login",
+          "https://www.voxidra.example/webapi/oauth2?code=c1&scope=full%7Cacme.example"},
+         "c1",
+         true,
+         "the redirect to the service's web site"},
+        {"Infusionsoft",
+         {"https://www.voxidra.example/webapi/oauth2?scope=full%7Cacme.example&code=c2"},
+         "c2",
+         true,
          "InfusionSoft's code after another parameter"},
-        {"Infusionsoft", {"https://www.voxidra.example/webapi/oauth2?code=a%26b%3D&scope=full%7Cacme.example"},
-         "a%26b%3D", true, "an encoded \"&\" that cut the code (decoded before splitting)"},
-        {"Infusionsoft", {"https://accounts.infusionsoft.example/app/oauth/authorize?code=evil&scope=full%7Cacme.example"},
-         nullptr, false, "a code on a vendor page that is not the redirect"},
-        {"Infusionsoft", {"https://www.voxidra.example.evil.example/webapi/oauth2?code=evil&scope=full%7Cacme.example"},
-         nullptr, false, "a host that only begins like the redirect's"},
-        {"Outreach", {"https://relay.voxidra.example/webapi/oauth2?code=o1&state=x"}, "o1", true, "the relay redirect"},
-        {"Outreach", {"https://relay.voxidra.example/webapi/oauth2?state=x&code=o2"}, nullptr, false,
+        {"Infusionsoft",
+         {"https://www.voxidra.example/webapi/oauth2?code=a%26b%3D&scope=full%7Cacme.example"},
+         "a%26b%3D",
+         true,
+         "an encoded \"&\" that cut the code (decoded before splitting)"},
+        {"Infusionsoft",
+         {"https://accounts.infusionsoft.example/app/oauth/authorize?code=evil&scope=full%7Cacme.example"},
+         nullptr,
+         false,
+         "a code on a vendor page that is not the redirect"},
+        {"Infusionsoft",
+         {"https://www.voxidra.example.evil.example/webapi/oauth2?code=evil&scope=full%7Cacme.example"},
+         nullptr,
+         false,
+         "a host that only begins like the redirect's"},
+        {"Outreach",
+         {"https://relay.voxidra.example/webapi/oauth2?code=o1&state=x"},
+         "o1",
+         true,
+         "the relay redirect"},
+        {"Outreach",
+         {"https://relay.voxidra.example/webapi/oauth2?state=x&code=o2"},
+         nullptr,
+         false,
          "\"&code=\" taken where only \"?code=\" counts"},
         {"ZohoDesk",
-         {"https://accounts.zoho.com/signin", "https://relay.voxidra.example/webapi/oauth2?code=1000.ab.cd&location=us"},
-         "1000.ab.cd", true, "the relay redirect with a code of dots"},
-        {"ZohoDesk", {"https://relay.voxidra.example/webapi/oauth2?location=us&code=z2"}, nullptr, false,
+         {"https://accounts.zoho.com/signin",
+          "https://relay.voxidra.example/webapi/oauth2?code=1000.ab.cd&location=us"},
+         "1000.ab.cd",
+         true,
+         "the relay redirect with a code of dots"},
+        {"ZohoDesk",
+         {"https://relay.voxidra.example/webapi/oauth2?location=us&code=z2"},
+         nullptr,
+         false,
          "\"&code=\" taken where only \"?code=\" counts"},
-        {"Bullhorn", {"https://app.bullhorn.example/login", "https://registered.example/cb?code=b1&state={STATE}"}, "b1", true,
+        {"Bullhorn",
+         {"https://app.bullhorn.example/login", "https://registered.example/cb?code=b1&state={STATE}"},
+         "b1",
+         true,
          "the registered redirect bringing the state back"},
-        {"Bullhorn", {"https://registered.example/cb?code=b2&state=client2020FORGED"}, nullptr, false,
+        {"Bullhorn",
+         {"https://registered.example/cb?code=b2&state=client2020FORGED"},
+         nullptr,
+         false,
          "a redirect with another state"},
         {"Bullhorn", {"https://registered.example/cb?code=b3"}, nullptr, false, "a redirect without a state"},
-        {"Bullhorn", {"https://registered.example/cb?state={STATE}&code=b4"}, nullptr, false,
+        {"Bullhorn",
+         {"https://registered.example/cb?state={STATE}&code=b4"},
+         nullptr,
+         false,
          "\"&code=\" taken where only \"?code=\" counts"},
     };
     for (const RedirectCase& c : cases) {
@@ -154,7 +193,8 @@ TEST_F(BrowserSignInPages, OnlyTheRedirectThatEndsTheSignInGivesItsCode) {
         const auto requests = TokenRequests();
         if (!c.mCode) {
             EXPECT_TRUE(requests.empty());
-            EXPECT_EQ(mPage->StateText(), QStringLiteral("Unable to connect. Please check your username/password"));
+            EXPECT_EQ(mPage->StateText(),
+                      QStringLiteral("Unable to connect. Please check your username/password"));
             EXPECT_TRUE(mNextSettings.isEmpty());
             continue;
         }
@@ -172,8 +212,9 @@ TEST_F(BrowserSignInPages, RedirectAddressesAreRefusedSoTheCodeStaysHere) {
             QStringLiteral("https://relay.voxidra.example/webapi/oauth2?state=x&code=late"),
             QStringLiteral("https://relay.voxidra.example/webapi/oauth2?code=o1")});
     // Both redirect addresses are held back from the relay, the unrecognised one too.
-    EXPECT_EQ(mScript.mRefused, QStringList({QStringLiteral("https://relay.voxidra.example/webapi/oauth2?state=x&code=late"),
-                                             QStringLiteral("https://relay.voxidra.example/webapi/oauth2?code=o1")}));
+    EXPECT_EQ(mScript.mRefused,
+              QStringList({QStringLiteral("https://relay.voxidra.example/webapi/oauth2?state=x&code=late"),
+                           QStringLiteral("https://relay.voxidra.example/webapi/oauth2?code=o1")}));
 }
 
 struct RequestCase {
@@ -193,14 +234,17 @@ TEST_F(BrowserSignInPages, EachVendorGetsItsAddressesAndTokenRequest) {
          "&redirect_uri=https%3A%2F%2Fwww.voxidra.example%2Fwebapi%2Foauth2&scope=full&response_type=code",
          "/token",
          "client_id=InfusionSoft-id&client_secret=InfusionSoft-secret%2F%2B"
-         "&redirect_uri=https%3A%2F%2Fwww.voxidra.example%2Fwebapi%2Foauth2&grant_type=authorization_code&code=c%2F1",
-         "Domain=acme.example;RefreshToken=R;AccessToken=A", "Domain=acme.example;RefreshToken=R;AccessToken="},
+         "&redirect_uri=https%3A%2F%2Fwww.voxidra.example%2Fwebapi%2Foauth2&grant_type=authorization_code&"
+         "code=c%2F1",
+         "Domain=acme.example;RefreshToken=R;AccessToken=A",
+         "Domain=acme.example;RefreshToken=R;AccessToken="},
         {"Outreach", "https://relay.voxidra.example/webapi/oauth2?code=o1",
          "https://{API}/oauth/authorize?scope=prospects.read&client_id=Outreach-id&response_type=code"
          "&redirect_uri=https%3A%2F%2Frelay.voxidra.example%2Fwebapi%2Foauth2",
          "/oauth/token",
          "client_id=Outreach-id&client_secret=Outreach-secret%2F%2B"
-         "&redirect_uri=https%3A%2F%2Frelay.voxidra.example%2Fwebapi%2Foauth2&grant_type=authorization_code&code=o1",
+         "&redirect_uri=https%3A%2F%2Frelay.voxidra.example%2Fwebapi%2Foauth2&grant_type=authorization_code&"
+         "code=o1",
          "AccessToken={TOKEN};RefreshToken=R;Domain=acme", "AccessToken={TOKEN};RefreshToken=R;Domain=acme"},
         {"ZohoDesk", "https://relay.voxidra.example/webapi/oauth2?code=1000.z",
          "https://accounts.zoho.com/oauth/v2/auth?client_id=ZohoDesk-id"
@@ -211,22 +255,25 @@ TEST_F(BrowserSignInPages, EachVendorGetsItsAddressesAndTokenRequest) {
          "&redirect_uri=https%3A%2F%2Frelay.voxidra.example%2Fwebapi%2Foauth2",
          "Domain=.com;AccessToken=A;RefreshToken=R", "Domain=.com;AccessToken=;RefreshToken=R"},
         {"Bullhorn", "https://registered.example/cb?code=b%2B1&state={STATE}",
-         "https://{API}/oauth/authorize?client_id=Bullhorn-id&response_type=code&state={STATE}", "/oauth/token",
+         "https://{API}/oauth/authorize?client_id=Bullhorn-id&response_type=code&state={STATE}",
+         "/oauth/token",
          "grant_type=authorization_code&code=b%2B1&client_id=Bullhorn-id&client_secret=Bullhorn-secret%2F%2B",
          "RefreshToken=R;AccessToken=A", "RefreshToken=R;AccessToken="},
     };
     // An Outreach token carrying its domain, as a JWT.
-    const QString outreachToken = QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") +
-                                  QString::fromLatin1(QByteArray("{\"bento\":\"acme\",\"x\":1}")
-                                                          .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) +
-                                  QStringLiteral(".c2ln");
+    const QString outreachToken =
+        QStringLiteral("eyJhbGciOiJIUzI1NiJ9.") +
+        QString::fromLatin1(QByteArray("{\"bento\":\"acme\",\"x\":1}")
+                                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals)) +
+        QStringLiteral(".c2ln");
     for (const RequestCase& c : cases) {
         SCOPED_TRACE(c.mType);
         sVendor->Server().ClearRequests();
         mNextSettings.clear();
         const bool outreach = QByteArray(c.mType) == "Outreach";
         const QString access = outreach ? outreachToken : QStringLiteral("A");
-        sVendor->SetTokenAnswer(c.mTokenPath, "{\"access_token\":\"" + access.toLatin1() + "\",\"refresh_token\":\"R\"}");
+        sVendor->SetTokenAnswer(c.mTokenPath,
+                                "{\"access_token\":\"" + access.toLatin1() + "\",\"refresh_token\":\"R\"}");
         Open(c.mType);
         SignIn({QString::fromLatin1(c.mRedirect)});
         const QString state = QueryParameterValue(mScript.mOpenedUrl, QStringLiteral("state"));
@@ -237,8 +284,9 @@ TEST_F(BrowserSignInPages, EachVendorGetsItsAddressesAndTokenRequest) {
                 .replace(QLatin1String("{TOKEN}"), outreachToken);
         };
         EXPECT_EQ(mScript.mOpenedUrl, expand(c.mAuthorization));
-        EXPECT_EQ(mScript.mCaption, QString::fromLatin1(c.mType == QByteArray("Infusionsoft") ? "InfusionSoft" : c.mType) +
-                                        QStringLiteral(" authorization"));
+        EXPECT_EQ(mScript.mCaption,
+                  QString::fromLatin1(c.mType == QByteArray("Infusionsoft") ? "InfusionSoft" : c.mType) +
+                      QStringLiteral(" authorization"));
         const auto requests = TokenRequests();
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0].mMethod, "POST");
@@ -246,8 +294,9 @@ TEST_F(BrowserSignInPages, EachVendorGetsItsAddressesAndTokenRequest) {
         EXPECT_TRUE(requests[0].mQuery.isEmpty()) << "nothing of the exchange belongs in the address";
         EXPECT_EQ(requests[0].Header("Content-Type"), "application/x-www-form-urlencoded");
         EXPECT_EQ(requests[0].mBody, expand(c.mBody).toLatin1());
-        EXPECT_EQ(mPage->StateText(), QString::fromLatin1(c.mType == QByteArray("Infusionsoft") ? "InfusionSoft" : c.mType) +
-                                          QStringLiteral(" connection token received succesfully"));
+        EXPECT_EQ(mPage->StateText(),
+                  QString::fromLatin1(c.mType == QByteArray("Infusionsoft") ? "InfusionSoft" : c.mType) +
+                      QStringLiteral(" connection token received succesfully"));
         ASSERT_EQ(mNextSettings.size(), 1) << "the page moves the wizard on by itself";
         EXPECT_EQ(mNextSettings[0], expand(c.mSettingsAtNext));
         EXPECT_EQ(SettingsText(mPage->DatasourceSettings()), expand(c.mSettingsAfter));
@@ -282,7 +331,8 @@ TEST_F(BrowserSignInPages, AFailedExchangeOrAClosedWindowLeavesThePageNotReady) 
         sVendor->SetTokenAnswer("/oauth/token", c.mBody, c.mStatus);
         Open("Bullhorn");
         SignIn({QStringLiteral("https://registered.example/cb?code=b1&state={STATE}")});
-        EXPECT_EQ(mPage->StateText(), QStringLiteral("Unable to connect. Please check your username/password"));
+        EXPECT_EQ(mPage->StateText(),
+                  QStringLiteral("Unable to connect. Please check your username/password"));
         EXPECT_TRUE(mNextSettings.isEmpty());
     }
     Open("Bullhorn");
@@ -301,7 +351,8 @@ TEST_F(BrowserSignInPages, BullhornSendsANewStateEachTimeAndShowsItsInformationL
     EXPECT_TRUE(first.startsWith(QLatin1String("client2020")));
     EXPECT_NE(first, second);
     EXPECT_TRUE(mScript.mOpenedUrl.endsWith(QStringLiteral("&state=") + second));
-    EXPECT_EQ(mScript.mMessage, QStringLiteral("This window will close automatically when a token has been received"));
+    EXPECT_EQ(mScript.mMessage,
+              QStringLiteral("This window will close automatically when a token has been received"));
 }
 
 TEST_F(BrowserSignInPages, ZohoDeskSignsInAtTheChosenRegion) {
@@ -315,7 +366,8 @@ TEST_F(BrowserSignInPages, ZohoDeskSignsInAtTheChosenRegion) {
     const auto requests = TokenRequests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].Header("Host"), "accounts.zoho.eu");
-    EXPECT_EQ(SettingsText(mPage->DatasourceSettings()), QStringLiteral("Domain=.eu;AccessToken=;RefreshToken=R"));
+    EXPECT_EQ(SettingsText(mPage->DatasourceSettings()),
+              QStringLiteral("Domain=.eu;AccessToken=;RefreshToken=R"));
     domain->setCurrentIndex(0);
     EXPECT_FALSE(mPage->ReadyToProceed()) << "tokens of the European region stored under \".com\"";
 }
@@ -371,8 +423,10 @@ TEST_F(BrowserSignInPages, APageLeftOrClosedDuringTheExchangeDropsIt) {
 }
 
 TEST_F(BrowserSignInPages, ABuildWithoutTheVendorsApplicationSaysSoAndOpensNothing) {
-    const std::pair<const char*, const char*> types[] = {
-        {"Infusionsoft", "InfusionSoft"}, {"Outreach", "Outreach"}, {"ZohoDesk", "ZohoDesk"}, {"Bullhorn", "Bullhorn"}};
+    const std::pair<const char*, const char*> types[] = {{"Infusionsoft", "InfusionSoft"},
+                                                         {"Outreach", "Outreach"},
+                                                         {"ZohoDesk", "ZohoDesk"},
+                                                         {"Bullhorn", "Bullhorn"}};
     for (const auto& [type, vendor] : types) {
         SCOPED_TRACE(type);
         const QString name = QString::fromLatin1(vendor) + QStringLiteral(".ClientSecret");
@@ -390,7 +444,8 @@ TEST_F(BrowserSignInPages, ABuildWithoutTheVendorsApplicationSaysSoAndOpensNothi
 TEST(OutreachDomain, IsReadFromTheAccessToken) {
     auto base64 = [](const QByteArray& aText) { return QString::fromLatin1(aText.toBase64()); };
     auto base64url = [](const QByteArray& aText) {
-        return QString::fromLatin1(aText.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        return QString::fromLatin1(
+            aText.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
     };
     struct Case {
         QString mToken;

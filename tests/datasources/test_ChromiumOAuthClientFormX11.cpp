@@ -19,8 +19,8 @@
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QLineEdit>
-#include <QTcpServer>
 #include <QProcess>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,16 +53,19 @@ private:
         aSocket->readAll();
         const QByteArray target = request.split(' ').value(1);
         mPaths << QString::fromLatin1(target.split('?').value(0));
-        const QByteArray redirect = Base().toLatin1() + "/webapi/oauth2?code=c0de%26x%3D1&scope=full%7Cacme.example";
+        const QByteArray redirect =
+            Base().toLatin1() + "/webapi/oauth2?code=c0de%26x%3D1&scope=full%7Cacme.example";
         QByteArray answer;
         if (target.startsWith("/oauth/authorize"))
             answer = "HTTP/1.1 302 Found\r\nLocation: " + redirect + "\r\nContent-Length: 0\r\n";
         else if (target.startsWith("/login")) {
-            const QByteArray page = "<html><body><script>location.href = '" + redirect + "';</script></body></html>";
+            const QByteArray page =
+                "<html><body><script>location.href = '" + redirect + "';</script></body></html>";
             answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
                      QByteArray::number(page.size()) + "\r\n\r\n" + page;
         } else
-            answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 27\r\n\r\n<html>redirect page</html>\n";
+            answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 27\r\n\r\n<html>redirect "
+                     "page</html>\n";
         if (!answer.contains("\r\n\r\n"))
             answer += "\r\n";
         aSocket->write(answer);
@@ -85,10 +88,10 @@ bool TrustInBrowser(const QString& aCaFile, const QString& aHome) {
     if (QProcess::execute(QStringLiteral("certutil"), {QStringLiteral("-N"), QStringLiteral("-d"), db,
                                                        QStringLiteral("--empty-password")}) != 0)
         return false;
-    return QProcess::execute(QStringLiteral("certutil"), {QStringLiteral("-A"), QStringLiteral("-d"), db,
-                                                          QStringLiteral("-n"), QStringLiteral("vox-test-ca"),
-                                                          QStringLiteral("-t"), QStringLiteral("C,,"),
-                                                          QStringLiteral("-i"), aCaFile}) == 0;
+    return QProcess::execute(QStringLiteral("certutil"),
+                             {QStringLiteral("-A"), QStringLiteral("-d"), db, QStringLiteral("-n"),
+                              QStringLiteral("vox-test-ca"), QStringLiteral("-t"), QStringLiteral("C,,"),
+                              QStringLiteral("-i"), aCaFile}) == 0;
 }
 
 // The fake vendor on https, and a home folder whose browser trusts its CA; set before the first test
@@ -149,7 +152,8 @@ TEST_F(ChromiumOAuthClientFormX11, TheRedirectWithACodeEndsTheWindowWithoutBeing
         QStringList reported;
         form.SetOnAfterRedirect([&](QObject*, const QString& aURL, bool& aClose) {
             reported << aURL;
-            aClose = IsRedirectAddress(aURL, redirect) && !QueryParameterValue(aURL, QStringLiteral("code")).isEmpty();
+            aClose = IsRedirectAddress(aURL, redirect) &&
+                     !QueryParameterValue(aURL, QStringLiteral("code")).isEmpty();
         });
         // The navigation to the redirect address ends with a finished load: a failed one when it was
         // refused, a good one only after its server has answered. Waiting for it shows whether the code
@@ -197,7 +201,8 @@ TEST_F(ChromiumOAuthClientFormX11, InfusionSoftSignsInThroughTheRealBrowser) {
     SetBuildSecret(QStringLiteral("InfusionSoft.ClientSecret"), QStringLiteral("is-secret"));
     // The vendor's authorisation page sends the browser on to the service's web site with the code.
     TFakeCloudAnswer redirect = FakeAnswer(302);
-    redirect.mExtraHeaders = {{"Location", "https://www.voxidra.example/webapi/oauth2?code=c0de%2F1&scope=full%7Cacme.example"}};
+    redirect.mExtraHeaders = {
+        {"Location", "https://www.voxidra.example/webapi/oauth2?code=c0de%2F1&scope=full%7Cacme.example"}};
     vendor.Server().SetAnswer("/app/oauth/authorize", redirect);
     vendor.SetTokenAnswer("/token", "{\"access_token\":\"A\",\"refresh_token\":\"R\"}");
 
@@ -225,7 +230,8 @@ TEST_F(ChromiumOAuthClientFormX11, InfusionSoftSignsInThroughTheRealBrowser) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_TRUE(requests[0].mBody.endsWith("&code=c0de%2F1")) << requests[0].mBody.toStdString();
     ASSERT_EQ(atNext.size(), 1);
-    EXPECT_EQ(SettingsText(page->DatasourceSettings()), QStringLiteral("Domain=acme.example;RefreshToken=R;AccessToken="));
+    EXPECT_EQ(SettingsText(page->DatasourceSettings()),
+              QStringLiteral("Domain=acme.example;RefreshToken=R;AccessToken="));
     SetVendorHostOverrides({});
 }
 

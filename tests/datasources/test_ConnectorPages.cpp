@@ -34,8 +34,8 @@ Settings Bag(std::initializer_list<std::pair<const char*, const char*>> aValues)
 QString Text(const Settings& aSettings) {
     QStringList members;
     for (const auto& setting : aSettings)
-        members << QLatin1Char('"') + setting.Identifier + QStringLiteral("\":\"") + VariantValueToText(setting.Value) +
-                       QLatin1Char('"');
+        members << QLatin1Char('"') + setting.Identifier + QStringLiteral("\":\"") +
+                       VariantValueToText(setting.Value) + QLatin1Char('"');
     return QLatin1Char('{') + members.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
@@ -50,12 +50,12 @@ protected:
             return aText == u"Domain" ? QStringLiteral("Domein") : aText;
         });
         mPage->SetOnStateChanged([this](QObject*) { ++mStateChanges; });
-        mPage->SetOnDatasourceRequestData([this](QObject*, const QString&, const QString&, const Settings& aSettings,
+        mPage->SetOnDatasourceRequestData([this](QObject*, const QString&, const QString&,
+                                                 const Settings& aSettings,
                                                  int32_t) { mRequests << Text(aSettings); });
         mPage->SetOnDatasourceRequestInfo(
-            [this](QObject*, const QString&, const QString&, const Settings& aSettings, const QString& aInfo) {
-                mRequests << aInfo + QLatin1Char(' ') + Text(aSettings);
-            });
+            [this](QObject*, const QString&, const QString&, const Settings& aSettings,
+                   const QString& aInfo) { mRequests << aInfo + QLatin1Char(' ') + Text(aSettings); });
         mPage->Initialize();
     }
     template <class T>
@@ -95,7 +95,10 @@ TEST_F(PageFixture, CredentialPagesWriteTheirSettingsInOrderAndNeedEveryRequired
     };
     const Case cases[] = {
         {"AssistPlanner",
-         {{"Edit_ClientId", "id"}, {"Edit_ClientSecret", " s "}, {"Edit_TokenDomain", "t.example"}, {"Edit_ApiDomain", " "}},
+         {{"Edit_ClientId", "id"},
+          {"Edit_ClientSecret", " s "},
+          {"Edit_TokenDomain", "t.example"},
+          {"Edit_ApiDomain", " "}},
          R"({"ClientID":"id","ClientSecret":" s ","TokenDomain":"t.example","ApiDomain":" "})",
          {"Edit_ClientId", "Edit_ClientSecret", "Edit_TokenDomain", "Edit_ApiDomain"},
          {"Edit_ClientSecret"},
@@ -212,10 +215,13 @@ TEST_F(PageFixture, KinabaseListsTheCollectionsItIsGiven) {
 
     button->click();
     ASSERT_EQ(mRequests.size(), 1);
-    EXPECT_EQ(mRequests[0], QStringLiteral(R"(Collections {"AppID":"app","Secret":"sec","SelectedCollection":""})"));
+    EXPECT_EQ(mRequests[0],
+              QStringLiteral(R"(Collections {"AppID":"app","Secret":"sec","SelectedCollection":""})"));
     const int before = mStateChanges;
-    AnswerInfo(QString(), R"({"Result":[{"Slug":"people","Caption":"People"},{"Slug":"deals","Caption":"Deals","Count":0},)"
-                          R"({"Slug":"firms","Caption":"Firms","Count":1200}]})");
+    AnswerInfo(
+        QString(),
+        R"({"Result":[{"Slug":"people","Caption":"People"},{"Slug":"deals","Caption":"Deals","Count":0},)"
+        R"({"Slug":"firms","Caption":"Firms","Count":1200}]})");
     QStringList items;
     for (int i = 0; i < list->count(); ++i)
         items << list->itemText(i);
@@ -279,8 +285,9 @@ TEST_F(PageFixture, TheOfficeManagerDetectsItsPhoneFields) {
             EXPECT_EQ(mPage->StateText(), c.failReason);
         }
     }
-    EXPECT_EQ(Text(mPage->DatasourceSettings()),
-              QStringLiteral(R"({"TenantApiGuid":"t","UserApiGuid":"u","Domain":"d","CustomPhoneFields":"kept"})"));
+    EXPECT_EQ(
+        Text(mPage->DatasourceSettings()),
+        QStringLiteral(R"({"TenantApiGuid":"t","UserApiGuid":"u","Domain":"d","CustomPhoneFields":"kept"})"));
 }
 
 TEST_F(PageFixture, BrightpearlAsksForItsDomainsAndSelectsTheStoredOne) {

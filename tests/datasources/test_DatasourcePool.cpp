@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "Unit_WizardStepDataSourceSettingsFrame.h"
 #include "Unit_WizardStepDataSourceSettingsFormFrame.h"
+#include "Unit_WizardStepDataSourceSettingsFrame.h"
 #include "Unit_WizardStepDataSourceSettingsModesFrame.h"
 
 #include "zolt/Unit_ZOLTApi.h"
@@ -28,25 +28,131 @@ Settings Bag(std::initializer_list<std::pair<const char*, const char*>> aValues)
 
 // The pool order as the type list and the stored integrations know it.
 const char* const kPoolOrder[] = {
-    "actessentials simple", "Act", "activecampaign simple", "AdminConsult", "Adsolut", "afasonline simple",
-    "afas simple", "Archie LIVE", "AssistPlanner", "AtlasCRM", "AuditCase LIVE", "Autotask", "Bitrix24",
-    "Blokkie LIVE", "Bloxs", "BoersWebCrm", "Brightpearl", "Bullhorn", "BusinessCentral", "carerix",
-    "Chatwoot", "Clio", "Cobra LIVE", "Comelit LIVE", "connectwise simple", "Datev", "DPlan",
-    "DynamicsEmpire LIVE", "DynamicsNavision", "Efficy", "exchange web services", "exactonline simple",
-    "ExactOnline", "excel", "exquise exporter", "FasterForwardElements", "FileVine", "Flexkids LIVE",
-    "Forth LIVE", "freshdesk simple", "freshservice simple", "Front", "fuse5 simple", "FysioManager",
-    "GarageSoftware", "GoogleMaps LIVE", "Gripp", "GSuite", "HaloPSA", "HelpScout", "highrise simple",
-    "hubspot simple", "Incwo", "Infolinq", "Infusionsoft", "Insightly", "Intercom", "ITGlue", "Karlia",
-    "KidsVision LIVE", "Kinabase", "Kolibri LIVE", "Kleos", "LeadSquared", "Legalsense", "Lightspeed", "Lime",
-    "msdcrmonline odata simple", "Moneybird", "MYOB", "MYOBAcumatica", "myphoner", "Nanny4All",
-    "NxtPeople LIVE", "adodb", "Odoo", "Office", "OnView", "OpenDental", "dossiflow", "Outreach", "OutSmart",
-    "perfectviewonline simple", "Pipedrive2024", "pipedrive simple", "pipelinedeals simple", "QuickBase",
-    "QuickBooks", "Redtail", "rpmtelco simple", "salesforce simple", "SageCRM", "Sanday LIVE", "Sap",
-    "Scibu LIVE", "ServiceNow", "Sharpspring", "Shopify", "simplicate simple", "Smokeball", "SnelStart",
-    "SugarCRMOnline", "SuiteCRMOnline", "SyncroMSP LIVE", "TasTms", "Teamleader", "csv/text file",
-    "TheOfficeManager", "Tim LIVE", "topdesk simple", "Trengo", "tribecrm", "Voze", "vtiger simple",
-    "Wealthbox", "webCRM", "WeClapp", "Workbooks", "Zendesk", "zendesklegacy simple", "zohocrm simple",
-    "ZohoBigin", "ZohoDesk", "zohocrm2 simple", "ZohoRecruit",
+    "actessentials simple",
+    "Act",
+    "activecampaign simple",
+    "AdminConsult",
+    "Adsolut",
+    "afasonline simple",
+    "afas simple",
+    "Archie LIVE",
+    "AssistPlanner",
+    "AtlasCRM",
+    "AuditCase LIVE",
+    "Autotask",
+    "Bitrix24",
+    "Blokkie LIVE",
+    "Bloxs",
+    "BoersWebCrm",
+    "Brightpearl",
+    "Bullhorn",
+    "BusinessCentral",
+    "carerix",
+    "Chatwoot",
+    "Clio",
+    "Cobra LIVE",
+    "Comelit LIVE",
+    "connectwise simple",
+    "Datev",
+    "DPlan",
+    "DynamicsEmpire LIVE",
+    "DynamicsNavision",
+    "Efficy",
+    "exchange web services",
+    "exactonline simple",
+    "ExactOnline",
+    "excel",
+    "exquise exporter",
+    "FasterForwardElements",
+    "FileVine",
+    "Flexkids LIVE",
+    "Forth LIVE",
+    "freshdesk simple",
+    "freshservice simple",
+    "Front",
+    "fuse5 simple",
+    "FysioManager",
+    "GarageSoftware",
+    "GoogleMaps LIVE",
+    "Gripp",
+    "GSuite",
+    "HaloPSA",
+    "HelpScout",
+    "highrise simple",
+    "hubspot simple",
+    "Incwo",
+    "Infolinq",
+    "Infusionsoft",
+    "Insightly",
+    "Intercom",
+    "ITGlue",
+    "Karlia",
+    "KidsVision LIVE",
+    "Kinabase",
+    "Kolibri LIVE",
+    "Kleos",
+    "LeadSquared",
+    "Legalsense",
+    "Lightspeed",
+    "Lime",
+    "msdcrmonline odata simple",
+    "Moneybird",
+    "MYOB",
+    "MYOBAcumatica",
+    "myphoner",
+    "Nanny4All",
+    "NxtPeople LIVE",
+    "adodb",
+    "Odoo",
+    "Office",
+    "OnView",
+    "OpenDental",
+    "dossiflow",
+    "Outreach",
+    "OutSmart",
+    "perfectviewonline simple",
+    "Pipedrive2024",
+    "pipedrive simple",
+    "pipelinedeals simple",
+    "QuickBase",
+    "QuickBooks",
+    "Redtail",
+    "rpmtelco simple",
+    "salesforce simple",
+    "SageCRM",
+    "Sanday LIVE",
+    "Sap",
+    "Scibu LIVE",
+    "ServiceNow",
+    "Sharpspring",
+    "Shopify",
+    "simplicate simple",
+    "Smokeball",
+    "SnelStart",
+    "SugarCRMOnline",
+    "SuiteCRMOnline",
+    "SyncroMSP LIVE",
+    "TasTms",
+    "Teamleader",
+    "csv/text file",
+    "TheOfficeManager",
+    "Tim LIVE",
+    "topdesk simple",
+    "Trengo",
+    "tribecrm",
+    "Voze",
+    "vtiger simple",
+    "Wealthbox",
+    "webCRM",
+    "WeClapp",
+    "Workbooks",
+    "Zendesk",
+    "zendesklegacy simple",
+    "zohocrm simple",
+    "ZohoBigin",
+    "ZohoDesk",
+    "zohocrm2 simple",
+    "ZohoRecruit",
 };
 
 class DatasourcePoolTest : public ::testing::Test {
@@ -75,10 +181,10 @@ TEST_F(DatasourcePoolTest, FlagsDifferFromTheBaseOnlyWhereTheTypeSaysSo) {
         bool base = false, cloud = true, cloudOnly = false, hidden = false, live = false;
     };
     std::map<QString, Flags> differing;
-    for (const char* live : {"Archie LIVE", "AuditCase LIVE", "Blokkie LIVE", "Cobra LIVE", "Comelit LIVE",
-                             "DynamicsEmpire LIVE", "Flexkids LIVE", "Forth LIVE", "GoogleMaps LIVE",
-                             "KidsVision LIVE", "Kolibri LIVE", "NxtPeople LIVE", "Sanday LIVE", "Scibu LIVE",
-                             "SyncroMSP LIVE", "Tim LIVE"})
+    for (const char* live :
+         {"Archie LIVE", "AuditCase LIVE", "Blokkie LIVE", "Cobra LIVE", "Comelit LIVE",
+          "DynamicsEmpire LIVE", "Flexkids LIVE", "Forth LIVE", "GoogleMaps LIVE", "KidsVision LIVE",
+          "Kolibri LIVE", "NxtPeople LIVE", "Sanday LIVE", "Scibu LIVE", "SyncroMSP LIVE", "Tim LIVE"})
         differing[live].live = true;
     for (const char* local : {"exchange web services", "exquise exporter", "dossiflow", "SageCRM"})
         differing[local].cloud = false;
@@ -111,11 +217,12 @@ TEST_F(DatasourcePoolTest, FlagsDifferFromTheBaseOnlyWhereTheTypeSaysSo) {
 TEST_F(DatasourcePoolTest, AnIdentifierNoTypeHasIsUnknownNeverAnotherType) {
     // A stored integration of a newer type must not be shown, paged or saved as the text-file type.
     for (const QString& id : {QStringLiteral("HubSpot"), QStringLiteral("zohocrm SIMPLE"), QString(),
-                             QStringLiteral("csv/text file ")}) {
+                              QStringLiteral("csv/text file ")}) {
         SCOPED_TRACE(id.toStdString());
         EXPECT_EQ(mPool.FindDatasourceType(id), nullptr);
         EXPECT_TRUE(mPool.GetDatasourceTypeHeader(id).startsWith(QStringLiteral("Unknown data source type")));
-        EXPECT_NE(mPool.GetDatasourceTypeHeader(id), mPool.GetDatasourceTypeHeader(QStringLiteral("csv/text file")));
+        EXPECT_NE(mPool.GetDatasourceTypeHeader(id),
+                  mPool.GetDatasourceTypeHeader(QStringLiteral("csv/text file")));
         EXPECT_TRUE(mPool.GetSummary(id, {}).startsWith(QStringLiteral("Unknown data source type")));
         EXPECT_EQ(mPool.GetDatasourceTypePageAvailability(id), TDatasourcePageAvailability::eUnknownType);
         EXPECT_FALSE(mPool.GetDatasourceTypePageUnavailableText(id).isEmpty());
@@ -134,13 +241,20 @@ TEST_F(DatasourcePoolTest, HeadersTheListShows) {
         const char* header;
     };
     const Case cases[] = {
-        {"actessentials simple", "Act! Essentials"}, {"exactonline simple", "Exact Online"},
-        {"ExactOnline", "Exact Online"},            {"Pipedrive2024", "Pipedrive"},
-        {"pipedrive simple", "Pipedrive"},          {"dossiflow", "Outlook"},
-        {"csv/text file", "Text file"},             {"adodb", "ODBC connection"},
-        {"excel", "Excel file"},                    {"Forth LIVE", "Forth"},
-        {"TheOfficeManager", "The Office Manager"}, {"zohocrm2 simple", "Zoho EU"},
-        {"SuiteCRMOnline", "SuiteCRM Online"},      {"hubspot simple", "HubSpot"},
+        {"actessentials simple", "Act! Essentials"},
+        {"exactonline simple", "Exact Online"},
+        {"ExactOnline", "Exact Online"},
+        {"Pipedrive2024", "Pipedrive"},
+        {"pipedrive simple", "Pipedrive"},
+        {"dossiflow", "Outlook"},
+        {"csv/text file", "Text file"},
+        {"adodb", "ODBC connection"},
+        {"excel", "Excel file"},
+        {"Forth LIVE", "Forth"},
+        {"TheOfficeManager", "The Office Manager"},
+        {"zohocrm2 simple", "Zoho EU"},
+        {"SuiteCRMOnline", "SuiteCRM Online"},
+        {"hubspot simple", "HubSpot"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(mPool.GetDatasourceTypeHeader(c.identifier), c.header) << c.identifier;
@@ -179,10 +293,10 @@ TEST_F(DatasourcePoolTest, TheGeneralLocalMethodsSummariseTheirSource) {
         {"excel", {}, "Use an excel file to gain recognition", "Recognition from excel file "},
         {"csv/text file", Bag({{"filename", "export.csv"}}), "Use a text file to gain recognition",
          "Recognition from import file export.csv"},
-        {"adodb", Bag({{"query", "select 1"}, {"tablename", "t"}}), "Use an ODBC connection to gain recognition",
-         "Recognition from ODBC by custom query"},
-        {"adodb", Bag({{"databasename", "crm"}, {"tablename", "contacts"}}), "Use an ODBC connection to gain recognition",
-         "Recognition from ODBC table contacts"},
+        {"adodb", Bag({{"query", "select 1"}, {"tablename", "t"}}),
+         "Use an ODBC connection to gain recognition", "Recognition from ODBC by custom query"},
+        {"adodb", Bag({{"databasename", "crm"}, {"tablename", "contacts"}}),
+         "Use an ODBC connection to gain recognition", "Recognition from ODBC table contacts"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(mPool.GetDatasourceTypeSubheader(c.identifier), c.subheader) << c.identifier;
@@ -200,7 +314,8 @@ TEST_F(DatasourcePoolTest, ATypeWithoutItsPageYetSaysSoAndGivesNone) {
             EXPECT_EQ(mPool.GetDatasourceTypePageAvailability(id), TDatasourcePageAvailability::eAvailable);
             EXPECT_TRUE(mPool.GetDatasourceTypePageUnavailableText(id).isEmpty());
             // The type's own page, made for this type.
-            std::unique_ptr<TWizardStepDataSourceSettingsFrame> page(mPool.CreateWizardStepFrame(id, nullptr));
+            std::unique_ptr<TWizardStepDataSourceSettingsFrame> page(
+                mPool.CreateWizardStepFrame(id, nullptr));
             ASSERT_TRUE(page) << row.mIdentifier;
             // The hidden legacy Exact Online type opens the current type's page, under its identifier.
             EXPECT_EQ(page->DatasourceIdentifier(),
@@ -209,7 +324,8 @@ TEST_F(DatasourcePoolTest, ATypeWithoutItsPageYetSaysSoAndGivesNone) {
             continue;
         }
         ++withoutPage;
-        EXPECT_EQ(mPool.GetDatasourceTypePageAvailability(id), TDatasourcePageAvailability::eNotAvailableYet) << row.mIdentifier;
+        EXPECT_EQ(mPool.GetDatasourceTypePageAvailability(id), TDatasourcePageAvailability::eNotAvailableYet)
+            << row.mIdentifier;
         EXPECT_EQ(mPool.CreateWizardStepFrame(id, nullptr), nullptr) << row.mIdentifier;
         EXPECT_EQ(mPool.GetDatasourceTypePageUnavailableText(id),
                   QStringLiteral("The settings page of ") + mPool.GetDatasourceTypeHeader(id) +
@@ -233,10 +349,10 @@ TEST_F(DatasourcePoolTest, TypesSendTheLocalServiceMessagesThroughThePoolsEvent)
     EXPECT_TRUE(type->RequestData(QStringLiteral("17"), settings, 50));
     EXPECT_TRUE(type->RequestInfo(QStringLiteral("18"), settings, QStringLiteral("AddressBooks")));
     ASSERT_EQ(sent.size(), 2);
-    EXPECT_EQ(sent[0], TZOLTApi::GetDataMessage(QStringLiteral("17"), QStringLiteral("dossiflow"), settings, 50));
-    EXPECT_EQ(sent[1],
-              TZOLTApi::GetInfoMessage(QStringLiteral("18"), QStringLiteral("dossiflow"), settings,
-                                       QStringLiteral("AddressBooks")));
+    EXPECT_EQ(sent[0],
+              TZOLTApi::GetDataMessage(QStringLiteral("17"), QStringLiteral("dossiflow"), settings, 50));
+    EXPECT_EQ(sent[1], TZOLTApi::GetInfoMessage(QStringLiteral("18"), QStringLiteral("dossiflow"), settings,
+                                                QStringLiteral("AddressBooks")));
 }
 
 } // namespace

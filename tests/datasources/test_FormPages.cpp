@@ -49,17 +49,21 @@ protected:
             return QStringLiteral("nl ") + aText;
         });
         mPage->SetOnStateChanged([this](QObject*) { ++mStateChanges; });
-        mPage->SetOnDatasourceRequestData(
-            [this](QObject*, const QString& aIdentifier, const QString&, const Settings& aSettings, int32_t aCount) {
-                mRequests << aIdentifier + QLatin1Char(' ') + QString::number(aCount) + QLatin1Char(' ') +
-                                 Text(aSettings);
-            });
+        mPage->SetOnDatasourceRequestData([this](QObject*, const QString& aIdentifier, const QString&,
+                                                 const Settings& aSettings, int32_t aCount) {
+            mRequests << aIdentifier + QLatin1Char(' ') + QString::number(aCount) + QLatin1Char(' ') +
+                             Text(aSettings);
+        });
         mPage->Initialize();
     }
     // The page's edits in the order of their settings: the order they were added, which is tab order.
     QList<QLineEdit*> Edits() const { return mPage->findChildren<QLineEdit*>(); }
-    QLineEdit* Edit(const QString& aName) const { return mPage->findChild<QLineEdit*>(QStringLiteral("Edit_") + aName); }
-    QLabel* Label(const QString& aName) const { return mPage->findChild<QLabel*>(QStringLiteral("Label_") + aName); }
+    QLineEdit* Edit(const QString& aName) const {
+        return mPage->findChild<QLineEdit*>(QStringLiteral("Edit_") + aName);
+    }
+    QLabel* Label(const QString& aName) const {
+        return mPage->findChild<QLabel*>(QStringLiteral("Label_") + aName);
+    }
     QCheckBox* Check(const QString& aName) const {
         return mPage->findChild<QCheckBox*>(QStringLiteral("CheckBox_") + aName);
     }
@@ -74,7 +78,8 @@ protected:
             Edit(QString::fromLatin1(name))->setText(QStringLiteral("x"));
     }
     QString Setting(const char* aKey) const {
-        return VariantValueToText(GetIdentifierValue(mPage->DatasourceSettings(), QString::fromLatin1(aKey), QString()));
+        return VariantValueToText(
+            GetIdentifierValue(mPage->DatasourceSettings(), QString::fromLatin1(aKey), QString()));
     }
 
     TVoxidraConfiguration2014DatasourcePool mPool;
@@ -97,7 +102,11 @@ struct FormCase {
 const FormCase kUserPasswordForms[] = {
     {"AtlasCRM", {{"Url", "Url"}, {"Username", "Username"}, {"Password", "Password"}}, {"Password"}, {}, 159},
     {"Autotask", {{"Username", "Username"}, {"Password", "Password"}}, {"Password"}, {}, 159},
-    {"DPlan", {{"Username", "Username"}, {"Password", "Password"}, {"Tenant", "Tenant"}}, {"Password"}, {}, 159},
+    {"DPlan",
+     {{"Username", "Username"}, {"Password", "Password"}, {"Tenant", "Tenant"}},
+     {"Password"},
+     {},
+     159},
     {"DynamicsEmpire LIVE",
      {{"Username", "Username"},
       {"Password", "Password"},
@@ -108,27 +117,62 @@ const FormCase kUserPasswordForms[] = {
      {"ScreenpopDomain"},
      250},
     {"DynamicsNavision",
-     {{"Username", "Username"}, {"Password", "Password"}, {"WebServiceUrl", "WebServiceUrl"}, {"ScreenpopUrl", "ScreenpopUrl"}},
+     {{"Username", "Username"},
+      {"Password", "Password"},
+      {"WebServiceUrl", "WebServiceUrl"},
+      {"ScreenpopUrl", "ScreenpopUrl"}},
      {"Password"},
      {},
      159},
     {"Efficy", {{"Username", "Username"}, {"Password", "Password"}, {"Url", "Url"}}, {"Password"}, {}, 159},
-    {"exchange web services", {{"Username", "UserName"}, {"Password", "Password"}, {"Url", "Url"}}, {"Password"}, {"Url"}, 159},
-    {"FysioManager", {{"Username", "Username"}, {"Password", "Password"}, {"Domain", "Domain"}}, {"Password"}, {}, 159},
-    {"Incwo", {{"Username", "UserName"}, {"Password", "PassWord"}, {"ServerAddress", "ServerAddress"}}, {"Password"}, {}, 159},
+    {"exchange web services",
+     {{"Username", "UserName"}, {"Password", "Password"}, {"Url", "Url"}},
+     {"Password"},
+     {"Url"},
+     159},
+    {"FysioManager",
+     {{"Username", "Username"}, {"Password", "Password"}, {"Domain", "Domain"}},
+     {"Password"},
+     {},
+     159},
+    {"Incwo",
+     {{"Username", "UserName"}, {"Password", "PassWord"}, {"ServerAddress", "ServerAddress"}},
+     {"Password"},
+     {},
+     159},
     {"KidsVision LIVE",
      {{"Username", "Username"}, {"Password", "Password"}, {"WebServiceUrl", "WebServiceUrl"}},
      {"Password"},
      {},
      159},
-    {"Legalsense", {{"Username", "Username"}, {"Password", "Password"}, {"Domain", "Domain"}}, {"Password"}, {}, 192},
-    {"Nanny4All", {{"Username", "Username"}, {"Password", "Password"}, {"Domain", "Domain"}}, {"Password"}, {}, 200},
-    {"Odoo", {{"Url", "url"}, {"Database", "database"}, {"User", "user"}, {"Password", "password"}}, {"Password"}, {}, 159},
+    {"Legalsense",
+     {{"Username", "Username"}, {"Password", "Password"}, {"Domain", "Domain"}},
+     {"Password"},
+     {},
+     192},
+    {"Nanny4All",
+     {{"Username", "Username"}, {"Password", "Password"}, {"Domain", "Domain"}},
+     {"Password"},
+     {},
+     200},
+    {"Odoo",
+     {{"Url", "url"}, {"Database", "database"}, {"User", "user"}, {"Password", "password"}},
+     {"Password"},
+     {},
+     159},
     {"OnView", {{"Username", "Username"}, {"Password", "Password"}}, {"Password"}, {}, 159},
     {"SageCRM", {{"Username", "UserName"}, {"Password", "PassWord"}, {"Url", "Url"}}, {"Password"}, {}, 159},
-    {"SugarCRMOnline", {{"Username", "UserName"}, {"Password", "PassWord"}, {"Database", "DataBase"}}, {"Password"}, {}, 159},
+    {"SugarCRMOnline",
+     {{"Username", "UserName"}, {"Password", "PassWord"}, {"Database", "DataBase"}},
+     {"Password"},
+     {},
+     159},
     {"TasTms", {{"Username", "Username"}, {"Password", "Password"}}, {"Password"}, {}, 159},
-    {"topdesk simple", {{"Url", "Url"}, {"Username", "UserName"}, {"Password", "Password"}}, {"Password"}, {}, 159},
+    {"topdesk simple",
+     {{"Url", "Url"}, {"Username", "UserName"}, {"Password", "Password"}},
+     {"Password"},
+     {},
+     159},
     // A user and password with a key or a client.
     {"Archie LIVE",
      {{"Domain", "Domain"}, {"Username", "Username"}, {"Password", "Password"}, {"ApiKey", "ApiKey"}},
@@ -151,13 +195,19 @@ const FormCase kUserPasswordForms[] = {
      210,
      ",AccessToken=,RefreshToken="},
     {"QuickBase",
-     {{"Username", "Username"}, {"Password", "Password"}, {"AppToken", "Apptoken"}, {"Domain", "Domain"},
+     {{"Username", "Username"},
+      {"Password", "Password"},
+      {"AppToken", "Apptoken"},
+      {"Domain", "Domain"},
       {"DatabaseId", "DatabaseId"}},
      {"Password", "AppToken"},
      {},
      186},
     {"Scibu LIVE",
-     {{"Username", "Username"}, {"Password", "Password"}, {"ClientId", "ClientID"}, {"ClientSecret", "ClientSecret"},
+     {{"Username", "Username"},
+      {"Password", "Password"},
+      {"ClientId", "ClientID"},
+      {"ClientSecret", "ClientSecret"},
       {"Domain", "Domain"}},
      {"Password", "ClientSecret"},
      {},
@@ -184,30 +234,57 @@ const FormCase kUserPasswordForms[] = {
      132},
     {"AdminConsult", {{"Domain", "Domain"}, {"SoftwareKey", "SoftwareKey"}}, {"SoftwareKey"}, {}, 159},
     {"Bitrix24", {{"Domain", "Domain"}, {"UrlToken", "UrlToken"}}, {"UrlToken"}, {}, 159},
-    {"Bloxs", {{"Domain", "Domain"}, {"ApiKey", "ApiKey"}, {"ApiSecret", "ApiSecret"}}, {"ApiKey", "ApiSecret"}, {}, 159},
+    {"Bloxs",
+     {{"Domain", "Domain"}, {"ApiKey", "ApiKey"}, {"ApiSecret", "ApiSecret"}},
+     {"ApiKey", "ApiSecret"},
+     {},
+     159},
     {"BoersWebCrm", {{"Domain", "Domain"}, {"ApiKey", "ApiKey"}}, {"ApiKey"}, {}, 159},
-    {"Chatwoot", {{"Domain", "Domain"}, {"AccountId", "AccountID"}, {"ApiKey", "ApiKey"}}, {"ApiKey"}, {}, 182},
+    {"Chatwoot",
+     {{"Domain", "Domain"}, {"AccountId", "AccountID"}, {"ApiKey", "ApiKey"}},
+     {"ApiKey"},
+     {},
+     182},
     {"connectwise simple",
-     {{"Site", "Site"}, {"CompanyId", "CompanyId"}, {"ApiPublicKey", "ApiPublicKey"}, {"ApiPrivateKey", "ApiPrivateKey"}},
+     {{"Site", "Site"},
+      {"CompanyId", "CompanyId"},
+      {"ApiPublicKey", "ApiPublicKey"},
+      {"ApiPrivateKey", "ApiPrivateKey"}},
      {"ApiPublicKey", "ApiPrivateKey"},
      {},
      159},
     {"freshdesk simple", {{"URL", "Url"}, {"ApiKey", "ApiKey"}}, {"ApiKey"}, {}, 105},
     {"freshservice simple", {{"Url", "Url"}, {"ApiKey", "ApiKey"}}, {"ApiKey"}, {}, 159},
     {"highrise simple", {{"Uri", "Uri"}, {"Token", "Token"}}, {"Token"}, {}, 159},
-    {"LeadSquared", {{"AccessKey", "AccessKey"}, {"SecretKey", "SecretKey"}}, {"AccessKey", "SecretKey"}, {}, 159},
+    {"LeadSquared",
+     {{"AccessKey", "AccessKey"}, {"SecretKey", "SecretKey"}},
+     {"AccessKey", "SecretKey"},
+     {},
+     159},
     {"myphoner", {{"ServerURL", "ServerUrl"}, {"APIKey", "APIKey"}}, {"APIKey"}, {}, 159},
     {"pipedrive simple", {{"Url", "Url"}, {"ApiToken", "ApiToken"}}, {"ApiToken"}, {}, 159},
     {"Pipedrive2024", {{"Url", "Url"}, {"ApiToken", "ApiToken"}}, {"ApiToken"}, {}, 159},
-    {"Sharpspring", {{"AccountId", "accountID"}, {"SecretKey", "secretKey"}, {"Url", "url"}}, {"SecretKey"}, {}, 159},
+    {"Sharpspring",
+     {{"AccountId", "accountID"}, {"SecretKey", "secretKey"}, {"Url", "url"}},
+     {"SecretKey"},
+     {},
+     159},
     {"Shopify", {{"Domain", "InstanceDomain"}, {"ApiKey", "ApiKey"}}, {"ApiKey"}, {}, 159},
-    {"simplicate simple", {{"Url", "Url"}, {"ApiKey", "ApiKey"}, {"ApiSecret", "ApiSecret"}}, {"ApiKey", "ApiSecret"}, {}, 134},
+    {"simplicate simple",
+     {{"Url", "Url"}, {"ApiKey", "ApiKey"}, {"ApiSecret", "ApiSecret"}},
+     {"ApiKey", "ApiSecret"},
+     {},
+     134},
     {"WeClapp", {{"Token", "AuthenticationToken"}, {"Domain", "Domain"}}, {"Token"}, {}, 159},
     {"Lime", {{"ApiKey", "ApiKey"}, {"Database", "Database"}, {"Server", "Server"}}, {"ApiKey"}, {}, 159},
     {"Gripp", {{"ApiToken", "ApiToken"}, {"Domain", "Domain"}}, {"ApiToken"}, {}, 159},
     {"Sap", {{"ApiDomain", "Domain"}, {"ApiKey", "ApiKey"}}, {"ApiKey"}, {}, 159},
     // With a fixed version pair.
-    {"afasonline simple", {{"ParticipantNumber", "ParticipantNumber"}, {"TokenXml", "TokenXml"}}, {"TokenXml"}, {}, 132,
+    {"afasonline simple",
+     {{"ParticipantNumber", "ParticipantNumber"}, {"TokenXml", "TokenXml"}},
+     {"TokenXml"},
+     {},
+     132,
      ",DatasourceVersion=5"},
     {"afas simple",
      {{"ProfitServicesUrl", "ProfitServicesUrl"}, {"InSiteUrl", "InSiteUrl"}, {"TokenXml", "TokenXml"}},
@@ -216,7 +293,10 @@ const FormCase kUserPasswordForms[] = {
      132,
      ",DatasourceVersion=5"},
     {"FasterForwardElements",
-     {{"Username", "UserName"}, {"Secret", "Secret"}, {"Database", "DataBase"}, {"OrganizationNumber", "OrganisationNumber"}},
+     {{"Username", "UserName"},
+      {"Secret", "Secret"},
+      {"Database", "DataBase"},
+      {"OrganizationNumber", "OrganisationNumber"}},
      {"Secret"},
      {"OrganizationNumber"},
      159,
@@ -232,7 +312,8 @@ const FormCase kUserPasswordForms[] = {
 };
 
 bool Contains(const std::vector<const char*>& aNames, const char* aName) {
-    return std::any_of(aNames.begin(), aNames.end(), [&](const char* aEntry) { return qstrcmp(aEntry, aName) == 0; });
+    return std::any_of(aNames.begin(), aNames.end(),
+                       [&](const char* aEntry) { return qstrcmp(aEntry, aName) == 0; });
 }
 
 TEST_F(FormPageTest, FormsWriteEveryEditUnderItsKeyInOrderAndNeedEveryRequiredOne) {
@@ -255,7 +336,8 @@ TEST_F(FormPageTest, FormsWriteEveryEditUnderItsKeyInOrderAndNeedEveryRequiredOn
             EXPECT_EQ(edit->actions().size(), masked ? 1 : 0) << name;
         }
         EXPECT_TRUE(mPage->ReadyToProceed());
-        EXPECT_EQ(Text(mPage->DatasourceSettings()), expected.join(QLatin1Char(',')) + QString::fromLatin1(c.fixedTail));
+        EXPECT_EQ(Text(mPage->DatasourceSettings()),
+                  expected.join(QLatin1Char(',')) + QString::fromLatin1(c.fixedTail));
 
         for (const auto& [name, key] : c.edits) {
             QLineEdit* edit = Edit(QString::fromLatin1(name));
@@ -274,7 +356,8 @@ TEST_F(FormPageTest, FormsWriteEveryEditUnderItsKeyInOrderAndNeedEveryRequiredOn
         mRequests.clear();
         EXPECT_FALSE(mPage->FinishConfiguration());
         ASSERT_EQ(mRequests.size(), 1);
-        EXPECT_EQ(mRequests[0], QString::fromLatin1(c.type) + QStringLiteral(" 50 ") + Text(mPage->DatasourceSettings()));
+        EXPECT_EQ(mRequests[0],
+                  QString::fromLatin1(c.type) + QStringLiteral(" 50 ") + Text(mPage->DatasourceSettings()));
         EXPECT_TRUE(mRequests[0].endsWith(QString::fromLatin1(c.edits.back().second) + QLatin1Char('=') +
                                           QString::fromLatin1(c.fixedTail)));
         EXPECT_EQ(mPage->GetStateLabelTop(), c.statusTop);
@@ -289,7 +372,8 @@ TEST_F(FormPageTest, StoredSettingsComeBackIntoTheirEditsByExactKey) {
         Open(c.type);
         Settings stored;
         for (const auto& [name, key] : c.edits)
-            stored.push_back({QString::fromLatin1(key), QString::fromLatin1(name) + QStringLiteral(" value")});
+            stored.push_back(
+                {QString::fromLatin1(key), QString::fromLatin1(name) + QStringLiteral(" value")});
         // Another type's extra setting is no concern of this page.
         stored.push_back({QStringLiteral("Extra"), QStringLiteral("x")});
         // A fixed pair is the page's own, whatever was stored.
@@ -362,7 +446,8 @@ TEST_F(FormPageTest, LabelsAreTranslatedExceptProductWordsAndMaskedInputsCanBeRe
 
 TEST_F(FormPageTest, HintsShowWhileEmptyAndNeverReachTheSettings) {
     Open("WeClapp");
-    EXPECT_EQ(Edit(QStringLiteral("Domain"))->placeholderText(), QStringLiteral("https://<domain>.weclapp.com"));
+    EXPECT_EQ(Edit(QStringLiteral("Domain"))->placeholderText(),
+              QStringLiteral("https://<domain>.weclapp.com"));
     Edit(QStringLiteral("Token"))->setText(QStringLiteral("t"));
     EXPECT_EQ(Text(mPage->DatasourceSettings()), QStringLiteral("AuthenticationToken=t,Domain="));
     EXPECT_FALSE(mPage->ReadyToProceed());
@@ -450,7 +535,8 @@ TEST_F(FormPageTest, ActNeedsARegionAndASiteOnlyForTheCustomOne) {
     Edit(QStringLiteral("Password"))->setText(QStringLiteral("p"));
     Edit(QStringLiteral("Database"))->setText(QStringLiteral("d"));
     EXPECT_FALSE(mPage->ReadyToProceed()) << "no region chosen";
-    EXPECT_EQ(Text(mPage->DatasourceSettings()), QStringLiteral("Username=u,Password=p,Database=d,Region=,CustomSite="));
+    EXPECT_EQ(Text(mPage->DatasourceSettings()),
+              QStringLiteral("Username=u,Password=p,Database=d,Region=,CustomSite="));
 
     mStateChanges = 0;
     region->setCurrentIndex(4);
@@ -466,7 +552,8 @@ TEST_F(FormPageTest, ActNeedsARegionAndASiteOnlyForTheCustomOne) {
     region->setCurrentIndex(3);
     EXPECT_TRUE(site->isHidden());
     EXPECT_TRUE(mPage->ReadyToProceed());
-    EXPECT_EQ(Text(mPage->DatasourceSettings()), QStringLiteral("Username=u,Password=p,Database=d,Region=eu,CustomSite="));
+    EXPECT_EQ(Text(mPage->DatasourceSettings()),
+              QStringLiteral("Username=u,Password=p,Database=d,Region=eu,CustomSite="));
     region->setCurrentIndex(4);
     EXPECT_EQ(site->text(), QStringLiteral("https://s/1-api"));
 }
@@ -479,9 +566,8 @@ TEST_F(FormPageTest, ActTakesItsStoredRegionBack) {
         bool ready;
     };
     const Case cases[] = {
-        {"us", 0, false, true}, {"uk", 1, false, true},   {"au", 2, false, true},
-        {"eu", 3, false, true}, {"custom", 4, true, true}, {"EU", -1, false, false},
-        {"", -1, false, false},
+        {"us", 0, false, true},    {"uk", 1, false, true},   {"au", 2, false, true}, {"eu", 3, false, true},
+        {"custom", 4, true, true}, {"EU", -1, false, false}, {"", -1, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.region);
@@ -494,8 +580,8 @@ TEST_F(FormPageTest, ActTakesItsStoredRegionBack) {
         EXPECT_EQ(mPage->findChild<QComboBox*>(QStringLiteral("ComboBox_Region"))->currentIndex(), c.index);
         EXPECT_EQ(!Edit(QStringLiteral("CustomSite"))->isHidden(), c.siteShown);
         EXPECT_EQ(mPage->ReadyToProceed(), c.ready);
-        EXPECT_EQ(VariantValueToText(GetIdentifierValue(mPage->DatasourceSettings(), QStringLiteral("CustomSite"),
-                                                        QString())),
+        EXPECT_EQ(VariantValueToText(GetIdentifierValue(mPage->DatasourceSettings(),
+                                                        QStringLiteral("CustomSite"), QString())),
                   c.siteShown ? QStringLiteral("https://s/1-api") : QString());
     }
 }
@@ -506,12 +592,14 @@ TEST_F(FormPageTest, OpenDentalSendsTheInstallationsDeveloperKeyFirstAndNeverSho
     Open("OpenDental");
     ASSERT_EQ(Edits().size(), 1);
     EXPECT_FALSE(mPage->ReadyToProceed());
-    EXPECT_EQ(Text(mPage->DatasourceSettings()), QStringLiteral("DeveloperAPIKey=Dev0Key1Fake2Val,CustomAPIKey="));
+    EXPECT_EQ(Text(mPage->DatasourceSettings()),
+              QStringLiteral("DeveloperAPIKey=Dev0Key1Fake2Val,CustomAPIKey="));
     // A stored developer key is not taken back: the installation's own goes out.
     mPage->SetDatasourceSettings({{QStringLiteral("DeveloperAPIKey"), QStringLiteral("Stored")},
                                   {QStringLiteral("CustomAPIKey"), QStringLiteral("mine")}});
     EXPECT_TRUE(mPage->ReadyToProceed());
-    EXPECT_EQ(Text(mPage->DatasourceSettings()), QStringLiteral("DeveloperAPIKey=Dev0Key1Fake2Val,CustomAPIKey=mine"));
+    EXPECT_EQ(Text(mPage->DatasourceSettings()),
+              QStringLiteral("DeveloperAPIKey=Dev0Key1Fake2Val,CustomAPIKey=mine"));
     for (const QLineEdit* edit : mPage->findChildren<QLineEdit*>())
         EXPECT_FALSE(edit->text().contains(developerKey));
     for (const QLabel* label : mPage->findChildren<QLabel*>())
@@ -586,7 +674,8 @@ TEST_F(FormPageTest, IncludeBoxesWriteBooleansAndAtLeastOneMustBeChecked) {
         // Read back: a box the stored settings leave out takes its default; stored texts count as well.
         mPage->SetDatasourceSettings({});
         for (size_t i = 0; i < c.checks.size(); ++i)
-            EXPECT_EQ(Check(QString::fromLatin1(c.checks[i]))->isChecked(), c.storedDefault[i]) << c.checks[i];
+            EXPECT_EQ(Check(QString::fromLatin1(c.checks[i]))->isChecked(), c.storedDefault[i])
+                << c.checks[i];
         Settings stored;
         for (size_t i = 0; i < c.checks.size(); ++i)
             stored.push_back({QString::fromLatin1(c.checks[i]),
@@ -659,7 +748,8 @@ TEST_F(FormPageTest, ListsWriteTheirCodesAndStoredCodesChooseTheirEntry) {
     EXPECT_EQ(Choice(QStringLiteral("Cluster"))->currentText(), QStringLiteral("nl United States"));
     EXPECT_EQ(Choice(QStringLiteral("Language"))->itemText(1), QStringLiteral("Nederlands"));
     EXPECT_TRUE(mPage->ReadyToProceed());
-    EXPECT_EQ(Text(mPage->DatasourceSettings()), QStringLiteral("ApiKey=k,ApiSecret=s,Language=en,Cluster=us"));
+    EXPECT_EQ(Text(mPage->DatasourceSettings()),
+              QStringLiteral("ApiKey=k,ApiSecret=s,Language=en,Cluster=us"));
 }
 
 TEST_F(FormPageTest, FileVineNeedsADomainBesidesBlanksAndSendsItAsTyped) {
@@ -709,8 +799,11 @@ TEST_F(FormPageTest, VtigerWritesItsRateAsANumberOnlyWhenAboveZero) {
         TVariantValue value;
         const char* shown;
     };
-    const Stored stored[] = {{int32_t(120), "120"}, {QStringLiteral("120"), "120"}, {int64_t(0), ""},
-                             {QStringLiteral("-5"), ""}, {TVariantValue(), ""}};
+    const Stored stored[] = {{int32_t(120), "120"},
+                             {QStringLiteral("120"), "120"},
+                             {int64_t(0), ""},
+                             {QStringLiteral("-5"), ""},
+                             {TVariantValue(), ""}};
     for (const Stored& c : stored) {
         SCOPED_TRACE(c.shown);
         rate->setText(QStringLiteral("9"));
@@ -798,7 +891,8 @@ TEST_F(FormPageTest, StoredSettingsChooseTheSignInMode) {
         const char* settings;
     };
     auto s = [](const char* aKey, const char* aValue) {
-        return TVoxidra2014CommunicationIdentifierValueRecord{QString::fromLatin1(aKey), QString::fromLatin1(aValue)};
+        return TVoxidra2014CommunicationIdentifierValueRecord{QString::fromLatin1(aKey),
+                                                              QString::fromLatin1(aValue)};
     };
     const Case cases[] = {
         // A user or password wins over a client secret, which is then not shown.
@@ -806,7 +900,10 @@ TEST_F(FormPageTest, StoredSettingsChooseTheSignInMode) {
          {s("Domain", "d"), s("ClientID", "c"), s("ClientSecret", "secret"), s("Username", "u")},
          "AuthenticateUsernamePassword",
          "Domain=d,ClientID=c,Username=u,Password="},
-        {"HaloPSA", {s("Password", "p")}, "AuthenticateUsernamePassword", "Domain=,ClientID=,Username=,Password=p"},
+        {"HaloPSA",
+         {s("Password", "p")},
+         "AuthenticateUsernamePassword",
+         "Domain=,ClientID=,Username=,Password=p"},
         {"HaloPSA",
          {s("Domain", "d"), s("ClientID", "c"), s("ClientSecret", "secret")},
          "AuthenticateClientSecret",
@@ -820,7 +917,9 @@ TEST_F(FormPageTest, StoredSettingsChooseTheSignInMode) {
          {s("Username", "u"), s("Password", "p"), s("PersonDomain", "pd"), s("PersonApplicationType", "a")},
          "PersonLogin",
          "Username=u,Password=p,PersonDomain=pd,PersonApplicationType=a"},
-        {"Flexkids LIVE", {s("Username", "u"), s("Password", "p")}, "ConnectorLogin",
+        {"Flexkids LIVE",
+         {s("Username", "u"), s("Password", "p")},
+         "ConnectorLogin",
          "Username=,Password=,ConnectorApiToken="},
     };
     for (const Case& c : cases) {

@@ -5,17 +5,17 @@
 #include "Unit_WizardStepDataSourceSettingsOAuthFrame.h"
 #include "Unit_WizardStepDataSourceSettingsZohoCRMFrame.h"
 
-#include "FakeOAuthRelay.h"
 #include "EventLoopWait.h"
+#include "FakeOAuthRelay.h"
 #include "QtPrinters.h"
 #include "SettingsText.h"
 
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "https/Unit_UrlEncoding.h"
 #include "https/Unit_VendorHttpClient.h"
-#include "json/Unit_JsonValue.h"
 #include "oauth/Unit_OAuthEndpoints.h"
 #include "records/Unit_IdentifierValueRecord.h"
+#include "json/Unit_JsonValue.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -32,8 +32,8 @@ namespace {
 using Settings = TVoxidra2014CommunicationIdentifierValueRecordArray;
 
 constexpr const char* kPollPath = "/api/oauth/getcodeClient";
-const QStringList kZohoHosts{"accounts.zoho.com",    "accounts.zoho.com.au", "accounts.zoho.eu",
-                             "accounts.zoho.in",     "accounts.zoho.com.cn", "accounts.zoho.jp"};
+const QStringList kZohoHosts{"accounts.zoho.com", "accounts.zoho.com.au", "accounts.zoho.eu",
+                             "accounts.zoho.in",  "accounts.zoho.com.cn", "accounts.zoho.jp"};
 
 class OAuthPagesTest : public ::testing::Test {
 protected:
@@ -49,7 +49,8 @@ protected:
         for (const QString& host : kZohoHosts)
             connectTo << sFake->ConnectTo(host);
         SetVendorHttpConnectTo(connectTo);
-        for (const char* application : {"HubSpot", "Kleos", "Teamleader", "TribeCRM", "Zoho", "ZohoDesk", "GSuite"}) {
+        for (const char* application :
+             {"HubSpot", "Kleos", "Teamleader", "TribeCRM", "Zoho", "ZohoDesk", "GSuite"}) {
             SetBuildSecret(QString::fromLatin1(application) + QStringLiteral(".ClientId"),
                            QString::fromLatin1(application).toLower() + QStringLiteral("-id"));
             SetBuildSecret(QString::fromLatin1(application) + QStringLiteral(".ClientSecret"),
@@ -82,10 +83,9 @@ protected:
             mStatusAtNext = StatusText();
             mOAuthPage->FinishConfiguration();
         });
-        mOAuthPage->SetOnDatasourceRequestData(
-            [this](QObject*, const QString&, const QString&, const Settings& aSettings, int32_t) {
-                mTestReads << SettingsText(aSettings);
-            });
+        mOAuthPage->SetOnDatasourceRequestData([this](QObject*, const QString&, const QString&,
+                                                      const Settings& aSettings,
+                                                      int32_t) { mTestReads << SettingsText(aSettings); });
         mOAuthPage->Initialize();
         mOAuthPage->ApplyStaticLanguage();
     }
@@ -97,11 +97,14 @@ protected:
     bool Idle() const { return !mOAuthPage->Polling() && !mOAuthPage->Exchanging(); }
     // The preview answer of the test read; the wizard then takes the settings to store.
     Settings AnswerTestRead() {
-        const std::optional<TJsonValue> preview = ParseJson(u"{\"DatasourceFields\":[],\"DatasourceRows\":[]}");
+        const std::optional<TJsonValue> preview =
+            ParseJson(u"{\"DatasourceFields\":[],\"DatasourceRows\":[]}");
         mOAuthPage->DatasourceRequestDataResponse(QString(), &*preview);
         return mOAuthPage->DatasourceSettings();
     }
-    QString Redirect() const { return PercentEncode(QStringLiteral("https://") + sFake->Host() + QStringLiteral("/webapi/oauth2")); }
+    QString Redirect() const {
+        return PercentEncode(QStringLiteral("https://") + sFake->Host() + QStringLiteral("/webapi/oauth2"));
+    }
     QString Base() const { return QStringLiteral("https://") + sFake->Host(); }
     QString StatusText() const { return mOAuthPage->StateText(); }
 
@@ -120,30 +123,38 @@ TEST_F(OAuthPagesTest, EachTypeSignsInAtItsVendorAndStoresTheRefreshToken) {
     struct TCase {
         const char* mIdentifier;
         const char* mApplication;
-        QString mAddress;   // with STATE for the state
+        QString mAddress; // with STATE for the state
         QByteArray mTokenPath;
-        QString mStored;    // settings after the test read
+        QString mStored; // settings after the test read
     };
     const QString redirect = Redirect();
     const std::vector<TCase> cases = {
-        {"hubspot simple", "hubspot", Base() + "/oauth/authorize?client_id=hubspot-id&redirect_uri=" + redirect +
+        {"hubspot simple", "hubspot",
+         Base() + "/oauth/authorize?client_id=hubspot-id&redirect_uri=" + redirect +
              "&state=STATE&response_type=code&scope=oauth%20crm.objects.owners.read%20crm.objects.orders.read"
              "%20crm.objects.leads.read%20crm.objects.contacts.write%20crm.objects.companies.write"
-             "%20crm.objects.companies.read%20crm.lists.read%20crm.objects.deals.read%20crm.objects.contacts.read",
+             "%20crm.objects.companies.read%20crm.lists.read%20crm.objects.deals.read%20crm.objects.contacts."
+             "read",
          "/oauth/v1/token", "RefreshToken=R;AccessToken=;DatasourceVersion=3"},
-        {"Kleos", "kleos", Base() + "/KLEOSIDENTITYv4/connect/authorize?client_id=kleos-id&redirect_uri=" + redirect +
-             "&state=STATE&response_type=code&scope=openid+profile+offline_access+kleosStateful+kleosLegal+kleosLegalApiClient",
+        {"Kleos", "kleos",
+         Base() + "/KLEOSIDENTITYv4/connect/authorize?client_id=kleos-id&redirect_uri=" + redirect +
+             "&state=STATE&response_type=code&scope=openid+profile+offline_access+kleosStateful+kleosLegal+"
+             "kleosLegalApiClient",
          "/KLEOSIDENTITYv4/connect/token", "RefreshToken=R;AccessToken="},
-        {"Teamleader", "teamleader", Base() + "/oauth2/authorize?client_id=teamleader-id&redirect_uri=" + redirect +
+        {"Teamleader", "teamleader",
+         Base() + "/oauth2/authorize?client_id=teamleader-id&redirect_uri=" + redirect +
              "&state=STATE&response_type=code",
          "/oauth2/access_token", "RefreshToken=R;AccessToken="},
-        {"tribecrm", "tribecrm", Base() + "/oauth2/auth?client_id=tribecrm-id&redirect_uri=" + redirect +
+        {"tribecrm", "tribecrm",
+         Base() + "/oauth2/auth?client_id=tribecrm-id&redirect_uri=" + redirect +
              "&state=STATE&response_type=code&scope=read offline",
          "/oauth2/token", "RefreshToken=R;AccessToken="},
-        {"zohocrm2 simple", "zoho", Base() + "/oauth/v2/auth?client_id=zoho-id&redirect_uri=" + redirect +
+        {"zohocrm2 simple", "zoho",
+         Base() + "/oauth/v2/auth?client_id=zoho-id&redirect_uri=" + redirect +
              "&state=STATE&response_type=code&access_type=offline&scope=ZohoCRM.modules.ALL",
          "/oauth/v2/token", "RefreshToken=R;AccessToken=;Domain=.eu"},
-        {"GSuite", "gsuite", Base() + "/o/oauth2/v2/auth?client_id=gsuite-id&redirect_uri=" + redirect +
+        {"GSuite", "gsuite",
+         Base() + "/o/oauth2/v2/auth?client_id=gsuite-id&redirect_uri=" + redirect +
              "&state=STATE&response_type=code&access_type=offline&prompt=consent"
              "&scope=https%3A%2F%2Fwww.googleapis.com%2Fauth%2Fcontacts.readonly",
          "/token", "RefreshToken=R;AccessToken=;DatasourceVersion=2"},
@@ -168,9 +179,10 @@ TEST_F(OAuthPagesTest, EachTypeSignsInAtItsVendorAndStoresTheRefreshToken) {
         EXPECT_TRUE(token.mQuery.isEmpty());
         EXPECT_EQ(token.Header("Content-Type"), "application/x-www-form-urlencoded");
         EXPECT_EQ(token.Header("Accept"), "application/json");
-        EXPECT_EQ(QString::fromLatin1(token.mBody),
-                  QStringLiteral("client_id=") + c.mApplication + "-id&client_secret=" + c.mApplication +
-                      "-secret%26%3D%2B&redirect_uri=" + redirect + "&grant_type=authorization_code&code=c%2F1%202");
+        EXPECT_EQ(QString::fromLatin1(token.mBody), QStringLiteral("client_id=") + c.mApplication +
+                                                        "-id&client_secret=" + c.mApplication +
+                                                        "-secret%26%3D%2B&redirect_uri=" + redirect +
+                                                        "&grant_type=authorization_code&code=c%2F1%202");
 
         EXPECT_EQ(mStatusAtNext, mOAuthPage->DatasourceHeader() + " connection token received succesfully");
         EXPECT_EQ(StatusText(), "Checking " + mOAuthPage->DatasourceHeader());
@@ -196,7 +208,8 @@ TEST_F(OAuthPagesTest, GSuiteOpensAPrivateChromeWindowAndElseTheDefaultBrowser) 
     EXPECT_EQ(launches[0].mProgram, QStringLiteral("/usr/bin/google-chrome"));
     ASSERT_EQ(launches[0].mArguments.size(), 2);
     EXPECT_EQ(launches[0].mArguments[0], QStringLiteral("--incognito"));
-    EXPECT_TRUE(launches[0].mArguments[1].startsWith(Base() + QStringLiteral("/o/oauth2/v2/auth?client_id=")));
+    EXPECT_TRUE(
+        launches[0].mArguments[1].startsWith(Base() + QStringLiteral("/o/oauth2/v2/auth?client_id=")));
     EXPECT_EQ(launches[1].mProgram, QStringLiteral("/usr/bin/xdg-open"));
     EXPECT_EQ(launches[1].mArguments.size(), 1);
     EXPECT_TRUE(mOAuthPage->Polling());
@@ -210,7 +223,8 @@ TEST_F(OAuthPagesTest, ZohoTakesTheTokensFromTheRegionTheRedirectNamesAndNoOther
     };
     const std::vector<TCase> cases = {
         {"Australia", "&accounts-server=https%3A%2F%2Faccounts.zoho.com.au", ".com.au"},
-        {"separators written as &amp;", "&amp;accounts-server=https%3A%2F%2Faccounts.zoho.eu&amp;location=eu", ".eu"},
+        {"separators written as &amp;", "&amp;accounts-server=https%3A%2F%2Faccounts.zoho.eu&amp;location=eu",
+         ".eu"},
         {"China before .com", "&accounts-server=https%3A%2F%2Faccounts.zoho.com.cn", ".com.cn"},
         {"no accounts server", "", ".com"},
         {"a hostile accounts server", "&accounts-server=https%3A%2F%2Fevil.example", ".com"},
@@ -228,14 +242,18 @@ TEST_F(OAuthPagesTest, ZohoTakesTheTokensFromTheRegionTheRedirectNamesAndNoOther
             const auto tokenRequests = sFake->RequestsTo("/oauth/v2/token");
             ASSERT_EQ(tokenRequests.size(), 1u);
             EXPECT_EQ(tokenRequests[0].Header("Host"), "accounts.zoho" + QByteArray(c.mDomain));
-            EXPECT_TRUE(tokenRequests[0].mBody.startsWith(QStringLiteral("client_id=%1-id&").arg(
-                QString::fromLatin1(identifier) == u"ZohoBigin" ? "zohodesk" : "zoho").toLatin1()));
-            EXPECT_EQ(SettingsText(AnswerTestRead()), QStringLiteral("AccessToken=;RefreshToken=R;Domain=") + c.mDomain);
+            EXPECT_TRUE(tokenRequests[0].mBody.startsWith(
+                QStringLiteral("client_id=%1-id&")
+                    .arg(QString::fromLatin1(identifier) == u"ZohoBigin" ? "zohodesk" : "zoho")
+                    .toLatin1()));
+            EXPECT_EQ(SettingsText(AnswerTestRead()),
+                      QStringLiteral("AccessToken=;RefreshToken=R;Domain=") + c.mDomain);
         }
     }
     // The scopes keep their commas as they are; the address always asks for offline access.
     EXPECT_TRUE(mBrowser->LastUrl().contains(
-        QStringLiteral("&response_type=code&access_type=offline&scope=ZohoRecruit.modules.READ,ZohoRecruit.modules.call.CREATE,")));
+        QStringLiteral("&response_type=code&access_type=offline&scope=ZohoRecruit.modules.READ,ZohoRecruit."
+                       "modules.call.CREATE,")));
 }
 
 TEST_F(OAuthPagesTest, AFailedZohoExchangeKeepsTheRegion) {
@@ -245,7 +263,8 @@ TEST_F(OAuthPagesTest, AFailedZohoExchangeKeepsTheRegion) {
     ConnectAndWait();
     EXPECT_EQ(StatusText(), QStringLiteral("Unable to connect. Please check your username/password"));
     EXPECT_FALSE(mOAuthPage->ReadyToProceed());
-    EXPECT_EQ(SettingsText(mOAuthPage->DatasourceSettings()), QStringLiteral("AccessToken=;RefreshToken=;Domain=.in"));
+    EXPECT_EQ(SettingsText(mOAuthPage->DatasourceSettings()),
+              QStringLiteral("AccessToken=;RefreshToken=;Domain=.in"));
 }
 
 TEST_F(OAuthPagesTest, FailuresOfTheRelayAndTheTokenEndpointAreShown) {
@@ -257,16 +276,28 @@ TEST_F(OAuthPagesTest, FailuresOfTheRelayAndTheTokenEndpointAreShown) {
         bool mReady;
     };
     const std::vector<TCase> cases = {
-        {"the relay has no code", {FakeAnswer(200, "{}")}, FakeAnswer(200),
-         "Unable to retrieve token. Kleos OAuth server returned empty token", false},
-        {"the token endpoint refuses", {}, FakeAnswer(400, R"({"error":"invalid_grant","access_token":"A"})"),
-         "Unable to connect. Please check your username/password", false},
-        {"the token answer is not JSON", {}, FakeAnswer(200, "<html>"),
-         "Unable to connect. Please check your username/password", false},
+        {"the relay has no code",
+         {FakeAnswer(200, "{}")},
+         FakeAnswer(200),
+         "Unable to retrieve token. Kleos OAuth server returned empty token",
+         false},
+        {"the token endpoint refuses",
+         {},
+         FakeAnswer(400, R"({"error":"invalid_grant","access_token":"A"})"),
+         "Unable to connect. Please check your username/password",
+         false},
+        {"the token answer is not JSON",
+         {},
+         FakeAnswer(200, "<html>"),
+         "Unable to connect. Please check your username/password",
+         false},
         // Kept as the Windows version has it: no access token is a failure to show, but the refresh
         // token is what an integration keeps, so the page can go on.
-        {"only a refresh token", {}, FakeAnswer(200, R"({"refresh_token":"R"})"),
-         "Unable to connect. Please check your username/password", true},
+        {"only a refresh token",
+         {},
+         FakeAnswer(200, R"({"refresh_token":"R"})"),
+         "Unable to connect. Please check your username/password",
+         true},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.mName);
@@ -297,7 +328,8 @@ TEST_F(OAuthPagesTest, AStaleAnswerAfterCancelOrASecondConnectIsIgnored) {
     EXPECT_FALSE(mOAuthPage->Polling());
     EXPECT_FALSE(mOAuthPage->Button_Connect->isHidden());
     // What the relay had posted just before the cancel still arrives.
-    QCoreApplication::postEvent(mOAuthPage, new TOAuthCodeReceivedEvent(first, {QStringLiteral("stale"), {}, {}}));
+    QCoreApplication::postEvent(mOAuthPage,
+                                new TOAuthCodeReceivedEvent(first, {QStringLiteral("stale"), {}, {}}));
     QCoreApplication::processEvents();
     EXPECT_TRUE(sFake->RequestsTo("/oauth2/token").empty());
 
@@ -306,7 +338,8 @@ TEST_F(OAuthPagesTest, AStaleAnswerAfterCancelOrASecondConnectIsIgnored) {
     mOAuthPage->Button_ConnectClick();
     const QString third = mOAuthPage->WaitingForState();
     EXPECT_NE(second, third);
-    QCoreApplication::postEvent(mOAuthPage, new TOAuthCodeReceivedEvent(second, {QStringLiteral("stale"), {}, {}}));
+    QCoreApplication::postEvent(mOAuthPage,
+                                new TOAuthCodeReceivedEvent(second, {QStringLiteral("stale"), {}, {}}));
     QCoreApplication::postEvent(mOAuthPage, new TOAuthFailedEvent(second, {QStringLiteral("stale failure")}));
     QCoreApplication::processEvents();
     EXPECT_TRUE(sFake->RequestsTo("/oauth2/token").empty());
@@ -375,7 +408,8 @@ TEST_F(OAuthPagesTest, TheWaitingLabelCountsDotsAndAnExistingIntegrationNeedsANe
     mOAuthPage->SetDatasourceSettings({{QStringLiteral("RefreshToken"), QStringLiteral("old")}});
     EXPECT_EQ(changes, 1);
     EXPECT_FALSE(mOAuthPage->ReadyToProceed());
-    EXPECT_EQ(SettingsText(mOAuthPage->DatasourceSettings()), QStringLiteral("RefreshToken=;AccessToken=;DatasourceVersion=3"));
+    EXPECT_EQ(SettingsText(mOAuthPage->DatasourceSettings()),
+              QStringLiteral("RefreshToken=;AccessToken=;DatasourceVersion=3"));
     mOAuthPage->Button_ConnectClick();
     QStringList shown;
     for (int i = 0; i < 6; ++i) {

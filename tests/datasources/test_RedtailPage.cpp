@@ -3,10 +3,10 @@
 #include "Unit_VoxidraConfiguration2014DatasourcePool.h"
 #include "Unit_WizardStepDataSourceSettingsRedtailFrame.h"
 
-#include "Unit_FakeOAuthVendor.h"
 #include "EventLoopWait.h"
 #include "QtPrinters.h"
 #include "SettingsText.h"
+#include "Unit_FakeOAuthVendor.h"
 
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "oauth/Unit_OAuthEndpoints.h"
@@ -46,10 +46,9 @@ protected:
         mPage.reset(qobject_cast<TWizardStepDataSourceSettingsRedtailFrame*>(
             mPool.CreateWizardStepFrame(QStringLiteral("Redtail"), nullptr)));
         ASSERT_TRUE(mPage);
-        mPage->SetOnDatasourceRequestData(
-            [this](QObject*, const QString&, const QString&, const Settings& aSettings, int32_t) {
-                mTestReads << SettingsText(aSettings);
-            });
+        mPage->SetOnDatasourceRequestData([this](QObject*, const QString&, const QString&,
+                                                 const Settings& aSettings,
+                                                 int32_t) { mTestReads << SettingsText(aSettings); });
         mPage->Initialize();
         mPage->ApplyStaticLanguage();
     }
@@ -95,14 +94,16 @@ TEST_F(RedtailPageTest, EachFailureSaysWhyAndNeverShowsTheSecrets) {
         QString mStatus;       // "*" for any non-empty reason after the fixed start
     };
     const std::vector<TCase> cases = {
-        {"wrong password", FakeAnswer(200), "wrong", "Unable to retrieve user key. Redtail returned [401] Unauthorized"},
+        {"wrong password", FakeAnswer(200), "wrong",
+         "Unable to retrieve user key. Redtail returned [401] Unauthorized"},
         {"a key of blanks", FakeAnswer(200, R"({"authenticated_user":{"user_key":"   "}})"), kPassword,
          "Unable to retrieve user key. Redtail returned an empty value"},
         {"no key member", FakeAnswer(200, R"({"authenticated_user":{}})"), kPassword,
          "Unable to retrieve user key. Redtail returned an empty value"},
         {"a message", FakeAnswer(200, R"({"message":" Account locked "})"), kPassword,
          "Unable to retrieve user key. Account locked"},
-        {"a message of blanks", FakeAnswer(200, R"({"message":"  "})"), kPassword, "Unable to retrieve user key"},
+        {"a message of blanks", FakeAnswer(200, R"({"message":"  "})"), kPassword,
+         "Unable to retrieve user key"},
         {"a user that is not an object", FakeAnswer(200, R"({"authenticated_user":"x"})"), kPassword,
          "Unable to retrieve user key"},
         {"not JSON", FakeAnswer(200, "<html>"), kPassword, "*"},
@@ -136,7 +137,8 @@ TEST_F(RedtailPageTest, AFailedSignInKeepsTheEarlierKey) {
 }
 
 TEST_F(RedtailPageTest, AnUnreachableRedtailSaysSo) {
-    SetVendorHostOverrides({{QStringLiteral("RedtailApi"), QStringLiteral("127.0.0.1:%1").arg(UnusedLoopbackPort())}});
+    SetVendorHostOverrides(
+        {{QStringLiteral("RedtailApi"), QStringLiteral("127.0.0.1:%1").arg(UnusedLoopbackPort())}});
     SignIn();
     EXPECT_EQ(mPage->StateText(), QStringLiteral("Unable to retrieve user key. Couldn't connect to server"));
 }

@@ -55,10 +55,12 @@ protected:
         EXPECT_TRUE(mPage) << aIdentifier;
         if (!mPage)
             return nullptr;
-        mPage->SetOnCommandNext([this](QObject*, bool) { mNextSettings << SettingsText(mPage->DatasourceSettings()); });
+        mPage->SetOnCommandNext(
+            [this](QObject*, bool) { mNextSettings << SettingsText(mPage->DatasourceSettings()); });
         mPage->SetOnStateChanged([this](QObject*) { ++mStateChanges; });
-        mPage->SetOnDatasourceRequestInfo([this](QObject*, const QString&, const QString&, const Settings& aSettings,
-                                                 const QString& aInfo) { mInfo << aInfo + QLatin1Char(' ') + SettingsText(aSettings); });
+        mPage->SetOnDatasourceRequestInfo(
+            [this](QObject*, const QString&, const QString&, const Settings& aSettings,
+                   const QString& aInfo) { mInfo << aInfo + QLatin1Char(' ') + SettingsText(aSettings); });
         mPage->Initialize();
         mPage->ApplyStaticLanguage();
         return static_cast<TPage*>(mPage.get());
@@ -72,7 +74,9 @@ protected:
     void WaitForSignIn(TPage* aPage) {
         ASSERT_TRUE(QTest::qWaitFor([aPage] { return !aPage->Polling() && !aPage->Exchanging(); }, 15000));
     }
-    static std::vector<TFakeCloudRequest> TokenRequests(const QByteArray& aPath) { return sVendor->RequestsTo(aPath); }
+    static std::vector<TFakeCloudRequest> TokenRequests(const QByteArray& aPath) {
+        return sVendor->RequestsTo(aPath);
+    }
 
     static TFakeOAuthServer* sVendor;
     TVoxidraConfiguration2014DatasourcePool mPool;
@@ -90,10 +94,16 @@ QByteArray ServersAnswer(const QString& aGoodServer) {
     const QByteArray good = aGoodServer.toLatin1();
     return "{\"Result\":["
            "{\"Country\":\"Nowhere\",\"ClientId\":\"lost\",\"ClientSecret\":\"lost\"},"
-           "{\"Country\":\"Plain\",\"ServerUrl\":\"http://" + good.mid(8) + "\",\"ClientId\":\"plain\"},"
-           "{\"Country\":\"Netherlands\",\"ServerUrl\":\"" + good + "\",\"ClientId\":\"{id nl}\","
+           "{\"Country\":\"Plain\",\"ServerUrl\":\"http://" +
+           good.mid(8) +
+           "\",\"ClientId\":\"plain\"},"
+           "{\"Country\":\"Netherlands\",\"ServerUrl\":\"" +
+           good +
+           "\",\"ClientId\":\"{id nl}\","
            "\"ClientSecret\":\"nl-secret\",\"RedirectUri\":\"https://relay.example/webapi/oauth2?x=%41 b\"},"
-           "{\"ServerUrl\":\"" + good + "\",\"ClientId\":\"bare\",\"ClientSecret\":\"s\",\"RedirectUri\":\"r\"}"
+           "{\"ServerUrl\":\"" +
+           good +
+           "\",\"ClientId\":\"bare\",\"ClientSecret\":\"s\",\"RedirectUri\":\"r\"}"
            "]}";
 }
 
@@ -118,9 +128,12 @@ TEST_F(RelaySignInPages, ExactListsOnlyServersWithAnHttpsAddressAndSignsInAtTheC
     page->Button_Connect->click();
     const QString state = page->WaitingForState();
     EXPECT_EQ(state.size(), 40);
-    EXPECT_EQ(mBrowser.LastUrl(), server + QStringLiteral("/api/oauth2/auth?client_id=%7Bid%20nl%7D"
-                                                          "&redirect_uri=https://relay.example/webapi/oauth2?x=%41%20b"
-                                                          "&scope=&response_type=code&state=") + state);
+    EXPECT_EQ(mBrowser.LastUrl(),
+              server +
+                  QStringLiteral("/api/oauth2/auth?client_id=%7Bid%20nl%7D"
+                                 "&redirect_uri=https://relay.example/webapi/oauth2?x=%41%20b"
+                                 "&scope=&response_type=code&state=") +
+                  state);
     WaitForSignIn(page);
     EXPECT_EQ(sVendor->PolledStates().value(0), state) << "the relay is asked for this sign-in's own state";
     const auto requests = TokenRequests("/api/oauth2/token");
@@ -130,8 +143,10 @@ TEST_F(RelaySignInPages, ExactListsOnlyServersWithAnHttpsAddressAndSignsInAtTheC
                                  "&grant_type=authorization_code&code=c%211");
     EXPECT_EQ(page->StateText(), QStringLiteral("Exact Online connection token received succesfully"));
     ASSERT_EQ(mInfo.size(), 2);
-    EXPECT_EQ(mInfo[1], QStringLiteral("Divisions AccessToken=A;AccessTokenExpires=2026-03-05 10:08:30;RefreshToken=R;"
-                                       "ServerUrl=") + server);
+    EXPECT_EQ(mInfo[1],
+              QStringLiteral("Divisions AccessToken=A;AccessTokenExpires=2026-03-05 10:08:30;RefreshToken=R;"
+                             "ServerUrl=") +
+                  server);
     EXPECT_FALSE(page->ReadyToProceed()) << "ready before a division is ticked";
     EXPECT_TRUE(mNextSettings.isEmpty()) << "the page does not move on by itself";
 }
@@ -143,7 +158,8 @@ TEST_F(RelaySignInPages, ExactReadsTheExpiryAsTextOrNumberAndClearsHalfATokenSet
         const char* mExpires; // none: the sign-in failed
         const char* mFault;
     } cases[] = {
-        {"{\"access_token\":\"A\",\"refresh_token\":\"R\",\"expires_in\":\"600\"}", 200, "2026-03-05 10:08:30", "text"},
+        {"{\"access_token\":\"A\",\"refresh_token\":\"R\",\"expires_in\":\"600\"}", 200,
+         "2026-03-05 10:08:30", "text"},
         {"{\"access_token\":\"A\",\"refresh_token\":\"R\",\"expires_in\":600}", 200, "2026-03-05 10:08:30",
          "a number taken for a missing expiry"},
         {"{\"access_token\":\"A\",\"refresh_token\":\"R\",\"expires_in\":\"ten\"}", 200, nullptr,
@@ -164,13 +180,16 @@ TEST_F(RelaySignInPages, ExactReadsTheExpiryAsTextOrNumberAndClearsHalfATokenSet
         const QString settings = SettingsText(page->DatasourceSettings());
         if (c.mExpires) {
             EXPECT_TRUE(settings.startsWith(QStringLiteral("AccessToken=A;AccessTokenExpires=") +
-                                            QString::fromLatin1(c.mExpires) + QStringLiteral(";RefreshToken=R;")))
+                                            QString::fromLatin1(c.mExpires) +
+                                            QStringLiteral(";RefreshToken=R;")))
                 << settings.toStdString();
             EXPECT_EQ(mInfo.size(), 2) << "the divisions are asked for";
         } else {
-            EXPECT_TRUE(settings.startsWith(QStringLiteral("AccessToken=;AccessTokenExpires=;RefreshToken=;")))
+            EXPECT_TRUE(
+                settings.startsWith(QStringLiteral("AccessToken=;AccessTokenExpires=;RefreshToken=;")))
                 << settings.toStdString();
-            EXPECT_EQ(page->StateText(), QStringLiteral("Unable to connect. Please check your username/password"));
+            EXPECT_EQ(page->StateText(),
+                      QStringLiteral("Unable to connect. Please check your username/password"));
             EXPECT_EQ(mInfo.size(), 1) << "no divisions asked for without tokens";
         }
     }
@@ -180,32 +199,38 @@ TEST_F(RelaySignInPages, ExactDivisionsKeepTheUsersTicksAcrossASecondSignIn) {
     auto* page = Open<TWizardStepDataSourceSettingsExactOnlineFrame>("ExactOnline");
     const QString server = QStringLiteral("https://") + sVendor->Host();
     AnswerInfo(ServersAnswer(server));
-    sVendor->SetTokenAnswer("/api/oauth2/token", "{\"access_token\":\"A\",\"refresh_token\":\"R\",\"expires_in\":60}");
-    const QByteArray divisions = "{\"Result\":[{\"Name\":\"Main\",\"Division\":\"101\"},"
-                                 "{\"Name\":\"Side\",\"Division\":\"a b\"},{\"Name\":\"Odd\",\"Division\":\"x\\\"y\"}]}";
+    sVendor->SetTokenAnswer("/api/oauth2/token",
+                            "{\"access_token\":\"A\",\"refresh_token\":\"R\",\"expires_in\":60}");
+    const QByteArray divisions =
+        "{\"Result\":[{\"Name\":\"Main\",\"Division\":\"101\"},"
+        "{\"Name\":\"Side\",\"Division\":\"a b\"},{\"Name\":\"Odd\",\"Division\":\"x\\\"y\"}]}";
     page->Button_Connect->click();
     WaitForSignIn(page);
     AnswerInfo(divisions);
     ASSERT_EQ(page->CheckListBox_Divisions->count(), 3);
     EXPECT_FALSE(page->CheckListBox_Divisions->isHidden());
     EXPECT_TRUE(page->ReadyToProceed()) << "a first list starts with every division ticked";
-    EXPECT_TRUE(SettingsText(page->DatasourceSettings()).endsWith(QStringLiteral(";Divisions=101,\"a b\",\"x\"\"y\"")))
+    EXPECT_TRUE(SettingsText(page->DatasourceSettings())
+                    .endsWith(QStringLiteral(";Divisions=101,\"a b\",\"x\"\"y\"")))
         << SettingsText(page->DatasourceSettings()).toStdString();
     page->CheckListBox_Divisions->item(0)->setCheckState(Qt::Unchecked);
     page->CheckListBox_Divisions->item(2)->setCheckState(Qt::Unchecked);
 
     // Another server chosen after the sign-in: the tokens still belong to the first.
     page->ComboBox_Server->setCurrentIndex(1);
-    EXPECT_TRUE(SettingsText(page->DatasourceSettings()).contains(QStringLiteral(";ServerUrl=") + server + QLatin1Char(';')));
+    EXPECT_TRUE(SettingsText(page->DatasourceSettings())
+                    .contains(QStringLiteral(";ServerUrl=") + server + QLatin1Char(';')));
     page->ComboBox_Server->setCurrentIndex(0);
 
     page->Button_Connect->click();
     WaitForSignIn(page);
-    AnswerInfo("{\"Result\":[{\"Name\":\"Main\",\"Division\":\"101\"},{\"Name\":\"Side\",\"Division\":\"A B\"},"
-               "{\"Name\":\"Odd\",\"Division\":\"x\\\"y\"}]}");
+    AnswerInfo(
+        "{\"Result\":[{\"Name\":\"Main\",\"Division\":\"101\"},{\"Name\":\"Side\",\"Division\":\"A B\"},"
+        "{\"Name\":\"Odd\",\"Division\":\"x\\\"y\"}]}");
     ASSERT_EQ(page->CheckListBox_Divisions->count(), 3) << "each division once";
     EXPECT_EQ(page->CheckListBox_Divisions->item(0)->checkState(), Qt::Unchecked);
-    EXPECT_EQ(page->CheckListBox_Divisions->item(1)->checkState(), Qt::Checked) << "compared without regard to case";
+    EXPECT_EQ(page->CheckListBox_Divisions->item(1)->checkState(), Qt::Checked)
+        << "compared without regard to case";
     EXPECT_EQ(page->CheckListBox_Divisions->item(2)->checkState(), Qt::Unchecked);
     page->CheckListBox_Divisions->item(1)->setCheckState(Qt::Unchecked);
     EXPECT_FALSE(page->ReadyToProceed()) << "ready without a division";
@@ -225,8 +250,9 @@ TEST_F(RelaySignInPages, ExactWithoutServersStartsNothingAndTheLegacyTypeBecomes
 }
 
 TEST_F(RelaySignInPages, TrafficLinesNeverShowExactsClientSecrets) {
-    const QString line = QStringLiteral("[CLOUDZOLT RX] GetInfo response: ") +
-                         QString::fromLatin1(ServersAnswer(QStringLiteral("https://start.exactonline.example")));
+    const QString line =
+        QStringLiteral("[CLOUDZOLT RX] GetInfo response: ") +
+        QString::fromLatin1(ServersAnswer(QStringLiteral("https://start.exactonline.example")));
     const QString shown = RedactSecrets(line);
     EXPECT_FALSE(shown.contains(QLatin1String("nl-secret"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QLatin1String("Netherlands")));
@@ -237,11 +263,16 @@ TEST(ExactOnlineQueryEncode, KeepsWhatAnAddressAllowsAndEncodesTheRest) {
         const char* mValue;
         const char* mEncoded;
     } cases[] = {
-        {"https://a.example/p?q=1", "https://a.example/p?q=1"}, {"a b", "a%20b"},      {"%41%zz%", "%41%25zz%25"},
-        {"<{|}>#\"*\\^[]`", "%3C%7B%7C%7D%3E%23%22%2A%5C%5E%5B%5D%60"}, {"\xc3\xa9", "%C3%A9"}, {"\x7f\t", "%7F%09"},
+        {"https://a.example/p?q=1", "https://a.example/p?q=1"},
+        {"a b", "a%20b"},
+        {"%41%zz%", "%41%25zz%25"},
+        {"<{|}>#\"*\\^[]`", "%3C%7B%7C%7D%3E%23%22%2A%5C%5E%5B%5D%60"},
+        {"\xc3\xa9", "%C3%A9"},
+        {"\x7f\t", "%7F%09"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(ExactOnlineQueryEncode(QString::fromUtf8(c.mValue)), QString::fromLatin1(c.mEncoded)) << c.mValue;
+        EXPECT_EQ(ExactOnlineQueryEncode(QString::fromUtf8(c.mValue)), QString::fromLatin1(c.mEncoded))
+            << c.mValue;
 }
 
 // --- Salesforce -------------------------------------------------------------------------------------
@@ -268,12 +299,23 @@ TEST_F(RelaySignInPages, SalesforceModesFollowTheRadioButtonsAndTheStoredSetting
           {QStringLiteral("Password"), QStringLiteral("p")},
           {QStringLiteral("Token"), QStringLiteral("t")},
           {QStringLiteral("SoapUrl"), QStringLiteral("https://eu.example/services/Soap/u/50.0")}},
-         true, "/u/50.0", true, "a stored user name"},
-        {{{QStringLiteral("UserName"), QStringLiteral("u")}, {QStringLiteral("Password"), QStringLiteral("p")},
+         true,
+         "/u/50.0",
+         true,
+         "a stored user name"},
+        {{{QStringLiteral("UserName"), QStringLiteral("u")},
+          {QStringLiteral("Password"), QStringLiteral("p")},
           {QStringLiteral("Token"), QStringLiteral("t")}},
-         true, "/services/Soap/u/29.0", true, "an older integration without SOAP address"},
-        {{{QStringLiteral("RefreshToken"), QStringLiteral("R")}, {QStringLiteral("DatasourceVersion"), QStringLiteral("3")}},
-         false, "/services/Soap/u/29.0", false, "an OAuth integration taken as signed in"},
+         true,
+         "/services/Soap/u/29.0",
+         true,
+         "an older integration without SOAP address"},
+        {{{QStringLiteral("RefreshToken"), QStringLiteral("R")},
+          {QStringLiteral("DatasourceVersion"), QStringLiteral("3")}},
+         false,
+         "/services/Soap/u/29.0",
+         false,
+         "an OAuth integration taken as signed in"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mFault);
@@ -297,10 +339,11 @@ TEST_F(RelaySignInPages, SalesforceKeepsOnlyTheRefreshTokenOfItsSignIn) {
     const QString state = page->WaitingForState();
     EXPECT_TRUE(page->Button_Connect->isHidden());
     EXPECT_FALSE(page->Button_StopWaiting->isHidden());
-    EXPECT_EQ(mBrowser.LastUrl(), QStringLiteral("https://") + sVendor->Host() +
-                                      QStringLiteral("/services/oauth2/authorize?client_id=sf-key&redirect_uri=https://") +
-                                      sVendor->Host() + QStringLiteral("/webapi/oauth2&state=") + state +
-                                      QStringLiteral("&response_type=code"));
+    EXPECT_EQ(mBrowser.LastUrl(),
+              QStringLiteral("https://") + sVendor->Host() +
+                  QStringLiteral("/services/oauth2/authorize?client_id=sf-key&redirect_uri=https://") +
+                  sVendor->Host() + QStringLiteral("/webapi/oauth2&state=") + state +
+                  QStringLiteral("&response_type=code"));
     WaitForSignIn(page);
     const auto requests = TokenRequests("/services/oauth2/token");
     ASSERT_EQ(requests.size(), 1u);
@@ -309,7 +352,8 @@ TEST_F(RelaySignInPages, SalesforceKeepsOnlyTheRefreshTokenOfItsSignIn) {
                                      "%2Fwebapi%2Foauth2&grant_type=authorization_code&code=sf%2Fcode");
     EXPECT_EQ(page->StateText(), QStringLiteral("Salesforce connection token received succesfully"));
     ASSERT_EQ(mNextSettings.size(), 1);
-    EXPECT_EQ(mNextSettings[0], QStringLiteral("RefreshToken=R;DatasourceVersion=3")) << "no access token is written";
+    EXPECT_EQ(mNextSettings[0], QStringLiteral("RefreshToken=R;DatasourceVersion=3"))
+        << "no access token is written";
     EXPECT_FALSE(page->Button_Connect->isHidden());
 }
 
@@ -321,7 +365,8 @@ TEST_F(RelaySignInPages, SalesforceIgnoresAnswersOfAnAbandonedSignInAndReportsRe
     page->Button_StopWaiting->click();
     EXPECT_FALSE(page->Polling());
     // A code of the abandoned sign-in that was under way when the user cancelled.
-    QCoreApplication::postEvent(page, new TOAuthCodeReceivedEvent(abandoned, {QStringLiteral("late"), {}, {}}));
+    QCoreApplication::postEvent(page,
+                                new TOAuthCodeReceivedEvent(abandoned, {QStringLiteral("late"), {}, {}}));
     QCoreApplication::sendPostedEvents(page);
     EXPECT_TRUE(TokenRequests("/services/oauth2/token").empty()) << "a stale code exchanged";
 
@@ -338,7 +383,8 @@ TEST_F(RelaySignInPages, SalesforceIgnoresAnswersOfAnAbandonedSignInAndReportsRe
     page->Button_Connect->click();
     sVendor->DeliverCode(page->WaitingForState(), QString(), QString(), QString());
     WaitForSignIn(page);
-    EXPECT_EQ(page->StateText(), QStringLiteral("Unable to retrieve token. Salesforce OAuth server returned empty token"));
+    EXPECT_EQ(page->StateText(),
+              QStringLiteral("Unable to retrieve token. Salesforce OAuth server returned empty token"));
     EXPECT_FALSE(page->ReadyToProceed());
 }
 

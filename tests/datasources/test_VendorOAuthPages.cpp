@@ -36,8 +36,9 @@ class VendorOAuthPages : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         // Hosts built from what the user typed or the service sent reach the fake by name.
-        sVendor = StartFakeOAuthRelay(
-            {QStringLiteral("acme.service-now.com"), QStringLiteral("api.eu.intercom.io"), QStringLiteral("auth.smokeball.com.au")});
+        sVendor =
+            StartFakeOAuthRelay({QStringLiteral("acme.service-now.com"), QStringLiteral("api.eu.intercom.io"),
+                                 QStringLiteral("auth.smokeball.com.au")});
         ASSERT_NE(sVendor, nullptr);
         SetVendorHttpConnectTo({sVendor->ConnectTo(QStringLiteral("acme.service-now.com")),
                                 sVendor->ConnectTo(QStringLiteral("api.eu.intercom.io")),
@@ -53,11 +54,14 @@ protected:
                                 {QStringLiteral("HelpScoutSecure"), host},
                                 {QStringLiteral("HelpScoutApi"), host}});
         for (const char* vendor : {"Moneybird", "MYOB", "QuickBooks", "QuickBooksSandbox", "Intercom"}) {
-            SetBuildSecret(QString::fromLatin1(vendor) + QStringLiteral(".ClientId"), QString::fromLatin1(vendor) + QStringLiteral("-id"));
-            SetBuildSecret(QString::fromLatin1(vendor) + QStringLiteral(".ClientSecret"), QString::fromLatin1(vendor) + QStringLiteral("-secret"));
+            SetBuildSecret(QString::fromLatin1(vendor) + QStringLiteral(".ClientId"),
+                           QString::fromLatin1(vendor) + QStringLiteral("-id"));
+            SetBuildSecret(QString::fromLatin1(vendor) + QStringLiteral(".ClientSecret"),
+                           QString::fromLatin1(vendor) + QStringLiteral("-secret"));
         }
         SetBuildSecret(QStringLiteral("Smokeball.ClientId"), QStringLiteral("smokeball-id"));
-        SetBuildSecret(QStringLiteral("Microsoft.ClientId"), QStringLiteral("0a1b2c3d-0000-4000-8000-00000000abcd"));
+        SetBuildSecret(QStringLiteral("Microsoft.ClientId"),
+                       QStringLiteral("0a1b2c3d-0000-4000-8000-00000000abcd"));
         SetBuildSecret(QStringLiteral("Microsoft.ClientSecret"), QStringLiteral("ms&secret=1"));
     }
     static void TearDownTestSuite() {
@@ -77,7 +81,8 @@ protected:
         EXPECT_TRUE(mPage) << aIdentifier;
         if (!mPage)
             return nullptr;
-        mPage->SetOnCommandNext([this](QObject*, bool) { mNextSettings << SettingsText(mPage->DatasourceSettings()); });
+        mPage->SetOnCommandNext(
+            [this](QObject*, bool) { mNextSettings << SettingsText(mPage->DatasourceSettings()); });
         mPage->SetOnStateChanged([this](QObject*) { ++mStateChanges; });
         mPage->Initialize();
         mPage->ApplyStaticLanguage();
@@ -91,7 +96,9 @@ protected:
         ASSERT_TRUE(aPage->Polling()) << aPage->StateText().toStdString();
         ASSERT_TRUE(QTest::qWaitFor([aPage] { return !aPage->Polling() && !aPage->Exchanging(); }, 15000));
     }
-    QString Relay() const { return QStringLiteral("https://") + sVendor->Host() + QStringLiteral("/webapi/oauth2"); }
+    QString Relay() const {
+        return QStringLiteral("https://") + sVendor->Host() + QStringLiteral("/webapi/oauth2");
+    }
     QString Login() const { return QStringLiteral("https://") + sVendor->Host(); }
 
     static TFakeOAuthServer* sVendor;
@@ -113,22 +120,30 @@ TEST_F(VendorOAuthPages, ASignInHandsTheTokensToTheTestReadAndThenForgetsTheAcce
     SignIn(page);
     const QString state = sVendor->PolledStates().value(0);
     EXPECT_EQ(state.size(), 40);
-    EXPECT_EQ(mBrowser.LastUrl(),
-              Login() + QStringLiteral("/common/oauth2/v2.0/authorize?client_id=0a1b2c3d-0000-4000-8000-00000000abcd"
-                                       "&redirect_uri=") + PercentEncode(Relay()) + QStringLiteral("&state=") + state +
-                  QStringLiteral("&response_type=code&response_mode=query"
-                                 "&scope=offline_access+https://api.businesscentral.dynamics.com/user_impersonation"));
+    EXPECT_EQ(
+        mBrowser.LastUrl(),
+        Login() +
+            QStringLiteral("/common/oauth2/v2.0/authorize?client_id=0a1b2c3d-0000-4000-8000-00000000abcd"
+                           "&redirect_uri=") +
+            PercentEncode(Relay()) + QStringLiteral("&state=") + state +
+            QStringLiteral(
+                "&response_type=code&response_mode=query"
+                "&scope=offline_access+https://api.businesscentral.dynamics.com/user_impersonation"));
     const auto requests = sVendor->RequestsTo(kMicrosoftToken);
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].mBody, "client_id=0a1b2c3d-0000-4000-8000-00000000abcd&client_secret=ms%26secret%3D1"
-                                 "&redirect_uri=" + PercentEncode(Relay()).toLatin1() +
-                                 "&grant_type=authorization_code&code=0.A%2Fb%2Bc%3D%3D");
+    EXPECT_EQ(requests[0].mBody,
+              "client_id=0a1b2c3d-0000-4000-8000-00000000abcd&client_secret=ms%26secret%3D1"
+              "&redirect_uri=" +
+                  PercentEncode(Relay()).toLatin1() +
+                  "&grant_type=authorization_code&code=0.A%2Fb%2Bc%3D%3D");
     EXPECT_EQ(page->StateText(), QStringLiteral("Business Central connection token received succesfully"));
     ASSERT_EQ(mNextSettings.size(), 1);
-    EXPECT_EQ(mNextSettings[0],
-              QStringLiteral("PopUpUrlBase=https://businesscentral.dynamics.com/;AccessToken=A;RefreshToken=R"));
-    EXPECT_EQ(SettingsText(page->DatasourceSettings()),
-              QStringLiteral("PopUpUrlBase=https://businesscentral.dynamics.com/;AccessToken=;RefreshToken=R"))
+    EXPECT_EQ(
+        mNextSettings[0],
+        QStringLiteral("PopUpUrlBase=https://businesscentral.dynamics.com/;AccessToken=A;RefreshToken=R"));
+    EXPECT_EQ(
+        SettingsText(page->DatasourceSettings()),
+        QStringLiteral("PopUpUrlBase=https://businesscentral.dynamics.com/;AccessToken=;RefreshToken=R"))
         << "the stored integration carries only the refresh token";
     EXPECT_TRUE(page->Button_Connect->isVisible() || !page->Button_StopWaiting->isVisible());
 }
@@ -167,7 +182,8 @@ TEST_F(VendorOAuthPages, AFailedExchangeEndsWithTheConnectTextAndNoTokens) {
         ASSERT_TRUE(page);
         sVendor->SetTokenAnswer(kMicrosoftToken, c.mAnswer, c.mStatus);
         SignIn(page);
-        EXPECT_EQ(page->StateText(), QStringLiteral("Unable to connect. Please check your username/password")) << c.mName;
+        EXPECT_EQ(page->StateText(), QStringLiteral("Unable to connect. Please check your username/password"))
+            << c.mName;
         EXPECT_TRUE(mNextSettings.isEmpty()) << c.mName;
         EXPECT_FALSE(page->ReadyToProceed()) << c.mName;
     }
@@ -255,15 +271,21 @@ TEST_F(VendorOAuthPages, DynamicsSignsInForTheNormalisedOrganisation) {
     EXPECT_FALSE(page->Button_Connect->isEnabled());
     page->Edit_ServiceUrl->setText(QStringLiteral("   "));
     EXPECT_FALSE(page->Button_Connect->isEnabled());
-    EXPECT_EQ(SettingsText(page->DatasourceSettings()), QStringLiteral("ServiceUrl=;AccessToken=;RefreshToken="));
+    EXPECT_EQ(SettingsText(page->DatasourceSettings()),
+              QStringLiteral("ServiceUrl=;AccessToken=;RefreshToken="));
     page->Edit_ServiceUrl->setText(QStringLiteral("Contoso.crm4.dynamics.com/main.aspx"));
     ASSERT_TRUE(page->Button_Connect->isEnabled());
     SignIn(page);
-    EXPECT_EQ(mBrowser.LastUrl(),
-              Login() + QStringLiteral("/common/oauth2/v2.0/authorize?client_id=0a1b2c3d-0000-4000-8000-00000000abcd"
-                                       "&redirect_uri=") + PercentEncode(Relay()) +
-                  QStringLiteral("&scope=offline_access+https://contoso.crm4.dynamics.com//user_impersonation&state=") +
-                  sVendor->PolledStates().value(0) + QStringLiteral("&response_type=code&response_mode=query&prompt=login"));
+    EXPECT_EQ(
+        mBrowser.LastUrl(),
+        Login() +
+            QStringLiteral("/common/oauth2/v2.0/authorize?client_id=0a1b2c3d-0000-4000-8000-00000000abcd"
+                           "&redirect_uri=") +
+            PercentEncode(Relay()) +
+            QStringLiteral(
+                "&scope=offline_access+https://contoso.crm4.dynamics.com//user_impersonation&state=") +
+            sVendor->PolledStates().value(0) +
+            QStringLiteral("&response_type=code&response_mode=query&prompt=login"));
     EXPECT_EQ(page->StateText(), QStringLiteral("Dynamics connection token received succesfully"));
     EXPECT_EQ(mNextSettings.value(0),
               QStringLiteral("ServiceUrl=https://contoso.crm4.dynamics.com/;AccessToken=A;RefreshToken=R"));
@@ -275,9 +297,9 @@ TEST_F(VendorOAuthPages, OfficeAsksForTheContactsAndIsNotReadyAfterReopening) {
     page->SetDatasourceSettings({{QStringLiteral("RefreshToken"), QStringLiteral("old")}});
     EXPECT_FALSE(page->ReadyToProceed());
     SignIn(page);
-    EXPECT_TRUE(mBrowser.LastUrl().endsWith(
-        QStringLiteral("&response_type=code&response_mode=query&scope=https://graph.microsoft.com/contacts.read+"
-                       "https://graph.microsoft.com/user.read+offline_access")))
+    EXPECT_TRUE(mBrowser.LastUrl().endsWith(QStringLiteral(
+        "&response_type=code&response_mode=query&scope=https://graph.microsoft.com/contacts.read+"
+        "https://graph.microsoft.com/user.read+offline_access")))
         << mBrowser.LastUrl().toStdString();
     EXPECT_EQ(page->StateText(), QStringLiteral("Office connection token received succesfully"));
     EXPECT_EQ(mNextSettings.value(0), QStringLiteral("RefreshToken=R;AccessToken=A"));
@@ -324,16 +346,21 @@ TEST_F(VendorOAuthPages, AdsolutSignsInWithTheTypedClientByBasicAuthentication) 
     mBrowser.SetCode(QStringLiteral("c/1"));
     SignIn(page);
     EXPECT_TRUE(mBrowser.LastUrl().startsWith(
-        Login() + QStringLiteral("/auth/core/connect/authorize?response_type=code&client_id=my-client&scope=IDLang%20WK.")))
+        Login() +
+        QStringLiteral(
+            "/auth/core/connect/authorize?response_type=code&client_id=my-client&scope=IDLang%20WK.")))
         << mBrowser.LastUrl().toStdString();
-    EXPECT_TRUE(mBrowser.LastUrl().endsWith(QStringLiteral("%20profile&redirect_uri=") + Relay() + QStringLiteral("&state=") +
-                                            sVendor->PolledStates().value(0)));
+    EXPECT_TRUE(mBrowser.LastUrl().endsWith(QStringLiteral("%20profile&redirect_uri=") + Relay() +
+                                            QStringLiteral("&state=") + sVendor->PolledStates().value(0)));
     const auto requests = sVendor->RequestsTo("/auth/core/connect/token");
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].mBody, "client_id=my-client&client_secret=s3cr%2Bt&grant_type=authorization_code&code=c%2F1"
-                                 "&redirect_uri=" + PercentEncode(Relay()).toLatin1());
+    EXPECT_EQ(requests[0].mBody,
+              "client_id=my-client&client_secret=s3cr%2Bt&grant_type=authorization_code&code=c%2F1"
+              "&redirect_uri=" +
+                  PercentEncode(Relay()).toLatin1());
     EXPECT_EQ(requests[0].Header("Authorization"), "Basic " + QByteArray("my-client:s3cr+t").toBase64());
-    EXPECT_EQ(mNextSettings.value(0), QStringLiteral("ClientId=my-client;ClientSecret=s3cr+t;AccessToken=A;RefreshToken=R"));
+    EXPECT_EQ(mNextSettings.value(0),
+              QStringLiteral("ClientId=my-client;ClientSecret=s3cr+t;AccessToken=A;RefreshToken=R"));
 }
 
 TEST_F(VendorOAuthPages, ClioKeepsOnlyTheRefreshTokenAndEncodesEachValueOfItsBody) {
@@ -346,15 +373,18 @@ TEST_F(VendorOAuthPages, ClioKeepsOnlyTheRefreshTokenAndEncodesEachValueOfItsBod
     ASSERT_TRUE(page->Button_Connect->isEnabled());
     sVendor->SetTokenAnswer("/oauth/token", R"({"access_token":"A","refresh_token":"R"})");
     SignIn(page);
-    EXPECT_EQ(mBrowser.LastUrl(), Login() + QStringLiteral("/oauth/authorize?response_type=code&client_id=clio%20id"
-                                                           "&redirect_uri=") + Relay() + QStringLiteral("&state=") +
-                                      sVendor->PolledStates().value(0));
+    EXPECT_EQ(mBrowser.LastUrl(), Login() +
+                                      QStringLiteral("/oauth/authorize?response_type=code&client_id=clio%20id"
+                                                     "&redirect_uri=") +
+                                      Relay() + QStringLiteral("&state=") + sVendor->PolledStates().value(0));
     const auto requests = sVendor->RequestsTo("/oauth/token");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].mBody, "grant_type=authorization_code&client_id=clio%20id&client_secret=a%26b%3Dc"
-                                 "&code=fake-code&redirect_uri=" + PercentEncode(Relay()).toLatin1());
+                                 "&code=fake-code&redirect_uri=" +
+                                     PercentEncode(Relay()).toLatin1());
     EXPECT_EQ(page->StateText(), QStringLiteral("Clio connection token received succesfully"));
-    EXPECT_EQ(mNextSettings.value(0), QStringLiteral("Domain=US;ClientID=clio id;ClientSecret=a&b=c;RefreshToken=R"));
+    EXPECT_EQ(mNextSettings.value(0),
+              QStringLiteral("Domain=US;ClientID=clio id;ClientSecret=a&b=c;RefreshToken=R"));
     const int before = mStateChanges;
     page->Edit_ClientSecret->clear();
     EXPECT_GT(mStateChanges, before) << "emptying the secret tells the wizard";
@@ -393,8 +423,10 @@ TEST_F(VendorOAuthPages, ServiceNowStoresTheDomainAsTypedAndItsExampleIsNoInput)
                                  {QStringLiteral("ClientID"), QStringLiteral("id")},
                                  {QStringLiteral("ClientSecret"), QStringLiteral("secret")}});
     EXPECT_TRUE(page->Button_Connect->isEnabled());
-    EXPECT_EQ(SettingsText(page->DatasourceSettings()),
-              QStringLiteral("Domain= Acme/ ;AccessToken=;RefreshToken=;TableName=sys_user;ClientID=id;ClientSecret=secret"));
+    EXPECT_EQ(
+        SettingsText(page->DatasourceSettings()),
+        QStringLiteral(
+            "Domain= Acme/ ;AccessToken=;RefreshToken=;TableName=sys_user;ClientID=id;ClientSecret=secret"));
     page->Edit_TableName->setText(QStringLiteral("  "));
     EXPECT_FALSE(page->Button_Connect->isEnabled());
 }
@@ -408,16 +440,18 @@ TEST_F(VendorOAuthPages, ServiceNowAndHelpScoutSignInWithTheTypedClient) {
                                  {QStringLiteral("ClientSecret"), QStringLiteral("sn+secret")}});
     sVendor->SetTokenAnswer("/oauth_token.do", R"({"access_token":"A","refresh_token":"R"})");
     SignIn(snow);
-    EXPECT_EQ(mBrowser.LastUrl(), QStringLiteral("https://acme.service-now.com/oauth_auth.do?client_id=sn-id&redirect_uri=") +
-                                      Relay() + QStringLiteral("&state=") + sVendor->PolledStates().value(0) +
-                                      QStringLiteral("&response_type=code"));
+    EXPECT_EQ(mBrowser.LastUrl(),
+              QStringLiteral("https://acme.service-now.com/oauth_auth.do?client_id=sn-id&redirect_uri=") +
+                  Relay() + QStringLiteral("&state=") + sVendor->PolledStates().value(0) +
+                  QStringLiteral("&response_type=code"));
     auto requests = sVendor->RequestsTo("/oauth_token.do");
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].mBody, "client_id=sn-id&client_secret=sn%2Bsecret&redirect_uri=" + PercentEncode(Relay()).toLatin1() +
-                                     "&grant_type=authorization_code&code=fake-code");
+    EXPECT_EQ(requests[0].mBody,
+              "client_id=sn-id&client_secret=sn%2Bsecret&redirect_uri=" + PercentEncode(Relay()).toLatin1() +
+                  "&grant_type=authorization_code&code=fake-code");
     EXPECT_EQ(snow->StateText(), QStringLiteral("ServiceNow connection token received succesfully"));
-    EXPECT_EQ(mNextSettings.value(0),
-              QStringLiteral("Domain=Acme;AccessToken=A;RefreshToken=R;TableName=sys_user;ClientID=sn-id;ClientSecret=sn+secret"));
+    EXPECT_EQ(mNextSettings.value(0), QStringLiteral("Domain=Acme;AccessToken=A;RefreshToken=R;TableName=sys_"
+                                                     "user;ClientID=sn-id;ClientSecret=sn+secret"));
 
     mNextSettings.clear();
     auto* scout = Open<TWizardStepDataSourceSettingsHelpScoutFrame>("HelpScout");
@@ -429,12 +463,15 @@ TEST_F(VendorOAuthPages, ServiceNowAndHelpScoutSignInWithTheTypedClient) {
     sVendor->SetTokenAnswer("/v2/oauth2/token", R"({"access_token":"A","refresh_token":"R"})");
     SignIn(scout);
     // No redirect address and no response type in HelpScout's sign-in address.
-    EXPECT_EQ(mBrowser.LastUrl(), Login() + QStringLiteral("/authentication/authorizeClientApplication?client_id=hs-id&state=") +
-                                      scout->WaitingForState());
+    EXPECT_EQ(mBrowser.LastUrl(),
+              Login() + QStringLiteral("/authentication/authorizeClientApplication?client_id=hs-id&state=") +
+                  scout->WaitingForState());
     requests = sVendor->RequestsTo("/v2/oauth2/token");
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].mBody, "client_id=hs-id&client_secret=hs-secret&grant_type=authorization_code&code=fake-code");
-    EXPECT_EQ(mNextSettings.value(0), QStringLiteral("AppID=hs-id;AppSecret=hs-secret;AccessToken=A;RefreshToken=R"));
+    EXPECT_EQ(requests[0].mBody,
+              "client_id=hs-id&client_secret=hs-secret&grant_type=authorization_code&code=fake-code");
+    EXPECT_EQ(mNextSettings.value(0),
+              QStringLiteral("AppID=hs-id;AppSecret=hs-secret;AccessToken=A;RefreshToken=R"));
 }
 
 // --- the pages on the service's own client ------------------------------------------------------------
@@ -445,13 +482,15 @@ TEST_F(VendorOAuthPages, MoneybirdSendsItsTokenRequestAsJson) {
     sVendor->SetTokenAnswer("/oauth/token", R"({"access_token":"A","refresh_token":"R"})");
     mBrowser.SetCode(QStringLiteral("m\"1"));
     SignIn(page);
-    EXPECT_EQ(mBrowser.LastUrl(), Login() + QStringLiteral("/oauth/authorize?client_id=Moneybird-id&redirect_uri=") + Relay() +
-                                      QStringLiteral("&response_type=code&state=") + sVendor->PolledStates().value(0));
+    EXPECT_EQ(mBrowser.LastUrl(),
+              Login() + QStringLiteral("/oauth/authorize?client_id=Moneybird-id&redirect_uri=") + Relay() +
+                  QStringLiteral("&response_type=code&state=") + sVendor->PolledStates().value(0));
     const auto requests = sVendor->RequestsTo("/oauth/token");
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].mBody.toStdString(), "{\"client_id\":\"Moneybird-id\",\"client_secret\":\"Moneybird-secret\","
-                                 "\"grant_type\":\"authorization_code\",\"code\":\"m\\\"1\",\"redirect_uri\":\"" +
-                                     Relay().replace(QStringLiteral("/"), QStringLiteral("\\/")).toStdString() + "\"}")
+    EXPECT_EQ(requests[0].mBody.toStdString(),
+              "{\"client_id\":\"Moneybird-id\",\"client_secret\":\"Moneybird-secret\","
+              "\"grant_type\":\"authorization_code\",\"code\":\"m\\\"1\",\"redirect_uri\":\"" +
+                  Relay().replace(QStringLiteral("/"), QStringLiteral("\\/")).toStdString() + "\"}")
         << "the program's JSON writer escapes every \"/\"";
     EXPECT_EQ(requests[0].Header("Content-Type"), "application/json");
     EXPECT_EQ(mNextSettings.value(0), QStringLiteral("RefreshToken=R;AccessToken=A"));
@@ -492,7 +531,8 @@ TEST_F(VendorOAuthPages, MyobWithoutABusinessExchangesNoCode) {
     page->ComboBox_Region->setCurrentIndex(1);
     SignIn(page);
     EXPECT_EQ(page->StateText(), QStringLiteral("MYOB connection token received succesfully"));
-    EXPECT_EQ(mNextSettings.value(0), QStringLiteral("BusinessId=B-1;AccessToken=A;RefreshToken=R;Country=nz"));
+    EXPECT_EQ(mNextSettings.value(0),
+              QStringLiteral("BusinessId=B-1;AccessToken=A;RefreshToken=R;Country=nz"));
     mBrowser.SetRedirectExtra(QString());
 }
 
@@ -504,14 +544,16 @@ TEST_F(VendorOAuthPages, QuickbooksExchangesAtTheApplicationChosenAtConnect) {
     page->CheckBox_Sandbox->setChecked(true);
     mBrowser.SetCode(QString());
     page->Button_Connect->click();
-    EXPECT_TRUE(mBrowser.LastUrl().startsWith(Login() + QStringLiteral("/connect/oauth2?client_id=QuickBooksSandbox-id&redirect_uri=") +
-                                              PercentEncode(Relay()) +
-                                              QStringLiteral("&response_type=code&scope=com.intuit.quickbooks.accounting&state=")));
+    EXPECT_TRUE(mBrowser.LastUrl().startsWith(
+        Login() + QStringLiteral("/connect/oauth2?client_id=QuickBooksSandbox-id&redirect_uri=") +
+        PercentEncode(Relay()) +
+        QStringLiteral("&response_type=code&scope=com.intuit.quickbooks.accounting&state=")));
     // The box changes while the browser is out; the code belongs to the sandbox application.
     page->CheckBox_Sandbox->setChecked(false);
     TOAUTHPollingThreadCodeReceivedMessageRecord record;
     record.Code = QStringLiteral("q1");
-    record.ResponseUrl = Relay() + QStringLiteral("?code=q1&state=") + page->WaitingForState() + QStringLiteral("&realmId=42");
+    record.ResponseUrl =
+        Relay() + QStringLiteral("?code=q1&state=") + page->WaitingForState() + QStringLiteral("&realmId=42");
     TOAuthCodeReceivedEvent code(page->WaitingForState(), record);
     QCoreApplication::sendEvent(page, &code);
     ASSERT_TRUE(QTest::qWaitFor([page] { return !page->Exchanging(); }, 15000));
@@ -519,7 +561,8 @@ TEST_F(VendorOAuthPages, QuickbooksExchangesAtTheApplicationChosenAtConnect) {
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].Header("Authorization"),
               "Basic " + QByteArray("QuickBooksSandbox-id:QuickBooksSandbox-secret").toBase64());
-    EXPECT_EQ(requests[0].mBody, "grant_type=authorization_code&code=q1&redirect_uri=" + PercentEncode(Relay()).toLatin1());
+    EXPECT_EQ(requests[0].mBody,
+              "grant_type=authorization_code&code=q1&redirect_uri=" + PercentEncode(Relay()).toLatin1());
     EXPECT_EQ(mNextSettings.value(0).toStdString(), "RefreshToken=R;AccessToken=A;CompanyId=42;SandBox=True");
     mBrowser.SetRedirectExtra(QString());
 }
@@ -527,18 +570,21 @@ TEST_F(VendorOAuthPages, QuickbooksExchangesAtTheApplicationChosenAtConnect) {
 TEST_F(VendorOAuthPages, SmokeballSignsInWithoutASecretAndStoresItsRegion) {
     auto* page = Open<TWizardStepDataSourceSettingsSmokeballFrame>("Smokeball");
     ASSERT_TRUE(page);
-    EXPECT_EQ(SettingsText(page->DatasourceSettings()), QStringLiteral("HostUrl=;Region=US;AccessToken=;RefreshToken="));
+    EXPECT_EQ(SettingsText(page->DatasourceSettings()),
+              QStringLiteral("HostUrl=;Region=US;AccessToken=;RefreshToken="));
     page->ComboBox_Region->setCurrentIndex(-1);
-    EXPECT_EQ(SettingsText(page->DatasourceSettings()), QStringLiteral("HostUrl=;Region=US;AccessToken=;RefreshToken="))
+    EXPECT_EQ(SettingsText(page->DatasourceSettings()),
+              QStringLiteral("HostUrl=;Region=US;AccessToken=;RefreshToken="))
         << "no region is the United States";
     page->ComboBox_Region->setCurrentIndex(0);
     page->Edit_HostUrl->setText(QStringLiteral("https://app.smokeball.example"));
     sVendor->SetTokenAnswer("/oauth2/token", R"({"access_token":"A","refresh_token":"R"})");
     SignIn(page);
-    EXPECT_EQ(mBrowser.LastUrl(), QStringLiteral("https://auth.smokeball.com.au/oauth2/authorize?client_id=smokeball-id"
-                                                 "&redirect_uri=") + Relay() +
-                                      QStringLiteral("&state=") + sVendor->PolledStates().value(0) +
-                                      QStringLiteral("&response_type=code"));
+    EXPECT_EQ(mBrowser.LastUrl(),
+              QStringLiteral("https://auth.smokeball.com.au/oauth2/authorize?client_id=smokeball-id"
+                             "&redirect_uri=") +
+                  Relay() + QStringLiteral("&state=") + sVendor->PolledStates().value(0) +
+                  QStringLiteral("&response_type=code"));
     const auto requests = sVendor->RequestsTo("/oauth2/token");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].mBody, "client_id=smokeball-id&redirect_uri=" + PercentEncode(Relay()).toLatin1() +
@@ -567,8 +613,9 @@ TEST_F(VendorOAuthPages, IntercomListsOnlyServersWhosePrefixMakesAHostAndKeepsIt
     sVendor->SetTokenAnswer("/auth/eagle/token", R"({"access_token":"T1"})");
     mBrowser.SetCode(QStringLiteral("i%2F1"));
     SignIn(page);
-    EXPECT_EQ(mBrowser.LastUrl(), QStringLiteral("https://app.eu.intercom.com/oauth?client_id=Intercom-id&state=") +
-                                      sVendor->PolledStates().value(0));
+    EXPECT_EQ(mBrowser.LastUrl(),
+              QStringLiteral("https://app.eu.intercom.com/oauth?client_id=Intercom-id&state=") +
+                  sVendor->PolledStates().value(0));
     const auto requests = sVendor->RequestsTo("/auth/eagle/token");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].mBody, "client_id=Intercom-id&client_secret=Intercom-secret&code=i%2F1");
@@ -577,7 +624,8 @@ TEST_F(VendorOAuthPages, IntercomListsOnlyServersWhosePrefixMakesAHostAndKeepsIt
     EXPECT_EQ(page->AccessToken(), QStringLiteral("T1")) << "Intercom keeps its token after the hand-over";
     page->ApplyReturnedDatasourceSettings({{QStringLiteral("AccessToken"), QStringLiteral("T2")}});
     page->ApplyReturnedDatasourceSettings({{QStringLiteral("Other"), QStringLiteral("x")}});
-    EXPECT_EQ(page->AccessToken(), QStringLiteral("T2")) << "a preview without a token keeps the one there is";
+    EXPECT_EQ(page->AccessToken(), QStringLiteral("T2"))
+        << "a preview without a token keeps the one there is";
 }
 
 } // namespace

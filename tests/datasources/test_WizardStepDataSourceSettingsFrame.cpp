@@ -19,10 +19,14 @@ using Settings = TVoxidra2014CommunicationIdentifierValueRecordArray;
 // A connector page with one setting, recording what the base hands it.
 class TTestPage : public TWizardStepDataSourceSettingsFrame {
 public:
-    TTestPage() : TWizardStepDataSourceSettingsFrame(nullptr, QStringLiteral("hubspot simple"), QStringLiteral("HubSpot")) {}
+    TTestPage()
+        : TWizardStepDataSourceSettingsFrame(nullptr, QStringLiteral("hubspot simple"),
+                                             QStringLiteral("HubSpot")) {}
 
     Settings GetDatasourceSettings() const override { return {{QStringLiteral("ApiKey"), mKey}}; }
-    void ApplyReturnedDatasourceSettings(const Settings& aSettings) override { mReturned.push_back(aSettings); }
+    void ApplyReturnedDatasourceSettings(const Settings& aSettings) override {
+        mReturned.push_back(aSettings);
+    }
     QString GetDefaultHelpPdf() const override { return mDefaultHelp; }
 
     QString mKey = QStringLiteral("k1");
@@ -35,8 +39,9 @@ struct TWizardSide {
     explicit TWizardSide(TTestPage& aPage, const QString& aPresetHelp = QString()) {
         aPage.SetOnDatasourceRequestData([this](QObject*, const QString& aType, const QString& aId,
                                                 const Settings& aSettings, int32_t aCount) {
-            mRequests << aType + QLatin1Char(' ') + aId + QLatin1Char(' ') + IdentifierValueArrayToJsonText(aSettings) +
-                             QLatin1Char(' ') + QString::number(aCount);
+            mRequests << aType + QLatin1Char(' ') + aId + QLatin1Char(' ') +
+                             IdentifierValueArrayToJsonText(aSettings) + QLatin1Char(' ') +
+                             QString::number(aCount);
         });
         aPage.SetOnDatasourceRequestInfo(
             [this](QObject*, const QString&, const QString& aId, const Settings&, const QString& aInfo) {
@@ -78,7 +83,14 @@ TEST(DatasourceSettingsFrame, APreviewAnswerFillsThePreviewsOrClearsThemWithAnEr
         std::vector<Settings> returned;
     };
     const Case cases[] = {
-        {"empty preview", {}, R"({"DatasourceFields":[],"DatasourceRows":[]})", {}, {}, "Data read successfully", true, {}},
+        {"empty preview",
+         {},
+         R"({"DatasourceFields":[],"DatasourceRows":[]})",
+         {},
+         {},
+         "Data read successfully",
+         true,
+         {}},
         {"fields, cells of every kind and returned settings",
          {},
          R"({"DatasourceFields":[{"FieldLabel":"Name","Identifier":"name","FieldType":"string"},7,{"FieldLabel":1}],)"
@@ -90,15 +102,48 @@ TEST(DatasourceSettingsFrame, APreviewAnswerFillsThePreviewsOrClearsThemWithAnEr
          true,
          {{{QStringLiteral("RefreshToken"), QStringLiteral("r2")}}}},
         // An empty bag never replaces what the page holds, such as its tokens.
-        {"empty returned settings", {}, R"({"DatasourceFields":[],"DatasourceRows":[],"DatasourceSettings":{}})", {}, {},
-         "Data read successfully", true, {}},
-        {"rows missing", {}, R"({"DatasourceFields":[{"FieldLabel":"Name"}],"DatasourceSettings":{"A":"b"}})", {}, {}, error,
-         false, {}},
-        {"fields not an array", {}, R"({"DatasourceFields":{},"DatasourceRows":[]})", {}, {}, error, false, {}},
-        {"a row that is not an array", {}, R"({"DatasourceFields":[],"DatasourceRows":[["a"],"b"]})", {}, {}, error, false, {}},
+        {"empty returned settings",
+         {},
+         R"({"DatasourceFields":[],"DatasourceRows":[],"DatasourceSettings":{}})",
+         {},
+         {},
+         "Data read successfully",
+         true,
+         {}},
+        {"rows missing",
+         {},
+         R"({"DatasourceFields":[{"FieldLabel":"Name"}],"DatasourceSettings":{"A":"b"}})",
+         {},
+         {},
+         error,
+         false,
+         {}},
+        {"fields not an array",
+         {},
+         R"({"DatasourceFields":{},"DatasourceRows":[]})",
+         {},
+         {},
+         error,
+         false,
+         {}},
+        {"a row that is not an array",
+         {},
+         R"({"DatasourceFields":[],"DatasourceRows":[["a"],"b"]})",
+         {},
+         {},
+         error,
+         false,
+         {}},
         {"no answer object", {}, nullptr, {}, {}, error, false, {}},
         // The reason is shown as it came, whatever it looks like.
-        {"fail reason", QStringLiteral("Vendor said <b>no</b>"), kGoodPreview, {}, {}, "Vendor said <b>no</b>", false, {}},
+        {"fail reason",
+         QStringLiteral("Vendor said <b>no</b>"),
+         kGoodPreview,
+         {},
+         {},
+         "Vendor said <b>no</b>",
+         false,
+         {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -176,7 +221,8 @@ TEST(DatasourceSettingsFrame, AnimatedStatusTextsCountDotsAndStaticOnesStay) {
         page.SecondTick();
         shown << page.Label_State->text();
     }
-    EXPECT_EQ(shown, (QStringList{"Checking.", "Checking..", "Checking...", "Checking....", "Checking", "Checking."}));
+    EXPECT_EQ(shown, (QStringList{"Checking.", "Checking..", "Checking...", "Checking....", "Checking",
+                                  "Checking."}));
     page.ShowStateAt(QStringLiteral("Signed in"), false, QPoint(12, 159));
     page.SecondTick();
     page.SecondTick();
@@ -188,8 +234,9 @@ TEST(DatasourceSettingsFrame, AnimatedStatusTextsCountDotsAndStaticOnesStay) {
 TEST(DatasourceSettingsFrame, TheHeaderNamesTheTypeAndTheHelpIconFollowsIt) {
     TTestPage page;
     page.SetOnTranslate([](QObject*, const QString& aText) {
-        return aText == u"Configure the $Application connection" ? QStringLiteral("Verbinding met $Application ($Application)")
-                                                                 : aText;
+        return aText == u"Configure the $Application connection"
+                   ? QStringLiteral("Verbinding met $Application ($Application)")
+                   : aText;
     });
     TWizardSide wizard(page);
     EXPECT_EQ(page.Label_Header->text(), QStringLiteral("Verbinding met HubSpot ($Application)"));

@@ -74,7 +74,8 @@ public:
     bool VirtualKey(uint32_t aVirtualKey, bool aExtended, bool aDown) override {
         if (mUnknown.count(aVirtualKey))
             return false;
-        mEvents << QStringLiteral("v%1%2%3").arg(aVirtualKey).arg(aDown ? '+' : '-').arg(aExtended ? "e" : "");
+        mEvents
+            << QStringLiteral("v%1%2%3").arg(aVirtualKey).arg(aDown ? '+' : '-').arg(aExtended ? "e" : "");
         return true;
     }
     void Character(char32_t aCodePoint) override {

@@ -39,8 +39,9 @@ public:
         for (int attempt = 0; attempt < 30 && number.isEmpty(); ++attempt) {
             const QString display = QStringLiteral(":%1").arg(200 + QRandomGenerator::global()->bounded(800));
             mServer.setProgram(QStringLiteral("Xvfb"));
-            mServer.setArguments({display, QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                  QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+            mServer.setArguments({display, QStringLiteral("-displayfd"), QStringLiteral("1"),
+                                  QStringLiteral("-screen"), QStringLiteral("0"),
+                                  QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
                                   QStringLiteral("tcp"), QStringLiteral("-nolisten"), QStringLiteral("unix"),
                                   QStringLiteral("-noreset")});
             mServer.setStandardErrorFile(QProcess::nullDevice());
@@ -104,10 +105,12 @@ private:
 // A keystroke sink window started by the test, with its log.
 class TKeySink {
 public:
-    TKeySink(const QString& aProgram, const QString& aTitle, const QString& aLog, const QStringList& aMore = {})
+    TKeySink(const QString& aProgram, const QString& aTitle, const QString& aLog,
+             const QStringList& aMore = {})
         : mLog(aLog) {
         mProcess.setProgram(aProgram);
-        mProcess.setArguments(QStringList{QStringLiteral("--title"), aTitle, QStringLiteral("--log"), aLog} + aMore);
+        mProcess.setArguments(QStringList{QStringLiteral("--title"), aTitle, QStringLiteral("--log"), aLog} +
+                              aMore);
         mProcess.start();
     }
     ~TKeySink() {
@@ -126,7 +129,8 @@ public:
     TWindowHandle Window() const {
         const QString log = Log();
         const qsizetype at = log.indexOf(QLatin1String("READY 0x"));
-        return at < 0 ? 0 : log.mid(at + 8, log.indexOf(QLatin1Char('\n'), at) - at - 8).toULongLong(nullptr, 16);
+        return at < 0 ? 0
+                      : log.mid(at + 8, log.indexOf(QLatin1Char('\n'), at) - at - 8).toULongLong(nullptr, 16);
     }
 
 private:

@@ -22,7 +22,8 @@ namespace {
 
 using TScript = TVoxidra2014CommunicationReplicatorScriptRecord;
 
-TFakeCloudAnswer Answer(int aStatus, const QByteArray& aBody, const QByteArray& aType = "application/octet-stream") {
+TFakeCloudAnswer Answer(int aStatus, const QByteArray& aBody,
+                        const QByteArray& aType = "application/octet-stream") {
     TFakeCloudAnswer answer;
     answer.mStatus = aStatus;
     answer.mBody = aBody;
@@ -42,7 +43,8 @@ QString Fixture(const char* aVariant) {
 // The lines a fixture library appended to a file (UTF-16 little endian, one per line).
 QStringList RecordedLines(const QString& aPath) {
     const QByteArray bytes = ReadAll(aPath);
-    const QString text = QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
+    const QString text =
+        QString::fromUtf16(reinterpret_cast<const char16_t*>(bytes.constData()), bytes.size() / 2);
     QStringList lines = text.split(QLatin1Char('\n'));
     lines.removeAll(QString());
     return lines;
@@ -90,7 +92,8 @@ protected:
         QByteArray mLibrary;
         QByteArray mSignature;
     };
-    TSigned Sign(const char* aVariant, const char* aSigner = "signer", const QByteArray& aTamper = QByteArray()) {
+    TSigned Sign(const char* aVariant, const char* aSigner = "signer",
+                 const QByteArray& aTamper = QByteArray()) {
         const QString copy = mHome.filePath(QStringLiteral("signing.csd"));
         QFile::remove(copy);
         QFile::remove(copy + QStringLiteral(".p7s"));
@@ -100,7 +103,7 @@ protected:
                                            {QStringLiteral("--cert"), base + QStringLiteral(".pem"),
                                             QStringLiteral("--key"), base + QStringLiteral(".key"), copy});
         EXPECT_EQ(code, 0);
-        TSigned result {ReadAll(copy), ReadAll(copy + QStringLiteral(".p7s"))};
+        TSigned result{ReadAll(copy), ReadAll(copy + QStringLiteral(".p7s"))};
         if (!aTamper.isEmpty())
             result.mLibrary.append(aTamper);
         return result;
@@ -140,10 +143,10 @@ TEST(MacroLibraryNames, OnlyBareNamesEndingInCsd) {
         const char* name;
         bool valid;
     };
-    const Case cases[] = {{"crm.csd", true},       {"CRM_2-x.v2.csd", true}, {"", false},
-                          {"../x.csd", false},     {"a/b.csd", false},       {"a\\b.csd", false},
-                          {"x.CSD", false},        {"x.csd.p7s", false},     {".x.csd", false},
-                          {"-x.csd", false},       {"x .csd", false},        {"x.csd\n", false},
+    const Case cases[] = {{"crm.csd", true},     {"CRM_2-x.v2.csd", true}, {"", false},
+                          {"../x.csd", false},   {"a/b.csd", false},       {"a\\b.csd", false},
+                          {"x.CSD", false},      {"x.csd.p7s", false},     {".x.csd", false},
+                          {"-x.csd", false},     {"x .csd", false},        {"x.csd\n", false},
                           {"/home/x.csd", false}};
     for (const Case& c : cases)
         EXPECT_EQ(IsValidMacroFileName(QString::fromUtf8(c.name)), c.valid) << c.name;
@@ -201,7 +204,8 @@ TEST_F(MacroLibrary, BadSignaturesAreNeverLoaded) {
     for (const Case& c : cases) {
         Serve(QString::fromLatin1(c.name), c.library);
         EXPECT_EQ(Run(QString::fromLatin1(c.name)), QString::fromLatin1(kMacroCouldNotBeLoaded)) << c.name;
-        EXPECT_FALSE(QFile::exists(mHome.filePath(QStringLiteral("marker")))) << c.name << ": its start-up code ran";
+        EXPECT_FALSE(QFile::exists(mHome.filePath(QStringLiteral("marker"))))
+            << c.name << ": its start-up code ran";
     }
     EXPECT_TRUE(mLog.isEmpty());
 
@@ -235,7 +239,8 @@ TEST_F(MacroLibrary, FailedDownloadsLeaveNothingBehind) {
     Serve(QStringLiteral("ok.csd"), library);
     for (const Case& c : cases) {
         mServer.SetAnswer("/files/" + QByteArray(c.name), c.answer);
-        EXPECT_EQ(Run(QString::fromLatin1(c.name)), QString::fromLatin1(kMacroCouldNotBeDownloaded)) << c.name;
+        EXPECT_EQ(Run(QString::fromLatin1(c.name)), QString::fromLatin1(kMacroCouldNotBeDownloaded))
+            << c.name;
         EXPECT_EQ(FolderEntries(), QStringList()) << c.name;
     }
 }
@@ -255,7 +260,8 @@ TEST_F(MacroLibrary, ResultsOfTheRun) {
         {"unterminated", 9, QString(10240, QLatin1Char('x'))},
     };
     for (const Case& c : cases) {
-        const QString name = QString::fromLatin1(c.variant) + QString::number(c.language) + QStringLiteral(".csd");
+        const QString name =
+            QString::fromLatin1(c.variant) + QString::number(c.language) + QStringLiteral(".csd");
         Serve(name, Sign(c.variant));
         mExecuter->SetOnGetLanguageId([&c](QObject*) { return c.language; });
         EXPECT_EQ(Run(name), c.expected) << c.variant;
@@ -267,7 +273,8 @@ TEST_F(MacroLibrary, LibraryGetsTheThreeTextsAndALogProcedureOnlyWithGetLogStrin
     TScript script;
     script.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeCSD;
     script.CSDFileName = QStringLiteral("record.csd");
-    script.CSDParams = {{QStringLiteral("Url"), QStringLiteral("https://crm/$(Id)")}, {QStringLiteral("Flag"), true}};
+    script.CSDParams = {{QStringLiteral("Url"), QStringLiteral("https://crm/$(Id)")},
+                        {QStringLiteral("Flag"), true}};
     mExecuter->PrepareScriptRecord(script, {{QStringLiteral("Id"), QStringLiteral("4 2")}},
                                    {{QStringLiteral("Caller number"), QStringLiteral("0201")}}, {});
     ASSERT_EQ(mExecuter->ExecutePopup(script), QString());

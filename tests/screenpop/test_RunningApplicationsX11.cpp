@@ -14,7 +14,8 @@
 
 namespace {
 
-const TRunningApplicationInfo* Find(const std::vector<TRunningApplicationInfo>& aApplications, const QString& aPrefix) {
+const TRunningApplicationInfo* Find(const std::vector<TRunningApplicationInfo>& aApplications,
+                                    const QString& aPrefix) {
     for (const TRunningApplicationInfo& application : aApplications)
         if (application.mCaption.startsWith(aPrefix))
             return &application;
@@ -27,9 +28,11 @@ TEST(RunningApplicationsX11, ListsOtherProgramsWindowsWithCutCaptionsAndTheirOwn
     QTemporaryDir folder;
     const QString longTitle = QStringLiteral("Long ") + QString(125, u'x');
     ASSERT_EQ(longTitle.size(), 130);
-    TKeySink longSink(QStringLiteral(VOX_KEYSINK_PROGRAM), longTitle, folder.filePath(QStringLiteral("long.log")));
+    TKeySink longSink(QStringLiteral(VOX_KEYSINK_PROGRAM), longTitle,
+                      folder.filePath(QStringLiteral("long.log")));
     TKeySink iconSink(QStringLiteral(VOX_KEYSINK_PROGRAM), QStringLiteral("Icon sink"),
-                      folder.filePath(QStringLiteral("icon.log")), {QStringLiteral("--icon"), QStringLiteral("32")});
+                      folder.filePath(QStringLiteral("icon.log")),
+                      {QStringLiteral("--icon"), QStringLiteral("32")});
     ASSERT_TRUE(longSink.WaitReady());
     ASSERT_TRUE(iconSink.WaitReady());
 
@@ -40,7 +43,8 @@ TEST(RunningApplicationsX11, ListsOtherProgramsWindowsWithCutCaptionsAndTheirOwn
     }));
     const TRunningApplicationInfo* cut = Find(applications, QStringLiteral("Long "));
     EXPECT_EQ(cut->mCaption, longTitle.left(128));
-    EXPECT_EQ(QFileInfo(cut->mExePath).canonicalFilePath(), QFileInfo(QStringLiteral(VOX_KEYSINK_PROGRAM)).canonicalFilePath());
+    EXPECT_EQ(QFileInfo(cut->mExePath).canonicalFilePath(),
+              QFileInfo(QStringLiteral(VOX_KEYSINK_PROGRAM)).canonicalFilePath());
     const TRunningApplicationInfo* icon = Find(applications, QStringLiteral("Icon sink"));
     EXPECT_EQ(icon->mIcon.size(), QSize(32, 32)) << "the only size the window offers";
     EXPECT_EQ(icon->mIcon.pixelColor(5, 5), QColor(0x20, 0x80, 0xC0));

@@ -1,9 +1,9 @@
 // The executer's logic on recording fakes: window choice, token replacement, dispatch and keys.
 #include "FakeScreenpopPlatform.h"
+#include "QtPrinters.h"
 #include "Unit_ScreenpopExecuter2014.h"
 #include "Unit_ScreenpopExecuter2014Support.h"
 #include "Unit_ScreenpopLauncher.h"
-#include "QtPrinters.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,7 +23,8 @@ TVoxidra2014CommunicationReplicatorScriptKeystrokeRecord Key(uint32_t aVirtualKe
 }
 
 // An executable file in aFolder with the given content.
-QString MakeProgram(const QTemporaryDir& aFolder, const QString& aName, const QByteArray& aContent = QByteArray()) {
+QString MakeProgram(const QTemporaryDir& aFolder, const QString& aName,
+                    const QByteArray& aContent = QByteArray()) {
     const QString path = aFolder.filePath(aName);
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(path);
@@ -62,8 +63,10 @@ TEST(ScreenpopWindowChoice, PicksTheWindowThePartsOfTheScriptName) {
         {"caption only: front-most wins, any case", QStringLiteral("notepad"), QString(), 1, 0},
         {"exe only", QString(), QStringLiteral("NOTEPAD.EXE"), 2, 0},
         {"exe with backslashes matches the slash path", QString(), QStringLiteral("\\np\\notepad.exe"), 2, 0},
-        {"both: the window meeting both wins from behind", QStringLiteral("notepad"), QStringLiteral("notepad.exe"), 2, 1},
-        {"both, none meets both: front-most meeting either", QStringLiteral("notes"), QStringLiteral("/crm/crm"), 0, 1},
+        {"both: the window meeting both wins from behind", QStringLiteral("notepad"),
+         QStringLiteral("notepad.exe"), 2, 1},
+        {"both, none meets both: front-most meeting either", QStringLiteral("notes"),
+         QStringLiteral("/crm/crm"), 0, 1},
         {"neither given: nothing", QString(), QString(), 0, 0},
         {"transient and hidden windows are passed over", QStringLiteral("notepad dialog"), QString(), 0, 0},
         {"a caption keeps its slash", QStringLiteral("crm /home"), QString(), 5, 0},
@@ -75,7 +78,8 @@ TEST(ScreenpopWindowChoice, PicksTheWindowThePartsOfTheScriptName) {
         EXPECT_EQ(found.FirstMatch, c.first) << c.name;
     }
     desktop.mAvailable = false;
-    EXPECT_EQ(FindApplication(desktop, QStringLiteral("notepad"), QString()).PerfectMatch, 0u) << "no desktop";
+    EXPECT_EQ(FindApplication(desktop, QStringLiteral("notepad"), QString()).PerfectMatch, 0u)
+        << "no desktop";
 }
 
 TEST(ScreenpopWindowChoice, CaptionIsCutAt128UnitsWithoutSplittingAPair) {
@@ -117,10 +121,14 @@ TEST(ScreenpopTokens, OnePassOverTheTemplate) {
         QString out;
     };
     const Case cases[] = {
-        {"letter case of the token is ignored", QStringLiteral("$(name)/$(ID)"), QStringLiteral("ACME $(EU)/42")},
-        {"an inserted value is not expanded again", QStringLiteral("[$(Other)]"), QStringLiteral("[#(Caller number)]")},
-        {"an unknown recognition token goes, the text around it stays", QStringLiteral("a$(Nope)b"), QStringLiteral("ab")},
-        {"an unknown call token stays", QStringLiteral("#(Nope) #(caller NUMBER)"), QStringLiteral("#(Nope) 0201234567")},
+        {"letter case of the token is ignored", QStringLiteral("$(name)/$(ID)"),
+         QStringLiteral("ACME $(EU)/42")},
+        {"an inserted value is not expanded again", QStringLiteral("[$(Other)]"),
+         QStringLiteral("[#(Caller number)]")},
+        {"an unknown recognition token goes, the text around it stays", QStringLiteral("a$(Nope)b"),
+         QStringLiteral("ab")},
+        {"an unknown call token stays", QStringLiteral("#(Nope) #(caller NUMBER)"),
+         QStringLiteral("#(Nope) 0201234567")},
         {"an unclosed token is text", QStringLiteral("x $(Name"), QStringLiteral("x $(Name")},
         {"no tokens", QStringLiteral("plain (text) $ #"), QStringLiteral("plain (text) $ #")},
     };
@@ -156,7 +164,8 @@ TEST(ScreenpopTokens, PrepareFillsParametersAddressAndKeysButNotTheCaptionOrProg
     EXPECT_EQ(script.CallFields.size(), 1u);
     EXPECT_EQ(script.ApplicationCaption, QStringLiteral("CRM $(Name)")) << "the caption is never changed";
     EXPECT_EQ(script.ApplicationExePath, QStringLiteral("/opt/$(Name)/bin")) << "filled in only when started";
-    EXPECT_EQ(script.ApplicationArguments, QStringLiteral("--id $(Name)")) << "filled in argument by argument";
+    EXPECT_EQ(script.ApplicationArguments, QStringLiteral("--id $(Name)"))
+        << "filled in argument by argument";
     EXPECT_EQ(VariantValueToText(script.CSDParams[0].Value), QStringLiteral("a b&c http://0201"));
     EXPECT_TRUE(std::holds_alternative<bool>(script.CSDParams[1].Value)) << "a boolean keeps its kind";
     EXPECT_EQ(script.KeyStrokes[0].ExtraValue, QStringLiteral("a b&c"));
@@ -212,20 +221,83 @@ TEST(ScreenpopExecute, ResultTextsByScriptType) {
     const auto openType = eVoxidra2014CommunicationReplicatorScriptTypeOpenApplication;
     const auto webType = eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage;
     const Case cases[] = {
-        {"server macro", eVoxidra2014CommunicationReplicatorScriptTypeServerCSD, {}, {}, false, {}, true, true, illegal, 0},
-        {"none", eVoxidra2014CommunicationReplicatorScriptTypeNone, {}, {}, false, {}, true, true, illegal, 0},
+        {"server macro",
+         eVoxidra2014CommunicationReplicatorScriptTypeServerCSD,
+         {},
+         {},
+         false,
+         {},
+         true,
+         true,
+         illegal,
+         0},
+        {"none",
+         eVoxidra2014CommunicationReplicatorScriptTypeNone,
+         {},
+         {},
+         false,
+         {},
+         true,
+         true,
+         illegal,
+         0},
         {"find: found", findType, QStringLiteral("target"), {}, false, {}, true, true, QString(), 0},
-        {"find: none, no start flag", findType, QStringLiteral("missing"), {}, false, {}, true, true, find, 0},
-        {"find: none, start flag, missing file", findType, QStringLiteral("missing"), folder.filePath("nope"), true, {}, true, true, start, 0},
-        {"find: none, start flag, started", findType, QStringLiteral("missing"), program, true, {}, true, true, QString(), 1},
+        {"find: none, no start flag",
+         findType,
+         QStringLiteral("missing"),
+         {},
+         false,
+         {},
+         true,
+         true,
+         find,
+         0},
+        {"find: none, start flag, missing file",
+         findType,
+         QStringLiteral("missing"),
+         folder.filePath("nope"),
+         true,
+         {},
+         true,
+         true,
+         start,
+         0},
+        {"find: none, start flag, started",
+         findType,
+         QStringLiteral("missing"),
+         program,
+         true,
+         {},
+         true,
+         true,
+         QString(),
+         1},
         {"start: fails", openType, {}, program, false, {}, false, true, start, 1},
         {"start: relative path", openType, {}, QStringLiteral("prog"), false, {}, true, true, start, 0},
         {"start: not executable", openType, {}, notExecutable, false, {}, true, true, start, 0},
-        {"start: path from field tokens", openType, {}, folder.filePath("$(Name)"), false, {}, true, true, start, 0},
+        {"start: path from field tokens",
+         openType,
+         {},
+         folder.filePath("$(Name)"),
+         false,
+         {},
+         true,
+         true,
+         start,
+         0},
         {"start: started", openType, {}, program, false, {}, true, true, QString(), 1},
         {"web: opener fails", webType, {}, {}, false, https, true, false, url, 0},
         {"web: not http", webType, {}, {}, false, QStringLiteral("file:///etc/passwd"), true, true, url, 0},
-        {"web: an option, not an address", webType, {}, {}, false, QStringLiteral("--help"), true, true, url, 0},
+        {"web: an option, not an address",
+         webType,
+         {},
+         {},
+         false,
+         QStringLiteral("--help"),
+         true,
+         true,
+         url,
+         0},
         {"web: opened", webType, {}, {}, false, https, true, true, QString(), 0},
     };
     for (const Case& c : cases) {
@@ -320,11 +392,14 @@ TEST(ScreenpopKeys, TextIsTypedPerCodePointWithoutControlCharacters) {
     TScreenpopExecuter2014 executer(fake.Platform());
     TScript script = Script(eVoxidra2014CommunicationReplicatorScriptTypeFindApplication);
     script.ApplicationCaption = QStringLiteral("target");
-    script.KeyStrokes = {Key(kKeystrokeRecognitionFieldText, 0, QString::fromUtf8("\xC3\xA9\r\n\xE2\x82\xAC\t\xF0\x9F\x98\x80\x7F"))};
+    script.KeyStrokes = {Key(kKeystrokeRecognitionFieldText, 0,
+                             QString::fromUtf8("\xC3\xA9\r\n\xE2\x82\xAC\t\xF0\x9F\x98\x80\x7F"))};
     EXPECT_EQ(executer.ExecutePopup(script), QString());
-    EXPECT_EQ(fake.mKeys->mEvents, QStringList({QString::fromUtf8("c:\xC3\xA9"), QString::fromUtf8("c:\xE2\x82\xAC"),
-                                                QString::fromUtf8("c:\xF0\x9F\x98\x80")}));
-    EXPECT_TRUE(std::find(fake.mClock->mSleeps.begin(), fake.mClock->mSleeps.end(), 30) == fake.mClock->mSleeps.end())
+    EXPECT_EQ(fake.mKeys->mEvents,
+              QStringList({QString::fromUtf8("c:\xC3\xA9"), QString::fromUtf8("c:\xE2\x82\xAC"),
+                           QString::fromUtf8("c:\xF0\x9F\x98\x80")}));
+    EXPECT_TRUE(std::find(fake.mClock->mSleeps.begin(), fake.mClock->mSleeps.end(), 30) ==
+                fake.mClock->mSleeps.end())
         << "no slow typing: the script names no notepad.exe";
 
     // Slow typing waits between the characters, not before the text.
@@ -341,8 +416,9 @@ TEST(ScreenpopKeys, PauseValues) {
         QString value;
         int ms;
     };
-    const Case cases[] = {{QStringLiteral("250ms"), 250}, {QStringLiteral("abc"), 50}, {QStringLiteral("-5ms"), 50},
-                          {QStringLiteral("99999999ms"), 60000}, {QStringLiteral("ms"), 50}, {QStringLiteral("10"), 10},
+    const Case cases[] = {{QStringLiteral("250ms"), 250}, {QStringLiteral("abc"), 50},
+                          {QStringLiteral("-5ms"), 50},   {QStringLiteral("99999999ms"), 60000},
+                          {QStringLiteral("ms"), 50},     {QStringLiteral("10"), 10},
                           {QStringLiteral("1000MS"), 50}, {QStringLiteral("0ms"), 0}};
     for (const Case& c : cases)
         EXPECT_EQ(TScreenpopExecuter2014::PauseMilliseconds(c.value), c.ms) << qPrintable(c.value);
@@ -423,9 +499,7 @@ TEST(ScreenpopKeys, WebPageKeysGoOnlyToTheWindowThatBecameActive) {
         TFakeScreenpop fake;
         fake.mDesktop->Add(1, QStringLiteral("Other"));
         fake.mDesktop->mActive = 1;
-        fake.mLauncher->mOnOpen = [&fake] {
-            fake.mDesktop->Add(5, QStringLiteral("Browser"));
-        };
+        fake.mLauncher->mOnOpen = [&fake] { fake.mDesktop->Add(5, QStringLiteral("Browser")); };
         fake.mClock->mOnSleep = [&fake](qint64 aNow) {
             if (aNow > 2000)
                 fake.mDesktop->mActive = 5;

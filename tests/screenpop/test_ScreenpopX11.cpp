@@ -101,7 +101,8 @@ TEST_P(ScreenpopX11, WindowsAreListedWithCaptionProcessAndExecutable) {
 
     // A stopped (hung) client does not hold up the walk: the server answers for it.
     ::kill(static_cast<pid_t>(first.ProcessId()), SIGSTOP);
-    const TApplicationSearchRecord found = FindApplication(*mDesktop, QString::fromUtf8("FIRST SINK \xC3\x89"), QString());
+    const TApplicationSearchRecord found =
+        FindApplication(*mDesktop, QString::fromUtf8("FIRST SINK \xC3\x89"), QString());
     ::kill(static_cast<pid_t>(first.ProcessId()), SIGCONT);
     EXPECT_EQ(found.PerfectMatch, first.Window());
     EXPECT_EQ(FindApplication(*mDesktop, QStringLiteral("sink"), QStringLiteral("/bin/other")).PerfectMatch,
@@ -122,20 +123,29 @@ TEST_P(ScreenpopX11, KeystrokesArriveInTheSinkInOrder) {
     TVoxidra2014CommunicationReplicatorScriptRecord script;
     script.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeFindApplication;
     script.ApplicationCaption = QStringLiteral("typing target");
-    script.KeyStrokes = {Key(65, 160),                       // Shift+A
-                         Key(46, 4770),                      // Ctrl+Alt+Delete
+    script.KeyStrokes = {Key(65, 160),  // Shift+A
+                         Key(46, 4770), // Ctrl+Alt+Delete
                          Key(kKeystrokeRecognitionFieldText, 0, QStringLiteral("$(Name)")),
                          Key(kKeystrokePause, 0, QStringLiteral("10ms")),
-                         Key(49), Key(13)};
-    executer.PrepareScriptRecord(script, {{QStringLiteral("Name"), QString::fromUtf8("b\xC3\xA9\xE2\x82\xAC\n\xF0\x9F\x98\x80")}},
-                                 {}, {});
+                         Key(49),
+                         Key(13)};
+    executer.PrepareScriptRecord(
+        script, {{QStringLiteral("Name"), QString::fromUtf8("b\xC3\xA9\xE2\x82\xAC\n\xF0\x9F\x98\x80")}}, {},
+        {});
     ASSERT_EQ(executer.ExecutePopup(script), QString());
-    const QStringList expected = {QStringLiteral("0xffe1 "), QStringLiteral("0x41 A"),   QStringLiteral("0xffe3 "),
-                                  QStringLiteral("0xffe9 "), QStringLiteral("0xffff "),  QStringLiteral("0x62 b"),
-                                  QString::fromUtf8("0xe9 \xC3\xA9"), QString::fromUtf8("0x10020ac \xE2\x82\xAC"),
-                                  QString::fromUtf8("0x101f600 \xF0\x9F\x98\x80"), QStringLiteral("0x31 1"),
+    const QStringList expected = {QStringLiteral("0xffe1 "),
+                                  QStringLiteral("0x41 A"),
+                                  QStringLiteral("0xffe3 "),
+                                  QStringLiteral("0xffe9 "),
+                                  QStringLiteral("0xffff "),
+                                  QStringLiteral("0x62 b"),
+                                  QString::fromUtf8("0xe9 \xC3\xA9"),
+                                  QString::fromUtf8("0x10020ac \xE2\x82\xAC"),
+                                  QString::fromUtf8("0x101f600 \xF0\x9F\x98\x80"),
+                                  QStringLiteral("0x31 1"),
                                   QStringLiteral("0xff0d ")};
-    ASSERT_TRUE(WaitUntil([&] { return Presses(sink.Log()).size() >= expected.size(); })) << qPrintable(sink.Log());
+    ASSERT_TRUE(WaitUntil([&] { return Presses(sink.Log()).size() >= expected.size(); }))
+        << qPrintable(sink.Log());
     EXPECT_EQ(Presses(sink.Log()), expected) << qPrintable(sink.Log());
 }
 
@@ -152,7 +162,8 @@ TEST_P(ScreenpopX11, StartedProgramGetsItsArgumentsAndKeys) {
     ASSERT_EQ(executer.ExecutePopup(script), QString());
     ASSERT_TRUE(WaitUntil([&] { return Presses(TKeySink::ReadLog(log)).contains(QStringLiteral("0x78 x")); }))
         << qPrintable(TKeySink::ReadLog(log));
-    const TApplicationSearchRecord found = FindApplication(*mDesktop, QStringLiteral("Started Ann; `touch x` $(id)"), QString());
+    const TApplicationSearchRecord found =
+        FindApplication(*mDesktop, QStringLiteral("Started Ann; `touch x` $(id)"), QString());
     EXPECT_NE(found.PerfectMatch, 0u) << "the value stayed one argument";
     if (const auto window = WindowOf(found.PerfectMatch))
         ::kill(static_cast<pid_t>(window->mProcessId), SIGTERM);
@@ -181,7 +192,7 @@ TEST(ScreenpopX11Managed, MinimisedWindowIsFoundAndRestored) {
     ASSERT_TRUE(WaitUntil([&] { return state() == 1; }));
     XIconifyWindow(display, static_cast<Window>(sink.Window()), DefaultScreen(display));
     XFlush(display);
-    XWindowAttributes attributes {};
+    XWindowAttributes attributes{};
     ASSERT_TRUE(WaitUntil([&] {
         XGetWindowAttributes(display, static_cast<Window>(sink.Window()), &attributes);
         return attributes.map_state != IsViewable;
@@ -205,16 +216,36 @@ TEST(ScreenpopX11Keys, VirtualKeysMapToKeysymsByLayout) {
         unsigned long keysym;
     };
     const Case cases[] = {
-        {65, false, "us", XK_a},           {90, false, "us", XK_z},          {48, false, "us", XK_0},
-        {96, false, "us", XK_KP_0},        {105, false, "us", XK_KP_9},      {106, false, "us", XK_KP_Multiply},
-        {107, false, "us", XK_KP_Add},     {109, false, "us", XK_KP_Subtract}, {110, false, "us", XK_KP_Decimal},
-        {111, false, "us", XK_KP_Divide},  {112, false, "us", XK_F1},        {123, false, "us", XK_F12},
-        {18, true, "us", XK_Alt_R},        {18, false, "us", XK_Alt_L},      {46, true, "us", XK_Delete},
-        {219, false, "us", XK_bracketleft}, {186, false, "us", XK_semicolon}, {226, false, "us", XK_less},
-        {219, false, "de", XK_ssharp},     {186, false, "de", XK_udiaeresis}, {192, false, "de", XK_odiaeresis},
-        {222, false, "de", XK_adiaeresis}, {191, false, "de", XK_numbersign}, {187, false, "de", XK_plus},
-        {220, false, "de", XK_dead_circumflex}, {221, false, "de", XK_dead_acute}, {226, false, "de", XK_less},
-        {219, false, "fr", XK_bracketleft}, {7, false, "us", 0},           {255, false, "us", 0},
+        {65, false, "us", XK_a},
+        {90, false, "us", XK_z},
+        {48, false, "us", XK_0},
+        {96, false, "us", XK_KP_0},
+        {105, false, "us", XK_KP_9},
+        {106, false, "us", XK_KP_Multiply},
+        {107, false, "us", XK_KP_Add},
+        {109, false, "us", XK_KP_Subtract},
+        {110, false, "us", XK_KP_Decimal},
+        {111, false, "us", XK_KP_Divide},
+        {112, false, "us", XK_F1},
+        {123, false, "us", XK_F12},
+        {18, true, "us", XK_Alt_R},
+        {18, false, "us", XK_Alt_L},
+        {46, true, "us", XK_Delete},
+        {219, false, "us", XK_bracketleft},
+        {186, false, "us", XK_semicolon},
+        {226, false, "us", XK_less},
+        {219, false, "de", XK_ssharp},
+        {186, false, "de", XK_udiaeresis},
+        {192, false, "de", XK_odiaeresis},
+        {222, false, "de", XK_adiaeresis},
+        {191, false, "de", XK_numbersign},
+        {187, false, "de", XK_plus},
+        {220, false, "de", XK_dead_circumflex},
+        {221, false, "de", XK_dead_acute},
+        {226, false, "de", XK_less},
+        {219, false, "fr", XK_bracketleft},
+        {7, false, "us", 0},
+        {255, false, "us", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(VirtualKeyToKeysym(c.vk, c.extended, QString::fromLatin1(c.layout)), c.keysym)
@@ -233,13 +264,14 @@ TEST(ScreenpopX11Managed, WebPageKeysGoToTheWindowTheOpenerShows) {
     {
         QFile file(opener);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > " + QFile::encodeName(arguments) +
-                   "\nexec " + QFile::encodeName(SinkProgram()) + " --title Browser --log " + QFile::encodeName(log) +
-                   "\n");
+        file.write("#!/bin/sh\nfor a in \"$@\"; do printf '[%s]\\n' \"$a\"; done > " +
+                   QFile::encodeName(arguments) + "\nexec " + QFile::encodeName(SinkProgram()) +
+                   " --title Browser --log " + QFile::encodeName(log) + "\n");
         file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
     }
     TX11Desktop probe;
-    TKeySink other(SinkProgram(), QStringLiteral("Other window"), folder.filePath(QStringLiteral("other.log")));
+    TKeySink other(SinkProgram(), QStringLiteral("Other window"),
+                   folder.filePath(QStringLiteral("other.log")));
     ASSERT_TRUE(other.WaitReady());
     ASSERT_TRUE(WaitUntil([&] { return probe.ActiveWindow() == other.Window(); }));
 

@@ -44,9 +44,10 @@ TVoxidra2014CommunicationReplicatorDatasourceFieldArray SomeFields() {
             Field("Company", "Organization")};
 }
 
-TScriptAvailabilityRecord Availability(bool aUnlinked, QStringList aFields = {},
-                                       std::vector<TVoxidra2014CommunicationDatasourceFieldTypeEnum> aTypes = {},
-                                       const char* aCaption = "") {
+TScriptAvailabilityRecord
+Availability(bool aUnlinked, QStringList aFields = {},
+             std::vector<TVoxidra2014CommunicationDatasourceFieldTypeEnum> aTypes = {},
+             const char* aCaption = "") {
     TScriptAvailabilityRecord record;
     InitScriptAvailabilityRecord(record);
     record.UnlinkedScript = aUnlinked;
@@ -68,7 +69,8 @@ protected:
         mForm->SetOnGetScriptCount([this](QObject*) { return static_cast<int32_t>(mCatalogue.size()); });
         mForm->SetOnGetScriptFilename([this](QObject*, int32_t aIndex) { return mCatalogue.value(aIndex); });
         mForm->SetOnGetScriptAvailabilityRecord([](QObject*, const QString&) { return Availability(true); });
-        mForm->SetOnTestScript([this](QObject*, const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
+        mForm->SetOnTestScript([this](QObject*,
+                                      const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
                                       const TVoxidra2014CommunicationReplicatorDatasourceFieldArray&) {
             mTested.push_back(aScript);
             return mTestSucceeds;
@@ -93,7 +95,10 @@ protected:
     }
     TVoxidra2014ConfigurationStepEnum VisibleKind() { return mForm->VisibleStepFrame()->GetStepType(); }
     int NextRole() { return mForm->Button_Next->property("Tag").toInt(); }
-    template <typename T> T* Visible() { return dynamic_cast<T*>(mForm->VisibleStepFrame()); }
+    template <typename T>
+    T* Visible() {
+        return dynamic_cast<T*>(mForm->VisibleStepFrame());
+    }
 
     std::unique_ptr<TVoxidraConfiguration2014ScriptWizardForm> mForm;
     QStringList mCatalogue;
@@ -111,7 +116,7 @@ constexpr S kKeys = eVoxidra2014ConfigurationStepScriptKeystrokes;
 
 TEST_F(ScriptWizardFixture, TheTypePageHidesTheButtonsAndEachChoiceMovesOnToItsPages) {
     struct Case {
-        const char* mChoice; // an own kind, or a catalogue key
+        const char* mChoice;       // an own kind, or a catalogue key
         std::vector<S> mPages;     // after the choice
         int mRole;                 // of the forward button on the page after the type page
         std::vector<S> mAfterNext; // after pressing it, when it is Next
@@ -165,7 +170,8 @@ TEST_F(ScriptWizardFixture, TheTypePageHidesTheButtonsAndEachChoiceMovesOnToItsP
 TEST_F(ScriptWizardFixture, ChoosingTheSameKindAgainKeepsTheInputAnotherKindStartsAfresh) {
     mForm->PrepareCreateScript({}, {});
     TypePage()->Button_FindApplication->click();
-    Visible<TWizardStepScriptFindApplicationFrame>()->Edit_ApplicationCaption->setText(QStringLiteral("Editor"));
+    Visible<TWizardStepScriptFindApplicationFrame>()->Edit_ApplicationCaption->setText(
+        QStringLiteral("Editor"));
     mForm->Button_NextClick();
     Visible<TWizardStepScriptKeystrokesFrame>()->KeyboardCommand(65);
     mForm->Button_BackClick();
@@ -174,12 +180,14 @@ TEST_F(ScriptWizardFixture, ChoosingTheSameKindAgainKeepsTheInputAnotherKindStar
 
     TypePage()->Button_FindApplication->click();
     EXPECT_EQ(Kinds(), (std::vector<S>{kType, kFind, kKeys}));
-    EXPECT_EQ(Visible<TWizardStepScriptFindApplicationFrame>()->Edit_ApplicationCaption->text(), QStringLiteral("Editor"));
+    EXPECT_EQ(Visible<TWizardStepScriptFindApplicationFrame>()->Edit_ApplicationCaption->text(),
+              QStringLiteral("Editor"));
 
     mForm->Button_BackClick();
     TypePage()->Button_OpenApplication->click();
     EXPECT_EQ(Kinds(), (std::vector<S>{kType, kOpen}));
-    EXPECT_EQ(mForm->GetScriptRecord().ScriptType, eVoxidra2014CommunicationReplicatorScriptTypeOpenApplication);
+    EXPECT_EQ(mForm->GetScriptRecord().ScriptType,
+              eVoxidra2014CommunicationReplicatorScriptTypeOpenApplication);
     EXPECT_TRUE(mForm->GetScriptRecord().ApplicationCaption.isEmpty());
 }
 
@@ -203,14 +211,13 @@ TEST_F(ScriptWizardFixture, FieldTypeTokensOfAPredefinedScriptBecomeTheIntegrati
         const char* mText;
         const char* mResolved;
     } cases[] = {
-        {"%(EMAIL)", "$(Mail)"},
-        {"%(Phone number) %(organization)", "$(Phone) $(Company)"},
-        {"%(Uri)%(Custom field)", ""},
-        {"%(Unknown)", "%(Unknown)"},
+        {"%(EMAIL)", "$(Mail)"},       {"%(Phone number) %(organization)", "$(Phone) $(Company)"},
+        {"%(Uri)%(Custom field)", ""}, {"%(Unknown)", "%(Unknown)"},
         {"no tokens", "no tokens"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ResolveFieldTypeTokens(QString::fromLatin1(c.mText), SomeFields()), QString::fromLatin1(c.mResolved))
+        EXPECT_EQ(ResolveFieldTypeTokens(QString::fromLatin1(c.mText), SomeFields()),
+                  QString::fromLatin1(c.mResolved))
             << c.mText;
     EXPECT_EQ(ResolveFieldTypeTokens(QStringLiteral("%(Email)"), {}), QString());
 }
@@ -273,7 +280,8 @@ TEST_F(ScriptWizardFixture, TestingRunsTheVisiblePagesScriptAndShowsTheOutcome) 
     EXPECT_EQ(mForm->Label_TestScriptResult->text(), QStringLiteral("Failed to execute script"));
 
     TypePage()->Button_OpenWebpage->click();
-    Visible<TWizardStepScriptOpenWebpageFrame>()->Edit_Link->setText(QStringLiteral("https://a.example.invalid/"));
+    Visible<TWizardStepScriptOpenWebpageFrame>()->Edit_Link->setText(
+        QStringLiteral("https://a.example.invalid/"));
     mForm->Button_TestScriptClick();
     ASSERT_EQ(mTested.size(), 1u);
     EXPECT_EQ(mTested[0].WebPage, QStringLiteral("https://a.example.invalid/"));
@@ -346,21 +354,22 @@ TEST_F(ScriptWizardFixture, EditingKeysReachTheKeystrokePageOnlyWhileItIsShown) 
     QApplication::sendEvent(find->Edit_ApplicationCaption, &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_Backspace, Qt::NoModifier);
     QApplication::sendEvent(find->Edit_ApplicationCaption, &release);
-    EXPECT_EQ(find->Edit_ApplicationCaption->text(), QStringLiteral("Edito")) << "the edit keeps its own keys";
+    EXPECT_EQ(find->Edit_ApplicationCaption->text(), QStringLiteral("Edito"))
+        << "the edit keeps its own keys";
     EXPECT_EQ(keys->GetScriptRecord().KeyStrokes.size(), 1u);
     mForm->hide();
 }
 
 TEST(ScriptWizardPort, TheProgramsFactoryRunsTheRealWizardWithTheCallersEvents) {
     std::unique_ptr<IScriptWizardPort> port = CreateScriptWizardForm(nullptr);
-    port->SetOnTranslate([](QObject*, const QString& aText) {
-        return aText == u"Next" ? QStringLiteral("Volgende") : aText;
-    });
+    port->SetOnTranslate(
+        [](QObject*, const QString& aText) { return aText == u"Next" ? QStringLiteral("Volgende") : aText; });
     port->ApplyStaticLanguage();
     port->SetAlwaysNext(true);
     QString shownCaption;
     QTimer::singleShot(0, [&] {
-        auto* form = qobject_cast<TVoxidraConfiguration2014ScriptWizardForm*>(QApplication::activeModalWidget());
+        auto* form =
+            qobject_cast<TVoxidraConfiguration2014ScriptWizardForm*>(QApplication::activeModalWidget());
         ASSERT_NE(form, nullptr) << "the wizard runs modally";
         auto* type = dynamic_cast<TWizardStepScriptTypeFrame*>(form->VisibleStepFrame());
         ASSERT_NE(type, nullptr);
@@ -369,7 +378,8 @@ TEST(ScriptWizardPort, TheProgramsFactoryRunsTheRealWizardWithTheCallersEvents) 
         form->Button_NextClick();
     });
     ASSERT_TRUE(port->CreateScript());
-    EXPECT_EQ(shownCaption, QStringLiteral("Volgende")) << "AlwaysNext and the caller's translation reach the window";
+    EXPECT_EQ(shownCaption, QStringLiteral("Volgende"))
+        << "AlwaysNext and the caller's translation reach the window";
     EXPECT_EQ(port->GetScriptRecord().ScriptType, eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage);
     EXPECT_EQ(port->GetScriptRecord().Name, QStringLiteral("My Custom Script"));
 }
@@ -379,7 +389,8 @@ TEST(ScriptWizardPort, TheProgramsFactoryRunsTheRealWizardWithTheCallersEvents) 
 
 TEST(ScriptTypePage, OffersWhatTheRecognitionFieldsAllow) {
     using E = TVoxidra2014CommunicationDatasourceFieldTypeEnum;
-    const TVoxidra2014CommunicationReplicatorDatasourceFieldArray company = {Field("company", "Custom field")};
+    const TVoxidra2014CommunicationReplicatorDatasourceFieldArray company = {
+        Field("company", "Custom field")};
     const TVoxidra2014CommunicationReplicatorDatasourceFieldArray both = {Field("PHONE", "Phone number"),
                                                                           Field("Company", "ORGANIZATION")};
     struct Case {
@@ -397,9 +408,12 @@ TEST(ScriptTypePage, OffersWhatTheRecognitionFieldsAllow) {
         {Availability(true), both, true, "unlinked without requirements, with fields"},
         {Availability(false, {}, {E::eVoxidra2014CommunicationDatasourceFieldTypeOrganization}), both, true,
          "type from a caption in another case"},
-        {Availability(false, {}, {E::eVoxidra2014CommunicationDatasourceFieldTypeEmail}), both, false, "type missing"},
+        {Availability(false, {}, {E::eVoxidra2014CommunicationDatasourceFieldTypeEmail}), both, false,
+         "type missing"},
         {Availability(false, {}, {E::eVoxidra2014CommunicationDatasourceFieldTypeCustomField}),
-         {Field("x", "Something else")}, true, "an unknown caption counts as a custom field"},
+         {Field("x", "Something else")},
+         true,
+         "an unknown caption counts as a custom field"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ScriptAvailabilityOffered(c.mRecord, c.mFields), c.mOffered) << c.mWhy;
@@ -411,7 +425,8 @@ TEST(ScriptTypePage, TheListKeepsKeysAndItemsAlignedAndFillingChoosesNothing) {
     page.SetOnGetScriptCount([&](QObject*) { return 3; });
     page.SetOnGetScriptFilename([&](QObject*, int32_t aIndex) { return keys.value(aIndex); });
     page.SetOnGetScriptAvailabilityRecord([](QObject*, const QString& aKey) {
-        return aKey == u"hidden" ? Availability(true, {"Fax"}) : Availability(true, {}, {}, aKey == u"b" ? "Bee" : "");
+        return aKey == u"hidden" ? Availability(true, {"Fax"})
+                                 : Availability(true, {}, {}, aKey == u"b" ? "Bee" : "");
     });
     int nexts = 0;
     page.SetOnCommandNext([&](QObject*, bool) { ++nexts; });
@@ -419,7 +434,8 @@ TEST(ScriptTypePage, TheListKeepsKeysAndItemsAlignedAndFillingChoosesNothing) {
     EXPECT_EQ(nexts, 0);
     ASSERT_EQ(page.ComboBox_ExistingScript->count(), 2);
     EXPECT_EQ(page.ComboBox_ExistingScript->currentIndex(), -1);
-    EXPECT_EQ(page.ComboBox_ExistingScript->itemText(0), QStringLiteral("a")) << "an empty caption shows the key";
+    EXPECT_EQ(page.ComboBox_ExistingScript->itemText(0), QStringLiteral("a"))
+        << "an empty caption shows the key";
     EXPECT_EQ(page.ComboBox_ExistingScript->itemText(1), QStringLiteral("Bee"));
     emit page.ComboBox_ExistingScript->activated(1);
     EXPECT_EQ(nexts, 1);
@@ -479,10 +495,13 @@ TEST(FindApplicationPage, AStoredExeOnlyScriptAndThePredefinedDefaults) {
     ASSERT_FALSE(page.ResetDefaultsLink()->isHidden());
     page.ActionResetDefaultsClick();
     EXPECT_EQ(page.Edit_ApplicationExePath->text(), QStringLiteral("/usr/bin/mailer"));
-    EXPECT_EQ(page.Edit_ApplicationCaption->text(), QStringLiteral("Mail - %(Email)")) << "the file's own text";
+    EXPECT_EQ(page.Edit_ApplicationCaption->text(), QStringLiteral("Mail - %(Email)"))
+        << "the file's own text";
     EXPECT_FALSE(page.CheckBox_ApplicationCaption->isChecked()) << "the boxes stay as they are";
-    EXPECT_EQ(page.CheckBox_AutoExecute->text(),
-              QStringLiteral("Automatically execute this action when there is a single match (may require a client update)"));
+    EXPECT_EQ(
+        page.CheckBox_AutoExecute->text(),
+        QStringLiteral(
+            "Automatically execute this action when there is a single match (may require a client update)"));
     page.Button_DisableClick();
     EXPECT_FALSE(page.GetScriptRecord().Enabled);
     EXPECT_EQ(page.Label_Disable->text(), QStringLiteral("This action is currently disabled"));
@@ -543,11 +562,13 @@ TEST(RunningApplicationsPicker, PickingFillsAndChecksBothSearches) {
         return aPicker.result();
     });
     page.Button_ChooseFromAListOfActiveApplicationsClick();
-    EXPECT_EQ(page.Edit_ApplicationCaption->text(), QStringLiteral("Editor - notes.txt")) << "cancel changes nothing";
+    EXPECT_EQ(page.Edit_ApplicationCaption->text(), QStringLiteral("Editor - notes.txt"))
+        << "cancel changes nothing";
 }
 
 TEST(RunningApplicationsPicker, ListsShownTopLevelWindowsOfOtherProgramsWithACaption) {
-    const auto window = [](quint64 aHandle, const char* aCaption, qint64 aPid, bool aVisible, bool aTransient) {
+    const auto window = [](quint64 aHandle, const char* aCaption, qint64 aPid, bool aVisible,
+                           bool aTransient) {
         TDesktopWindow entry;
         entry.mHandle = aHandle;
         entry.mCaption = QString::fromLatin1(aCaption);
@@ -556,11 +577,13 @@ TEST(RunningApplicationsPicker, ListsShownTopLevelWindowsOfOtherProgramsWithACap
         entry.mTransient = aTransient;
         return entry;
     };
-    const std::vector<TDesktopWindow> windows = {
-        window(1, "Editor", 10, true, false),  window(2, "", 10, true, false),
-        window(3, "Dialog", 10, true, true),   window(4, "Hidden", 10, false, false),
-        window(5, "Program Manager", 11, true, false), window(6, "Own", 99, true, false),
-        window(7, "Mail", 12, true, false)};
+    const std::vector<TDesktopWindow> windows = {window(1, "Editor", 10, true, false),
+                                                 window(2, "", 10, true, false),
+                                                 window(3, "Dialog", 10, true, true),
+                                                 window(4, "Hidden", 10, false, false),
+                                                 window(5, "Program Manager", 11, true, false),
+                                                 window(6, "Own", 99, true, false),
+                                                 window(7, "Mail", 12, true, false)};
     std::vector<quint64> listed;
     for (const auto& entry : ListedApplicationWindows(windows, 99))
         listed.push_back(entry.mHandle);
@@ -588,7 +611,8 @@ TEST(StartApplicationPage, TokensReplaceTheArgumentsSelectionWhateverTheProgramE
     page.Edit_Link->setFocus();
     page.Edit_Link->setSelection(0, 4);
     page.ListBoxCallFieldsClick(page.ListBox_CallFields->item(0));
-    EXPECT_EQ(page.Edit_Arguments->text(), QStringLiteral("--a #(Caller number) --b")) << "untranslated token";
+    EXPECT_EQ(page.Edit_Arguments->text(), QStringLiteral("--a #(Caller number) --b"))
+        << "untranslated token";
     EXPECT_EQ(page.Edit_Link->text(), QStringLiteral("/usr/bin/editor"));
     EXPECT_EQ(page.Edit_Arguments->cursorPosition(), 20) << "the caret follows the token";
 
@@ -596,7 +620,8 @@ TEST(StartApplicationPage, TokensReplaceTheArgumentsSelectionWhateverTheProgramE
     EXPECT_EQ(page.Edit_Arguments->text(), QStringLiteral("--a #(Caller number)$(Company) --b"));
     page.ListBoxCallFieldsClick(nullptr);
     EXPECT_EQ(page.Edit_Arguments->text(), QStringLiteral("--a #(Caller number)$(Company) --b"));
-    EXPECT_EQ(page.GetScriptRecord().ApplicationArguments, QStringLiteral("--a #(Caller number)$(Company) --b"));
+    EXPECT_EQ(page.GetScriptRecord().ApplicationArguments,
+              QStringLiteral("--a #(Caller number)$(Company) --b"));
 }
 
 TEST(StartApplicationPage, AProgramWithFieldTokensIsMarkedAsOneThatNeverStarts) {
@@ -631,7 +656,8 @@ TEST(StartApplicationPage, APlaceholderInTheProgramIsSelectedWithItsBrackets) {
     const struct {
         const char* mProgram;
         const char* mSelected;
-    } cases[] = {{"/opt/[program folder]/run", "[program folder]"}, {"a[b", ""}, {"a]b[c]", "[c]"}, {"plain", ""}};
+    } cases[] = {
+        {"/opt/[program folder]/run", "[program folder]"}, {"a[b", ""}, {"a]b[c]", "[c]"}, {"plain", ""}};
     for (const auto& c : cases) {
         TWizardStepScriptOpenApplicationFrame page(nullptr, {});
         TVoxidra2014CommunicationReplicatorScriptRecord script;
@@ -658,7 +684,8 @@ TEST(StartApplicationPage, TheResetLinkPutsTheFilesProgramAndArgumentsBack) {
 }
 
 TEST(WebpagePage, TokensGoIntoTheAddressAndAnEmptyAddressOffersTheSearch) {
-    TWizardStepScriptOpenWebpageFrame page(nullptr, SomeFields(), QStringLiteral("https://search.example.invalid/?q="));
+    TWizardStepScriptOpenWebpageFrame page(nullptr, SomeFields(),
+                                           QStringLiteral("https://search.example.invalid/?q="));
     TVoxidra2014CommunicationReplicatorScriptRecord script;
     InitReplicatorScriptRecord(script);
     page.SetScriptRecord(script);
@@ -668,8 +695,9 @@ TEST(WebpagePage, TokensGoIntoTheAddressAndAnEmptyAddressOffersTheSearch) {
     EXPECT_EQ(page.GetScriptRecord().WebPage, QStringLiteral("https://search.example.invalid/?q=$(Phone)"));
     EXPECT_TRUE(page.ResetDefaultsLink()->isHidden()) << "an own script has no default";
     EXPECT_EQ(page.CheckBox_AutoExecute->text(),
-              QStringLiteral("Automatically execute this action when the phone number has a single match in this CRM "
-                             "(may require a client update)"));
+              QStringLiteral(
+                  "Automatically execute this action when the phone number has a single match in this CRM "
+                  "(may require a client update)"));
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -678,10 +706,13 @@ TEST(WebpagePage, TokensGoIntoTheAddressAndAnEmptyAddressOffersTheSearch) {
 class ParametersPageFixture : public ::testing::Test {
 protected:
     void Open(const TVoxidra2014CommunicationIdentifierValueRecordArray& aStored,
-              TVoxidra2014CommunicationReplicatorScriptTypeEnum aKind = eVoxidra2014CommunicationReplicatorScriptTypeServerCSD) {
+              TVoxidra2014CommunicationReplicatorScriptTypeEnum aKind =
+                  eVoxidra2014CommunicationReplicatorScriptTypeServerCSD) {
         TVoxidra2014CommunicationIdentifierValueRecordArray settings = {
-            {QStringLiteral("ApiKey"), QStringLiteral("k-123")}, {QStringLiteral("Rate"), 2.5},
-            {QStringLiteral("Active"), true}, {QStringLiteral("Host"), QStringLiteral("crm.example.invalid")}};
+            {QStringLiteral("ApiKey"), QStringLiteral("k-123")},
+            {QStringLiteral("Rate"), 2.5},
+            {QStringLiteral("Active"), true},
+            {QStringLiteral("Host"), QStringLiteral("crm.example.invalid")}};
         mPage = std::make_unique<TWizardStepScriptCSDParamsFrame>(nullptr, settings, SomeFields());
         mPage->SetScriptsFolder(ScriptsFolder());
         TVoxidra2014CommunicationReplicatorScriptRecord script;
@@ -693,11 +724,14 @@ protected:
         mPage->SetScriptRecord(script);
         mPage->Initialize();
     }
-    template <typename T> T* Control(const char* aIdentifier) {
-        return mPage->Panel_Arguments->findChild<T*>(QStringLiteral("Parameter_") + QLatin1String(aIdentifier));
+    template <typename T>
+    T* Control(const char* aIdentifier) {
+        return mPage->Panel_Arguments->findChild<T*>(QStringLiteral("Parameter_") +
+                                                     QLatin1String(aIdentifier));
     }
     TVariantValue Stored(const char* aIdentifier) {
-        return GetIdentifierValue(mPage->GetScriptRecord().CSDParams, QString::fromLatin1(aIdentifier), TVariantValue());
+        return GetIdentifierValue(mPage->GetScriptRecord().CSDParams, QString::fromLatin1(aIdentifier),
+                                  TVariantValue());
     }
 
     std::unique_ptr<TWizardStepScriptCSDParamsFrame> mPage;
@@ -713,7 +747,8 @@ TEST_F(ParametersPageFixture, EachPresentationGetsItsControlFilledFromTheDefault
     EXPECT_EQ(Control<QLineEdit>("Count")->text(), QStringLiteral("3"));
     EXPECT_EQ(Control<QLineEdit>("Count")->geometry().topLeft(), QPoint(154, 26));
     EXPECT_EQ(Control<QLineEdit>("Count")->width(), 571);
-    EXPECT_EQ(Control<QLineEdit>("Key")->text(), QStringLiteral("@(apikey)")) << "the token stays in the edit";
+    EXPECT_EQ(Control<QLineEdit>("Key")->text(), QStringLiteral("@(apikey)"))
+        << "the token stays in the edit";
     EXPECT_EQ(Control<QLineEdit>("Secret")->echoMode(), QLineEdit::Password);
     EXPECT_EQ(Control<QLineEdit>("Key")->echoMode(), QLineEdit::Normal);
     ASSERT_NE(Control<QComboBox>("Mode"), nullptr);
@@ -729,8 +764,10 @@ TEST_F(ParametersPageFixture, EachPresentationGetsItsControlFilledFromTheDefault
     EXPECT_TRUE(std::get<bool>(Stored("Flag")));
     EXPECT_EQ(std::get<int32_t>(Stored("Count")), 3);
     EXPECT_EQ(std::get<QString>(Stored("Key")), QStringLiteral("k-123")) << "the setting goes in as stored";
-    EXPECT_EQ(std::get<QString>(Stored("Exact")), QStringLiteral("^(apikey)/k-123")) << "^( needs the exact case";
-    EXPECT_EQ(std::get<QString>(Stored("Rate")), QStringLiteral("2.5")) << "a hidden value is read back, C locale";
+    EXPECT_EQ(std::get<QString>(Stored("Exact")), QStringLiteral("^(apikey)/k-123"))
+        << "^( needs the exact case";
+    EXPECT_EQ(std::get<QString>(Stored("Rate")), QStringLiteral("2.5"))
+        << "a hidden value is read back, C locale";
     EXPECT_EQ(std::get<QString>(Stored("Mode")), QStringLiteral("fast"));
     EXPECT_FALSE(mPage->GetScriptRecord().AutoExecute);
 }
@@ -753,12 +790,15 @@ TEST_F(ParametersPageFixture, StoredValuesBeatDefaultsAndBadInputReadsBackSafely
     EXPECT_EQ(std::get<int32_t>(Stored("Count")), 0);
     Control<QLineEdit>("Secret")->setText(QStringLiteral("@(PassWord)"));
     Control<QLineEdit>("Key")->setText(QStringLiteral("prefix @(APIKEY)"));
-    EXPECT_EQ(Control<QLineEdit>("Key")->text(), QStringLiteral("prefix @(APIKEY)")) << "nothing is put in while typing";
+    EXPECT_EQ(Control<QLineEdit>("Key")->text(), QStringLiteral("prefix @(APIKEY)"))
+        << "nothing is put in while typing";
     EXPECT_EQ(std::get<QString>(Stored("Key")), QStringLiteral("prefix k-123"));
 
-    TVoxidra2014CommunicationIdentifierValueRecordArray typed = {{QStringLiteral("Key"), QStringLiteral("my k-123")}};
+    TVoxidra2014CommunicationIdentifierValueRecordArray typed = {
+        {QStringLiteral("Key"), QStringLiteral("my k-123")}};
     Open(typed);
-    EXPECT_EQ(Control<QLineEdit>("Key")->echoMode(), QLineEdit::Password) << "an edit showing a key is masked";
+    EXPECT_EQ(Control<QLineEdit>("Key")->echoMode(), QLineEdit::Password)
+        << "an edit showing a key is masked";
 }
 
 TEST(ParametersPage, AScriptWithoutParametersSaysSo) {
@@ -782,20 +822,32 @@ TEST(ParametersPage, AScriptWithoutParametersSaysSo) {
 
 TEST(ParametersPage, SettingTokens) {
     const TVoxidra2014CommunicationIdentifierValueRecordArray settings = {
-        {QStringLiteral("apiKey"), QStringLiteral("lower")}, {QStringLiteral("ApiKey"), QStringLiteral("upper")},
-        {QStringLiteral("Rate"), 0.1},  {QStringLiteral("Count"), int64_t(-4)},
-        {QStringLiteral("On"), true},   {QStringLiteral("Off"), false},
+        {QStringLiteral("apiKey"), QStringLiteral("lower")},
+        {QStringLiteral("ApiKey"), QStringLiteral("upper")},
+        {QStringLiteral("Rate"), 0.1},
+        {QStringLiteral("Count"), int64_t(-4)},
+        {QStringLiteral("On"), true},
+        {QStringLiteral("Off"), false},
         {QStringLiteral("None"), TVariantValue()}};
     const struct {
         const char* mText;
         const char* mResult;
     } cases[] = {
-        {"@(APIKEY)", "lower"},  {"^(ApiKey)", "upper"}, {"^(apikey)", "^(apikey)"}, {"^(Rate)", "0.1"},
-        {"^(Count)", "-4"},      {"^(On)^(Off)", "-10"}, {"@(On)", "True"},          {"^(None)", ""},
-        {"@(Missing)", "@(Missing)"}, {"x", "x"},
+        {"@(APIKEY)", "lower"},
+        {"^(ApiKey)", "upper"},
+        {"^(apikey)", "^(apikey)"},
+        {"^(Rate)", "0.1"},
+        {"^(Count)", "-4"},
+        {"^(On)^(Off)", "-10"},
+        {"@(On)", "True"},
+        {"^(None)", ""},
+        {"@(Missing)", "@(Missing)"},
+        {"x", "x"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SubstituteSettingTokens(QString::fromLatin1(c.mText), settings), QString::fromLatin1(c.mResult)) << c.mText;
+        EXPECT_EQ(SubstituteSettingTokens(QString::fromLatin1(c.mText), settings),
+                  QString::fromLatin1(c.mResult))
+            << c.mText;
     EXPECT_TRUE(IsSecretSettingIdentifier(QStringLiteral("PassWord")));
     EXPECT_TRUE(IsSecretSettingIdentifier(QStringLiteral("apiKey")));
     EXPECT_TRUE(IsSecretSettingIdentifier(QStringLiteral("ClientSecret")));

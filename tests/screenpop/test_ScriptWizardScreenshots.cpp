@@ -26,7 +26,8 @@ class ScriptWizardScreenshots : public ::testing::Test {
 protected:
     void SetUp() override {
         TScriptWizardOptions options;
-        options.mScriptsFolder = qEnvironmentVariable("VOX_TEST_FIXTURES") + QStringLiteral("/wizard-scripts");
+        options.mScriptsFolder =
+            qEnvironmentVariable("VOX_TEST_FIXTURES") + QStringLiteral("/wizard-scripts");
         mForm = std::make_unique<TVoxidraConfiguration2014ScriptWizardForm>(nullptr, options);
         mForm->SetOnGetScriptCount([](QObject*) { return int32_t(2); });
         mForm->SetOnGetScriptFilename([](QObject*, int32_t aIndex) {
@@ -48,7 +49,10 @@ protected:
         EXPECT_TRUE(image.save(QDir::current().filePath(QString::fromLatin1(aFile))));
         return image;
     }
-    template <typename T> T* Page() { return dynamic_cast<T*>(mForm->VisibleStepFrame()); }
+    template <typename T>
+    T* Page() {
+        return dynamic_cast<T*>(mForm->VisibleStepFrame());
+    }
 
     std::unique_ptr<TVoxidraConfiguration2014ScriptWizardForm> mForm;
     TVoxidra2014CommunicationReplicatorDatasourceFieldArray mFields;
@@ -77,14 +81,16 @@ TEST_F(ScriptWizardScreenshots, KeystrokePageDrawsKeysAndBoxes) {
     TVoxidra2014CommunicationReplicatorScriptRecord script;
     InitReplicatorScriptRecord(script);
     script.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeFindApplication;
-    script.KeyStrokes = {{41122, 65, {}}, {0, 184, QStringLiteral("250ms")}, {0, 185, QStringLiteral("$(Unknown)")}};
+    script.KeyStrokes = {
+        {41122, 65, {}}, {0, 184, QStringLiteral("250ms")}, {0, 185, QStringLiteral("$(Unknown)")}};
     mForm->PrepareUpdateScript(mFields, {}, script, true);
     auto* page = Page<TWizardStepScriptKeystrokesFrame>();
     ASSERT_NE(page, nullptr);
     const QImage image = Shoot("scriptwizard-keystrokes.png");
     EXPECT_EQ(page->VirtualKeyboardFrame()->geometry(), QRect(12, 80, 732, 202));
     const QImage list = page->Image_PressedKeys->pixmap().toImage();
-    EXPECT_EQ(list.pixelColor(14, 8), QColor(0x91, 0x91, 0x91)) << "a box's outer gradient starts at its top colour";
+    EXPECT_EQ(list.pixelColor(14, 8), QColor(0x91, 0x91, 0x91))
+        << "a box's outer gradient starts at its top colour";
     EXPECT_EQ(list.pixelColor(14, 9), QColor(0x3B, 0x3B, 0x3B)) << "and its inner one";
     // The Esc key at the keyboard's top left, in the idle look.
     const QPoint esc = page->VirtualKeyboardFrame()->mapTo(mForm.get(), QPoint(2 + 15, 2 + 2));

@@ -50,10 +50,11 @@ protected:
 };
 
 TEST_F(KeyboardFixture, LayoutsHaveTheirKeyCountsAndNoTwoKeysOverlap) {
-    for (const auto& [type, count] : {std::pair{eVirtualKeyboardTypeUnitedStates, 104},
-                                      std::pair{eVirtualKeyboardTypeGermanT2, 105}}) {
+    for (const auto& [type, count] :
+         {std::pair{eVirtualKeyboardTypeUnitedStates, 104}, std::pair{eVirtualKeyboardTypeGermanT2, 105}}) {
         mKeyboard.SetKeyboardType(type);
-        ASSERT_EQ(static_cast<int>(mKeyboard.Keys().size()), count) << VirtualKeyboardTypeName(type).toStdString();
+        ASSERT_EQ(static_cast<int>(mKeyboard.Keys().size()), count)
+            << VirtualKeyboardTypeName(type).toStdString();
         const auto& keys = mKeyboard.Keys();
         // The German tall enter key reaches 6 pixels under the "#" key beside its lower half; "#" is made
         // later and lies on top.
@@ -63,9 +64,10 @@ TEST_F(KeyboardFixture, LayoutsHaveTheirKeyCountsAndNoTwoKeysOverlap) {
         };
         for (size_t i = 0; i < keys.size(); ++i)
             for (size_t j = i + 1; j < keys.size(); ++j)
-                EXPECT_TRUE(tallEnterAndHash(keys[i], keys[j]) || !keys[i]->geometry().intersects(keys[j]->geometry()))
-                    << keys[i]->KeyCaption().toStdString() << " / " << keys[j]->KeyCaption().toStdString() << " at "
-                    << keys[i]->x() << "," << keys[i]->y();
+                EXPECT_TRUE(tallEnterAndHash(keys[i], keys[j]) ||
+                            !keys[i]->geometry().intersects(keys[j]->geometry()))
+                    << keys[i]->KeyCaption().toStdString() << " / " << keys[j]->KeyCaption().toStdString()
+                    << " at " << keys[i]->x() << "," << keys[i]->y();
         for (TVirtualKeyboardKey* key : keys)
             EXPECT_TRUE(QRect(0, 0, 732, 202).contains(key->geometry())) << key->KeyCaption().toStdString();
     }
@@ -125,10 +127,9 @@ TEST_F(KeyboardFixture, AltReportsItselfWhenLetGoAltGrLatchesAltAndTheMenuKeySen
 
 TEST_F(KeyboardFixture, GermanKeysReportTheirWindowsCodes) {
     mKeyboard.SetKeyboardType(eVirtualKeyboardTypeGermanT2);
-    const std::pair<const char16_t*, uint32_t> cases[] = {{u"\u00DF", 219}, {u"'", 221}, {u"\u00DC", 186},
-                                                          {u"\u00D6", 192}, {u"\u00C4", 222}, {u"#", 191},
-                                                          {u"<", 226},      {u"^", 220},      {u"Z", 90},
-                                                          {u"Y", 89}};
+    const std::pair<const char16_t*, uint32_t> cases[] = {
+        {u"\u00DF", 219}, {u"'", 221}, {u"\u00DC", 186}, {u"\u00D6", 192}, {u"\u00C4", 222},
+        {u"#", 191},      {u"<", 226}, {u"^", 220},      {u"Z", 90},       {u"Y", 89}};
     for (const auto& [caption, code] : cases) {
         mCommands.clear();
         Caption(QString::fromUtf16(caption))->Click();
@@ -152,12 +153,15 @@ TEST(VirtualKeyboardKey, LooksFollowLatchAndSpecialState) {
     TVirtualKeyboardKey key;
     key.SetKeyCaption(QStringLiteral("A"));
     const QImage idle = key.CurrentLook();
-    EXPECT_EQ(idle.pixelColor(15, 2), QColor(0x3B, 0x3B, 0x3B)) << "the inner gradient starts at its top colour";
+    EXPECT_EQ(idle.pixelColor(15, 2), QColor(0x3B, 0x3B, 0x3B))
+        << "the inner gradient starts at its top colour";
     EXPECT_EQ(idle.pixelColor(15, 27), QColor(0x07, 0x07, 0x07));
     key.SetSpecialKey(true);
-    EXPECT_EQ(key.CurrentLook().pixelColor(15, 2), QColor(0x3B, 0x6B, 0xAB)) << "a special key is redrawn in blue";
+    EXPECT_EQ(key.CurrentLook().pixelColor(15, 2), QColor(0x3B, 0x6B, 0xAB))
+        << "a special key is redrawn in blue";
     key.Click();
-    EXPECT_EQ(key.CurrentLook().pixelColor(15, 2), QColor(Qt::white)) << "a latched key shows the pressed look";
+    EXPECT_EQ(key.CurrentLook().pixelColor(15, 2), QColor(Qt::white))
+        << "a latched key shows the pressed look";
 }
 
 TEST(VirtualKeyboardSupport, InterpolatesEachChannelBetweenTopAndBottom) {
@@ -168,20 +172,47 @@ TEST(VirtualKeyboardSupport, InterpolatesEachChannelBetweenTopAndBottom) {
 }
 
 TEST(VirtualKeyboardSupport, KeyNames) {
-    const std::pair<uint32_t, const char*> cases[] = {
-        {8, "Backspace"},  {13, "Enter"},     {27, "Escape"},     {32, "Space"},    {42, "PrintScreen"},
-        {46, "Delete"},    {48, "0"},         {57, "9"},          {65, "A"},        {90, "Z"},
-        {91, "["},         {96, "NumPad0"},   {105, "NumPad9"},   {106, "*"},       {110, "."},
-        {112, "F1"},       {123, "F12"},      {144, "NumLock"},   {145, "Scroll"},  {184, "Pause"},
-        {185, "Recognition"}, {186, ";"},     {192, "`"},         {193, "Callfield"}, {219, "["},
-        {220, "\\"},       {222, "'"},        {0, ""},            {92, ""},         {108, ""},
-        {124, ""},         {194, ""},         {226, ""},          {300, ""}};
+    const std::pair<uint32_t, const char*> cases[] = {{8, "Backspace"},
+                                                      {13, "Enter"},
+                                                      {27, "Escape"},
+                                                      {32, "Space"},
+                                                      {42, "PrintScreen"},
+                                                      {46, "Delete"},
+                                                      {48, "0"},
+                                                      {57, "9"},
+                                                      {65, "A"},
+                                                      {90, "Z"},
+                                                      {91, "["},
+                                                      {96, "NumPad0"},
+                                                      {105, "NumPad9"},
+                                                      {106, "*"},
+                                                      {110, "."},
+                                                      {112, "F1"},
+                                                      {123, "F12"},
+                                                      {144, "NumLock"},
+                                                      {145, "Scroll"},
+                                                      {184, "Pause"},
+                                                      {185, "Recognition"},
+                                                      {186, ";"},
+                                                      {192, "`"},
+                                                      {193, "Callfield"},
+                                                      {219, "["},
+                                                      {220, "\\"},
+                                                      {222, "'"},
+                                                      {0, ""},
+                                                      {92, ""},
+                                                      {108, ""},
+                                                      {124, ""},
+                                                      {194, ""},
+                                                      {226, ""},
+                                                      {300, ""}};
     for (const auto& [code, name] : cases)
         EXPECT_EQ(VirtualKeyName(code), QString::fromLatin1(name)) << code;
 
     EXPECT_EQ(ModifiersText(162), QStringLiteral("Ctrl"));
     EXPECT_EQ(ModifiersText(160 * 256 + 162), QStringLiteral("Ctrl + Shift")) << "lowest byte first";
-    EXPECT_EQ(ModifiersText((18u << 16) + (5 << 8) + 91), QStringLiteral("Win + Alt")) << "nameless bytes add nothing";
+    EXPECT_EQ(ModifiersText((18u << 16) + (5 << 8) + 91), QStringLiteral("Win + Alt"))
+        << "nameless bytes add nothing";
     EXPECT_EQ(ModifiersText(0), QString());
 }
 
@@ -237,13 +268,12 @@ TEST(KeystrokeBoxes, BoxesWrapAndClicksFindTheRowTheyWereDrawnOn) {
         int mPosition;
     };
     const Case cases[] = {
-        {{300, 3}, 0},   // the top strip
-        {{130, 12}, 1},  // first line, nearest is after the first box
-        {{130, 28}, 1},  // the lower part of the first line's boxes
-        {{130, 52}, 4},  // the bottom pixel of the second line's boxes stays on the second line
-        {{300, 35}, 5},  // second line, nearest is after the fifth box
-        {{10, 35}, 4},
-        {{10, 90}, 5},   // below every line: the last position
+        {{300, 3}, 0},                 // the top strip
+        {{130, 12}, 1},                // first line, nearest is after the first box
+        {{130, 28}, 1},                // the lower part of the first line's boxes
+        {{130, 52}, 4},                // the bottom pixel of the second line's boxes stays on the second line
+        {{300, 35}, 5},                // second line, nearest is after the fifth box
+        {{10, 35}, 4},  {{10, 90}, 5}, // below every line: the last position
     };
     for (const Case& c : cases)
         EXPECT_EQ(KeystrokeCursorPositionAt(layout.mPositions, c.mClick), c.mPosition)
@@ -299,16 +329,11 @@ TEST_F(KeystrokePageFixture, EditingKeysMoveTheCursorAndDeleteAroundIt) {
         int mCursor;
     };
     const Step steps[] = {
-        {8, "A B C", 0},  // Backspace before the first box does nothing
-        {37, "A B C", 0}, // nor does Left
-        {46, "B C", 0},   // Delete removes the first box
-        {39, "B C", 1},
-        {39, "B C", 2},
-        {39, "B C", 2},   // Right at the last position does nothing
-        {37, "B C", 1},
-        {8, "C", 0},
-        {46, "", 0},
-        {46, "", 0},
+        {8, "A B C", 0},                                  // Backspace before the first box does nothing
+        {37, "A B C", 0},                                 // nor does Left
+        {46, "B C", 0},                                   // Delete removes the first box
+        {39, "B C", 1},   {39, "B C", 2}, {39, "B C", 2}, // Right at the last position does nothing
+        {37, "B C", 1},   {8, "C", 0},    {46, "", 0},    {46, "", 0},
     };
     for (const Step& step : steps) {
         mPage->FormKeyUp(step.mKey);

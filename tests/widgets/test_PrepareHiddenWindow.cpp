@@ -24,7 +24,8 @@ TEST(PrepareHiddenWindow, PolishesLaysOutAndMakesTheNativeWindowButKeepsItHidden
     ASSERT_NE(window.windowHandle(), nullptr);
     EXPECT_FALSE(window.windowHandle()->isVisible());
     EXPECT_TRUE(label->testAttribute(Qt::WA_WState_Polished));
-    EXPECT_EQ(label->geometry().width(), 300 - layout->contentsMargins().left() - layout->contentsMargins().right());
+    EXPECT_EQ(label->geometry().width(),
+              300 - layout->contentsMargins().left() - layout->contentsMargins().right());
 
     // A shown window is left as it is.
     window.show();

@@ -17,7 +17,9 @@ namespace {
 class TProbeStep : public TWizardStepFrame {
 public:
     using TWizardStepFrame::TWizardStepFrame;
-    TVoxidra2014ConfigurationStepEnum GetStepType() const override { return eVoxidra2014ConfigurationStepFinish; }
+    TVoxidra2014ConfigurationStepEnum GetStepType() const override {
+        return eVoxidra2014ConfigurationStepFinish;
+    }
     void ApplyStaticLanguage() override { ++mLanguageApplied; }
     void ResizeContent() override { ++mResized; }
 
@@ -61,19 +63,31 @@ TEST(WizardStepFrame, AStepWithoutEventsAnswersEveryDefault) {
     const TVoxidra2014CommunicationReplicatorScriptRecord script;
     const TVoxidra2014CommunicationReplicatorDatasourceFieldArray fields;
     const std::vector<TDefaultCase> cases = {
-        {"application data source count", [](TProbeStep& s) -> TAnswer { return s.GetApplicationDatasourceCount(); }, 0},
+        {"application data source count",
+         [](TProbeStep& s) -> TAnswer { return s.GetApplicationDatasourceCount(); }, 0},
         {"application data source description",
-         [](TProbeStep& s) -> TAnswer { return s.GetApplicationDatasourceDescription(QStringLiteral("a")); }, QString()},
-        {"application data source id", [](TProbeStep& s) -> TAnswer { return s.GetApplicationDatasourceId(0); }, QString()},
-        {"help document", [](TProbeStep& s) -> TAnswer { return s.GetApplicationDatasourceHelpPdf(); }, QString()},
+         [](TProbeStep& s) -> TAnswer { return s.GetApplicationDatasourceDescription(QStringLiteral("a")); },
+         QString()},
+        {"application data source id",
+         [](TProbeStep& s) -> TAnswer { return s.GetApplicationDatasourceId(0); }, QString()},
+        {"help document", [](TProbeStep& s) -> TAnswer { return s.GetApplicationDatasourceHelpPdf(); },
+         QString()},
         {"language", [](TProbeStep& s) -> TAnswer { return s.GetCurrentLanguageId(); }, uint16_t(9)},
-        {"base method", [](TProbeStep& s) -> TAnswer { return s.GetDatasourceTypeBaseMethod(QStringLiteral("t")); }, false},
-        {"cloud method", [](TProbeStep& s) -> TAnswer { return s.GetDatasourceTypeCloudMethod(QStringLiteral("t")); }, false},
+        {"base method",
+         [](TProbeStep& s) -> TAnswer { return s.GetDatasourceTypeBaseMethod(QStringLiteral("t")); }, false},
+        {"cloud method",
+         [](TProbeStep& s) -> TAnswer { return s.GetDatasourceTypeCloudMethod(QStringLiteral("t")); }, false},
         {"type count", [](TProbeStep& s) -> TAnswer { return s.GetDatasourceTypeCount(); }, 0},
-        {"hidden method", [](TProbeStep& s) -> TAnswer { return s.GetDatasourceTypeHiddenMethod(QStringLiteral("t")); }, false},
-        {"type identifier", [](TProbeStep& s) -> TAnswer { return s.GetDatasourceTypeIdentifier(3); }, QString()},
-        {"type header", [](TProbeStep& s) -> TAnswer { return s.GetDatasourceTypeHeader(QStringLiteral("t")); }, QString()},
-        {"type subheader", [](TProbeStep& s) -> TAnswer { return s.GetDatasourceTypeSubheader(QStringLiteral("t")); }, QString()},
+        {"hidden method",
+         [](TProbeStep& s) -> TAnswer { return s.GetDatasourceTypeHiddenMethod(QStringLiteral("t")); },
+         false},
+        {"type identifier", [](TProbeStep& s) -> TAnswer { return s.GetDatasourceTypeIdentifier(3); },
+         QString()},
+        {"type header",
+         [](TProbeStep& s) -> TAnswer { return s.GetDatasourceTypeHeader(QStringLiteral("t")); }, QString()},
+        {"type subheader",
+         [](TProbeStep& s) -> TAnswer { return s.GetDatasourceTypeSubheader(QStringLiteral("t")); },
+         QString()},
         {"script count", [](TProbeStep& s) -> TAnswer { return s.GetScriptCount(); }, 0},
         {"script file name", [](TProbeStep& s) -> TAnswer { return s.GetScriptFilename(0); }, QString()},
         {"test script", [&](TProbeStep& s) -> TAnswer { return s.TestScript(script, fields); }, false},
@@ -81,7 +95,8 @@ TEST(WizardStepFrame, AStepWithoutEventsAnswersEveryDefault) {
          QStringLiteral("Next $x")},
         {"ready to proceed", [](TProbeStep& s) -> TAnswer { return s.ReadyToProceed(); }, true},
         {"finish configuration", [](TProbeStep& s) -> TAnswer { return s.FinishConfiguration(); }, true},
-        {"request identifier", [](TProbeStep& s) -> TAnswer { return s.AsyncRequestIdentifier(); }, QString()},
+        {"request identifier", [](TProbeStep& s) -> TAnswer { return s.AsyncRequestIdentifier(); },
+         QString()},
         {"single frame", [](TProbeStep& s) -> TAnswer { return s.SingleFrameWizard(); }, false},
     };
     for (const TDefaultCase& c : cases)
@@ -106,18 +121,25 @@ TEST(WizardStepFrame, AssignedEventsGetTheirArgumentsWithTheStepAsSender) {
     TProbeStep step;
     QStringList heard;
     QObject* sender = nullptr;
-    step.SetOnCommandNext([&](QObject* s, bool f) { sender = s; heard << QStringLiteral("next %1").arg(f); });
+    step.SetOnCommandNext([&](QObject* s, bool f) {
+        sender = s;
+        heard << QStringLiteral("next %1").arg(f);
+    });
     step.SetOnDatasourceRequestData([&](QObject*, const QString& t, const QString& r,
-                                        const TVoxidra2014CommunicationIdentifierValueRecordArray& st, int32_t n) {
+                                        const TVoxidra2014CommunicationIdentifierValueRecordArray& st,
+                                        int32_t n) {
         heard << QStringLiteral("data %1 %2 %3 %4").arg(t, r, VariantValueToText(st.at(0).Value)).arg(n);
     });
-    step.SetOnDatasourceRequestInfo([&](QObject*, const QString& t, const QString& r,
-                                        const TVoxidra2014CommunicationIdentifierValueRecordArray&, const QString& i) {
-        heard << QStringLiteral("info %1 %2 %3").arg(t, r, i);
-    });
-    step.SetOnGetDatasourceTypeIdentifier([](QObject*, int32_t i) { return QStringLiteral("type%1").arg(i); });
+    step.SetOnDatasourceRequestInfo(
+        [&](QObject*, const QString& t, const QString& r,
+            const TVoxidra2014CommunicationIdentifierValueRecordArray&,
+            const QString& i) { heard << QStringLiteral("info %1 %2 %3").arg(t, r, i); });
+    step.SetOnGetDatasourceTypeIdentifier(
+        [](QObject*, int32_t i) { return QStringLiteral("type%1").arg(i); });
     step.SetOnGetCurrentLanguageId([](QObject*) { return uint16_t(19); });
-    step.SetOnTranslate([](QObject*, const QString& t) { return t == QStringLiteral("Next") ? QStringLiteral("Volgende") : t; });
+    step.SetOnTranslate([](QObject*, const QString& t) {
+        return t == QStringLiteral("Next") ? QStringLiteral("Volgende") : t;
+    });
     step.SetOnGetScriptAvailabilityRecord([](QObject*, const QString& f) {
         TScriptAvailabilityRecord r;
         r.Caption = f.toUpper();
@@ -125,7 +147,8 @@ TEST(WizardStepFrame, AssignedEventsGetTheirArgumentsWithTheStepAsSender) {
     });
 
     step.CommandNext(true);
-    step.DatasourceRequestData(QStringLiteral("hubspot"), QStringLiteral("42"), {{QStringLiteral("k"), QStringLiteral("v")}}, 7);
+    step.DatasourceRequestData(QStringLiteral("hubspot"), QStringLiteral("42"),
+                               {{QStringLiteral("k"), QStringLiteral("v")}}, 7);
     step.DatasourceRequestInfo(QStringLiteral("hubspot"), QStringLiteral("43"), {}, QStringLiteral("Tables"));
     EXPECT_EQ(sender, &step);
     EXPECT_EQ(heard, (QStringList{QStringLiteral("next 1"), QStringLiteral("data hubspot 42 v 7"),
@@ -136,7 +159,8 @@ TEST(WizardStepFrame, AssignedEventsGetTheirArgumentsWithTheStepAsSender) {
     // A nested dialog's questions travel on to the same events.
     EXPECT_EQ(step.ForwardGetCurrentLanguageId(nullptr), 19);
     EXPECT_EQ(step.ForwardTranslate(nullptr, QStringLiteral("Next")), QStringLiteral("Volgende"));
-    EXPECT_EQ(step.ForwardGetScriptAvailabilityRecord(nullptr, QStringLiteral("b")).Caption, QStringLiteral("B"));
+    EXPECT_EQ(step.ForwardGetScriptAvailabilityRecord(nullptr, QStringLiteral("b")).Caption,
+              QStringLiteral("B"));
 }
 
 TEST(WizardStepFrame, HeaderInitializeAndResizeReachTheOverrides) {
@@ -184,11 +208,12 @@ struct TLinkFixture {
     QObject* mClickSender = nullptr;
 
     TLinkFixture() {
-        mPanel = TWizardStepFrame::CreateLinkPanel(&mParent, QStringLiteral("Restore the default"), Qt::white,
-                                                   QColor(0, 102, 204), QPoint(30, 40), 0, [this](QObject* s) {
-                                                       ++mClicks;
-                                                       mClickSender = s;
-                                                   });
+        mPanel =
+            TWizardStepFrame::CreateLinkPanel(&mParent, QStringLiteral("Restore the default"), Qt::white,
+                                              QColor(0, 102, 204), QPoint(30, 40), 0, [this](QObject* s) {
+                                                  ++mClicks;
+                                                  mClickSender = s;
+                                              });
         mLabel = mPanel->findChild<QLabel*>();
     }
     void Send(QObject* aTarget, QEvent::Type aType) {
@@ -230,14 +255,22 @@ TEST(WizardStepFrame, LinkPanelUnderlinesWhileFocusedOrHovered) {
         {"focus in and out", {{QEvent::FocusIn, false, true}, {QEvent::FocusOut, false, false}}},
         {"hover in and out", {{QEvent::Enter, true, true}, {QEvent::Leave, true, false}}},
         {"hover while focused keeps the underline",
-         {{QEvent::FocusIn, false, true}, {QEvent::Enter, true, true}, {QEvent::Leave, true, true},
+         {{QEvent::FocusIn, false, true},
+          {QEvent::Enter, true, true},
+          {QEvent::Leave, true, true},
           {QEvent::FocusOut, false, false}}},
         {"leaving by tab while hovered stays underlined until the mouse leaves",
-         {{QEvent::Enter, true, true}, {QEvent::FocusIn, false, true}, {QEvent::FocusOut, false, true},
+         {{QEvent::Enter, true, true},
+          {QEvent::FocusIn, false, true},
+          {QEvent::FocusOut, false, true},
           {QEvent::Leave, true, false}}},
         {"a second focus-in or enter counts once",
-         {{QEvent::FocusIn, false, true}, {QEvent::FocusIn, false, true}, {QEvent::Enter, true, true},
-          {QEvent::Enter, true, true}, {QEvent::FocusOut, false, true}, {QEvent::Leave, true, false}}},
+         {{QEvent::FocusIn, false, true},
+          {QEvent::FocusIn, false, true},
+          {QEvent::Enter, true, true},
+          {QEvent::Enter, true, true},
+          {QEvent::FocusOut, false, true},
+          {QEvent::Leave, true, false}}},
         {"a stray leave or focus-out changes nothing",
          {{QEvent::Leave, true, false}, {QEvent::FocusOut, false, false}, {QEvent::FocusIn, false, true}}},
     };
@@ -262,10 +295,8 @@ TEST(WizardStepFrame, EnterAndSpaceClickTheLinkOnceAndAreConsumed) {
         bool mConsumed;
     };
     const std::vector<TCase> cases = {
-        {Qt::Key_Return, QStringLiteral("\r"), 1, true},
-        {Qt::Key_Enter, QStringLiteral("\r"), 1, true},
-        {Qt::Key_Space, QStringLiteral(" "), 1, true},
-        {Qt::Key_A, QStringLiteral("a"), 0, false},
+        {Qt::Key_Return, QStringLiteral("\r"), 1, true}, {Qt::Key_Enter, QStringLiteral("\r"), 1, true},
+        {Qt::Key_Space, QStringLiteral(" "), 1, true},   {Qt::Key_A, QStringLiteral("a"), 0, false},
         {Qt::Key_Tab, QStringLiteral("\t"), 0, false},
     };
     for (const TCase& c : cases) {

@@ -61,8 +61,10 @@ TEST(ApplicationPresets, ReadsEveryPartOfADataSource) {
               QStringLiteral("us"));
     EXPECT_EQ(d.FieldTypes[eVoxidra2014CommunicationDatasourceFieldTypePhoneNumber],
               (QStringList{QStringLiteral("Tel"), QStringLiteral("Mobile")}));
-    EXPECT_EQ(d.FieldTypes[eVoxidra2014CommunicationDatasourceFieldTypeCustomField], QStringList{QStringLiteral("Size")});
-    EXPECT_EQ(d.SkipSteps, std::vector<TVoxidra2014ConfigurationStepEnum>{eVoxidra2014ConfigurationStepDatasourceOptions});
+    EXPECT_EQ(d.FieldTypes[eVoxidra2014CommunicationDatasourceFieldTypeCustomField],
+              QStringList{QStringLiteral("Size")});
+    EXPECT_EQ(d.SkipSteps,
+              std::vector<TVoxidra2014ConfigurationStepEnum>{eVoxidra2014ConfigurationStepDatasourceOptions});
     EXPECT_EQ(d.EnabledScripts, (QStringList{"a.xml", "b.xml", "d.xml", "e.xml"}));
     EXPECT_EQ(d.DisabledScripts, QStringList{"c.xml"});
     EXPECT_EQ(d.PrimaryScript, QStringLiteral("e.xml"));
@@ -109,7 +111,8 @@ TEST(ApplicationPresets, UnreadableFilesAreRefused) {
         const char* mName;
         QByteArray mContent;
     } cases[] = {
-        {"a field type without its value", Preset("<datasource><fieldtype><fieldname>Tel</fieldname></fieldtype></datasource>")},
+        {"a field type without its value",
+         Preset("<datasource><fieldtype><fieldname>Tel</fieldname></fieldtype></datasource>")},
         {"another top element", "<preset><datasource/></preset>"},
         {"a broken document", "<application><datasource><id>x</id>"},
         {"not XML at all", "\x89PNG"},
@@ -120,7 +123,8 @@ TEST(ApplicationPresets, UnreadableFilesAreRefused) {
         EXPECT_FALSE(ReadApplicationPresetFile(file, QStringLiteral("bad"), 9, record)) << c.mName;
     }
     TVoxidra2014ConfigurationApplicationRecord record;
-    EXPECT_FALSE(ReadApplicationPresetFile(folder.Path() + QStringLiteral("/missing.xml"), QStringLiteral("m"), 9, record));
+    EXPECT_FALSE(ReadApplicationPresetFile(folder.Path() + QStringLiteral("/missing.xml"),
+                                           QStringLiteral("m"), 9, record));
 }
 
 TEST(ApplicationPresets, ListingSkipsRetiredPresetsAndMergesLetterCase) {
@@ -135,7 +139,8 @@ TEST(ApplicationPresets, ListingSkipsRetiredPresetsAndMergesLetterCase) {
     folder.Write(QStringLiteral("kept.xml"), Preset(""));
     folder.Write(QStringLiteral("notes.txt"), "x");
     QDir(folder.Path()).mkdir(QStringLiteral("folder.xml"));
-    folder.Write(QStringLiteral("deprecated.bak"), "# retired presets\n\n   old crm.XML.xml  \nRETIRED TWO\n#kept\n");
+    folder.Write(QStringLiteral("deprecated.bak"),
+                 "# retired presets\n\n   old crm.XML.xml  \nRETIRED TWO\n#kept\n");
 
     const auto presets = ListApplicationPresets(folder.Path());
     QStringList names;
@@ -161,11 +166,13 @@ TEST(ApplicationPresets, NamesFromRecordsAreReducedAndLookedUpIgnoringCase) {
         {"", ""},
     };
     for (const TCase& c : cases)
-        EXPECT_EQ(PresetNameFromXmlFileSetting(QString::fromUtf8(c.mSetting)), QString::fromUtf8(c.mName)) << c.mSetting;
+        EXPECT_EQ(PresetNameFromXmlFileSetting(QString::fromUtf8(c.mSetting)), QString::fromUtf8(c.mName))
+            << c.mSetting;
 
     TPresetFolder folder;
     folder.Write(QStringLiteral("Demo CRM.xml"), Preset(""));
-    EXPECT_TRUE(FindApplicationPresetFile(folder.Path(), QStringLiteral("demo crm")).endsWith(QStringLiteral("Demo CRM.xml")));
+    EXPECT_TRUE(FindApplicationPresetFile(folder.Path(), QStringLiteral("demo crm"))
+                    .endsWith(QStringLiteral("Demo CRM.xml")));
     EXPECT_TRUE(FindApplicationPresetFile(folder.Path(), QStringLiteral("../Demo CRM")).isEmpty());
     EXPECT_TRUE(FindApplicationPresetFile(folder.Path(), QString()).isEmpty());
 }
@@ -176,7 +183,8 @@ TEST(ApplicationPresets, ThePresetsThatShipWithTheProgramAreReadable) {
     ASSERT_FALSE(presets.empty());
     for (const auto& preset : presets) {
         TVoxidra2014ConfigurationApplicationRecord record;
-        EXPECT_TRUE(ReadApplicationPresetFile(FindApplicationPresetFile(folder, preset.mName), preset.mName, 9, record))
+        EXPECT_TRUE(ReadApplicationPresetFile(FindApplicationPresetFile(folder, preset.mName), preset.mName,
+                                              9, record))
             << preset.mName.toStdString();
         EXPECT_FALSE(record.Datasources.empty()) << preset.mName.toStdString();
     }

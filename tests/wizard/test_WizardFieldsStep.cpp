@@ -52,10 +52,10 @@ TEST(RecognitionFields, LeftAndRightPartsByCount) {
         const char* mLeft;
         const char* mRight;
     } cases[] = {
-        {"-5", "", ""},      {"-6", "", ""},       {"-1", "2345", "1234"}, {"0", "", ""},
-        {"1", "1", "5"},     {"4", "1234", "2345"}, {"5", "12345", "12345"}, {"6", "12345", "12345"},
-        {"+2", "12", "45"},  {"x", "", ""},        {" 4", "", ""},          {"4 ", "", ""},
-        {"", "", ""},        {"-", "", ""},        {"--1", "", ""},         {"99999999999", "", ""},
+        {"-5", "", ""},     {"-6", "", ""},        {"-1", "2345", "1234"},  {"0", "", ""},
+        {"1", "1", "5"},    {"4", "1234", "2345"}, {"5", "12345", "12345"}, {"6", "12345", "12345"},
+        {"+2", "12", "45"}, {"x", "", ""},         {" 4", "", ""},          {"4 ", "", ""},
+        {"", "", ""},       {"-", "", ""},         {"--1", "", ""},         {"99999999999", "", ""},
     };
     for (const auto& c : cases) {
         const QString count = QString::fromLatin1(c.mCount);
@@ -85,7 +85,8 @@ TEST(RecognitionFields, DefinitionsAreExpandedInOnePass) {
         {"$$(B)$", "$b$"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Expand(QString::fromUtf8(c.mDefinition), fields, row), QString::fromUtf8(c.mValue)) << c.mDefinition;
+        EXPECT_EQ(Expand(QString::fromUtf8(c.mDefinition), fields, row), QString::fromUtf8(c.mValue))
+            << c.mDefinition;
     // A row shorter than the fields gives empty values.
     EXPECT_EQ(Expand(QStringLiteral("<$(B)>"), fields, {QStringLiteral("a")}), QStringLiteral("<>"));
 }
@@ -93,8 +94,8 @@ TEST(RecognitionFields, DefinitionsAreExpandedInOnePass) {
 TEST(RecognitionFields, AtMostAHundredPartTokensPerFieldAndFunction) {
     const TFields fields{Field("Zip"), Field("City")};
     const QStringList row{QStringLiteral("12"), QStringLiteral("Ede")};
-    const QString definition = QStringLiteral("$LEFT(Zip,1)").repeated(101) + QStringLiteral("$RIGHT(Zip,1)") +
-                               QStringLiteral("$LEFT(City,1)");
+    const QString definition = QStringLiteral("$LEFT(Zip,1)").repeated(101) +
+                               QStringLiteral("$RIGHT(Zip,1)") + QStringLiteral("$LEFT(City,1)");
     EXPECT_EQ(Expand(definition, fields, row),
               QStringLiteral("1").repeated(100) + QStringLiteral("$LEFT(Zip,1)") + QStringLiteral("2E"));
 }
@@ -104,9 +105,9 @@ TEST(RecognitionFields, PhoneLikeValues) {
         const char* mValue;
         bool mPhone;
     } cases[] = {
-        {"0201234567", true},      {"+31 (0)20-123", true}, {"12345", true},     {"*31#?", true},
-        {"1234", false},           {"'06-12345678'", true}, {"\"12345\"", true}, {"\"1234\"", false},
-        {"'12345", false},         {"020 12a45", false},    {"020.123456", false}, {"", false},
+        {"0201234567", true}, {"+31 (0)20-123", true}, {"12345", true},       {"*31#?", true},
+        {"1234", false},      {"'06-12345678'", true}, {"\"12345\"", true},   {"\"1234\"", false},
+        {"'12345", false},    {"020 12a45", false},    {"020.123456", false}, {"", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsPhoneLikeValue(QString::fromUtf8(c.mValue)), c.mPhone) << c.mValue;
@@ -115,7 +116,8 @@ TEST(RecognitionFields, PhoneLikeValues) {
 TEST(RecognitionFields, AColumnStartsAsPhoneNumberOnlyWhenEveryValueLooksLikeOne) {
     const TFields fields{Field("Phone"), Field("Mixed"), Field("Empty"), Field("Mail", "email")};
     const std::vector<QStringList> rows{
-        {QStringLiteral("+31 (0)20 1234567"), QStringLiteral("0201234567"), QString(), QStringLiteral("0201234567")},
+        {QStringLiteral("+31 (0)20 1234567"), QStringLiteral("0201234567"), QString(),
+         QStringLiteral("0201234567")},
         {QString(), QStringLiteral("020-CALL-ME"), QString(), QString()},
         {QStringLiteral("(020) 123 45 67")},
     };
@@ -158,14 +160,16 @@ TEST(RecognitionFields, TheChecksRunInOrderAndStopAtTheFirst) {
 TEST(RecognitionFields, VirtualFieldsAreAddedChangedAndDeletedWithTheirCells) {
     TRecognitionFields model({Field("Zip"), Field("City")},
                              {{QStringLiteral("1234AB"), QStringLiteral("Ede")}, {QStringLiteral("9999ZZ")}});
-    model.AddVirtualField(QStringLiteral("Zip digits"), QStringLiteral("Custom field"), QStringLiteral("$LEFT(Zip,4)"));
+    model.AddVirtualField(QStringLiteral("Zip digits"), QStringLiteral("Custom field"),
+                          QStringLiteral("$LEFT(Zip,4)"));
     ASSERT_EQ(model.Count(), 3);
     EXPECT_EQ(model.Fields()[2].Identifier, QStringLiteral("-1"));
     EXPECT_EQ(model.Fields()[2].DefaultTestValue, QStringLiteral("1234"));
     EXPECT_EQ(model.Rows()[1], (QStringList{"9999ZZ", "", "9999"}));
     EXPECT_EQ(model.PlainFieldLabels(), (QStringList{"Zip", "City"}));
 
-    model.ChangeVirtualField(2, QStringLiteral("Place"), QStringLiteral("City"), QStringLiteral("$(City) ($RIGHT(Zip,2))"));
+    model.ChangeVirtualField(2, QStringLiteral("Place"), QStringLiteral("City"),
+                             QStringLiteral("$(City) ($RIGHT(Zip,2))"));
     EXPECT_EQ(model.Rows()[0][2], QStringLiteral("Ede (AB)"));
     EXPECT_EQ(model.Fields()[2].DefaultTestValue, QStringLiteral("Ede (AB)"));
 
@@ -195,14 +199,16 @@ struct TFieldsStepFixture {
     int mStateChanges = 0;
 
     TFieldsStepFixture(const TFields& aFields, const std::vector<QStringList>& aRows) {
-        mStep = std::make_unique<TWizardStepDataSourceFieldsFrame>(nullptr, aFields, aRows, QStringLiteral("excel"));
+        mStep = std::make_unique<TWizardStepDataSourceFieldsFrame>(nullptr, aFields, aRows,
+                                                                   QStringLiteral("excel"));
         mStep->SetOnGetAreaCode([](QObject*) { return QStringLiteral("20"); });
         mStep->SetOnGetCountryCode([](QObject*) { return QStringLiteral("31"); });
         mStep->SetOnStateChanged([this](QObject*) { ++mStateChanges; });
-        mStep->SetOnExecuteVirtualColumnDialog([this](TVoxidraConfiguration2014VirtualColumnConfigurationForm& aDialog) {
-            mDialogLabels = Items(aDialog.ListBox_RecognitionFields);
-            return mAnswer ? mAnswer(aDialog) : int(QDialog::Rejected);
-        });
+        mStep->SetOnExecuteVirtualColumnDialog(
+            [this](TVoxidraConfiguration2014VirtualColumnConfigurationForm& aDialog) {
+                mDialogLabels = Items(aDialog.ListBox_RecognitionFields);
+                return mAnswer ? mAnswer(aDialog) : int(QDialog::Rejected);
+            });
         mStep->Initialize();
     }
 };
@@ -226,10 +232,12 @@ TEST(WizardStepFields, ColumnsShowNamesTypesAndPhoneNumbersInInternationalForm) 
 }
 
 TEST(WizardStepFields, FieldsOkTellsWhyAndStoresLabelsWithoutParentheses) {
-    TFieldsStepFixture f({Field("Tel"), Field("Name")}, {{QStringLiteral("0201234567"), QStringLiteral("Jan")}});
+    TFieldsStepFixture f({Field("Tel"), Field("Name")},
+                         {{QStringLiteral("0201234567"), QStringLiteral("Jan")}});
     f.mStep->NameEdit(1)->setText(QStringLiteral("TEL)"));
     EXPECT_FALSE(f.mStep->FieldsOK());
-    EXPECT_EQ(f.mStep->Label_StopReason->text(), QStringLiteral("Fieldnames must be unique. tel exists more than once"));
+    EXPECT_EQ(f.mStep->Label_StopReason->text(),
+              QStringLiteral("Fieldnames must be unique. tel exists more than once"));
     f.mStep->NameEdit(1)->setText(QStringLiteral("Full (name)"));
     f.mStep->TypeBox(1)->setCurrentIndex(eVoxidra2014CommunicationDatasourceFieldTypeName);
     EXPECT_TRUE(f.mStep->FieldsOK());

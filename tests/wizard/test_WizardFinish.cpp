@@ -31,21 +31,39 @@ TEST(WizardFinish, AFieldStaysEnabledWhereverItIsUsed) {
     };
     const std::vector<TUseCase> cases = {
         {"nowhere", [](auto&) {}, true},
-        {"notification header", [](auto& r) { r.NotificationTemplate.Header = QStringLiteral("Call from $(Email)"); }, false},
-        {"notification body", [](auto& r) { r.NotificationTemplate.Body = {QStringLiteral("x"), QStringLiteral("$(EMAIL)")}; }, false},
+        {"notification header",
+         [](auto& r) { r.NotificationTemplate.Header = QStringLiteral("Call from $(Email)"); }, false},
+        {"notification body",
+         [](auto& r) {
+             r.NotificationTemplate.Body = {QStringLiteral("x"), QStringLiteral("$(EMAIL)")};
+         },
+         false},
         {"exe path", script([](auto& s) { s.ApplicationExePath = QStringLiteral("/bin/$(email)"); }), false},
-        {"arguments", script([](auto& s) { s.ApplicationArguments = QStringLiteral("--to=$(eMail)"); }), false},
+        {"arguments", script([](auto& s) { s.ApplicationArguments = QStringLiteral("--to=$(eMail)"); }),
+         false},
         {"web page", script([](auto& s) { s.WebPage = QStringLiteral("https://x/?q=$(Email)"); }), false},
-        {"macro parameter", script([](auto& s) { s.CSDParams = {{QStringLiteral("p"), QStringLiteral("$(Email)")}}; }), false},
-        {"keystroke", script([](auto& s) { s.KeyStrokes = {{0, kKeystrokeRecognitionFieldText, QStringLiteral("$(Email)")}}; }), false},
+        {"macro parameter", script([](auto& s) {
+             s.CSDParams = {{QStringLiteral("p"), QStringLiteral("$(Email)")}};
+         }),
+         false},
+        {"keystroke", script([](auto& s) {
+             s.KeyStrokes = {{0, kKeystrokeRecognitionFieldText, QStringLiteral("$(Email)")}};
+         }),
+         false},
         {"catalogue required", script([](auto& s) { s.XmlFile = QStringLiteral("needs.xml"); }), false},
         {"catalogue optional", script([](auto& s) { s.XmlFile = QStringLiteral("maybe.xml"); }), false},
-        {"catalogue that does not name it", script([](auto& s) { s.XmlFile = QStringLiteral("other.xml"); }), true},
-        {"virtual $(", [](auto& r) { r.DatasourceFields.push_back(Field("V", "Custom field", "$(Email)@")); }, false},
-        {"virtual $LEFT(", [](auto& r) { r.DatasourceFields.push_back(Field("V", "Custom field", "$LEFT(Email,3)")); }, false},
-        {"virtual $RIGHT(", [](auto& r) { r.DatasourceFields.push_back(Field("V", "Custom field", "$RIGHT(Email,2)")); }, false},
-        {"virtual in other case", [](auto& r) { r.DatasourceFields.push_back(Field("V", "Custom field", "$LEFT(email,3)")); }, true},
-        {"a token missing its bracket", [](auto& r) { r.NotificationTemplate.Header = QStringLiteral("$(Email"); }, true},
+        {"catalogue that does not name it", script([](auto& s) { s.XmlFile = QStringLiteral("other.xml"); }),
+         true},
+        {"virtual $(", [](auto& r) { r.DatasourceFields.push_back(Field("V", "Custom field", "$(Email)@")); },
+         false},
+        {"virtual $LEFT(",
+         [](auto& r) { r.DatasourceFields.push_back(Field("V", "Custom field", "$LEFT(Email,3)")); }, false},
+        {"virtual $RIGHT(",
+         [](auto& r) { r.DatasourceFields.push_back(Field("V", "Custom field", "$RIGHT(Email,2)")); }, false},
+        {"virtual in other case",
+         [](auto& r) { r.DatasourceFields.push_back(Field("V", "Custom field", "$LEFT(email,3)")); }, true},
+        {"a token missing its bracket",
+         [](auto& r) { r.NotificationTemplate.Header = QStringLiteral("$(Email"); }, true},
     };
     QStringList asked;
     const TScriptAvailabilityLookup availability = [&](const QString& aFile) {
@@ -75,14 +93,17 @@ TEST(WizardFinish, PhoneNameAndVirtualFieldsAreNeverDisabled) {
     UpdateDisabledDatasourceFields(record, {});
     const bool expected[] = {false, false, false, true, true};
     for (size_t i = 0; i < record.DatasourceFields.size(); ++i)
-        EXPECT_EQ(record.DatasourceFields[i].Disabled, expected[i]) << record.DatasourceFields[i].FieldLabel.toStdString();
+        EXPECT_EQ(record.DatasourceFields[i].Disabled, expected[i])
+            << record.DatasourceFields[i].FieldLabel.toStdString();
 }
 
 TEST(WizardFinish, ScriptsSendWhatTheirTypeNeedsAndTestValuesGo) {
     TVoxidra2014CommunicationCommandReplicatorInfoRecord record;
     const TVoxidra2014CommunicationReplicatorScriptTypeEnum types[] = {
-        eVoxidra2014CommunicationReplicatorScriptTypeServerCSD, eVoxidra2014CommunicationReplicatorScriptTypeCSD,
-        eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage, eVoxidra2014CommunicationReplicatorScriptTypeFindApplication};
+        eVoxidra2014CommunicationReplicatorScriptTypeServerCSD,
+        eVoxidra2014CommunicationReplicatorScriptTypeCSD,
+        eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage,
+        eVoxidra2014CommunicationReplicatorScriptTypeFindApplication};
     for (auto type : types) {
         TVoxidra2014CommunicationReplicatorScriptRecord script;
         script.ScriptType = type;

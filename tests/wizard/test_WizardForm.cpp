@@ -37,13 +37,17 @@ public:
     bool GetReadyToProceed() const override { return mReady; }
     void SetPageHeader(const QString& aText) override { mHeader = aText; }
     void SetPageSubHeader(const QString& aText) override { mSubHeader = aText; }
-    void DatasourceRequestDataResponse(const QString& aFail, const TJsonValue*) override { mAnswers << aFail; }
+    void DatasourceRequestDataResponse(const QString& aFail, const TJsonValue*) override {
+        mAnswers << aFail;
+    }
     void DatasourceRequestInfoResponse(const QString& aFail, const TJsonValue*) override {
         mAnswers << QStringLiteral("info ") + aFail;
     }
     void Next(bool aFlag = false) { CommandNext(aFlag); }
     void Changed() { StateChanged(); }
-    bool Test(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript) { return TestScript(aScript, {}); }
+    bool Test(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript) {
+        return TestScript(aScript, {});
+    }
 
     TVoxidra2014ConfigurationStepEnum mKind;
     TStepLog& mLog;
@@ -83,13 +87,16 @@ public:
 
 class TFakeFieldsStep : public TFakeStep, public IWizardDatasourceFieldsStep {
 public:
-    TFakeFieldsStep(QWidget* aParent, TStepLog& aLog, TVoxidra2014CommunicationReplicatorDatasourceFieldArray aFields,
-                    QString aIdentifier)
+    TFakeFieldsStep(QWidget* aParent, TStepLog& aLog,
+                    TVoxidra2014CommunicationReplicatorDatasourceFieldArray aFields, QString aIdentifier)
         : TFakeStep(aParent, eVoxidra2014ConfigurationStepDatasourceFields, aLog)
         , mFields(std::move(aFields))
         , mIdentifier(std::move(aIdentifier)) {}
-    TVoxidra2014CommunicationReplicatorDatasourceFieldArray DatasourceFields() const override { return mFields; }
-    void SetDatasourceFields(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) override {
+    TVoxidra2014CommunicationReplicatorDatasourceFieldArray DatasourceFields() const override {
+        return mFields;
+    }
+    void
+    SetDatasourceFields(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) override {
         mFields = aFields;
     }
     QString DatasourceIdentifier() const override { return mIdentifier; }
@@ -125,8 +132,12 @@ class TFakeNotificationStep : public TFakeStep, public IWizardClientNotification
 public:
     TFakeNotificationStep(QWidget* aParent, TStepLog& aLog)
         : TFakeStep(aParent, eVoxidra2014ConfigurationStepClientNotification, aLog) {}
-    TVoxidra2014CommunicationNotificationTemplateRecord NotificationTemplate() const override { return mTemplate; }
-    void SetNotificationTemplate(const TVoxidra2014CommunicationNotificationTemplateRecord& a) override { mTemplate = a; }
+    TVoxidra2014CommunicationNotificationTemplateRecord NotificationTemplate() const override {
+        return mTemplate;
+    }
+    void SetNotificationTemplate(const TVoxidra2014CommunicationNotificationTemplateRecord& a) override {
+        mTemplate = a;
+    }
     TVoxidra2014CommunicationNotificationTemplateRecord mTemplate;
 };
 
@@ -151,7 +162,8 @@ public:
         : TFakeStep(aParent, eVoxidra2014ConfigurationStepFinish, aLog) {}
     void ShowSummary(const QString& aName, const QString& aSummary,
                      const TVoxidra2014CommunicationReplicatorScriptArray& aScripts) override {
-        mSummary = aName + QStringLiteral(" | ") + aSummary + QStringLiteral(" | ") + QString::number(aScripts.size());
+        mSummary = aName + QStringLiteral(" | ") + aSummary + QStringLiteral(" | ") +
+                   QString::number(aScripts.size());
     }
     QString mSummary;
 };
@@ -169,11 +181,16 @@ public:
         ++mFinishCalls;
         return mFinish;
     }
-    TVoxidra2014CommunicationIdentifierValueRecordArray GetDatasourceSettings() const override { return mSettings; }
-    void SetDatasourceSettings(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) override {
+    TVoxidra2014CommunicationIdentifierValueRecordArray GetDatasourceSettings() const override {
+        return mSettings;
+    }
+    void
+    SetDatasourceSettings(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) override {
         mSettings = aSettings;
     }
-    void DatasourceRequestDataResponse(const QString& aFail, const TJsonValue*) override { mAnswers << aFail; }
+    void DatasourceRequestDataResponse(const QString& aFail, const TJsonValue*) override {
+        mAnswers << aFail;
+    }
     void Clear() { DoDatasourceClear(); }
     void Next(bool aFlag) { CommandNext(aFlag); }
     void Ask() {
@@ -200,17 +217,18 @@ public:
         return new TFakeStep(p, eVoxidra2014ConfigurationStepDatasourceInformation, mLog);
     }
     TWizardStepFrame* CreateDatasourceTypeStep(QWidget* p) override { return new TFakeTypeStep(p, mLog); }
-    TWizardStepFrame* CreateDatasourceFieldsStep(QWidget* p, const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields,
-                                                 const std::vector<QStringList>&, const QString& aId,
-                                                 const TFieldTypesArray& aTypes) override {
+    TWizardStepFrame* CreateDatasourceFieldsStep(
+        QWidget* p, const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields,
+        const std::vector<QStringList>&, const QString& aId, const TFieldTypesArray& aTypes) override {
         mFieldTypes = aTypes;
         return new TFakeFieldsStep(p, mLog, aFields, aId);
     }
     TWizardStepFrame* CreateDatasourceOptionsStep(QWidget* p, const QString&) override {
         return new TFakeOptionsStep(p, mLog);
     }
-    TWizardStepFrame* CreateClientNotificationStep(QWidget* p, bool aSingle,
-                                                   const TVoxidra2014CommunicationReplicatorDatasourceFieldArray&) override {
+    TWizardStepFrame*
+    CreateClientNotificationStep(QWidget* p, bool aSingle,
+                                 const TVoxidra2014CommunicationReplicatorDatasourceFieldArray&) override {
         auto* step = new TFakeNotificationStep(p, mLog);
         step->SetSingleFrameWizard(aSingle);
         return step;
@@ -232,8 +250,8 @@ QByteArray PresetXml(const QStringList& aTypes, const QByteArray& aExtra = {}) {
     QByteArray xml = "<application>";
     int i = 0;
     for (const QString& type : aTypes)
-        xml += "<datasource><id>Source " + QByteArray::number(++i) + "</id><type>" + type.toUtf8() + "</type>" + aExtra +
-               "</datasource>";
+        xml += "<datasource><id>Source " + QByteArray::number(++i) + "</id><type>" + type.toUtf8() +
+               "</type>" + aExtra + "</datasource>";
     return xml + "</application>";
 }
 
@@ -241,19 +259,26 @@ QByteArray PresetXml(const QStringList& aTypes, const QByteArray& aExtra = {}) {
 class WizardFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        mFolder.Write(QStringLiteral("One.xml"), PresetXml({QStringLiteral("crm")},
-                                                          "<fieldtype><value>Name</value><fieldname>Who</fieldname></fieldtype>"
-                                                          "<stepheader><steptype>datasourcesettings</steptype><header><default>Sign in to One</default></header></stepheader>"
-                                                          "<basesetting><identifier>Region</identifier><value>eu</value></basesetting>"
-                                                          "<clientnotification><requiredfield>tel</requiredfield>"
-                                                          "<line><recognitionfield>Tel</recognitionfield></line>"
-                                                          "<line><text><default>Customer</default></text></line></clientnotification>"));
+        mFolder.Write(
+            QStringLiteral("One.xml"),
+            PresetXml({QStringLiteral("crm")},
+                      "<fieldtype><value>Name</value><fieldname>Who</fieldname></fieldtype>"
+                      "<stepheader><steptype>datasourcesettings</steptype><header><default>Sign in to "
+                      "One</default></header></stepheader>"
+                      "<basesetting><identifier>Region</identifier><value>eu</value></basesetting>"
+                      "<clientnotification><requiredfield>tel</requiredfield>"
+                      "<line><recognitionfield>Tel</recognitionfield></line>"
+                      "<line><text><default>Customer</default></text></line></clientnotification>"));
         mFolder.Write(QStringLiteral("Live.xml"), PresetXml({QStringLiteral("live")}));
-        mFolder.Write(QStringLiteral("Info.xml"), PresetXml({QStringLiteral("none")},
-                                                           "<script><initialstate>opened</initialstate><filename>s.xml</filename></script>"));
+        mFolder.Write(
+            QStringLiteral("Info.xml"),
+            PresetXml({QStringLiteral("none")},
+                      "<script><initialstate>opened</initialstate><filename>s.xml</filename></script>"));
         mFolder.Write(QStringLiteral("Two.xml"), PresetXml({QStringLiteral("crm"), QStringLiteral("other")}));
-        mFolder.Write(QStringLiteral("TwoNone.xml"), PresetXml({QStringLiteral("none"), QStringLiteral("crm")}));
-        mFolder.Write(QStringLiteral("Skip.xml"), PresetXml({QStringLiteral("crm")}, "<skipstep>datasourceoptions</skipstep>"));
+        mFolder.Write(QStringLiteral("TwoNone.xml"),
+                      PresetXml({QStringLiteral("none"), QStringLiteral("crm")}));
+        mFolder.Write(QStringLiteral("Skip.xml"),
+                      PresetXml({QStringLiteral("crm")}, "<skipstep>datasourceoptions</skipstep>"));
         mFolder.Write(QStringLiteral("Empty.xml"), PresetXml({}));
         mFolder.Write(QStringLiteral("Skip.pdf"), "%PDF");
         Make();
@@ -262,25 +287,31 @@ protected:
     void Make() {
         auto steps = std::make_unique<TFakeSteps>(mLog);
         mSteps = steps.get();
-        mWizard = std::make_unique<TVoxidraConfiguration2014WizardForm>(nullptr, std::move(steps), mFolder.Path());
-        mWizard->SetOnGetDatasourceTypeLiveSearchMethod([](QObject*, const QString& aType) { return aType == QLatin1String("live"); });
-        mWizard->SetOnGetDatasourceTypeStepFrame([this](QObject*, QWidget* aOwner, const QString& aType) -> TWizardStepDataSourceSettingsFrame* {
-            if (aType == QLatin1String("nopage"))
-                return nullptr;
-            auto* page = new TFakeSettingsPage(aOwner, aType, mLog);
-            mPages.push_back(page);
-            return page;
-        });
-        mWizard->SetOnDatasourceConfigurationStarted([this](QObject*, const QString& aType) { mStarted << aType; });
+        mWizard =
+            std::make_unique<TVoxidraConfiguration2014WizardForm>(nullptr, std::move(steps), mFolder.Path());
+        mWizard->SetOnGetDatasourceTypeLiveSearchMethod(
+            [](QObject*, const QString& aType) { return aType == QLatin1String("live"); });
+        mWizard->SetOnGetDatasourceTypeStepFrame(
+            [this](QObject*, QWidget* aOwner, const QString& aType) -> TWizardStepDataSourceSettingsFrame* {
+                if (aType == QLatin1String("nopage"))
+                    return nullptr;
+                auto* page = new TFakeSettingsPage(aOwner, aType, mLog);
+                mPages.push_back(page);
+                return page;
+            });
+        mWizard->SetOnDatasourceConfigurationStarted(
+            [this](QObject*, const QString& aType) { mStarted << aType; });
         mWizard->SetOnDatasourceRequestData([this](QObject*, const QString& aType, const QString&,
-                                                   const TVoxidra2014CommunicationIdentifierValueRecordArray&, int32_t aCount,
-                                                   bool aCloudSync) {
+                                                   const TVoxidra2014CommunicationIdentifierValueRecordArray&,
+                                                   int32_t aCount, bool aCloudSync) {
             mRequests << QStringLiteral("%1 %2 %3").arg(aType).arg(aCount).arg(aCloudSync);
         });
-        mWizard->SetOnGetDatasourceSummary([](QObject*, const QString& aType, const auto&) { return QStringLiteral("from ") + aType; });
-        mWizard->SetOnWizardFinished([this](QObject*, const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) {
-            mFinished.push_back(aRecord);
-        });
+        mWizard->SetOnGetDatasourceSummary(
+            [](QObject*, const QString& aType, const auto&) { return QStringLiteral("from ") + aType; });
+        mWizard->SetOnWizardFinished(
+            [this](QObject*, const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) {
+                mFinished.push_back(aRecord);
+            });
         mWizard->SetOnConfirm([this](const QString& aText) {
             mQuestions << aText;
             return mAnswerYes;
@@ -325,34 +356,68 @@ protected:
 
 TEST_F(WizardFormTest, PresetTypeAndLiveSearchChooseTheSteps) {
     const QString app = QStringLiteral("application"), type = QStringLiteral("datasourcetype"),
-                  settings = QStringLiteral("datasourcesettings"), fields = QStringLiteral("datasourcefields"),
-                  options = QStringLiteral("datasourceoptions"), notification = QStringLiteral("clientnotification"),
-                  scripts = QStringLiteral("scripts"), finish = QStringLiteral("finish"),
-                  pick = QStringLiteral("applicationdatasource"), info = QStringLiteral("datasourceinformation");
+                  settings = QStringLiteral("datasourcesettings"),
+                  fields = QStringLiteral("datasourcefields"), options = QStringLiteral("datasourceoptions"),
+                  notification = QStringLiteral("clientnotification"), scripts = QStringLiteral("scripts"),
+                  finish = QStringLiteral("finish"), pick = QStringLiteral("applicationdatasource"),
+                  info = QStringLiteral("datasourceinformation");
     struct TCase {
         const char* mName;
-        const char* mPreset;  // empty: custom configuration
-        const char* mType;    // chosen on the type step (custom configuration only)
+        const char* mPreset; // empty: custom configuration
+        const char* mType;   // chosen on the type step (custom configuration only)
         QStringList mCreated;
         QStringList mShown;
         const char* mAutoUpdate;
     };
     const std::vector<TCase> cases = {
-        {"custom, synchronised type", "", "crm", {app, type, settings, fields, options, notification, scripts, finish},
-         {app, type, settings, fields, options, notification, scripts, finish}, "day"},
-        {"custom, live-search type", "", "live", {app, type, settings, fields, notification, scripts, finish},
-         {app, type, settings, notification, scripts, finish}, "never"},
-        {"one data source", "One", "", {app, settings, fields, options, notification, scripts, finish},
-         {app, settings, fields, options, notification, scripts, finish}, "day"},
-        {"one live-search data source", "Live", "", {app, settings, fields, notification, scripts, finish},
-         {app, settings, notification, scripts, finish}, "never"},
-        {"one data source of type none", "Info", "", {app, info, scripts, finish}, {app, info, scripts, finish}, ""},
-        {"two data sources", "Two", "", {app, pick, settings, fields, options, notification, scripts, finish},
-         {app, pick, settings, fields, options, notification, scripts, finish}, "day"},
-        {"two data sources, the chosen one none", "TwoNone", "", {app, pick, info, scripts, finish},
-         {app, pick, info, scripts, finish}, ""},
-        {"a skipped step is made but not shown", "Skip", "", {app, settings, fields, options, notification, scripts, finish},
-         {app, settings, fields, notification, scripts, finish}, "day"},
+        {"custom, synchronised type",
+         "",
+         "crm",
+         {app, type, settings, fields, options, notification, scripts, finish},
+         {app, type, settings, fields, options, notification, scripts, finish},
+         "day"},
+        {"custom, live-search type",
+         "",
+         "live",
+         {app, type, settings, fields, notification, scripts, finish},
+         {app, type, settings, notification, scripts, finish},
+         "never"},
+        {"one data source",
+         "One",
+         "",
+         {app, settings, fields, options, notification, scripts, finish},
+         {app, settings, fields, options, notification, scripts, finish},
+         "day"},
+        {"one live-search data source",
+         "Live",
+         "",
+         {app, settings, fields, notification, scripts, finish},
+         {app, settings, notification, scripts, finish},
+         "never"},
+        {"one data source of type none",
+         "Info",
+         "",
+         {app, info, scripts, finish},
+         {app, info, scripts, finish},
+         ""},
+        {"two data sources",
+         "Two",
+         "",
+         {app, pick, settings, fields, options, notification, scripts, finish},
+         {app, pick, settings, fields, options, notification, scripts, finish},
+         "day"},
+        {"two data sources, the chosen one none",
+         "TwoNone",
+         "",
+         {app, pick, info, scripts, finish},
+         {app, pick, info, scripts, finish},
+         ""},
+        {"a skipped step is made but not shown",
+         "Skip",
+         "",
+         {app, settings, fields, options, notification, scripts, finish},
+         {app, settings, fields, notification, scripts, finish},
+         "day"},
     };
     for (const TCase& c : cases) {
         mLog = {};
@@ -389,21 +454,29 @@ TEST_F(WizardFormTest, APresetShapesItsStepsAndTheRecord) {
     TFakeSettingsPage* page = mPages.back();
     // The header the preset gives the step and its base settings.
     EXPECT_EQ(page->Label_Header->text(), QStringLiteral("Sign in to One"));
-    EXPECT_EQ(VariantValueToText(GetIdentifierValue(page->mSettings, QStringLiteral("Region"), QString())), QStringLiteral("eu"));
+    EXPECT_EQ(VariantValueToText(GetIdentifierValue(page->mSettings, QStringLiteral("Region"), QString())),
+              QStringLiteral("eu"));
     EXPECT_EQ(mStarted, QStringList{QStringLiteral("crm")});
     EXPECT_EQ(mWizard->CurrentSettings().ApplicationName, QStringLiteral("one"));
     EXPECT_TRUE(mWizard->ApplicationXmlFile().endsWith(QStringLiteral("/One.xml")));
-    EXPECT_TRUE(VariantValueToText(GetIdentifierValue(mWizard->CurrentSettings().WizardSettings, QStringLiteral("xmlfile"), QString()))
+    EXPECT_TRUE(VariantValueToText(GetIdentifierValue(mWizard->CurrentSettings().WizardSettings,
+                                                      QStringLiteral("xmlfile"), QString()))
                     .endsWith(QStringLiteral("/One.xml")));
     mWizard->Button_NextClick();
     auto* fields = dynamic_cast<TFakeFieldsStep*>(VisibleFrame());
     ASSERT_NE(fields, nullptr);
-    EXPECT_EQ(mSteps->mFieldTypes[eVoxidra2014CommunicationDatasourceFieldTypeName], QStringList{QStringLiteral("Who")});
+    EXPECT_EQ(mSteps->mFieldTypes[eVoxidra2014CommunicationDatasourceFieldTypeName],
+              QStringList{QStringLiteral("Who")});
     // Without number settings the computer's own codes serve.
     ASSERT_TRUE(fields->mAreaCode);
     EXPECT_EQ(fields->mAreaCode(nullptr), QStringLiteral("10"));
     EXPECT_EQ(fields->mCountryCode(nullptr), QStringLiteral("31"));
-    fields->mFields = {{QStringLiteral("Tel"), QStringLiteral("1"), QStringLiteral("Phone number"), {}, QStringLiteral("0201234567"), false}};
+    fields->mFields = {{QStringLiteral("Tel"),
+                        QStringLiteral("1"),
+                        QStringLiteral("Phone number"),
+                        {},
+                        QStringLiteral("0201234567"),
+                        false}};
     mWizard->Button_NextClick();
     mWizard->Button_NextClick();
     // The preset's notification, as its required field is there.
@@ -412,15 +485,17 @@ TEST_F(WizardFormTest, APresetShapesItsStepsAndTheRecord) {
     EXPECT_EQ(notification->mTemplate.Header, QStringLiteral("$(Tel)"));
     EXPECT_EQ(notification->mTemplate.Body, QStringList{QStringLiteral("Customer")});
     NextToSummary();
-    EXPECT_EQ(dynamic_cast<TFakeSummaryStep*>(VisibleFrame())->mSummary, QStringLiteral("one | from crm | 0"));
+    EXPECT_EQ(dynamic_cast<TFakeSummaryStep*>(VisibleFrame())->mSummary,
+              QStringLiteral("one | from crm | 0"));
     EXPECT_EQ(mWizard->Button_Next->text(), QStringLiteral("Finish"));
 
     // A script test gets every recognition field with its test value.
     TVoxidra2014CommunicationReplicatorScriptRecord tested;
-    mWizard->SetOnTestScript([&](QObject*, const TVoxidra2014CommunicationReplicatorScriptRecord& aScript, const auto&) {
-        tested = aScript;
-        return true;
-    });
+    mWizard->SetOnTestScript(
+        [&](QObject*, const TVoxidra2014CommunicationReplicatorScriptRecord& aScript, const auto&) {
+            tested = aScript;
+            return true;
+        });
     EXPECT_TRUE(Visible()->Test(TVoxidra2014CommunicationReplicatorScriptRecord{}));
     ASSERT_EQ(tested.RecognitionFields.size(), 1u);
     EXPECT_EQ(tested.RecognitionFields[0].Identifier, QStringLiteral("Tel"));
@@ -432,7 +507,9 @@ TEST_F(WizardFormTest, APresetShapesItsStepsAndTheRecord) {
     EXPECT_EQ(record.ApplicationName, QStringLiteral("one"));
     EXPECT_EQ(record.DatasourceType, QStringLiteral("crm"));
     EXPECT_EQ(record.AutoUpdateFlags, QStringLiteral("day"));
-    EXPECT_EQ(VariantValueToText(GetIdentifierValue(record.NumberSettings, QStringLiteral("AreaCode"), QString())), QStringLiteral("20"));
+    EXPECT_EQ(
+        VariantValueToText(GetIdentifierValue(record.NumberSettings, QStringLiteral("AreaCode"), QString())),
+        QStringLiteral("20"));
     EXPECT_EQ(record.DatasourceFields.size(), 1u);
     EXPECT_EQ(mWizard->result(), QDialog::Accepted);
 }
@@ -471,7 +548,8 @@ TEST_F(WizardFormTest, LaterStepsAreKeptForTheSameChoiceAndDiscardedForAnother) 
     mWizard->Button_NextClick(); // type step: "crm"
     ASSERT_EQ(VisibleKind(), QStringLiteral("datasourcesettings"));
     QPointer<TFakeSettingsPage> page = mPages.back();
-    page->mSettings = {{QStringLiteral("User"), QStringLiteral("u")}, {QStringLiteral("Key"), QStringLiteral("k")}};
+    page->mSettings = {{QStringLiteral("User"), QStringLiteral("u")},
+                       {QStringLiteral("Key"), QStringLiteral("k")}};
     mWizard->Button_NextClick();
     auto* fields = dynamic_cast<TFakeFieldsStep*>(VisibleFrame());
     fields->mFields = {{QStringLiteral("Tel"), {}, QStringLiteral("Phone number"), {}, {}, false}};
@@ -483,7 +561,8 @@ TEST_F(WizardFormTest, LaterStepsAreKeptForTheSameChoiceAndDiscardedForAnother) 
     mWizard->Button_BackClick();
     mWizard->Button_BackClick();
     ASSERT_EQ(VisibleKind(), QStringLiteral("datasourcesettings"));
-    page->mSettings = {{QStringLiteral("Key"), QStringLiteral("k")}, {QStringLiteral("User"), QStringLiteral("u")}};
+    page->mSettings = {{QStringLiteral("Key"), QStringLiteral("k")},
+                       {QStringLiteral("User"), QStringLiteral("u")}};
     page->mFinish = false;
     const int finishCalls = page->mFinishCalls;
     mWizard->Button_NextClick();
@@ -587,7 +666,8 @@ TEST_F(WizardFormTest, AnswersReachOnlyTheVisibleStepThatAskedAndOnlyOnce) {
     const QString id = page->AsyncRequestIdentifier();
     ASSERT_FALSE(id.isEmpty());
 
-    mWizard->DatasourceRequestDataResponse(QString::number(id.toLongLong() + 1), QStringLiteral("other id"), nullptr);
+    mWizard->DatasourceRequestDataResponse(QString::number(id.toLongLong() + 1), QStringLiteral("other id"),
+                                           nullptr);
     mWizard->DatasourceRequestDataResponse(id, QStringLiteral("first"), nullptr);
     mWizard->DatasourceRequestDataResponse(id, QStringLiteral("again"), nullptr);
     mWizard->DatasourceRequestDataResponse(QString(), QStringLiteral("empty"), nullptr);
@@ -621,7 +701,8 @@ TEST_F(WizardFormTest, ClosingANewIntegrationAsksOnceThereIsSomethingToLose) {
     mWizard->show();
     mAnswerYes = false;
     mWizard->Button_CancelClick();
-    EXPECT_EQ(mQuestions, QStringList{QStringLiteral("The installation is not finished. Are you sure you want to exit?")});
+    EXPECT_EQ(mQuestions, QStringList{QStringLiteral(
+                              "The installation is not finished. Are you sure you want to exit?")});
     EXPECT_TRUE(mWizard->isVisible());
     mAnswerYes = true;
     mWizard->reject();
@@ -645,7 +726,8 @@ TVoxidra2014CommunicationEventReplicatorInfoRecord Stored() {
     TVoxidra2014CommunicationReplicatorScriptRecord script;
     script.Name = QStringLiteral("Open");
     record.Scripts = {script};
-    record.WizardSettings = {{QStringLiteral("xmlfile"), QStringLiteral("C:\\Program Files\\Tool\\applications\\one.xml")}};
+    record.WizardSettings = {
+        {QStringLiteral("xmlfile"), QStringLiteral("C:\\Program Files\\Tool\\applications\\one.xml")}};
     return record;
 }
 
@@ -654,7 +736,8 @@ TEST_F(WizardFormTest, AChangeStartsOnTheSettingsPageWithTheStoredValues) {
     ASSERT_EQ(mWizard->StepFrames().size(), 1u);
     TFakeSettingsPage* page = mPages.back();
     EXPECT_EQ(VisibleFrame(), page);
-    EXPECT_EQ(VariantValueToText(GetIdentifierValue(page->mSettings, QStringLiteral("Key"), QString())), QStringLiteral("k"));
+    EXPECT_EQ(VariantValueToText(GetIdentifierValue(page->mSettings, QStringLiteral("Key"), QString())),
+              QStringLiteral("k"));
     // The preset of the stored path is read again, with its header on the page.
     EXPECT_TRUE(mWizard->HasApplicationRecord());
     EXPECT_EQ(page->Label_Header->text(), QStringLiteral("Sign in to One"));
@@ -690,7 +773,9 @@ TEST_F(WizardFormTest, AChangeStartsOnTheSettingsPageWithTheStoredValues) {
     mWizard->Button_NextClick();
     mWizard->show();
     mWizard->reject();
-    EXPECT_EQ(mQuestions, QStringList{QStringLiteral("You have not finished changing the settings. Are you sure you want to exit?")});
+    EXPECT_EQ(mQuestions,
+              QStringList{QStringLiteral(
+                  "You have not finished changing the settings. Are you sure you want to exit?")});
     EXPECT_TRUE(mWizard->isVisible());
     mWizard->hide();
 }
@@ -701,7 +786,8 @@ TEST_F(WizardFormTest, SingleStepChangesShowOKWithoutBack) {
         const char* mStep;
     };
     for (const TCase& c : {TCase{eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts, "scripts"},
-                           TCase{eVoxidra2014CommunicationCommandReplicatorInfoUpdateClientNotification, "clientnotification"}}) {
+                           TCase{eVoxidra2014CommunicationCommandReplicatorInfoUpdateClientNotification,
+                                 "clientnotification"}}) {
         mFinished.clear();
         mQuestions.clear();
         mWizard->UpdateReplicator(Stored(), c.mKind);

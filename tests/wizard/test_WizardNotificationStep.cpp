@@ -8,10 +8,10 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -37,7 +37,8 @@ QStringList Shown(const QTextDocument& aDocument) {
             const QTextCharFormat format = it.fragment().charFormat();
             runs << QStringLiteral("%1:%2:%3")
                         .arg(format.intProperty(TNotificationTemplateText::kKindProperty))
-                        .arg(format.stringProperty(TNotificationTemplateText::kNameProperty), it.fragment().text());
+                        .arg(format.stringProperty(TNotificationTemplateText::kNameProperty),
+                             it.fragment().text());
         }
     }
     return runs;
@@ -55,18 +56,31 @@ TFields Fields(const QStringList& aLabels, const QStringList& aTypes = {}) {
 }
 
 TEST(NotificationTemplateText, WritingWhatWasReadShowsTheSame) {
-    const TNotificationTemplateText text({QStringLiteral("Name"), QStringLiteral("Name2"), QStringLiteral("City")},
-                                         Translate);
+    const TNotificationTemplateText text(
+        {QStringLiteral("Name"), QStringLiteral("Name2"), QStringLiteral("City")}, Translate);
     const char* const templates[] = {
-        "$(Name) calls",          "$(Name2)$(Name)$(City)", "$(name2)x",         "$(Other) from $(City)",
-        "$($(Name)",              "#(#(Caller number)",     "$(Name",            "x)$(City",
-        "#(Caller number)#(Ddi number)", "#(Start time) #(Unknown)", "#(callrecording id)", "",
-        "$()", "a $ b # c ( ) d", "$(City)",
+        "$(Name) calls",
+        "$(Name2)$(Name)$(City)",
+        "$(name2)x",
+        "$(Other) from $(City)",
+        "$($(Name)",
+        "#(#(Caller number)",
+        "$(Name",
+        "x)$(City",
+        "#(Caller number)#(Ddi number)",
+        "#(Start time) #(Unknown)",
+        "#(callrecording id)",
+        "",
+        "$()",
+        "a $ b # c ( ) d",
+        "$(City)",
     };
     for (const char* line : templates) {
         QTextDocument first;
-        text.Write(first, {QString::fromUtf8(line), QStringLiteral("$(City) at the start"), QStringLiteral("ends $(Name)")},
-                   11);
+        text.Write(
+            first,
+            {QString::fromUtf8(line), QStringLiteral("$(City) at the start"), QStringLiteral("ends $(Name)")},
+            11);
         QTextDocument second;
         text.Write(second, text.Read(first), 11);
         EXPECT_EQ(Shown(second), Shown(first)) << line;
@@ -87,7 +101,8 @@ TEST(NotificationTemplateText, TokensShowAsTheirNamesAndReadBackAsTokens) {
         {"$(Other)", {"|", "0::Other"}, "Other"},
         {"$($(Name)", {"|", "0::$(", "1:Name:Name"}, "$($(Name)"},
         {"#(Start time)", {"|", "2:Start time:Start time"}, "#(Start time)"},
-        {"#(Ddi number)#(Caller number)", {"|", "2:Ddi number:Nummer gekozen", "2:Caller number:Nummer"},
+        {"#(Ddi number)#(Caller number)",
+         {"|", "2:Ddi number:Nummer gekozen", "2:Caller number:Nummer"},
          "#(Ddi number)#(Caller number)"},
         {"#(Callrecording id)", {"|", "2:Callrecording id:Callrecording id"}, "#(Callrecording id)"},
         {"#(CallRecordingId)", {"|", "0::CallRecordingId"}, "CallRecordingId"},
@@ -111,12 +126,13 @@ TEST(NotificationTemplateText, RunsAreReadByTheirMarkNotTheirColour) {
     blue.setForeground(TNotificationTemplateText::kRecognitionFieldColour);
     cursor.insertText(QStringLiteral("Name"), blue);
     // One run of the longer name, and a run typed on after a token.
-    cursor.insertText(QStringLiteral("Name2"),
-                      TNotificationTemplateText::Format(TNotificationTokenKind::eRecognitionField, "Name2", 11));
-    cursor.insertText(QStringLiteral("Namex"),
-                      TNotificationTemplateText::Format(TNotificationTokenKind::eRecognitionField, "Name", 11));
-    cursor.insertText(QStringLiteral("Nummer gekozen"),
-                      TNotificationTemplateText::Format(TNotificationTokenKind::eCallField, "Ddi number", 11));
+    cursor.insertText(QStringLiteral("Name2"), TNotificationTemplateText::Format(
+                                                   TNotificationTokenKind::eRecognitionField, "Name2", 11));
+    cursor.insertText(QStringLiteral("Namex"), TNotificationTemplateText::Format(
+                                                   TNotificationTokenKind::eRecognitionField, "Name", 11));
+    cursor.insertText(
+        QStringLiteral("Nummer gekozen"),
+        TNotificationTemplateText::Format(TNotificationTokenKind::eCallField, "Ddi number", 11));
     cursor.insertText(QStringLiteral(" a") + QChar(QChar::LineSeparator) + QStringLiteral("b\vc"));
     EXPECT_EQ(text.Read(document), (QStringList{"Name$(Name2)$(Name)x#(Ddi number) a", "b", "c"}));
     QTextDocument empty;
@@ -124,7 +140,9 @@ TEST(NotificationTemplateText, RunsAreReadByTheirMarkNotTheirColour) {
 }
 
 TEST(NotificationTemplateText, TheDefaultTemplateNamesTwoFieldsThenTheCall) {
-    const auto translate = [](const QString& aText) { return aText == u"Incoming call" ? QStringLiteral("Inkomend") : aText; };
+    const auto translate = [](const QString& aText) {
+        return aText == u"Incoming call" ? QStringLiteral("Inkomend") : aText;
+    };
     const QString call = QStringLiteral("Caller number: #(Caller number)");
     const QString application = QStringLiteral("Application name: #(Application name)");
     const struct {
@@ -213,8 +231,8 @@ TEST(WizardStepNotification, PastedTextIsPlainAndTheMenuInsertsMarkedFields) {
     QStringList items;
     for (QAction* action : f.mStep->PopupMenu_Field->actions())
         items << (action->isSeparator() ? QStringLiteral("-") : action->text());
-    EXPECT_EQ(items, (QStringList{"Nummer", "Nummer gekozen", "Start time", "Callrecording id", "-", "Application name",
-                                  "-", "Tel", "Name", "Name2"}));
+    EXPECT_EQ(items, (QStringList{"Nummer", "Nummer gekozen", "Start time", "Callrecording id", "-",
+                                  "Application name", "-", "Tel", "Name", "Name2"}));
     f.mStep->PopupMenu_Field->actions()[1]->trigger();
     f.mStep->PopupMenu_Field->actions().last()->trigger();
     EXPECT_EQ(f.mStep->NotificationTemplate().Body, QStringList{"Name#(Ddi number)$(Name2)"});
@@ -222,11 +240,13 @@ TEST(WizardStepNotification, PastedTextIsPlainAndTheMenuInsertsMarkedFields) {
 
 TEST(WizardStepNotification, AnotherLanguageKeepsTheTemplate) {
     TNotificationFixture f;
-    f.mStep->SetNotificationTemplate({QStringLiteral("$(Name)"), {QStringLiteral("#(Caller number) #(Ddi number)")}});
+    f.mStep->SetNotificationTemplate(
+        {QStringLiteral("$(Name)"), {QStringLiteral("#(Caller number) #(Ddi number)")}});
     EXPECT_EQ(f.mStep->RichEdit_NotificationTemplate->toPlainText(), QStringLiteral("Nummer Nummer gekozen"));
     f.mStep->SetOnTranslate([](QObject*, const QString& aText) { return aText; });
     f.mStep->ApplyStaticLanguage();
-    EXPECT_EQ(f.mStep->RichEdit_NotificationTemplate->toPlainText(), QStringLiteral("Caller number Ddi number"));
+    EXPECT_EQ(f.mStep->RichEdit_NotificationTemplate->toPlainText(),
+              QStringLiteral("Caller number Ddi number"));
     EXPECT_EQ(f.mStep->NotificationTemplate().Body, QStringList{"#(Caller number) #(Ddi number)"});
 }
 

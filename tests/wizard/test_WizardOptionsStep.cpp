@@ -29,9 +29,11 @@ struct TOptionsFixture {
         }
         location.mLocaleTelephonePrefix = QStringLiteral("+31");
         location.mLocaleRegion = QStringLiteral("NL");
-        mStep = std::make_unique<TWizardStepDataSourceOptionsFrame>(nullptr, QStringLiteral("excel"), location);
-        mStep->SetOnGetDatasourceTypeCloudMethod(
-            [aCloudType](QObject*, const QString& aType) { return aCloudType && aType == QLatin1String("excel"); });
+        mStep =
+            std::make_unique<TWizardStepDataSourceOptionsFrame>(nullptr, QStringLiteral("excel"), location);
+        mStep->SetOnGetDatasourceTypeCloudMethod([aCloudType](QObject*, const QString& aType) {
+            return aCloudType && aType == QLatin1String("excel");
+        });
         mStep->SetOnStateChanged([this](QObject*) { ++mStateChanges; });
         mStep->Initialize();
     }
@@ -42,7 +44,8 @@ TEST(WizardStepOptions, ANewIntegrationStartsWithEveryDayAndTheComputersCodes) {
     EXPECT_EQ(f.mStep->Label_Header->text(), QStringLiteral("Enter the import number settings"));
     EXPECT_EQ(f.mStep->AreaCode(), QStringLiteral("20"));
     EXPECT_EQ(f.mStep->CountryCode(), QStringLiteral("31"));
-    EXPECT_EQ(f.mStep->ComboBox_Synchronization->currentText(), QStringLiteral("Automatic synchronization every day"));
+    EXPECT_EQ(f.mStep->ComboBox_Synchronization->currentText(),
+              QStringLiteral("Automatic synchronization every day"));
     EXPECT_EQ(f.mStep->Synchronization(), QStringLiteral("day"));
     EXPECT_TRUE(f.mStep->ReadyToProceed());
     EXPECT_TRUE(f.mStep->Label_CountryCodeRequired->isHidden());
@@ -81,8 +84,8 @@ TEST(WizardStepOptions, StoredIntervalsSelectTheirRowAndAnythingElseEveryDay) {
         int mIndex;
         const char* mRead;
     } cases[] = {
-        {"", 0, ""},          {"hour", 1, "hour"}, {"day", 2, "day"},   {"week", 3, "week"},
-        {"never", 2, "day"},  {"Hour", 2, "day"},  {"monthly", 2, "day"},
+        {"", 0, ""},         {"hour", 1, "hour"}, {"day", 2, "day"},     {"week", 3, "week"},
+        {"never", 2, "day"}, {"Hour", 2, "day"},  {"monthly", 2, "day"},
     };
     for (const auto& c : cases) {
         f.mStep->ComboBox_Synchronization->setCurrentIndex(0);

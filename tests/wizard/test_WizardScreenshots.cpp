@@ -24,9 +24,14 @@ struct TType {
     bool mBase;
 };
 const TType kTypes[] = {
-    {"excel", "Excel", true},           {"adodb", "ODBC / OLE DB", true},   {"csv/text file", "Text file", true},
-    {"hubspot simple", "HubSpot", false}, {"freshdesk simple", "Freshdesk", false},
-    {"exactonline simple", "Exact Online", false}, {"ExactOnline", "Exact Online", false}, {"Zendesk", "Zendesk", false},
+    {"excel", "Excel", true},
+    {"adodb", "ODBC / OLE DB", true},
+    {"csv/text file", "Text file", true},
+    {"hubspot simple", "HubSpot", false},
+    {"freshdesk simple", "Freshdesk", false},
+    {"exactonline simple", "Exact Online", false},
+    {"ExactOnline", "Exact Online", false},
+    {"Zendesk", "Zendesk", false},
 };
 
 const TType* FindType(const QString& aId) {
@@ -46,7 +51,8 @@ protected:
             nullptr, std::make_unique<TWizardSteps>(folder, [](const QString&) { return true; }), folder);
         mWizard->SetOnGetDatasourceTypeCount([](QObject*) { return int32_t(std::size(kTypes)); });
         mWizard->SetOnGetDatasourceTypeIdentifier([](QObject*, int32_t aIndex) {
-            return aIndex >= 0 && size_t(aIndex) < std::size(kTypes) ? QString::fromUtf8(kTypes[aIndex].mId) : QString();
+            return aIndex >= 0 && size_t(aIndex) < std::size(kTypes) ? QString::fromUtf8(kTypes[aIndex].mId)
+                                                                     : QString();
         });
         mWizard->SetOnGetDatasourceTypeHeader([](QObject*, const QString& aId) {
             const TType* type = FindType(aId);
@@ -54,7 +60,8 @@ protected:
         });
         mWizard->SetOnGetDatasourceTypeSubheader([](QObject*, const QString& aId) {
             const TType* type = FindType(aId);
-            return QStringLiteral("Use %1 to gain recognition").arg(type ? QString::fromUtf8(type->mHeader) : QString());
+            return QStringLiteral("Use %1 to gain recognition")
+                .arg(type ? QString::fromUtf8(type->mHeader) : QString());
         });
         mWizard->SetOnGetDatasourceTypeBaseMethod([](QObject*, const QString& aId) {
             const TType* type = FindType(aId);
@@ -79,7 +86,10 @@ protected:
         return image;
     }
 
-    template <typename T> T* Step() { return dynamic_cast<T*>(mWizard->VisibleStepFrame()); }
+    template <typename T>
+    T* Step() {
+        return dynamic_cast<T*>(mWizard->VisibleStepFrame());
+    }
 
     void ChoosePreset(const QString& aName) {
         auto* step = Step<TWizardStepApplicationFrame>();
@@ -103,7 +113,8 @@ TEST_F(WizardScreenshots, ApplicationStep) {
     const QImage image = Shoot("wizard-application.png");
     // The icon of the first preset is drawn (its blue), not the white square.
     const QRect first = step->ListView_Applications->visualItemRect(step->ListView_Applications->item(0));
-    const QPoint inIcon = step->ListView_Applications->viewport()->mapTo(mWizard.get(), first.center() - QPoint(0, 12));
+    const QPoint inIcon =
+        step->ListView_Applications->viewport()->mapTo(mWizard.get(), first.center() - QPoint(0, 12));
     EXPECT_NE(image.pixelColor(inIcon), QColor(Qt::white));
 }
 

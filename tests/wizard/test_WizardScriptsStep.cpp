@@ -111,8 +111,9 @@ TEST(ScriptProblemText, FirstUnknownTokenWhereTheKindUsesItThenInTheKeys) {
     for (const auto& c : cases)
         EXPECT_EQ(ScriptProblemText(*c.mScript, fields, translate), QString::fromUtf8(c.mProblem))
             << c.mScript->Name.toStdString();
-    EXPECT_EQ(ScriptProblemText(page, fields, [](const QString& aText) { return QStringLiteral("nl ") + aText; }),
-              QStringLiteral("nl Unknown recognition field in webpage: Company"));
+    EXPECT_EQ(
+        ScriptProblemText(page, fields, [](const QString& aText) { return QStringLiteral("nl ") + aText; }),
+        QStringLiteral("nl Unknown recognition field in webpage: Company"));
 }
 
 // A script wizard that records what it was asked and answers as told.
@@ -129,13 +130,18 @@ public:
         : mLog(aLog) {}
     void ApplyStaticLanguage() override { mLog.mCalls << QStringLiteral("language"); }
     bool CreateScript() override { return false; }
-    bool CreateScript(const TFields& aFields, const TVoxidra2014CommunicationIdentifierValueRecordArray&) override {
-        mLog.mCalls << QStringLiteral("create %1 %2").arg(aFields.size()).arg(mTranslateEvent ? "wired" : "unwired");
+    bool CreateScript(const TFields& aFields,
+                      const TVoxidra2014CommunicationIdentifierValueRecordArray&) override {
+        mLog.mCalls
+            << QStringLiteral("create %1 %2").arg(aFields.size()).arg(mTranslateEvent ? "wired" : "unwired");
         return mLog.mFinish;
     }
-    bool UpdateScript(const TFields&, const TVoxidra2014CommunicationIdentifierValueRecordArray&, const TScript& aScript,
-                      bool aSkipToKeys) override {
-        mLog.mCalls << QStringLiteral("update %1 keys=%2 next=%3").arg(aScript.Name).arg(aSkipToKeys).arg(AlwaysNext());
+    bool UpdateScript(const TFields&, const TVoxidra2014CommunicationIdentifierValueRecordArray&,
+                      const TScript& aScript, bool aSkipToKeys) override {
+        mLog.mCalls << QStringLiteral("update %1 keys=%2 next=%3")
+                           .arg(aScript.Name)
+                           .arg(aSkipToKeys)
+                           .arg(AlwaysNext());
         if (mLog.mThrow)
             throw std::runtime_error("broken");
         return mLog.mFinish;
@@ -257,13 +263,15 @@ TEST(WizardStepScripts, SkipOnlyWithoutScriptsAndNeverInAChangeOfTheScriptsAlone
     f.mStep->SetScripts({Script("One", eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage)});
     EXPECT_TRUE(f.mStep->Button_Skip->isHidden());
     EXPECT_TRUE(f.mStep->ReadyToProceed());
-    EXPECT_EQ(f.mStep->Label_Subheader->text(), QStringLiteral("You can add one or more scripts. Click Next when finished."));
+    EXPECT_EQ(f.mStep->Label_Subheader->text(),
+              QStringLiteral("You can add one or more scripts. Click Next when finished."));
 
     TScriptsFixture single;
     single.Make({}, true);
     EXPECT_TRUE(single.mStep->Button_Skip->isHidden());
     EXPECT_TRUE(single.mStep->ReadyToProceed());
-    EXPECT_EQ(single.mStep->Label_Subheader->text(), QStringLiteral("You can add one or more scripts. Click OK when finished."));
+    EXPECT_EQ(single.mStep->Label_Subheader->text(),
+              QStringLiteral("You can add one or more scripts. Click OK when finished."));
     single.mStep->SetPageSubHeader(QStringLiteral("Own text"));
     EXPECT_EQ(single.mStep->Label_Subheader->text(), QStringLiteral("Own text"));
 }
@@ -312,14 +320,16 @@ TEST(WizardStepScripts, APresetOpensItsScriptThroughTheWizard) {
         nullptr,
         std::make_unique<TWizardSteps>(
             presets.path(), [](const QString&) { return true; },
-            [&log](QWidget*) { return std::make_unique<TFakeScriptWizard>(log); }, QStringLiteral(VOX_FIXTURES "/scripts")),
+            [&log](QWidget*) { return std::make_unique<TFakeScriptWizard>(log); },
+            QStringLiteral(VOX_FIXTURES "/scripts")),
         presets.path());
     QStringList errors;
     wizard.SetOnShowError([&](const QString& aText) { errors << aText; });
     wizard.CreateReplicator();
     auto* application = dynamic_cast<TWizardStepApplicationFrame*>(wizard.VisibleStepFrame());
     ASSERT_NE(application, nullptr);
-    const auto items = application->ListView_Applications->findItems(QStringLiteral("Scripted"), Qt::MatchExactly);
+    const auto items =
+        application->ListView_Applications->findItems(QStringLiteral("Scripted"), Qt::MatchExactly);
     ASSERT_EQ(items.size(), 1);
     application->ListView_Applications->setCurrentItem(items.first());
     application->ListView_ApplicationsClick(items.first());
@@ -327,7 +337,8 @@ TEST(WizardStepScripts, APresetOpensItsScriptThroughTheWizard) {
     auto* scripts = dynamic_cast<TWizardStepScriptsFrame*>(wizard.VisibleStepFrame());
     ASSERT_NE(scripts, nullptr);
     EXPECT_EQ(errors, QStringList{"Illegal or missing script file"});
-    EXPECT_TRUE(log.mCalls.contains(QStringLiteral("update Open the CRM keys=0 next=1"))) << log.mCalls.join(u' ').toStdString();
+    EXPECT_TRUE(log.mCalls.contains(QStringLiteral("update Open the CRM keys=0 next=1")))
+        << log.mCalls.join(u' ').toStdString();
     ASSERT_EQ(scripts->Scripts().size(), 1u);
     EXPECT_EQ(scripts->Scripts()[0].Name, QStringLiteral("Opened"));
 }
@@ -351,8 +362,9 @@ public:
 
 protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override {
-        auto* form = aEvent->type() == QEvent::Show ? qobject_cast<TVoxidraConfiguration2014ScriptWizardForm*>(aWatched)
-                                                    : nullptr;
+        auto* form = aEvent->type() == QEvent::Show
+                         ? qobject_cast<TVoxidraConfiguration2014ScriptWizardForm*>(aWatched)
+                         : nullptr;
         if (!form)
             return false;
         ++mOpened;
@@ -428,7 +440,8 @@ protected:
         mWizard->SetOnGetScriptAvailabilityRecord([](QObject*, const QString& aFilename) {
             TScriptAvailabilityRecord record;
             record.Caption = aFilename + QStringLiteral(" script");
-            record.RequiredRecognitionFields = {aFilename == u"Dial" ? QStringLiteral("phone") : QStringLiteral("Company")};
+            record.RequiredRecognitionFields = {aFilename == u"Dial" ? QStringLiteral("phone")
+                                                                     : QStringLiteral("Company")};
             return record;
         });
         mWizard->SetOnTestScript([this](QObject*, const TScript& aScript, const TFields& aFields) {
@@ -436,16 +449,19 @@ protected:
             mTestedFieldCount = static_cast<int>(aFields.size());
             return true;
         });
-        mWizard->SetOnWizardFinished([this](QObject*, const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) {
-            mFinished.push_back(aRecord);
-        });
+        mWizard->SetOnWizardFinished(
+            [this](QObject*, const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) {
+                mFinished.push_back(aRecord);
+            });
         mWizard->SetOnConfirm([this](const QString& aText) {
             mQuestions << aText;
             return true;
         });
     }
 
-    void TearDown() override { EXPECT_TRUE(mDriver.AllDriven()) << "a script wizard that was expected never opened"; }
+    void TearDown() override {
+        EXPECT_TRUE(mDriver.AllDriven()) << "a script wizard that was expected never opened";
+    }
 
     // The step of a scripts-only change of an integration that has aStoredScripts scripts.
     TWizardStepScriptsFrame* OpenForScripts(int aStoredScripts) {
@@ -479,7 +495,8 @@ protected:
     std::vector<TScript> mStored;
 };
 
-TEST_F(WizardScriptsThroughScriptWizard, AWebPageScriptMadeAndChangedInTheScriptWizardReachesTheFinishedChange) {
+TEST_F(WizardScriptsThroughScriptWizard,
+       AWebPageScriptMadeAndChangedInTheScriptWizardReachesTheFinishedChange) {
     TWizardStepScriptsFrame* step = OpenForScripts(3);
     ASSERT_NE(step, nullptr);
     ASSERT_EQ(mWizard->Button_Next->text(), QStringLiteral("OK"));
@@ -507,11 +524,14 @@ TEST_F(WizardScriptsThroughScriptWizard, AWebPageScriptMadeAndChangedInTheScript
         auto* web = dynamic_cast<TWizardStepScriptOpenWebpageFrame*>(aForm.VisibleStepFrame());
         ASSERT_NE(web, nullptr);
         EXPECT_EQ(web->Label_Header->text(), QStringLiteral("Enter the webpage you want to open"));
-        EXPECT_EQ(web->Label_RecognitionFields->text(), QStringLiteral("Click on a recognition field to add it to the webpage"));
-        EXPECT_EQ(web->Label_CallFields->text(), QStringLiteral("Click on a call field to add it to the webpage"));
+        EXPECT_EQ(web->Label_RecognitionFields->text(),
+                  QStringLiteral("Click on a recognition field to add it to the webpage"));
+        EXPECT_EQ(web->Label_CallFields->text(),
+                  QStringLiteral("Click on a call field to add it to the webpage"));
         EXPECT_EQ(web->CheckBox_AutoExecute->text(),
-                  QStringLiteral("Automatically execute this action when the phone number has a single match in this CRM"
-                                 " (may require a client update)"));
+                  QStringLiteral(
+                      "Automatically execute this action when the phone number has a single match in this CRM"
+                      " (may require a client update)"));
         EXPECT_EQ(aForm.Button_Next->text(), QStringLiteral("Finish"));
         EXPECT_FALSE(aForm.Button_TestScript->isHidden());
         EXPECT_EQ(web->Edit_ScriptName->text(), QStringLiteral("My Custom Script"));
@@ -543,14 +563,16 @@ TEST_F(WizardScriptsThroughScriptWizard, AWebPageScriptMadeAndChangedInTheScript
     EXPECT_EQ(mTested[0].RecognitionFields[0].Identifier, QStringLiteral("Phone"));
     EXPECT_EQ(VariantValueToText(mTested[0].RecognitionFields[0].Value), QStringLiteral("0201234567"));
     // The nested window's texts were translated by the recognition wizard's owner.
-    for (const char* text : {"Application pop-up installation", "Enter the webpage you want to open", "Finish"})
+    for (const char* text :
+         {"Application pop-up installation", "Enter the webpage you want to open", "Finish"})
         EXPECT_TRUE(mTranslated.contains(QString::fromUtf8(text))) << text;
 
     // The step lists it as the fourth, and a fifth is refused without opening the script wizard.
     ASSERT_EQ(step->Scripts().size(), 4u);
     EXPECT_EQ(step->ScriptButton(3)->text(), QStringLiteral("Look up caller"));
     EXPECT_EQ(step->ScriptButton(3)->property("ImageIndex").toInt(), 0);
-    EXPECT_EQ(step->Label_Subheader->text(), QStringLiteral("You can add one or more scripts. Click OK when finished."));
+    EXPECT_EQ(step->Label_Subheader->text(),
+              QStringLiteral("You can add one or more scripts. Click OK when finished."));
     EXPECT_FALSE(step->Button_AddScript->isEnabled());
     step->Button_AddScriptClick();
     EXPECT_EQ(mDriver.mOpened, 1);
@@ -591,11 +613,12 @@ TEST_F(WizardScriptsThroughScriptWizard, AWebPageScriptMadeAndChangedInTheScript
     EXPECT_LE(made.LastModified, before);
     // What the cloud is sent for the script.
     const QString json = ReplicatorScriptToJsonText(made);
-    const QString expected = QStringLiteral(R"({"Name":"Look up caller by phone","ScriptType":"OpenWebPage","Primary":false,)"
-                                            R"("CSDParams":{},"WebPage":")") +
-                             QString(address).replace(u'/', QStringLiteral("\\/")) +
-                             QStringLiteral(R"(","Keystrokes":[],"RecognitionFields":{},"CallFields":{},)"
-                                            R"("AutoExecute":true,"LastModified":)");
+    const QString expected =
+        QStringLiteral(R"({"Name":"Look up caller by phone","ScriptType":"OpenWebPage","Primary":false,)"
+                       R"("CSDParams":{},"WebPage":")") +
+        QString(address).replace(u'/', QStringLiteral("\\/")) +
+        QStringLiteral(R"(","Keystrokes":[],"RecognitionFields":{},"CallFields":{},)"
+                       R"("AutoExecute":true,"LastModified":)");
     EXPECT_TRUE(json.startsWith(expected)) << json.toStdString() << "\n" << expected.toStdString();
     // The phone field is always sent; the mail field, which no script uses, is marked unused.
     ASSERT_EQ(finished.DatasourceFields.size(), 2u);

@@ -5,14 +5,14 @@
 #include "Unit_WizardStepSummaryFrame.h"
 #include "WizardTestFolder.h"
 
+#include "QtPrinters.h"
 #include <QCommandLinkButton>
 #include <QElapsedTimer>
-#include <QThread>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
-#include "QtPrinters.h"
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -79,7 +79,8 @@ TEST(WizardStepApplication, ChoosingAPresetOrTheCustomConfigurationGoesOn) {
     QApplication::processEvents();
 
     // A click on no item does nothing.
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(list->viewport()->width() - 3, list->viewport()->height() - 3));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(list->viewport()->width() - 3, list->viewport()->height() - 3));
     EXPECT_TRUE(f.mNext.isEmpty());
 
     const QRect second = list->visualItemRect(list->item(2));
@@ -117,8 +118,10 @@ TEST(WizardStepApplicationDatasource, OneButtonPerDataSourceAndTheHelpDocument) 
     });
     const QStringList ids = {QStringLiteral("Cloud"), QStringLiteral("Local"), QStringLiteral("Server")};
     step.SetOnGetApplicationDatasourceCount([&](QObject*) { return int32_t(ids.size()); });
-    step.SetOnGetApplicationDatasourceId([&](QObject*, int32_t i) { return i >= 0 && i < ids.size() ? ids[i] : QString(); });
-    step.SetOnGetApplicationDatasourceDescription([](QObject*, const QString& aId) { return QStringLiteral("About ") + aId; });
+    step.SetOnGetApplicationDatasourceId(
+        [&](QObject*, int32_t i) { return i >= 0 && i < ids.size() ? ids[i] : QString(); });
+    step.SetOnGetApplicationDatasourceDescription(
+        [](QObject*, const QString& aId) { return QStringLiteral("About ") + aId; });
     step.SetOnGetApplicationDatasourceHelpPdf([](QObject*) { return QStringLiteral("demo.PDF"); });
     QStringList next;
     step.SetOnCommandNext([&](QObject*, bool) { next << step.DatasourceId(); });
@@ -147,13 +150,15 @@ TEST(WizardStepApplicationDatasource, OneButtonPerDataSourceAndTheHelpDocument) 
 TEST(WizardStepInformation, PresetTextsAndNoHelpIconWithoutADocument) {
     TPresetFolder folder;
     int opened = 0;
-    TWizardStepDataSourceInformationFrame step(nullptr, folder.Path(), [&](const QString&) { return ++opened > 0; });
+    TWizardStepDataSourceInformationFrame step(nullptr, folder.Path(),
+                                               [&](const QString&) { return ++opened > 0; });
     step.Initialize();
     EXPECT_EQ(step.Label_Header->text(), QStringLiteral("Page"));
     EXPECT_TRUE(step.Image_HelpPdf->isHidden());
     step.SetPageHeader(QStringLiteral("Scripts only"));
     step.SetPageSubHeader(QStringLiteral("This application is linked through its scripts."));
-    EXPECT_EQ(step.Label_Subheader->text(), QStringLiteral("This application is linked through its scripts."));
+    EXPECT_EQ(step.Label_Subheader->text(),
+              QStringLiteral("This application is linked through its scripts."));
     EXPECT_EQ(step.Image_HelpPdf->x(), step.GetPageHeaderWidth() + 22);
     step.Image_HelpPdfClick();
     EXPECT_EQ(opened, 0);
@@ -168,9 +173,12 @@ struct TFakeType {
 
 TEST(WizardStepDataSourceType, OffersBaseMethodsAsLinksAndTheRestByName) {
     const std::vector<TFakeType> pool = {
-        {"excel", "Excel", true, false},        {"old base", "Old", true, true},
-        {"exactonline simple", "Exact Online", false, false}, {"ExactOnline", "Exact Online", false, false},
-        {"legacy", "Legacy", false, true},      {"adodb", "Database", true, false},
+        {"excel", "Excel", true, false},
+        {"old base", "Old", true, true},
+        {"exactonline simple", "Exact Online", false, false},
+        {"ExactOnline", "Exact Online", false, false},
+        {"legacy", "Legacy", false, true},
+        {"adodb", "Database", true, false},
     };
     auto find = [&](const QString& aId) -> const TFakeType* {
         for (const auto& t : pool)
@@ -182,7 +190,8 @@ TEST(WizardStepDataSourceType, OffersBaseMethodsAsLinksAndTheRestByName) {
     step.SetOnGetDatasourceTypeCount([&](QObject*) { return int32_t(pool.size()); });
     step.SetOnGetDatasourceTypeIdentifier([&](QObject*, int32_t i) { return pool.at(size_t(i)).mId; });
     step.SetOnGetDatasourceTypeHeader([&](QObject*, const QString& aId) { return find(aId)->mHeader; });
-    step.SetOnGetDatasourceTypeSubheader([&](QObject*, const QString& aId) { return QStringLiteral("Use ") + find(aId)->mHeader; });
+    step.SetOnGetDatasourceTypeSubheader(
+        [&](QObject*, const QString& aId) { return QStringLiteral("Use ") + find(aId)->mHeader; });
     step.SetOnGetDatasourceTypeBaseMethod([&](QObject*, const QString& aId) { return find(aId)->mBase; });
     step.SetOnGetDatasourceTypeHiddenMethod([&](QObject*, const QString& aId) { return find(aId)->mHidden; });
     int stateChanges = 0;
@@ -235,8 +244,8 @@ TEST(WizardStepDataSourceType, AnEmptyListStaysHidden) {
 TEST(WizardStepSummary, DescribesApplicationRecognitionAndScripts) {
     TWizardStepSummaryFrame step(nullptr);
     step.Initialize();
-    auto script = [](const char* aName, TVoxidra2014CommunicationReplicatorScriptTypeEnum aType, const char* aPath,
-                     const char* aCaption, int aKeys) {
+    auto script = [](const char* aName, TVoxidra2014CommunicationReplicatorScriptTypeEnum aType,
+                     const char* aPath, const char* aCaption, int aKeys) {
         TVoxidra2014CommunicationReplicatorScriptRecord s;
         s.Name = QString::fromUtf8(aName);
         s.ScriptType = aType;
@@ -276,7 +285,8 @@ TEST(WizardStepSummary, DescribesApplicationRecognitionAndScripts) {
     EXPECT_EQ(step.Label_RecognitionValue->text(), QStringLiteral("Recognition from Demo"));
     EXPECT_EQ(step.Label_ScriptsValue->text(), lines.join(QLatin1Char('\n')));
 
-    step.SetOnTranslate([](QObject*, const QString& aText) { return QStringLiteral("<") + aText + QStringLiteral(">"); });
+    step.SetOnTranslate(
+        [](QObject*, const QString& aText) { return QStringLiteral("<") + aText + QStringLiteral(">"); });
     step.ShowSummary(QString(), QString(), {});
     EXPECT_EQ(step.Label_ApplicationValue->text(), QStringLiteral("<Custom application>"));
     EXPECT_EQ(step.Label_ScriptsValue->text(), QStringLiteral("<No scripts defined>"));
@@ -286,8 +296,10 @@ TEST(WizardStepHelpDocument, TheOpenerGetsThePathAsItsOneArgument) {
     TPresetFolder folder;
     const QString record = folder.Path() + QStringLiteral("/arguments.txt");
     const QString opener = folder.Write(QStringLiteral("opener.sh"),
-                                        "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + record.toUtf8() + ".part\"\n"
-                                        "mv \"" + record.toUtf8() + ".part\" \"" + record.toUtf8() + "\"\n");
+                                        "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + record.toUtf8() +
+                                            ".part\"\n"
+                                            "mv \"" +
+                                            record.toUtf8() + ".part\" \"" + record.toUtf8() + "\"\n");
     QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     const QString document = folder.Write(QStringLiteral("Help me; $(rm -rf x).pdf"), "%PDF");
 

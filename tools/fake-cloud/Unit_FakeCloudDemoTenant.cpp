@@ -149,74 +149,74 @@ void InstallDemoTenant(TFakeCloudServer& aServer, const TFakeCloudDemoTenant& aT
     };
     auto state = std::make_shared<TState>();
     TFakeCloudServer* server = &aServer;
-    aServer.SetHandler([state, server, aTenant](const TFakeCloudRequest& aRequest,
-                                                TFakeCloudAnswer& aAnswer) {
-        if (aRequest.mPath == "/signin/token") {
-            if (BasicAuthIs(aRequest, aTenant.mUsername, aTenant.mPassword)) {
-                aAnswer.mBody = SignInResult(server->Port(), aTenant.mStoreSettingsLocally);
-            } else if (aRequest.Header("Authorization").startsWith("Basic ") &&
-                       QByteArray::fromBase64(aRequest.Header("Authorization").mid(6))
-                           .startsWith(aTenant.mSlowUsername + ':')) {
-                aAnswer.mBody = SignInResult(server->Port(), aTenant.mStoreSettingsLocally);
-                aAnswer.mDelayMs = 2500;
-            } else {
-                aAnswer.mStatus = 401;
-                aAnswer.mBody = R"~({"Exception":"Invalid user name or password"})~";
-            }
-            return true;
-        }
-        if (aRequest.mPath.startsWith("/api/") || aRequest.mPath.startsWith("/log/")) {
-            if (aRequest.Header("Authorization") != "Bearer demo-token") {
-                aAnswer.mStatus = 401;
-                aAnswer.mBody = R"~({"Exception":"Not signed in"})~";
+    aServer.SetHandler(
+        [state, server, aTenant](const TFakeCloudRequest& aRequest, TFakeCloudAnswer& aAnswer) {
+            if (aRequest.mPath == "/signin/token") {
+                if (BasicAuthIs(aRequest, aTenant.mUsername, aTenant.mPassword)) {
+                    aAnswer.mBody = SignInResult(server->Port(), aTenant.mStoreSettingsLocally);
+                } else if (aRequest.Header("Authorization").startsWith("Basic ") &&
+                           QByteArray::fromBase64(aRequest.Header("Authorization").mid(6))
+                               .startsWith(aTenant.mSlowUsername + ':')) {
+                    aAnswer.mBody = SignInResult(server->Port(), aTenant.mStoreSettingsLocally);
+                    aAnswer.mDelayMs = 2500;
+                } else {
+                    aAnswer.mStatus = 401;
+                    aAnswer.mBody = R"~({"Exception":"Invalid user name or password"})~";
+                }
                 return true;
             }
-        }
-        if (aRequest.mPath == "/api/integration") {
-            std::lock_guard lock(state->mMutex);
-            if (aRequest.mMethod == "POST")
-                state->mList.Create(aRequest.mBody);
-            else if (aRequest.mMethod == "PUT")
-                state->mList.Update(aRequest.mBody);
-            else if (aRequest.mMethod == "DELETE")
-                state->mList.Delete(QueryItem(aRequest, "integrationguid"));
-            aAnswer.mBody = state->mList.Text();
-            return true;
-        }
-        if (aRequest.mPath == "/signin/products") {
-            aAnswer.mBody =
-                R"~({"Product":"Tavrin","Application":"CallerLookupSetup","CurrentVersion":"2014.1.0"})~";
-            return true;
-        }
-        if (aRequest.mPath == "/api/AddHashToBrowserScriptUrl") {
-            aAnswer.mBody = QueryItem(aRequest, "url").toUtf8() + "#demo-hash";
-            aAnswer.mContentType = "text/plain";
-            return true;
-        }
-        if (aRequest.mPath == "/api/datasourcedata" || aRequest.mPath == "/api/datasourceinfo") {
-            const bool info = aRequest.mPath == "/api/datasourceinfo";
-            const QString problem = FakeCloudPreviewBodyProblem(aRequest.mBody, info);
-            if (!problem.isEmpty()) {
-                aAnswer.mStatus = 400;
-                aAnswer.mBody = R"~({"Exception":")~" + problem.toUtf8() + R"~("})~";
-            } else {
-                aAnswer.mBody = info ? FakeCloudInfoAnswer() : FakeCloudPreviewAnswer();
+            if (aRequest.mPath.startsWith("/api/") || aRequest.mPath.startsWith("/log/")) {
+                if (aRequest.Header("Authorization") != "Bearer demo-token") {
+                    aAnswer.mStatus = 401;
+                    aAnswer.mBody = R"~({"Exception":"Not signed in"})~";
+                    return true;
+                }
             }
-            return true;
-        }
-        if (aRequest.mPath.startsWith("/progress/")) {
-            const QByteArray id = aRequest.mPath.mid(10);
-            aAnswer.mBody =
-                R"~({"Message":"{\"IntegrationGuid\":\")~" + id + R"~(\",\"TaskStatus\":\"Idle\"}"})~";
-            return true;
-        }
-        if (aRequest.mPath == "/api/checkscheduler" || aRequest.mPath == "/log/bulklog" ||
-            aRequest.mPath == "/api/triggerscript") {
-            aAnswer.mBody = "{}";
-            return true;
-        }
-        return false;
-    });
+            if (aRequest.mPath == "/api/integration") {
+                std::lock_guard lock(state->mMutex);
+                if (aRequest.mMethod == "POST")
+                    state->mList.Create(aRequest.mBody);
+                else if (aRequest.mMethod == "PUT")
+                    state->mList.Update(aRequest.mBody);
+                else if (aRequest.mMethod == "DELETE")
+                    state->mList.Delete(QueryItem(aRequest, "integrationguid"));
+                aAnswer.mBody = state->mList.Text();
+                return true;
+            }
+            if (aRequest.mPath == "/signin/products") {
+                aAnswer.mBody =
+                    R"~({"Product":"Tavrin","Application":"CallerLookupSetup","CurrentVersion":"2014.1.0"})~";
+                return true;
+            }
+            if (aRequest.mPath == "/api/AddHashToBrowserScriptUrl") {
+                aAnswer.mBody = QueryItem(aRequest, "url").toUtf8() + "#demo-hash";
+                aAnswer.mContentType = "text/plain";
+                return true;
+            }
+            if (aRequest.mPath == "/api/datasourcedata" || aRequest.mPath == "/api/datasourceinfo") {
+                const bool info = aRequest.mPath == "/api/datasourceinfo";
+                const QString problem = FakeCloudPreviewBodyProblem(aRequest.mBody, info);
+                if (!problem.isEmpty()) {
+                    aAnswer.mStatus = 400;
+                    aAnswer.mBody = R"~({"Exception":")~" + problem.toUtf8() + R"~("})~";
+                } else {
+                    aAnswer.mBody = info ? FakeCloudInfoAnswer() : FakeCloudPreviewAnswer();
+                }
+                return true;
+            }
+            if (aRequest.mPath.startsWith("/progress/")) {
+                const QByteArray id = aRequest.mPath.mid(10);
+                aAnswer.mBody =
+                    R"~({"Message":"{\"IntegrationGuid\":\")~" + id + R"~(\",\"TaskStatus\":\"Idle\"}"})~";
+                return true;
+            }
+            if (aRequest.mPath == "/api/checkscheduler" || aRequest.mPath == "/log/bulklog" ||
+                aRequest.mPath == "/api/triggerscript") {
+                aAnswer.mBody = "{}";
+                return true;
+            }
+            return false;
+        });
 }
 
 QString FakeCloudPreviewBodyProblem(const QByteArray& aBody, bool aInfo) {

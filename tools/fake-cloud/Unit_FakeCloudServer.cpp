@@ -369,7 +369,8 @@ void TFakeCloudServer::Serve(int aFd) {
                 if (colon > 0)
                     request.mHeaders.emplace_back(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
             }
-            const qint64 length = qBound<qint64>(0, request.Header("Content-Length").toLongLong(), cMaxBodySize);
+            const qint64 length =
+                qBound<qint64>(0, request.Header("Content-Length").toLongLong(), cMaxBodySize);
             data.remove(0, headerEnd + 4);
             while (data.size() < length) {
                 const int n = SSL_read(ssl, buffer, sizeof buffer);
@@ -396,8 +397,8 @@ void TFakeCloudServer::Serve(int aFd) {
                    request.Header("Connection").toLower() != "close";
             if (answer.mDrop)
                 break;
-            QByteArray response =
-                "HTTP/1.1 " + QByteArray::number(answer.mStatus) + " " + ReasonPhrase(answer.mStatus) + "\r\n";
+            QByteArray response = "HTTP/1.1 " + QByteArray::number(answer.mStatus) + " " +
+                                  ReasonPhrase(answer.mStatus) + "\r\n";
             if (!answer.mContentType.isEmpty())
                 response += "Content-Type: " + answer.mContentType + "\r\n";
             for (const auto& [name, value] : answer.mExtraHeaders)

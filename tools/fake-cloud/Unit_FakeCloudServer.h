@@ -109,7 +109,8 @@ public:
     // aExtraHostNames: further DNS names the trusted certificate is valid for, for a fake that stands in
     // for hosts a test maps onto it (SetVendorHttpConnectTo).
     explicit TFakeCloudServer(TCertificate aCertificate = TCertificate::eTrusted,
-                              const QString& aWorkFolder = QString(), const QStringList& aExtraHostNames = {});
+                              const QString& aWorkFolder = QString(),
+                              const QStringList& aExtraHostNames = {});
     ~TFakeCloudServer();
     TFakeCloudServer(const TFakeCloudServer&) = delete;
     TFakeCloudServer& operator=(const TFakeCloudServer&) = delete;

@@ -1,8 +1,8 @@
 #include "Unit_FakeOAuthVendor.h"
 
 #include "https/Unit_UrlEncoding.h"
-#include "json/Unit_JsonValue.h"
 #include "oauth/Unit_OAuthBrowser.h"
+#include "json/Unit_JsonValue.h"
 
 namespace {
 
@@ -77,9 +77,11 @@ QStringList TFakeOAuthServer::PolledStates() const {
 
 TFakeOAuthBrowser::TFakeOAuthBrowser(TFakeOAuthServer& aRelay)
     : mRelay(aRelay) {
-    SetBrowserLauncher([this](const QString& aProgram, const QStringList& aArguments) { return Launch(aProgram, aArguments); },
+    SetBrowserLauncher([this](const QString& aProgram,
+                              const QStringList& aArguments) { return Launch(aProgram, aArguments); },
                        [this](const QString& aName) {
-                           return mInstalled.contains(aName) ? QStringLiteral("/usr/bin/") + aName : QString();
+                           return mInstalled.contains(aName) ? QStringLiteral("/usr/bin/") + aName
+                                                             : QString();
                        });
 }
 
@@ -113,7 +115,8 @@ std::vector<TFakeOAuthBrowser::TLaunch> TFakeOAuthBrowser::Launches() const {
 
 QString TFakeOAuthBrowser::LastUrl() const {
     std::lock_guard lock(mMutex);
-    return mLaunches.empty() ? QString() : mLaunches.back().mArguments.value(mLaunches.back().mArguments.size() - 1);
+    return mLaunches.empty() ? QString()
+                             : mLaunches.back().mArguments.value(mLaunches.back().mArguments.size() - 1);
 }
 
 TFakeRedtailApi::TFakeRedtailApi(const QString& aApiKey)
@@ -132,8 +135,10 @@ TFakeRedtailApi::TFakeRedtailApi(const QString& aApiKey)
     });
 }
 
-void TFakeRedtailApi::SetAnswer(const QString& aUser, const QString& aPassword, const TFakeCloudAnswer& aAnswer) {
+void TFakeRedtailApi::SetAnswer(const QString& aUser, const QString& aPassword,
+                                const TFakeCloudAnswer& aAnswer) {
     std::lock_guard lock(mMutex);
-    mAnswers.insert("Basic " + (mApiKey + QLatin1Char(':') + aUser + QLatin1Char(':') + aPassword).toUtf8().toBase64(),
-                    aAnswer);
+    mAnswers.insert(
+        "Basic " + (mApiKey + QLatin1Char(':') + aUser + QLatin1Char(':') + aPassword).toUtf8().toBase64(),
+        aAnswer);
 }

@@ -38,7 +38,8 @@ bool Fill(const std::string& aPath, sockaddr_un& aAddress) {
 
 bool SomebodyListens(const sockaddr_un& aAddress) {
     const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const bool listens = fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&aAddress), sizeof(aAddress)) == 0;
+    const bool listens =
+        fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&aAddress), sizeof(aAddress)) == 0;
     if (fd >= 0)
         ::close(fd);
     return listens;
@@ -47,7 +48,8 @@ bool SomebodyListens(const sockaddr_un& aAddress) {
 bool SameUser(int aFd) {
     ucred credentials{};
     socklen_t length = sizeof(credentials);
-    return ::getsockopt(aFd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == ::getuid();
+    return ::getsockopt(aFd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 &&
+           credentials.uid == ::getuid();
 }
 
 // The first line a peer sends, read for at most two seconds.

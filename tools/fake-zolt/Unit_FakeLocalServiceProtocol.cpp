@@ -79,14 +79,16 @@ void TFakeLocalServiceProtocol::Handle(const TFakeLocalService::TReceived& aMess
             mSignedInUser.clear();
         }
         SendEnciphered(QStringLiteral("{\"Event\":\"SignedOutEvent\"}"));
-    } else if (const QString reply = mLocalSources ? mLocalSources->Reply(*message) : QString(); !reply.isEmpty()) {
+    } else if (const QString reply = mLocalSources ? mLocalSources->Reply(*message) : QString();
+               !reply.isEmpty()) {
         SendEnciphered(reply);
     } else if (command == u"WizardGetData") {
-        SendEnciphered(QStringLiteral("{\"Response\":\"WizardGetDataResponse\",\"Id\":") + Quoted(id) +
-                       QStringLiteral(",\"Error\":\"\",\"Result\":{\"DatasourceFields\":["
-                                      "{\"FieldLabel\":\"Name\",\"Identifier\":\"name\",\"FieldType\":\"string\"},"
-                                      "{\"FieldLabel\":\"Phone\",\"Identifier\":\"phone\",\"FieldType\":\"phone\"}],"
-                                      "\"DatasourceRows\":[[\"Jan Jansen\",\"+31201234567\"]]}}"));
+        SendEnciphered(
+            QStringLiteral("{\"Response\":\"WizardGetDataResponse\",\"Id\":") + Quoted(id) +
+            QStringLiteral(",\"Error\":\"\",\"Result\":{\"DatasourceFields\":["
+                           "{\"FieldLabel\":\"Name\",\"Identifier\":\"name\",\"FieldType\":\"string\"},"
+                           "{\"FieldLabel\":\"Phone\",\"Identifier\":\"phone\",\"FieldType\":\"phone\"}],"
+                           "\"DatasourceRows\":[[\"Jan Jansen\",\"+31201234567\"]]}}"));
     } else if (command == u"WizardGetInfo") {
         SendEnciphered(QStringLiteral("{\"Response\":\"WizardGetInfoResponse\",\"Id\":") + Quoted(id) +
                        QStringLiteral(",\"Error\":\"\",\"Result\":[\"Sheet1\",\"Sheet2\"]}"));

@@ -101,7 +101,8 @@ int main(int argc, char** argv) {
         service.AddScriptedAnswer(answer);
     TFakeLocalServiceProtocol conversation(service, product, toolSocket);
     TFakeLocalSources sources;
-    sources.SetAddressBooks({{QStringLiteral("work"), QStringLiteral("Work"),
+    sources.SetAddressBooks({{QStringLiteral("work"),
+                              QStringLiteral("Work"),
                               {{QStringLiteral("Jan Jansen"), QStringLiteral("+31201234567")}}},
                              {QStringLiteral("home"), QStringLiteral("Home"), {}}});
     if (localSources)

@@ -3,17 +3,17 @@
 //   vox-keysink --title TEXT --log FILE [--delay-map MS] [--icon SIZE]
 //
 // Log lines: "READY <window id in hex>" once the window is shown, then per key event
-// "DOWN <keysym hex> <state hex> <utf8 text, if printable>" or "UP <keysym hex> <state hex>", and "FOCUS IN"/"FOCUS OUT".
-// Text arrives through an input context, as an ordinary application reads it.
+// "DOWN <keysym hex> <state hex> <utf8 text, if printable>" or "UP <keysym hex> <state hex>", and "FOCUS
+// IN"/"FOCUS OUT". Text arrives through an input context, as an ordinary application reads it.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <clocale>
-#include <poll.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <poll.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -44,7 +44,8 @@ int main(int argc, char** argv) {
         return 3;
     const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 40, 40, 320, 120, 0,
                                               BlackPixel(display, 0), WhitePixel(display, 0));
-    XSelectInput(display, window, KeyPressMask | KeyReleaseMask | FocusChangeMask | ExposureMask | StructureNotifyMask);
+    XSelectInput(display, window,
+                 KeyPressMask | KeyReleaseMask | FocusChangeMask | ExposureMask | StructureNotifyMask);
     XStoreName(display, window, title.c_str());
     XChangeProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False),
                     XInternAtom(display, "UTF8_STRING", False), 8, PropModeReplace,
@@ -55,9 +56,10 @@ int main(int argc, char** argv) {
         icon[0] = iconSize;
         icon[1] = iconSize;
         XChangeProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
-                        PropModeReplace, reinterpret_cast<const unsigned char*>(icon.data()), static_cast<int>(icon.size()));
+                        PropModeReplace, reinterpret_cast<const unsigned char*>(icon.data()),
+                        static_cast<int>(icon.size()));
     }
-    XWMHints hints {};
+    XWMHints hints{};
     hints.flags = InputHint | StateHint;
     hints.input = True;
     hints.initial_state = NormalState;
@@ -75,7 +77,7 @@ int main(int argc, char** argv) {
         // Until the window is shown, ask again now and then: a map request can go unanswered while a
         // window manager is still starting.
         if (!ready && !XPending(display)) {
-            pollfd connection {ConnectionNumber(display), POLLIN, 0};
+            pollfd connection{ConnectionNumber(display), POLLIN, 0};
             if (poll(&connection, 1, 250) == 0) {
                 XMapWindow(display, window);
                 XFlush(display);

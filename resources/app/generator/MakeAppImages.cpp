@@ -49,7 +49,8 @@ void SaveBackground(const QString& aFolder, const TBrandLook& aLook, int aHeight
     font.setPixelSize(10);
     p.setFont(font);
     p.setPen(aLook.mBand.darker(120));
-    p.drawText(QRect(0, h - 16, w - 14, 14), Qt::AlignRight | Qt::AlignVCenter, QString::fromUtf8(aLook.mLabel));
+    p.drawText(QRect(0, h - 16, w - 14, 14), Qt::AlignRight | Qt::AlignVCenter,
+               QString::fromUtf8(aLook.mLabel));
     p.end();
     image.save(aFolder + QStringLiteral("/Image_Background") + QString::fromUtf8(aLook.mSuffix) +
                QStringLiteral(".png"));

@@ -108,7 +108,8 @@ TEST(ScriptXmlFile, PresentationWordsGiveTheirControls) {
         element.mChildren.push_back({QStringLiteral("identifier"), {}, QStringLiteral("Secret"), {}});
         element.mChildren.push_back({QStringLiteral("type"), {}, QString::fromLatin1(c.mType), {}});
         if (c.mPresentation)
-            element.mChildren.push_back({QStringLiteral("presentation"), {}, QString::fromLatin1(c.mPresentation), {}});
+            element.mChildren.push_back(
+                {QStringLiteral("presentation"), {}, QString::fromLatin1(c.mPresentation), {}});
         const auto parameter = ReadCSDParameterXml(element);
         ASSERT_TRUE(parameter.has_value()) << c.mType;
         EXPECT_EQ(parameter->PresentationType, c.mExpected) << (c.mPresentation ? c.mPresentation : "none");

@@ -142,8 +142,8 @@ TEST(HttpsDllCheck, AnAbortCallbackNamedBeforeTheCheckReachesTheLibraryWithTheFi
     TFakeCloudServer server;
     ASSERT_TRUE(server.Start());
     const QString url = server.BaseUrl() + QStringLiteral("delay/20000");
-    const TProbeResult r = RunProbe(cBin, {QStringLiteral("--abort"), url, server.CaFile(),
-                                           QStringLiteral(VOX_DEV_SIGNING_CODE_NAME)});
+    const TProbeResult r = RunProbe(
+        cBin, {QStringLiteral("--abort"), url, server.CaFile(), QStringLiteral(VOX_DEV_SIGNING_CODE_NAME)});
     EXPECT_EQ(r.mStatus, QStringLiteral("RequestCanceled"));
 }
 

@@ -104,7 +104,8 @@ TEST_F(VendorHttpClientTest, RedirectsAreFollowedOnlyWhenAskedAndOnlyToHttps) {
     TFakeCloudAnswer toHttps = FakeAnswer(302);
     toHttps.mExtraHeaders = {{"Location", sServer->BaseUrl().toUtf8() + "echo"}};
     TFakeCloudAnswer toHttp = FakeAnswer(302);
-    toHttp.mExtraHeaders = {{"Location", QByteArray("http://127.0.0.1:") + QByteArray::number(sServer->Port()) + "/echo"}};
+    toHttp.mExtraHeaders = {
+        {"Location", QByteArray("http://127.0.0.1:") + QByteArray::number(sServer->Port()) + "/echo"}};
     sServer->SetAnswer("/to-https", toHttps);
     sServer->SetAnswer("/to-http", toHttp);
     TVendorHttpClient client;
@@ -119,12 +120,14 @@ TEST_F(VendorHttpClientTest, RedirectsAreFollowedOnlyWhenAskedAndOnlyToHttps) {
 }
 
 TEST_F(VendorHttpClientTest, CertificatesAreAlwaysChecked) {
-    for (const auto certificate : {TFakeCloudServer::TCertificate::eUntrusted, TFakeCloudServer::TCertificate::eWrongHost,
-                                   TFakeCloudServer::TCertificate::eExpired}) {
+    for (const auto certificate :
+         {TFakeCloudServer::TCertificate::eUntrusted, TFakeCloudServer::TCertificate::eWrongHost,
+          TFakeCloudServer::TCertificate::eExpired}) {
         TFakeCloudServer other(certificate);
         ASSERT_TRUE(other.Start());
         TVendorHttpClient client;
-        const TVendorHttpResponse response = client.Perform(TVendorHttpRequest::Get(other.BaseUrl() + QStringLiteral("echo")));
+        const TVendorHttpResponse response =
+            client.Perform(TVendorHttpRequest::Get(other.BaseUrl() + QStringLiteral("echo")));
         EXPECT_EQ(response.mResult, eVendorHttpFailed) << static_cast<int>(certificate);
         EXPECT_TRUE(other.Requests().empty());
     }
@@ -134,10 +137,13 @@ TEST_F(VendorHttpClientTest, AMappedHostIsReachedAndCheckedUnderItsOwnName) {
     SetVendorHttpConnectTo({QStringLiteral("accounts.vendor.example:443:127.0.0.1:%1").arg(sServer->Port()),
                             QStringLiteral("other.vendor.example:443:127.0.0.1:%1").arg(sServer->Port())});
     TVendorHttpClient client;
-    EXPECT_EQ(client.Perform(TVendorHttpRequest::Get(QStringLiteral("https://accounts.vendor.example/echo"))).mStatus, 200);
+    EXPECT_EQ(client.Perform(TVendorHttpRequest::Get(QStringLiteral("https://accounts.vendor.example/echo")))
+                  .mStatus,
+              200);
     // The certificate does not name this host: reaching the server is not enough.
-    EXPECT_EQ(client.Perform(TVendorHttpRequest::Get(QStringLiteral("https://other.vendor.example/echo"))).mResult,
-              eVendorHttpFailed);
+    EXPECT_EQ(
+        client.Perform(TVendorHttpRequest::Get(QStringLiteral("https://other.vendor.example/echo"))).mResult,
+        eVendorHttpFailed);
     EXPECT_EQ(sServer->Requests().size(), 1u);
 }
 
@@ -181,8 +187,8 @@ TEST_F(VendorHttpClientTest, AnAnswerLargerThanTheLimitIsRefused) {
 
 TEST_F(VendorHttpClientTest, AnUnreachableHostFailsWithLibcurlsText) {
     TVendorHttpClient client;
-    const TVendorHttpResponse response =
-        client.Perform(TVendorHttpRequest::Get(QStringLiteral("https://127.0.0.1:%1/x").arg(UnusedLoopbackPort())));
+    const TVendorHttpResponse response = client.Perform(
+        TVendorHttpRequest::Get(QStringLiteral("https://127.0.0.1:%1/x").arg(UnusedLoopbackPort())));
     EXPECT_EQ(response.mResult, eVendorHttpFailed);
     EXPECT_EQ(response.mErrorText, QStringLiteral("Couldn't connect to server"));
 }
@@ -202,8 +208,9 @@ TEST(UrlEncoding, DecodingUndoesEncodingAndLeavesStrayPercentSigns) {
 }
 
 TEST(UrlEncoding, AFormEncodesEveryNameAndValueOnce) {
-    EXPECT_EQ(FormEncode({{QStringLiteral("code"), QStringLiteral("a%2Fb c")}, {QStringLiteral("x y"), QString()}}),
-              "code=a%252Fb%20c&x%20y=");
+    EXPECT_EQ(
+        FormEncode({{QStringLiteral("code"), QStringLiteral("a%2Fb c")}, {QStringLiteral("x y"), QString()}}),
+        "code=a%252Fb%20c&x%20y=");
     EXPECT_EQ(FormEncode({}), "");
 }
 

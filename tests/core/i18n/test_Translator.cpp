@@ -33,10 +33,10 @@ protected:
 // mOnTranslate ...), optionally after a sender argument and inside QStringLiteral or QString. A text
 // written as adjacent literals over several lines is one text.
 QStringList TranslatedLiterals(const QString& aSource) {
-    static const QRegularExpression call(QStringLiteral(
-        R"re(\b\w*Translate\w*\s*\(\s*(?:(?:this|nullptr|\w+)\s*,\s*)?)re"
-        R"re((?:(?:QStringLiteral|QString::fromUtf8|QString|QLatin1String)\s*\(\s*)?)re"
-        R"re(((?:u?"(?:[^"\\]|\\.)*"\s*)+))re"));
+    static const QRegularExpression call(
+        QStringLiteral(R"re(\b\w*Translate\w*\s*\(\s*(?:(?:this|nullptr|\w+)\s*,\s*)?)re"
+                       R"re((?:(?:QStringLiteral|QString::fromUtf8|QString|QLatin1String)\s*\(\s*)?)re"
+                       R"re(((?:u?"(?:[^"\\]|\\.)*"\s*)+))re"));
     static const QRegularExpression piece(QStringLiteral(R"re(u?"((?:[^"\\]|\\.)*)")re"));
     QStringList literals;
     for (auto it = call.globalMatch(aSource); it.hasNext();) {
@@ -225,8 +225,8 @@ TEST(TranslationCoverage, TheScannerFindsTranslatedLiterals) {
         mTranslate(QStringLiteral("One text "
                                   "over two lines"), "Not passed either");
     )src");
-    EXPECT_EQ(TranslatedLiterals(source), (QStringList{"Sign in", "Say \"hi\"", "Back", "Cancel", "a\\b",
-                                                       "One text over two lines"}));
+    EXPECT_EQ(TranslatedLiterals(source),
+              (QStringList{"Sign in", "Say \"hi\"", "Back", "Cancel", "a\\b", "One text over two lines"}));
 }
 
 TEST(TranslationCoverage, EveryTextTheProgramTranslatesHasADutchRow) {
@@ -259,8 +259,9 @@ TEST(TranslationCoverage, EveryTextTheProgramTranslatesHasADutchRow) {
     EXPECT_TRUE(found.contains(QStringLiteral("Contacting the verification server")))
         << found.size() << " texts found under " << root.toStdString();
     // Nor would one that reads only the first line of a text written over several.
-    EXPECT_TRUE(found.contains(QStringLiteral("The sign-in window could not be opened: the program's browser component "
-                                              "is missing or damaged. Reinstalling the program should mend it.")));
+    EXPECT_TRUE(found.contains(
+        QStringLiteral("The sign-in window could not be opened: the program's browser component "
+                       "is missing or damaged. Reinstalling the program should mend it.")));
     missing.removeDuplicates();
     EXPECT_TRUE(missing.isEmpty()) << "texts without a Dutch row:\n" << missing.join(u'\n').toStdString();
     RecordProperty("translated_literals", static_cast<int>(found.size()));

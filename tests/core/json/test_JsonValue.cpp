@@ -94,8 +94,8 @@ TEST(JsonValue, ErrorOffsetStaysWithinTheText) {
         int mOffset;
     };
     const Case cases[] = {
-        {u"\"\\", 2},         {u"{\"a\":\"\\", 7}, {u"[\"x\\", 4}, {u"\"\\u", 3},
-        {u"\"\\u00", 3},      {u"\"abc", 4},         {u"[1,", 3},      {u"\"\\x\"", 3},
+        {u"\"\\", 2},    {u"{\"a\":\"\\", 7}, {u"[\"x\\", 4}, {u"\"\\u", 3},
+        {u"\"\\u00", 3}, {u"\"abc", 4},       {u"[1,", 3},    {u"\"\\x\"", 3},
     };
     for (const auto& c : cases) {
         const QString text = QString::fromUtf16(c.mText);

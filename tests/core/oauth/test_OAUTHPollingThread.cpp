@@ -78,13 +78,34 @@ TEST_F(OAuthPollingTest, EachRelayAnswerEndsInExactlyOneMessage) {
     const std::vector<TCase> cases = {
         {"a code with its browser and address",
          {FakeAnswer(200, R"({"Code":"abc","UserAgent":"UA","ResponseUrl":"https://r/?code=abc"})")},
-         WM_OAUTH_CODE_RECEIVED, {"abc", "UA", "https://r/?code=abc"}, {}, 1},
-        {"only a code", {FakeAnswer(200, R"({"Code":"abc"})")}, WM_OAUTH_CODE_RECEIVED, {"abc", "", ""}, {}, 1},
-        {"404s, then a code", {FakeAnswer(404), FakeAnswer(404), FakeAnswer(404), FakeAnswer(200, R"({"Code":"c4"})")},
-         WM_OAUTH_CODE_RECEIVED, {"c4", "", ""}, {}, 4},
-        {"an empty object", {FakeAnswer(200, "{}")}, WM_OAUTH_FAILED, {}, QString::fromLatin1(kOAuthEmptyTokenError), 1},
-        {"a code that is a number", {FakeAnswer(200, R"({"Code":12})")}, WM_OAUTH_FAILED, {},
-         QString::fromLatin1(kOAuthEmptyTokenError), 1},
+         WM_OAUTH_CODE_RECEIVED,
+         {"abc", "UA", "https://r/?code=abc"},
+         {},
+         1},
+        {"only a code",
+         {FakeAnswer(200, R"({"Code":"abc"})")},
+         WM_OAUTH_CODE_RECEIVED,
+         {"abc", "", ""},
+         {},
+         1},
+        {"404s, then a code",
+         {FakeAnswer(404), FakeAnswer(404), FakeAnswer(404), FakeAnswer(200, R"({"Code":"c4"})")},
+         WM_OAUTH_CODE_RECEIVED,
+         {"c4", "", ""},
+         {},
+         4},
+        {"an empty object",
+         {FakeAnswer(200, "{}")},
+         WM_OAUTH_FAILED,
+         {},
+         QString::fromLatin1(kOAuthEmptyTokenError),
+         1},
+        {"a code that is a number",
+         {FakeAnswer(200, R"({"Code":12})")},
+         WM_OAUTH_FAILED,
+         {},
+         QString::fromLatin1(kOAuthEmptyTokenError),
+         1},
         {"an array", {FakeAnswer(200, "[]")}, WM_OAUTH_FAILED, {}, QStringLiteral("JSON object expected"), 1},
         {"null", {FakeAnswer(200, "null")}, WM_OAUTH_FAILED, {}, QStringLiteral("JSON object expected"), 1},
     };
@@ -234,10 +255,14 @@ TEST_F(OAuthPollingTest, ASignInHandsOnOnlyTheAnswerOfItsOwnState) {
     browser.SetCode(QString());
     TOAuthRelaySignIn signIn;
     QStringList heard;
-    signIn.SetOnCodeReceived([&](const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) { heard << "code " + aRecord.Code; });
+    signIn.SetOnCodeReceived([&](const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) {
+        heard << "code " + aRecord.Code;
+    });
     signIn.SetOnFailed([&](const QString& aError) { heard << "failed " + aError; });
     const auto address = [](const QString& aState) {
-        return QStringLiteral("https://vendor.example/auth?redirect_uri=https%3A%2F%2Fr.example%2Fwebapi%2Foauth2&state=") + aState;
+        return QStringLiteral("https://vendor.example/"
+                              "auth?redirect_uri=https%3A%2F%2Fr.example%2Fwebapi%2Foauth2&state=") +
+               aState;
     };
     ASSERT_TRUE(signIn.Start(address));
     const QString first = signIn.WaitingForState();
@@ -247,13 +272,15 @@ TEST_F(OAuthPollingTest, ASignInHandsOnOnlyTheAnswerOfItsOwnState) {
     ASSERT_NE(first, second);
     // The abandoned sign-in's answer was on its way; a code whose redirect names another state is no
     // answer to this sign-in either.
-    QCoreApplication::postEvent(&signIn, new TOAuthCodeReceivedEvent(first, {QStringLiteral("stale"), {}, {}}));
+    QCoreApplication::postEvent(&signIn,
+                                new TOAuthCodeReceivedEvent(first, {QStringLiteral("stale"), {}, {}}));
     QCoreApplication::postEvent(&signIn, new TOAuthFailedEvent(first, {QStringLiteral("stale")}));
     QCoreApplication::processEvents();
     EXPECT_TRUE(heard.isEmpty());
     EXPECT_TRUE(signIn.Waiting());
-    QCoreApplication::postEvent(&signIn, new TOAuthCodeReceivedEvent(
-                                             second, {QStringLiteral("x"), {}, QStringLiteral("https://r/?code=x&amp;state=OTHER")}));
+    QCoreApplication::postEvent(
+        &signIn, new TOAuthCodeReceivedEvent(
+                     second, {QStringLiteral("x"), {}, QStringLiteral("https://r/?code=x&amp;state=OTHER")}));
     QCoreApplication::processEvents();
     EXPECT_EQ(heard, QStringList{QStringLiteral("failed ")});
     EXPECT_FALSE(signIn.Waiting());
@@ -310,8 +337,8 @@ TEST(OAuthState, HasTheFixedFormAndDoesNotRepeat) {
 }
 
 TEST(BuildSecrets, AreReadFromNameValueLinesAndCanBeReplaced) {
-    const QMap<QString, QString> parsed =
-        ParseBuildSecrets("# vendor applications\nHubSpot.ClientId = abc\n\nbroken line\nZoho.Secret=a=b\r\n");
+    const QMap<QString, QString> parsed = ParseBuildSecrets(
+        "# vendor applications\nHubSpot.ClientId = abc\n\nbroken line\nZoho.Secret=a=b\r\n");
     EXPECT_EQ(parsed.size(), 2);
     EXPECT_EQ(parsed.value(QStringLiteral("HubSpot.ClientId")), QStringLiteral("abc"));
     EXPECT_EQ(parsed.value(QStringLiteral("Zoho.Secret")), QStringLiteral("a=b"));

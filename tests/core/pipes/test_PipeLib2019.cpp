@@ -144,17 +144,18 @@ TEST_F(PipeTransport, ConnectionWithoutACharacterIsReportedAndTheServerKeepsServ
     for (const auto& c : cases) {
         mLog.clear();
         mExceptions.clear();
-        const auto written = TFakeLocalService::Write(mToolSocket, c.bytes,
-                                                      c.bytes.isEmpty()
-                                                          ? TFakeLocalService::TWriteMode::ConnectAndClose
-                                                          : TFakeLocalService::TWriteMode::Normal);
+        const auto written =
+            TFakeLocalService::Write(mToolSocket, c.bytes,
+                                     c.bytes.isEmpty() ? TFakeLocalService::TWriteMode::ConnectAndClose
+                                                       : TFakeLocalService::TWriteMode::Normal);
         EXPECT_TRUE(written.Connected);
         EXPECT_TRUE(written.Answer.isEmpty()) << "a refused message gets no acknowledgement";
         ASSERT_TRUE(SpinUntil([&] { return mExceptions.size() == 1; }));
-        const QString tooSmall =
-            QStringLiteral("NumberOfBytesRead is too small; NumberOfBytesRead = ") + QString::number(c.bytes.size());
+        const QString tooSmall = QStringLiteral("NumberOfBytesRead is too small; NumberOfBytesRead = ") +
+                                 QString::number(c.bytes.size());
         EXPECT_EQ(mExceptions[0], tooSmall);
-        EXPECT_EQ(mLog, (QStringList{c.failure, QStringLiteral("EXCEPTION in PIPESERVER. Message: ") + tooSmall}));
+        EXPECT_EQ(mLog,
+                  (QStringList{c.failure, QStringLiteral("EXCEPTION in PIPESERVER. Message: ") + tooSmall}));
     }
     EXPECT_TRUE(mReceived.empty());
     // A writer that never reads the acknowledgement does not hurt the server either.
