@@ -15,7 +15,7 @@ bool CountdownStep(int& aCountdown) {
 qint64 SecondsRemaining(TDateTime aExpiryUtc, const QDateTime& aNowUtc) {
     const QDateTime local = DateTimeToQDateTime(aExpiryUtc);
     const QDateTime expiry(local.date(), local.time(), Qt::UTC);
-    // msecsTo truncates toward zero when divided, as the original's whole-second difference did.
+    // msecsTo truncates toward zero when divided, as the Windows version's whole-second difference does.
     return aNowUtc.msecsTo(expiry) / 1000;
 }
 

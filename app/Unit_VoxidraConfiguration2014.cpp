@@ -72,7 +72,8 @@ QString CallErrorText(const THttpsWithCertCheckResponse& aResult) {
            THttpsWithCertCheck::ResponseCodeText(aResult.ResponseCode) + QLatin1Char(')');
 }
 
-// The original's order: names compared with only A to Z lowered, exchanged pairwise.
+// The Windows version's order, kept so both list integrations alike: names compared with only A to Z
+// lowered, exchanged pairwise.
 QString SortKeyOf(const QString& aName) {
     QString key = aName;
     for (QChar& c : key)
@@ -180,7 +181,7 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
         });
     }
     if (mConfigurationForm) {
-        // Queued, as the original posted its sign-out message: the click handler returns first.
+        // Queued, as the Windows version posts its sign-out message: the click handler returns first.
         mConfigurationForm->SetOnSignOutRequested([this] {
             QMetaObject::invokeMethod(
                 this, [this] { SignOutRequested(); }, Qt::QueuedConnection);

@@ -81,7 +81,9 @@ struct TVoxidraConfiguration2014Environment {
 };
 
 // The spine of the program: it owns every part that lives longer than a dialog, wires their events to
-// its own handlers, signs in and keeps the session, and is the only place that talks to the cloud.
+// its own handlers, signs in and keeps the session, and makes the cloud web API calls of the windows
+// and the wizard. It is not the only part that goes out on the network: the OAuth pages poll the
+// service's relay and call their vendors' endpoints, and the screen-pop executer fetches macro files.
 class TVoxidraConfiguration2014 : public QObject {
     Q_OBJECT
 public:
@@ -282,7 +284,11 @@ private:
     TVoxidraConfiguration2014Environment mEnvironment;
     TSignInStore mSignInStore;
 
-    // Owned parts, in the order of their creation.
+    // Owned parts. The constructor creates them in this order except for the sibling programs' shell,
+    // installed programs, exporter and autostart (first, since the configuration window asks about the
+    // client program while it is built) and the log window (made when first shown). The destructor frees
+    // them in its own order, producers before the consumers they feed; what it leaves goes in reverse
+    // declaration order.
     TVoxidra2014CommunicationCommandLogRecordArray mCorventQueue;
     std::unique_ptr<THttpsWithCertCheckAsync> mHttpsWithCertCheckAsync;
     std::unique_ptr<THttpsWithCertCheckAsyncWithErrors> mHttpsWithCertCheckAsyncCloudZOLT;

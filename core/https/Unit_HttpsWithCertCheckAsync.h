@@ -56,7 +56,7 @@ using TWebapiClient2018AsyncDebugLogEvent = std::function<void(QObject* aSender,
 using TWebapiClient2018AsyncWithErrorsResponseEvent = TWebapiClient2018AsyncResponseEvent;
 using TWebapiClient2018AsyncWithErrorsLogEvent = TWebapiClient2018AsyncDebugLogEvent;
 
-// Qt event types of the posted records (WM_USER + 1500 and + 1501 in the original numbering).
+// Qt event types of the posted records (WM_USER + 1500 and + 1501, the Windows version's numbers).
 constexpr int cHttpsAsyncResponseEventType = 1024 + 1500;
 constexpr int cHttpsAsyncLogEventType = 1024 + 1501;
 

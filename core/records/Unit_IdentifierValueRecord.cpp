@@ -149,7 +149,7 @@ std::optional<QString> CommaTextValue(const TVariantValue& aValue) {
             } else if constexpr (std::is_integral_v<V>) {
                 return QString::number(static_cast<qint64>(v));
             } else if constexpr (std::is_same_v<V, float>) {
-                // Rounds half to even, as the original's Round did.
+                // Rounds half to even, as the Windows version's Round does.
                 const double rounded = std::nearbyint(static_cast<double>(v));
                 if (!std::isfinite(rounded) || rounded >= 9223372036854775808.0 ||
                     rounded < -9223372036854775808.0)

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-// The per-user registry of the original, kept as INI files: the key "Software\<Product>\<Name>"
+// The per-user registry values the Windows version keeps, here as INI files: the key "Software\<Product>\<Name>"
 // becomes $XDG_CONFIG_HOME/<Product>/<Name>.conf (folder 0700, file 0600), a subkey a group, value
 // names stay as they are; a key of one name, "Software\<Name>", is $XDG_CONFIG_HOME/<Name>.conf. A key
 // "exists" when its file does: QSettings itself always opens.
@@ -30,7 +30,7 @@ public:
     bool ValueExists(const QString& aName) const;
     QString ReadString(const QString& aName, const QString& aDefault = QString()) const;
     std::optional<int64_t> ReadInteger(const QString& aName) const;
-    // 0/1 as the original stored them, or true/false.
+    // 0/1 as the Windows version stores them, or true/false.
     bool ReadBool(const QString& aName, bool aDefault = false) const;
     void WriteString(const QString& aName, const QString& aValue);
     void WriteInteger(const QString& aName, int64_t aValue);
