@@ -7,10 +7,10 @@
 #include <memory>
 #include <optional>
 
-// The per-user registry values the Windows version keeps, here as INI files: the key "Software\<Product>\<Name>"
-// becomes $XDG_CONFIG_HOME/<Product>/<Name>.conf (folder 0700, file 0600), a subkey a group, value
-// names stay as they are; a key of one name, "Software\<Name>", is $XDG_CONFIG_HOME/<Name>.conf. A key
-// "exists" when its file does: QSettings itself always opens.
+// The per-user registry values the Windows version keeps, here as INI files: the key
+// "Software\<Product>\<Name>" becomes $XDG_CONFIG_HOME/<Product>/<Name>.conf (folder 0700, file 0600), a
+// subkey a group, value names stay as they are; a key of one name, "Software\<Name>", is
+// $XDG_CONFIG_HOME/<Name>.conf. A key "exists" when its file does: QSettings itself always opens.
 class TRegistryKey {
 public:
     // The file behind a key path such as "Software\Tavrin\Caller Lookup Setup"; empty when a part is not
