@@ -223,7 +223,7 @@ void BuildUnitedStates(TLayoutBuilder& b, bool aGerman) {
     b.Shifted(606, r2, aGerman ? QStringLiteral("Pos 1") : QStringLiteral("Home"), QStringLiteral("7"), 103);
     b.IconShifted(638, r2, eKeyIconNumUp, QStringLiteral("8"), 104);
     if (aGerman)
-        b.IconShifted(670, r2, eKeyIconPageUp, QStringLiteral("9"), 105);
+        b.IconShifted(670, r2, eKeyIconNumPageUp, QStringLiteral("9"), 105);
     else
         b.Shifted(670, r2, QStringLiteral("Pg Up"), QStringLiteral("9"), 105);
     b.Add(702, r2, QStringLiteral("+"), 107).mHeight = 62;
@@ -233,7 +233,7 @@ void BuildUnitedStates(TLayoutBuilder& b, bool aGerman) {
     b.Shifted(606, r4, aGerman ? QStringLiteral("Ende") : QStringLiteral("End"), QStringLiteral("1"), 97);
     b.IconShifted(638, r4, eKeyIconNumDown, QStringLiteral("2"), 98);
     if (aGerman)
-        b.IconShifted(670, r4, eKeyIconPageDown, QStringLiteral("3"), 99);
+        b.IconShifted(670, r4, eKeyIconNumPageDown, QStringLiteral("3"), 99);
     else
         b.Shifted(670, r4, QStringLiteral("Pg Dn"), QStringLiteral("3"), 99);
     b.Add(702, r4, QStringLiteral("Enter"), 13).mHeight = 62;
@@ -374,6 +374,21 @@ void PaintKeyIcon(QPainter& aCanvas, TKeyIconEnum aIcon, const QSize& aSize) {
     case eKeyIconPageDown:
         WordWithArrow(aCanvas, aSize, QStringLiteral("Bild"), false, false);
         break;
+    case eKeyIconNumPageUp:
+    case eKeyIconNumPageDown: {
+        // The digit stands at the top left: the word goes where the other numeric keys have their
+        // caption, the arrow to the digit's right.
+        QFont font(KeyFontFamily());
+        font.setPointSize(7);
+        aCanvas.setFont(font);
+        aCanvas.drawText(QRect(0, 15, aSize.width(), 12), Qt::AlignHCenter | Qt::AlignTop,
+                         QStringLiteral("Bild"));
+        if (aIcon == eKeyIconNumPageUp)
+            Arrow(aCanvas, {w - 8, 12}, {w - 8, 4}, 3);
+        else
+            Arrow(aCanvas, {w - 8, 4}, {w - 8, 12}, 3);
+        break;
+    }
     }
     aCanvas.restore();
 }

@@ -33,6 +33,9 @@ enum TKeyIconEnum {
     eKeyIconScrollLock,
     eKeyIconPageUp,
     eKeyIconPageDown,
+    // Page up and down on the numeric keys: the word under their digit, the arrow beside it.
+    eKeyIconNumPageUp,
+    eKeyIconNumPageDown,
 };
 // Draws the icon with the painter's pen into a key of aSize.
 void PaintKeyIcon(QPainter& aCanvas, TKeyIconEnum aIcon, const QSize& aSize);

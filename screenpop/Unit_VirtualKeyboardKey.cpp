@@ -160,8 +160,9 @@ QPixmap TVirtualKeyboardKey::MakeBitmap(TLook aLook) {
     canvas.drawRoundedRect(QRectF(0.5, 0.5, w - 1, h - 1), 2.5, 2.5);
     canvas.setRenderHint(QPainter::Antialiasing, false);
 
+    // One pixel below the outline, so that a tall sign ("`", "|") does not reach into it.
     const auto drawShifted = [&] {
-        DrawTextAt(canvas, 4, 0, mKeyCaption2, shiftedColor, mKeyCaption2.size() == 1 ? 9 : 7);
+        DrawTextAt(canvas, 4, 1, mKeyCaption2, shiftedColor, mKeyCaption2.size() == 1 ? 9 : 7);
     };
     const auto drawIcon = [&] {
         canvas.setPen(textColor);
@@ -170,10 +171,12 @@ QPixmap TVirtualKeyboardKey::MakeBitmap(TLook aLook) {
     };
     switch (mKeyType) {
     case eKeyTypeSingleText:
-        DrawKeyTextCentered(canvas, size(), mKeyCaption, textColor, KeyCaptionFontSize(mKeyCaption));
+        DrawKeyTextCentered(canvas, size(), mKeyCaption, textColor,
+                            KeyCaptionFittingFontSize(mKeyCaption, w - 4));
         break;
     case eKeyTypeSingleTextForceLeft:
-        DrawKeyTextLeft(canvas, size(), mKeyCaption, textColor, KeyCaptionFontSize(mKeyCaption));
+        DrawKeyTextLeft(canvas, size(), mKeyCaption, textColor,
+                        KeyCaptionFittingFontSize(mKeyCaption, w - 6));
         break;
     case eKeyTypeDoubleText:
         DrawTextAt(canvas, 3, 3, mKeyCaption, textColor, 7);

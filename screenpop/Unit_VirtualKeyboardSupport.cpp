@@ -76,6 +76,14 @@ int KeyCaptionFontSize(const QString& aCaption) {
     return aCaption.size() <= 3 ? 8 : 7;
 }
 
+int KeyCaptionFittingFontSize(const QString& aCaption, int aWidth) {
+    int size = KeyCaptionFontSize(aCaption);
+    // A long word ("Delete") on a narrow key is written smaller rather than cut at the edges.
+    while (size > 5 && QFontMetrics(KeyFont(size)).horizontalAdvance(aCaption) > aWidth)
+        --size;
+    return size;
+}
+
 QString ModifierKeyName(uint32_t aModifier) {
     switch (aModifier) {
     case 18:

@@ -48,6 +48,8 @@ void DrawKeyTextLeft(QPainter& aCanvas, const QSize& aSize, const QString& aText
                      int aFontSize);
 // The font size of a key caption: 10 for one character, 8 for two or three, 7 for longer ones.
 int KeyCaptionFontSize(const QString& aCaption);
+// That size, made smaller (down to 5) until the caption is at most aWidth pixels wide.
+int KeyCaptionFittingFontSize(const QString& aCaption, int aWidth);
 // The font family the keys and the boxes are written in.
 QString KeyFontFamily();
 

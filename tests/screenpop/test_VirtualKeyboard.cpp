@@ -11,6 +11,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
+#include <QRegion>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -162,6 +164,56 @@ TEST(VirtualKeyboardKey, LooksFollowLatchAndSpecialState) {
     key.Click();
     EXPECT_EQ(key.CurrentLook().pixelColor(15, 2), QColor(Qt::white))
         << "a latched key shows the pressed look";
+}
+
+// The idle picture of a key of aDefinition's size and kind that shows only the parts asked for.
+QImage KeyPart(const TVirtualKeyDefinition& aDefinition, bool aCaption, bool aIcon, bool aShifted) {
+    TVirtualKeyboardKey key;
+    key.resize(aDefinition.mWidth, aDefinition.mHeight);
+    key.SetKeyType(aDefinition.mType);
+    key.SetKeyCaption(aCaption ? aDefinition.mCaption : QString());
+    key.SetKeyCaption2(aShifted ? aDefinition.mCaption2 : QString());
+    if (aIcon && aDefinition.mIcon != eKeyIconNone) {
+        const TKeyIconEnum icon = aDefinition.mIcon;
+        key.SetOnPaintKey(
+            [icon, &key](QObject*, QPainter& aCanvas) { PaintKeyIcon(aCanvas, icon, key.size()); });
+    }
+    return key.CurrentLook();
+}
+
+// The pixels where a part of a key differs from the bare key.
+QRegion Ink(const QImage& aPart, const QImage& aBare) {
+    QRegion ink;
+    for (int y = 0; y < aPart.height(); ++y)
+        for (int x = 0; x < aPart.width(); ++x)
+            if (aPart.pixel(x, y) != aBare.pixel(x, y))
+                ink += QRect(x, y, 1, 1);
+    return ink;
+}
+
+TEST(VirtualKeyboardKey, EveryCaptionFitsItsKeyAndNoneIsDrawnOverAnother) {
+    for (const TVirtualKeyboardTypeEnum type :
+         {eVirtualKeyboardTypeUnitedStates, eVirtualKeyboardTypeGermanT2}) {
+        for (const TVirtualKeyDefinition& key : VirtualKeyboardLayout(type)) {
+            const QString name = VirtualKeyboardTypeName(type) + QStringLiteral(" key at ") +
+                                 QString::number(key.mLeft) + QLatin1Char('/') + QString::number(key.mTop) +
+                                 QStringLiteral(" \"") + key.mCaption + QStringLiteral("\"/\"") +
+                                 key.mCaption2 + QLatin1Char('"');
+            const QImage bare = KeyPart(key, false, false, false);
+            const QRegion main = Ink(KeyPart(key, true, true, false), bare);
+            const QRegion shifted = Ink(KeyPart(key, false, false, true), bare);
+            // Inside the key's outline.
+            const QRegion face(QRect(1, 1, key.mWidth - 2, key.mHeight - 2));
+            if (!key.mCaption.trimmed().isEmpty() || key.mIcon != eKeyIconNone) {
+                EXPECT_FALSE(main.isEmpty()) << qPrintable(name) << ": it shows something";
+            }
+            EXPECT_TRUE((main - face).isEmpty()) << qPrintable(name) << ": its caption leaves the key";
+            EXPECT_TRUE((shifted - face).isEmpty())
+                << qPrintable(name) << ": its second caption leaves the key";
+            EXPECT_TRUE((main & shifted).isEmpty())
+                << qPrintable(name) << ": its captions are drawn over each other";
+        }
+    }
 }
 
 TEST(VirtualKeyboardSupport, InterpolatesEachChannelBetweenTopAndBottom) {
