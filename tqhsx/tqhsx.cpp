@@ -84,6 +84,8 @@ struct TRequest {
     QString mPassword;
     QString mToken;
     int32_t mTimeout = 0;
+    // Asks every cache on the way for the file as it is now (a download of a file that changes).
+    bool mNoCache = false;
 };
 
 struct TResult {
@@ -564,6 +566,10 @@ TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
         handle.mHeaders = curl_slist_append(
             nullptr, aRequest.mContentType.isEmpty() ? "Content-Type:" : contentType.constData());
         handle.mHeaders = curl_slist_append(handle.mHeaders, "Expect:");
+        if (aRequest.mNoCache) {
+            handle.mHeaders = curl_slist_append(handle.mHeaders, "Cache-Control: no-cache");
+            handle.mHeaders = curl_slist_append(handle.mHeaders, "Pragma: no-cache");
+        }
         if (aWithCredentials && aRequest.mAuth == TAuth::eBearer)
             handle.mHeaders = curl_slist_append(handle.mHeaders, bearer.constData());
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, handle.mHeaders);
@@ -694,6 +700,7 @@ TResult Download(const QString& aUrl, const QString& aDestination, int32_t aTime
     TRequest request;
     request.mUrl = aUrl;
     request.mTimeout = aTimeout;
+    request.mNoCache = true;
     result = Perform(request, fd);
     bool kept = false;
     if (result.mStatus == eSuccess) {

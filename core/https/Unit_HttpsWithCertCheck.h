@@ -102,7 +102,7 @@ public:
     static THttpsWithCertCheckResponse DeleteBearerAuth(const QString& aUrl, const QString& aAuthBearerToken,
                                                         const QString& aContentType, int32_t aTimeout);
     // Writes the answer to a temporary file beside aDestination and renames it only when complete; the
-    // body of a successful download is empty.
+    // body of a successful download is empty. Caches on the way are asked for the file as it is now.
     static THttpsWithCertCheckResponse DownloadFile(const QString& aUrl, const QString& aDestination,
                                                     int32_t aTimeout);
 

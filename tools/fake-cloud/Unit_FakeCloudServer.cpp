@@ -408,9 +408,13 @@ void TFakeCloudServer::Serve(int aFd) {
                         (open ? "\r\nConnection: keep-alive\r\n\r\n" : "\r\nConnection: close\r\n\r\n") +
                         answer.mBody;
             bool sending = send(response);
-            const QByteArray fill(1 << 20, answer.mFillByte);
-            for (qint64 left = answer.mFillSize; sending && left > 0; left -= fill.size())
-                sending = send(left >= fill.size() ? fill : fill.left(left));
+            const QByteArray fill(answer.mDripIntervalMs > 0 ? 1 : 1 << 20, answer.mFillByte);
+            for (qint64 left = answer.mFillSize; sending && left > 0; left -= fill.size()) {
+                if (answer.mDripIntervalMs > 0 && !SleepUnlessStopped(answer.mDripIntervalMs))
+                    sending = false;
+                else
+                    sending = send(left >= fill.size() ? fill : fill.left(left));
+            }
             open = open && sending;
         }
     } catch (...) {

@@ -80,6 +80,9 @@ struct TFakeCloudAnswer {
     // Appended after mBody: that many copies of one byte, made while they are sent.
     qint64 mFillSize = 0;
     char mFillByte = 'x';
+    // When set, the fill goes out one byte at a time with this pause before each: a host on a line
+    // that barely moves.
+    int mDripIntervalMs = 0;
     // Content-Length claims that many bytes more than are sent: the body ends early (a cut-off answer).
     qint64 mClaimedExtra = 0;
     // When set, the answer waits for the gate to open (10 s at most), then for its delay.
