@@ -53,7 +53,7 @@ void TScreenpopExecuterPort::SetOnGetLanguageId(std::function<uint16_t()> aEvent
 }
 
 void TScreenpopExecuterPort::SetMacroFilesHost(const QString& aHost) {
-    mExecuter.SetMacroBaseWebUrl(QStringLiteral("https://") + aHost + QStringLiteral("/files/"));
+    mExecuter.SetMacroFilesHost(aHost);
 }
 
 TCallFieldValuesDialogPort::TCallFieldValuesDialogPort(std::function<QString(const QString&)> aTranslate)

@@ -3,19 +3,13 @@
 #include "vox_macro_abi.h"
 
 #include "https/Unit_CodeSignature.h"
-#include "https/Unit_CurlLibrary.h"
+#include "https/Unit_HttpsWithCertCheck.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QThread>
-
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -27,43 +21,6 @@
 #include <string>
 
 namespace {
-
-// --- Download ---------------------------------------------------------------------------------------
-
-struct TDownload {
-    QSaveFile* mFile = nullptr;
-    qint64 mReceived = 0;
-    bool mTooLarge = false;
-};
-
-size_t WriteBody(char* aData, size_t aSize, size_t aCount, void* aContext) {
-    auto* download = static_cast<TDownload*>(aContext);
-    const size_t n = aSize * aCount;
-    download->mReceived += static_cast<qint64>(n);
-    if (download->mReceived > kMacroDownloadMaxBytes) {
-        download->mTooLarge = true;
-        return 0; // ends the transfer
-    }
-    return download->mFile->write(aData, static_cast<qint64>(n)) == static_cast<qint64>(n) ? n : 0;
-}
-
-// Trusts the extra CA file's certificates in addition to the system store curl has loaded.
-CURLcode AddExtraCas(CURL*, void* aSslCtx, void* aCaFile) {
-    const QByteArray& path = *static_cast<const QByteArray*>(aCaFile);
-    BIO* bio = BIO_new_file(path.constData(), "r");
-    if (!bio)
-        return CURLE_SSL_CACERT_BADFILE;
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(aSslCtx));
-    int count = 0;
-    while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
-        X509_STORE_add_cert(store, cert);
-        X509_free(cert);
-        ++count;
-    }
-    BIO_free(bio);
-    ERR_clear_error();
-    return count > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
-}
 
 // --- The running library ----------------------------------------------------------------------------
 
@@ -132,53 +89,16 @@ bool IsValidMacroFileName(const QString& aFileName) {
     return pattern.match(aFileName).hasMatch();
 }
 
-bool DownloadMacroFile(const QString& aUrl, const QString& aFileName, const QString& aExtraCaFile) {
-    const TCurlLibrary* lib = CurlLibrary();
-    if (!lib)
+bool DownloadMacroFile(const QString& aUrl, const QString& aFileName, qint64 aTimeoutMs, qint64 aMaxBytes) {
+    const THttpsWithCertCheckResponse answer = THttpsWithCertCheck::DownloadFile(
+        aUrl, aFileName, static_cast<int32_t>(std::clamp<qint64>(aTimeoutMs, 1, INT32_MAX)));
+    if (answer.ResponseStatus != eHttpsWithCertCheckResponseStatusSuccess)
         return false;
-    if (!aUrl.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
-        return false;
-    QSaveFile file(aFileName);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    CURL* curl = lib->mEasyInit();
-    if (!curl)
-        return false;
-    TDownload download;
-    download.mFile = &file;
-    const QByteArray url = aUrl.toUtf8();
-    const QByteArray caFile = QFile::encodeName(aExtraCaFile);
-    curl_slist* headers = lib->mSlistAppend(nullptr, "Cache-Control: no-cache");
-    headers = lib->mSlistAppend(headers, "Pragma: no-cache");
-    lib->mEasySetopt(curl, CURLOPT_URL, url.constData());
-    lib->mEasySetopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    lib->mEasySetopt(curl, CURLOPT_HTTPHEADER, headers);
-    lib->mEasySetopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    lib->mEasySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    lib->mEasySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    lib->mEasySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
-    lib->mEasySetopt(curl, CURLOPT_NOSIGNAL, 1L);
-    lib->mEasySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, 30000L);
-    // A stalled transfer ends after 30 s without progress; a slow but steady one may take its time.
-    lib->mEasySetopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    lib->mEasySetopt(curl, CURLOPT_LOW_SPEED_TIME, 30L);
-    lib->mEasySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMacroDownloadMaxBytes));
-    lib->mEasySetopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
-    lib->mEasySetopt(curl, CURLOPT_WRITEDATA, &download);
-    if (!aExtraCaFile.isEmpty()) {
-        lib->mEasySetopt(curl, CURLOPT_SSL_CTX_FUNCTION, AddExtraCas);
-        lib->mEasySetopt(curl, CURLOPT_SSL_CTX_DATA, &caFile);
-    }
-    const CURLcode result = lib->mEasyPerform(curl);
-    long status = 0;
-    lib->mEasyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    lib->mSlistFreeAll(headers);
-    lib->mEasyCleanup(curl);
-    if (result != CURLE_OK || status < 200 || status > 299 || download.mTooLarge) {
-        file.cancelWriting();
+    if (QFileInfo(aFileName).size() > aMaxBytes) {
+        QFile::remove(aFileName);
         return false;
     }
-    return file.commit();
+    return true;
 }
 
 TMacroLibraryResult RunMacroLibrary(const QString& aPath, const QString& aCallFields,
@@ -192,6 +112,7 @@ TMacroLibraryResult RunMacroLibrary(const QString& aPath, const QString& aCallFi
     // The library's own start-up code runs at load: only bytes that passed the check get that far.
     if (!VerifyFileSignedBy(copy, aPath + QStringLiteral(".p7s"), AcceptedSignerNames())) {
         ::close(copy);
+        result.mOutcome = TMacroLibraryResult::eRefused;
         return result;
     }
     // The loader knows a library by its path: one that stayed loaded under the same descriptor number

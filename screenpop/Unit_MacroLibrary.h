@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 
@@ -13,17 +14,31 @@
 // Anything else (a path, "..", another ending) is refused before anything is requested.
 bool IsValidMacroFileName(const QString& aFileName);
 
-// What a download may be at most: a library larger than this is refused.
+// What a download may be at most: a library larger than this is refused. The program's HTTPS
+// download holds no answer larger either.
 inline constexpr qint64 kMacroDownloadMaxBytes = 64LL * 1024 * 1024;
+// The slowest line a library of the largest size must still arrive over: 4 Mbit/s.
+inline constexpr qint64 kMacroDownloadMinBytesPerSecond = 512LL * 1024;
 
-// One GET of aUrl (https only, TLS 1.2 or later, peer and host verified, no redirects, 2xx only, at most
-// kMacroDownloadMaxBytes) into aFileName: written beside it and renamed only when complete, so that a
-// failed or cut-off download leaves nothing behind. aExtraCaFile: trusted besides the system store.
-bool DownloadMacroFile(const QString& aUrl, const QString& aFileName,
-                       const QString& aExtraCaFile = QString());
+// How large a download may be and how slow its line: together they give its deadline.
+struct TMacroDownloadLimits {
+    qint64 mMaxBytes = kMacroDownloadMaxBytes;
+    qint64 mMinBytesPerSecond = kMacroDownloadMinBytesPerSecond;
+    // The time the largest file takes at the slowest rate (128 s by default), for everything one
+    // library needs fetched; a host that sends less in that time is given up.
+    qint64 DeadlineMs() const { return mMaxBytes * 1000 / std::max<qint64>(1, mMinBytesPerSecond); }
+};
+
+// One GET of aUrl through the program's HTTPS download (its TLS rules, trusted certificates and size
+// cap; no redirects to other hosts, 2xx only) into aFileName, ending after aTimeoutMs at the latest. The
+// answer is written beside aFileName and renamed only when complete, and a file above aMaxBytes is
+// removed, so that a failed, cut-off or refused download leaves nothing behind.
+bool DownloadMacroFile(const QString& aUrl, const QString& aFileName, qint64 aTimeoutMs,
+                       qint64 aMaxBytes = kMacroDownloadMaxBytes);
 
 struct TMacroLibraryResult {
-    enum TOutcome { eRan, eNotLoaded };
+    // eRefused: the library failed its signature check; eNotLoaded: it could not be read or loaded.
+    enum TOutcome { eRan, eRefused, eNotLoaded };
     TOutcome mOutcome = eNotLoaded;
     bool mSucceeded = false; // ExecutePopup reported success (or the library has none)
     QString mErrorText;      // the library's own error text, when it gave one

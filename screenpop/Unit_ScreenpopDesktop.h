@@ -41,14 +41,23 @@ public:
 class IKeyInjector {
 public:
     virtual ~IKeyInjector() = default;
-    // One key event of a Windows virtual-key code (scripts are shared with Windows installations).
+    // The Windows virtual-key code can be typed here (VirtualKey will not refuse it).
+    virtual bool HasVirtualKey(uint32_t aVirtualKey, bool aExtended) = 0;
+    // One key event of a Windows virtual-key code (scripts are shared with Windows installations), read
+    // under the user's own lock state, as on Windows; the keypad's digits and operators are the
+    // exception: they give their digit and operator whatever the Num Lock state, as on Windows.
     // False when the code has no key here; nothing is sent then.
     virtual bool VirtualKey(uint32_t aVirtualKey, bool aExtended, bool aDown) = 0;
     // The characters about to be typed, so that those the keyboard lacks can be made typeable at once.
     virtual void PrepareText(const std::vector<char32_t>& aCodePoints) { (void)aCodePoints; }
-    // Types one character (a Unicode code point), down and up.
+    // Types one character (a Unicode code point), down and up, exactly as given: no lock or latched
+    // modifier of the user's changes it, as the Windows version types text as Unicode characters.
     virtual void Character(char32_t aCodePoint) = 0;
-    // Everything sent so far has reached the desktop.
+    // Everything sent so far has been handled by the desktop: the window that has the keyboard now got
+    // it. Keys made typeable for the text stay.
+    virtual void Sync() = 0;
+    // Everything sent so far has reached the desktop, and the keyboard is as the user left it (locks,
+    // latches, its keys).
     virtual void Flush() = 0;
 };
 

@@ -2,13 +2,26 @@
 
 #include "Unit_MacroLibrary.h"
 #include "Unit_ScreenpopExecuter2014Support.h"
+#include "Unit_VirtualKeyboardSupport.h"
 
-#include "https/Unit_HttpsWithCertCheck.h"
+#include "threads/Unit_BackgroundStart.h"
 
+#include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScopeGuard>
+#include <QThread>
+#include <QTimer>
 #include <QUrl>
+
+#include <climits>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -22,6 +35,9 @@ constexpr int kFinalWaitMs = 10;
 constexpr int kIdleWaitMs = 10000;
 constexpr int kNewWindowWaitMs = 10000;
 constexpr int kPollMs = 50;
+// Text goes out in pieces this long, the intended window checked after each: at most this many
+// characters can reach a window the user activated meanwhile.
+constexpr int kTypingPieceLength = 4;
 
 const TVoxidra2014CommunicationIdentifierValueRecord* FindIgnoringCase(const TBag& aBag, QStringView aName) {
     for (const auto& item : aBag) {
@@ -162,7 +178,7 @@ TScreenpopExecuter2014::TScreenpopExecuter2014()
 
 TScreenpopExecuter2014::TScreenpopExecuter2014(TScreenpopPlatform aPlatform)
     : mPlatform(std::move(aPlatform))
-    , mMacroBaseWebUrl(QStringLiteral("https://files.voxidra.com/files/"))
+    , mMacroBaseWebUrl(MacroBaseWebUrlOfHost(TProgramSettings().mMacroFilesHost))
     , mSlowTypingExecutables{QStringLiteral("notepad.exe")} {}
 
 TScreenpopExecuter2014::~TScreenpopExecuter2014() = default;
@@ -300,7 +316,9 @@ TScreenpopExecuter2014::RunOpenWebPage(const TVoxidra2014CommunicationReplicator
     return SendKeystrokes(aScript.KeyStrokes, aScript.ApplicationExePath, target);
 }
 
-QString TScreenpopExecuter2014::GetMacroFile(const QString& aFileName) {
+QString TScreenpopExecuter2014::GetMacroFile(const QString& aFileName, bool* aFetched) {
+    if (aFetched)
+        *aFetched = false;
     const QString local = QDir(mMacroFolder).filePath(aFileName);
     const QString signature = local + QStringLiteral(".p7s");
     const bool valid = IsValidMacroFileName(aFileName);
@@ -314,12 +332,86 @@ QString TScreenpopExecuter2014::GetMacroFile(const QString& aFileName) {
     if (!valid)
         return QString();
     const QString url = mMacroBaseWebUrl + QString::fromLatin1(QUrl::toPercentEncoding(aFileName));
-    if (!QFileInfo::exists(local) && !DownloadMacroFile(url, local, HttpsExtraCaFile()))
+    const bool libraryMissing = !QFileInfo::exists(local);
+    const TMacroDownloadLimits limits = mMacroDownloadLimits;
+    const bool fetched = RunOffTheWindowThread(limits.DeadlineMs(), [=] {
+        // One deadline for the library and its signature together.
+        QElapsedTimer elapsed;
+        elapsed.start();
+        if (libraryMissing && !DownloadMacroFile(url, local, limits.DeadlineMs(), limits.mMaxBytes))
+            return false;
+        // Without its signature the library is kept all the same: the check refuses to load it then.
+        const qint64 left = limits.DeadlineMs() - elapsed.elapsed();
+        if (left > 0 && !QFileInfo::exists(signature))
+            DownloadMacroFile(url + QStringLiteral(".p7s"), signature, left, limits.mMaxBytes);
+        return true;
+    });
+    if (!fetched)
         return QString();
-    // Without its signature the library is fetched all the same: the check refuses to load it then.
-    if (!QFileInfo::exists(signature))
-        DownloadMacroFile(url + QStringLiteral(".p7s"), signature, HttpsExtraCaFile());
+    if (aFetched)
+        *aFetched = true;
     return local;
+}
+
+bool TScreenpopExecuter2014::RunOffTheWindowThread(qint64 aDeadlineMs, std::function<bool()> aWork) {
+    // The result comes back as a queued call to the loop below; the loop is forgotten under the lock
+    // before it goes, so that a late result finds nothing to call.
+    struct TShared {
+        std::mutex mMutex;
+        std::condition_variable mFinished;
+        bool mDone = false;
+        bool mResult = false;
+        QEventLoop* mLoop = nullptr;
+    };
+    auto shared = std::make_shared<TShared>();
+    QEventLoop loop;
+    const bool withLoop = QCoreApplication::instance() != nullptr &&
+                          QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (withLoop)
+        shared->mLoop = &loop;
+    StartInBackground("Macro library download", [shared, work = std::move(aWork)] {
+        bool result = false;
+        try {
+            result = work();
+        } catch (...) {
+            result = false;
+        }
+        std::lock_guard lock(shared->mMutex);
+        shared->mDone = true;
+        shared->mResult = result;
+        if (shared->mLoop)
+            QMetaObject::invokeMethod(shared->mLoop, &QEventLoop::quit, Qt::QueuedConnection);
+        else
+            shared->mFinished.notify_all();
+    });
+    // The download keeps to its deadline itself; this one only guards against a worker that does not.
+    const qint64 guardMs = aDeadlineMs + 10000;
+    if (withLoop) {
+        // The window goes on painting and its timers go on ticking; what the user does meanwhile waits
+        // for the run to end, as while any script runs.
+        auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+        if (gui)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
+        guard.start(static_cast<int>(std::min<qint64>(guardMs, INT_MAX)));
+        {
+            std::unique_lock lock(shared->mMutex);
+            if (!shared->mDone) {
+                lock.unlock();
+                loop.exec(QEventLoop::ExcludeUserInputEvents);
+            }
+        }
+        if (gui)
+            QGuiApplication::restoreOverrideCursor();
+        std::lock_guard lock(shared->mMutex);
+        shared->mLoop = nullptr;
+        return shared->mDone && shared->mResult;
+    }
+    std::unique_lock lock(shared->mMutex);
+    shared->mFinished.wait_for(lock, std::chrono::milliseconds(guardMs), [&] { return shared->mDone; });
+    return shared->mDone && shared->mResult;
 }
 
 QString TScreenpopExecuter2014::RunMacro(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript) {
@@ -327,16 +419,31 @@ QString TScreenpopExecuter2014::RunMacro(const TVoxidra2014CommunicationReplicat
     // would otherwise choose the address and the local path.
     if (!aScript.CSDFileName.isEmpty() && !IsValidMacroFileName(aScript.CSDFileName))
         return QString::fromLatin1(kMacroIsInvalid);
-    const QString path = GetMacroFile(aScript.CSDFileName);
+    bool fetched = false;
+    QString path = GetMacroFile(aScript.CSDFileName, &fetched);
     if (path.isEmpty())
         return QString::fromLatin1(kMacroCouldNotBeDownloaded);
     // The three texts carry the user's data (the API settings among the call fields) and are never logged.
-    const TMacroLibraryResult result =
-        RunMacroLibrary(path, IdentifierValueArrayToCommaText(aScript.CallFields),
-                        IdentifierValueArrayToCommaText(aScript.RecognitionFields),
-                        IdentifierValueArrayToCommaText(aScript.CSDParams), GetLanguageId(), this,
-                        [this](const QString& aLine) { DoLog(aLine); });
-    if (result.mOutcome == TMacroLibraryResult::eNotLoaded)
+    const auto run = [&] {
+        return RunMacroLibrary(path, IdentifierValueArrayToCommaText(aScript.CallFields),
+                               IdentifierValueArrayToCommaText(aScript.RecognitionFields),
+                               IdentifierValueArrayToCommaText(aScript.CSDParams), GetLanguageId(), this,
+                               [this](const QString& aLine) { DoLog(aLine); });
+    };
+    TMacroLibraryResult result = run();
+    if (result.mOutcome == TMacroLibraryResult::eRefused && !fetched) {
+        // A kept copy that fails its check (damaged, or signed by a signer no longer accepted) would
+        // fail every run from now on: it is fetched once more, and the fresh copy checked like any.
+        DoLog(QStringLiteral("The kept macro library %1 failed its signature check; fetching it again")
+                  .arg(aScript.CSDFileName));
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral(".p7s"));
+        path = GetMacroFile(aScript.CSDFileName, &fetched);
+        if (path.isEmpty())
+            return QString::fromLatin1(kMacroCouldNotBeDownloaded);
+        result = run();
+    }
+    if (result.mOutcome != TMacroLibraryResult::eRan)
         return QString::fromLatin1(kMacroCouldNotBeLoaded);
     if (result.mSucceeded)
         return QString();
@@ -380,8 +487,30 @@ QString TScreenpopExecuter2014::SendKeystrokes(
     const auto targetActive = [&] {
         return aTarget != 0 && desktop.IsAvailable() && desktop.ActiveWindow() == aTarget;
     };
+    // A script that cannot be typed whole is not typed at all.
+    for (const auto& keystroke : aKeystrokes) {
+        if (keystroke.VirtualKey == kKeystrokePause ||
+            keystroke.VirtualKey == kKeystrokeRecognitionFieldText ||
+            keystroke.VirtualKey == kKeystrokeCallFieldText)
+            continue;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const uint32_t modifier = (keystroke.Modifiers >> shift) & 0xFF;
+            if (modifier && !keys.HasVirtualKey(modifier, IsExtendedKey(modifier)))
+                return UntypeableKeyText(modifier);
+        }
+        const uint32_t key = keystroke.VirtualKey == kKeystrokeRightAlt ? 18 : keystroke.VirtualKey;
+        if (!keys.HasVirtualKey(key, IsExtendedKey(keystroke.VirtualKey)))
+            return UntypeableKeyText(keystroke.VirtualKey);
+    }
     if (!targetActive())
         return QString::fromLatin1(kScreenpopUnableToSetFocus);
+    // However the run ends, the keyboard is left as the user had it.
+    auto restore = qScopeGuard([&keys] { keys.Flush(); });
+    // What was sent has arrived, and into the intended window.
+    const auto arrived = [&] {
+        keys.Sync();
+        return targetActive();
+    };
 
     const QString exe = aExePath.toLower();
     bool slow = false;
@@ -399,39 +528,56 @@ QString TScreenpopExecuter2014::SendKeystrokes(
             break;
         case kKeystrokeRecognitionFieldText:
         case kKeystrokeCallFieldText:
-            TypeText(keystroke.ExtraValue, slow);
+            if (!TypeText(keystroke.ExtraValue, slow, arrived))
+                return QString::fromLatin1(kScreenpopUnableToSetFocus);
             break;
         default: {
+            // Checked above: none of these is refused.
+            std::vector<uint32_t> pressed;
             for (int shift = 0; shift < 32; shift += 8) {
                 const uint32_t modifier = (keystroke.Modifiers >> shift) & 0xFF;
-                if (modifier && !keys.VirtualKey(modifier, IsExtendedKey(modifier), true))
-                    DoLog(QStringLiteral("Keystroke skipped: no key for virtual key %1").arg(modifier));
+                if (modifier && keys.VirtualKey(modifier, IsExtendedKey(modifier), true))
+                    pressed.push_back(modifier);
             }
             const bool extended = IsExtendedKey(keystroke.VirtualKey);
             const uint32_t key = keystroke.VirtualKey == kKeystrokeRightAlt ? 18 : keystroke.VirtualKey;
-            if (keys.VirtualKey(key, extended, true))
+            const bool sent = keys.VirtualKey(key, extended, true);
+            if (sent)
                 keys.VirtualKey(key, extended, false);
-            else
-                DoLog(QStringLiteral("Keystroke skipped: no key for virtual key %1").arg(key));
-            for (int shift = 0; shift < 32; shift += 8) {
-                const uint32_t modifier = (keystroke.Modifiers >> shift) & 0xFF;
-                if (modifier)
-                    keys.VirtualKey(modifier, IsExtendedKey(modifier), false);
-            }
+            for (const uint32_t modifier : pressed)
+                keys.VirtualKey(modifier, IsExtendedKey(modifier), false);
+            if (!sent)
+                return UntypeableKeyText(keystroke.VirtualKey);
             if (slow) {
                 keys.Flush();
                 mPlatform.mClock->Sleep(kSlowTypingMs);
             }
+            if (!arrived())
+                return QString::fromLatin1(kScreenpopUnableToSetFocus);
             break;
         }
         }
     }
+    restore.dismiss();
     keys.Flush();
     mPlatform.mClock->Sleep(kFinalWaitMs);
     return QString();
 }
 
-void TScreenpopExecuter2014::TypeText(const QString& aText, bool aSlow) {
+QString TScreenpopExecuter2014::UntypeableKeyText(uint32_t aVirtualKey) {
+    const QString name = VirtualKeyName(aVirtualKey);
+    const QString text =
+        name.isEmpty()
+            ? QStringLiteral("The virtual key %1 cannot be typed on this computer").arg(aVirtualKey)
+            : QStringLiteral("The key %1 (virtual key %2) cannot be typed on this computer")
+                  .arg(name)
+                  .arg(aVirtualKey);
+    DoLog(text);
+    return text;
+}
+
+bool TScreenpopExecuter2014::TypeText(const QString& aText, bool aSlow,
+                                      const std::function<bool()>& aArrived) {
     IKeyInjector& keys = *mPlatform.mKeys;
     std::vector<char32_t> text;
     for (const char32_t codePoint : aText.toUcs4()) {
@@ -446,7 +592,13 @@ void TScreenpopExecuter2014::TypeText(const QString& aText, bool aSlow) {
             mPlatform.mClock->Sleep(kSlowTypingMs);
         }
         keys.Character(text[i]);
+        // The user may activate another window at any moment: it gets no more than one piece.
+        if ((i + 1) % kTypingPieceLength == 0 || i + 1 == text.size()) {
+            if (!aArrived())
+                return false;
+        }
     }
+    return true;
 }
 
 void TScreenpopExecuter2014::DllCallbackProc() {

@@ -4,9 +4,11 @@
 // a program or opens a web page, then types the script's keystrokes into the window it meant; for a
 // macro script it runs the macro library.
 
+#include "Unit_MacroLibrary.h"
 #include "Unit_ScreenpopDesktop.h"
 
 #include "records/Unit_CommunicationRecords.h"
+#include "settings/Unit_ProgramSettings.h"
 
 #include <QObject>
 #include <QString>
@@ -81,14 +83,22 @@ public:
     // Reads one log line from the macro library that is running now, if any.
     void DllCallbackProc();
     // The local path of a macro library: from the macro folder, else fetched into it (the library and
-    // its signature). Empty when the name is not a valid library name or fetching failed.
-    QString GetMacroFile(const QString& aFileName);
+    // its signature) off the window's thread, whose event loop runs meanwhile. Empty when the name is
+    // not a valid library name or fetching failed. aFetched: whether it was fetched just now.
+    QString GetMacroFile(const QString& aFileName, bool* aFetched = nullptr);
 
     QString MacroFolder() const { return mMacroFolder; }
     void SetMacroFolder(const QString& aFolder) { mMacroFolder = aFolder; }
-    // The address the libraries are fetched from, ending in "/files/".
+    // The address the libraries are fetched from, ending in "/files/": that of the host of the setting
+    // MacroFilesHost (host, or host:port).
     QString MacroBaseWebUrl() const { return mMacroBaseWebUrl; }
-    void SetMacroBaseWebUrl(const QString& aUrl) { mMacroBaseWebUrl = aUrl; }
+    void SetMacroFilesHost(const QString& aHost) { mMacroBaseWebUrl = MacroBaseWebUrlOfHost(aHost); }
+    static QString MacroBaseWebUrlOfHost(const QString& aHost) {
+        return QStringLiteral("https://") + aHost + QStringLiteral("/files/");
+    }
+    // The size cap and the slowest rate a library download allows, and with them its deadline.
+    TMacroDownloadLimits MacroDownloadLimits() const { return mMacroDownloadLimits; }
+    void SetMacroDownloadLimits(const TMacroDownloadLimits& aLimits) { mMacroDownloadLimits = aLimits; }
 
     // Executables (a part of their path, any letter case) into which text is typed slowly.
     QStringList SlowTypingExecutables() const { return mSlowTypingExecutables; }
@@ -119,11 +129,18 @@ private:
     TWindowHandle ActivateStartedProgram(qint64 aProcessId);
     QString SendKeystrokes(const TVoxidra2014CommunicationReplicatorScriptKeystrokeArray& aKeystrokes,
                            const QString& aExePath, TWindowHandle aTarget);
-    void TypeText(const QString& aText, bool aSlow);
+    // Runs aWork on a thread of its own and returns its result; the window's event loop runs meanwhile,
+    // user input held back. False when aWork failed or did not end within aDeadlineMs and a margin.
+    bool RunOffTheWindowThread(qint64 aDeadlineMs, std::function<bool()> aWork);
+    // False when the intended window stopped being active on the way; nothing more was typed then.
+    bool TypeText(const QString& aText, bool aSlow, const std::function<bool()>& aArrived);
+    // The reason a run fails on a key that has no key here, naming it; logged as well.
+    QString UntypeableKeyText(uint32_t aVirtualKey);
 
     TScreenpopPlatform mPlatform;
     QString mMacroFolder;
     QString mMacroBaseWebUrl;
+    TMacroDownloadLimits mMacroDownloadLimits;
     QStringList mSlowTypingExecutables;
     TScreenpopExecuter2014GetLanguageIdEvent mGetLanguageIdEvent;
     TScreenpopExecuter2014LogEvent mLogEvent;

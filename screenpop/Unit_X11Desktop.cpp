@@ -128,6 +128,10 @@ struct TX11Desktop::TPrivate {
          mXkbRulesNames = 0, mWmIcon = 0;
     // Spare keycodes bound to characters the keymap lacks, given back at the next Flush.
     std::vector<KeyCode> mBorrowed;
+    // The keyboard state the program set for what it types, and the user's own that it replaced.
+    enum TKeyState { eUserState, eTextState, eKeypadState };
+    TKeyState mKeyState = eUserState;
+    XkbStateRec mUserState{};
 
     bool Open() {
         if (mDisplay)
@@ -294,8 +298,10 @@ struct TX11Desktop::TPrivate {
 
     TWindowHandle ActiveWindow() {
         if (HasWindowManager()) {
+            // The window manager names the active window a moment after the focus moved: a window it
+            // still names but that lost the focus has no keyboard any more.
             const std::vector<Window> active = WindowList(mRoot, mActiveWindow, XA_WINDOW);
-            return active.empty() ? 0 : active.front();
+            return active.empty() || !FocusInside(active.front()) ? 0 : active.front();
         }
         Window focus = 0;
         int revert = 0;
@@ -306,6 +312,64 @@ struct TX11Desktop::TPrivate {
     }
 
     KeyCode ModifierKeycode(KeySym aKeysym) { return XKeysymToKeycode(mDisplay, aKeysym); }
+
+    // The window has the keyboard: the input focus is on it or on one of its own windows.
+    bool FocusInside(Window aWindow) {
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(mDisplay, &focus, &revert);
+        // PointerRoot sends keys to whichever window is under the pointer: no window has them for sure.
+        for (int depth = 0; depth < 64 && focus != None && focus != PointerRoot && focus != mRoot; ++depth) {
+            if (focus == aWindow)
+                return true;
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (!XQueryTree(mDisplay, focus, &root, &parent, &children, &count))
+                return false;
+            if (children)
+                XFree(children);
+            focus = parent;
+        }
+        return false;
+    }
+
+    unsigned int NumLockMask() {
+        const unsigned int mask = XkbKeysymToModifiers(mDisplay, XK_Num_Lock);
+        return mask ? mask : Mod2Mask;
+    }
+
+    // Sets the locks and latches for what comes next: the user's own, none at all for text (so that
+    // a character arrives as given), or the user's with Num Lock on for a key of the keypad. The
+    // user's state is read when the program first leaves it and put back when it returns to it.
+    void UseKeyState(TKeyState aState) {
+        if (aState == mKeyState)
+            return;
+        if (mKeyState == eUserState)
+            XkbGetState(mDisplay, XkbUseCoreKbd, &mUserState);
+        const unsigned int numLock = NumLockMask();
+        switch (aState) {
+        case eUserState:
+            XkbLockModifiers(mDisplay, XkbUseCoreKbd, 0xFF, mUserState.locked_mods);
+            XkbLatchModifiers(mDisplay, XkbUseCoreKbd, 0xFF, mUserState.latched_mods);
+            XkbLockGroup(mDisplay, XkbUseCoreKbd, mUserState.locked_group);
+            XkbLatchGroup(mDisplay, XkbUseCoreKbd, mUserState.latched_group);
+            break;
+        case eTextState:
+            XkbLockModifiers(mDisplay, XkbUseCoreKbd, 0xFF, 0);
+            XkbLatchModifiers(mDisplay, XkbUseCoreKbd, 0xFF, 0);
+            XkbLockGroup(mDisplay, XkbUseCoreKbd, 0);
+            XkbLatchGroup(mDisplay, XkbUseCoreKbd, 0);
+            break;
+        case eKeypadState:
+            XkbLockModifiers(mDisplay, XkbUseCoreKbd, 0xFF, mUserState.locked_mods | numLock);
+            XkbLatchModifiers(mDisplay, XkbUseCoreKbd, 0xFF, mUserState.latched_mods);
+            XkbLockGroup(mDisplay, XkbUseCoreKbd, mUserState.locked_group);
+            XkbLatchGroup(mDisplay, XkbUseCoreKbd, mUserState.latched_group);
+            break;
+        }
+        mKeyState = aState;
+    }
 
     void FakeKey(KeyCode aKeycode, bool aDown) {
         mXTest->mFakeKeyEvent(mDisplay, aKeycode, aDown ? True : False, CurrentTime);
@@ -407,6 +471,7 @@ TX11Desktop::~TX11Desktop() {
     if (d->mDisplay) {
         {
             TErrorTrap trap(d->mDisplay);
+            d->UseKeyState(TPrivate::eUserState);
             d->GiveBackBorrowed();
         }
         XCloseDisplay(d->mDisplay);
@@ -614,21 +679,64 @@ QString TX11Desktop::KeyboardLayout() {
     return layout.isEmpty() ? QStringLiteral("us") : layout;
 }
 
+namespace {
+
+bool IsLayoutKey(uint32_t aVirtualKey) {
+    return (aVirtualKey >= 186 && aVirtualKey <= 192) || (aVirtualKey >= 219 && aVirtualKey <= 222) ||
+           aVirtualKey == 226;
+}
+
+bool IsModifierKeysym(unsigned long aKeysym) {
+    return (aKeysym >= XK_Shift_L && aKeysym <= XK_Hyper_R) || aKeysym == XK_ISO_Level3_Shift;
+}
+
+// The keypad keys whose meaning Num Lock changes on X, and not on Windows.
+bool IsKeypadKeysym(unsigned long aKeysym) {
+    return (aKeysym >= XK_KP_0 && aKeysym <= XK_KP_9) || aKeysym == XK_KP_Decimal ||
+           aKeysym == XK_KP_Separator;
+}
+
+} // namespace
+
+bool TX11Desktop::HasVirtualKey(uint32_t aVirtualKey, bool aExtended) {
+    if (!d->Open() || !d->mXTest)
+        return false;
+    const unsigned long keysym = VirtualKeyToKeysym(
+        aVirtualKey, aExtended, IsLayoutKey(aVirtualKey) ? KeyboardLayout() : QStringLiteral("us"));
+    if (keysym == 0)
+        return false;
+    if (!IsModifierKeysym(keysym))
+        return true; // a key the keymap lacks is borrowed for it
+    // A modifier must be one the keymap has: a borrowed key would modify nothing.
+    TErrorTrap trap(d->mDisplay);
+    return XKeysymToKeycode(d->mDisplay, keysym) != 0 ||
+           (keysym == XK_Alt_R && XKeysymToKeycode(d->mDisplay, XK_ISO_Level3_Shift) != 0);
+}
+
 bool TX11Desktop::VirtualKey(uint32_t aVirtualKey, bool aExtended, bool aDown) {
     if (!d->Open() || !d->mXTest)
         return false;
-    const bool layoutKey = (aVirtualKey >= 186 && aVirtualKey <= 192) ||
-                           (aVirtualKey >= 219 && aVirtualKey <= 222) || aVirtualKey == 226;
-    const unsigned long keysym =
-        VirtualKeyToKeysym(aVirtualKey, aExtended, layoutKey ? KeyboardLayout() : QStringLiteral("us"));
+    const unsigned long keysym = VirtualKeyToKeysym(
+        aVirtualKey, aExtended, IsLayoutKey(aVirtualKey) ? KeyboardLayout() : QStringLiteral("us"));
     if (keysym == 0)
         return false;
     TErrorTrap trap(d->mDisplay);
     KeyCode code = XKeysymToKeycode(d->mDisplay, keysym);
     if (code == 0 && keysym == XK_Alt_R)
         code = XKeysymToKeycode(d->mDisplay, XK_ISO_Level3_Shift);
+    if (code == 0 && !IsModifierKeysym(keysym)) {
+        // A key this keymap lacks (Print, a keypad separator): a spare keycode is borrowed for it, as
+        // for a character, and given back at the next Flush. Its release finds the same one.
+        bool shifted = false;
+        code = d->FindKey(keysym, &shifted);
+        if (code == 0 && aDown) {
+            d->BorrowKeycodes({static_cast<KeySym>(keysym)});
+            code = d->FindKey(keysym, &shifted);
+        }
+    }
     if (code == 0)
         return false;
+    d->UseKeyState(IsKeypadKeysym(keysym) ? TPrivate::eKeypadState : TPrivate::eUserState);
     d->FakeKey(code, aDown);
     return true;
 }
@@ -668,6 +776,7 @@ void TX11Desktop::Character(char32_t aCodePoint) {
         if (code == 0)
             return;
     }
+    d->UseKeyState(TPrivate::eTextState);
     const KeyCode shift = shifted ? d->ModifierKeycode(XK_Shift_L) : 0;
     if (shift)
         d->FakeKey(shift, true);
@@ -677,10 +786,18 @@ void TX11Desktop::Character(char32_t aCodePoint) {
         d->FakeKey(shift, false);
 }
 
+void TX11Desktop::Sync() {
+    if (!d->Open())
+        return;
+    TErrorTrap trap(d->mDisplay);
+    XSync(d->mDisplay, False);
+}
+
 void TX11Desktop::Flush() {
     if (!d->Open())
         return;
     TErrorTrap trap(d->mDisplay);
+    d->UseKeyState(TPrivate::eUserState);
     XSync(d->mDisplay, False);
     d->GiveBackBorrowed();
 }
@@ -745,7 +862,8 @@ unsigned long VirtualKeyToKeysym(uint32_t aVirtualKey, bool aExtended, const QSt
         return XK_Right;
     case 40:
         return XK_Down;
-    case 44:
+    case 42: // the Print key (the keyboard's "Print Scrn" records it)
+    case 44: // Print Screen
         return XK_Print;
     case 45:
         return XK_Insert;

@@ -20,9 +20,11 @@ public:
     void Activate(TWindowHandle aWindow) override;
     TWindowHandle ActiveWindow() override;
 
+    bool HasVirtualKey(uint32_t aVirtualKey, bool aExtended) override;
     bool VirtualKey(uint32_t aVirtualKey, bool aExtended, bool aDown) override;
     void PrepareText(const std::vector<char32_t>& aCodePoints) override;
     void Character(char32_t aCodePoint) override;
+    void Sync() override;
     void Flush() override;
 
     // A window manager that speaks EWMH runs on the display.

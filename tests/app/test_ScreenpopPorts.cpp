@@ -57,6 +57,7 @@ TEST(ScreenpopPorts, ExecuterPortPassesLogLinesAndLanguageOn) {
     script.ApplicationCaption = QStringLiteral("target");
     script.KeyStrokes = {{0, 7, QString()}};
     port.PrepareScriptRecord(script, {}, {}, {});
-    EXPECT_EQ(port.ExecutePopup(script), QString());
-    EXPECT_EQ(log.size(), 1);
+    EXPECT_EQ(port.ExecutePopup(script),
+              QStringLiteral("The virtual key 7 cannot be typed on this computer"));
+    EXPECT_EQ(log, QStringList({QStringLiteral("The virtual key 7 cannot be typed on this computer")}));
 }

@@ -71,6 +71,7 @@ public:
 // Records every event as text: "v162+" (down), "v46-e" (up, extended), "c:é" (a character).
 class TRecordingKeys : public IKeyInjector {
 public:
+    bool HasVirtualKey(uint32_t aVirtualKey, bool) override { return !mUnknown.count(aVirtualKey); }
     bool VirtualKey(uint32_t aVirtualKey, bool aExtended, bool aDown) override {
         if (mUnknown.count(aVirtualKey))
             return false;
@@ -81,8 +82,16 @@ public:
     void Character(char32_t aCodePoint) override {
         mEvents << QStringLiteral("c:") + QString::fromUcs4(&aCodePoint, 1);
     }
+    void Sync() override {
+        ++mSyncs;
+        if (mOnSync)
+            mOnSync();
+    }
     void Flush() override { ++mFlushes; }
     QStringList mEvents;
+    int mSyncs = 0;
+    // Runs whenever the executer waits for what it sent to arrive.
+    std::function<void()> mOnSync;
     std::set<uint32_t> mUnknown;
     int mFlushes = 0;
 };

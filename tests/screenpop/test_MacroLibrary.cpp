@@ -13,9 +13,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
@@ -53,6 +56,10 @@ QStringList RecordedLines(const QString& aPath) {
 class MacroLibrary : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
+        // The libraries come through the program's HTTPS download: its library is checked (once per
+        // process) before the tests trust their own signing CA in place of the program's.
+        InitHttps();
+        ASSERT_TRUE(CheckHttpsDll()) << "the signed libtqhsx.so must lie beside the test";
         sFolder = new QTemporaryDir;
         sAuthority = new TTestCertificateAuthority(QStringLiteral("Macro Test CA"));
         TTestCertificateAuthority other(QStringLiteral("Other CA"));
@@ -74,7 +81,8 @@ protected:
         SetAcceptedSignerNames({QStringLiteral("Test Signer")});
         mExecuter = std::make_unique<TScreenpopExecuter2014>(mFake.Platform());
         mExecuter->SetMacroFolder(mHome.filePath(QStringLiteral("Voxidra/scripts")));
-        mExecuter->SetMacroBaseWebUrl(mServer.BaseUrl() + QStringLiteral("files/"));
+        mExecuter->SetMacroFilesHost(QUrl(mServer.BaseUrl()).authority());
+        ASSERT_EQ(mExecuter->MacroBaseWebUrl(), mServer.BaseUrl() + QStringLiteral("files/"));
         mExecuter->SetOnLog([this](QObject*, const QString& aLine) { mLog << aLine; });
         qputenv("VOX_MACRO_MARKER", mHome.filePath(QStringLiteral("marker")).toUtf8());
         qputenv("VOX_MACRO_RECORD", mHome.filePath(QStringLiteral("record")).toUtf8());
@@ -209,15 +217,17 @@ TEST_F(MacroLibrary, BadSignaturesAreNeverLoaded) {
     }
     EXPECT_TRUE(mLog.isEmpty());
 
-    // A library swapped in the folder after it was signed is refused as well.
+    // A library swapped in the folder after it was signed is never loaded either: the storage's copy
+    // is fetched in its place and runs.
     Serve(QStringLiteral("swapped.csd"), Sign("ok"));
     ASSERT_EQ(Run(QStringLiteral("swapped.csd")), QString());
-    QFile::remove(mHome.filePath(QStringLiteral("marker")));
     const QString local = QDir(mExecuter->MacroFolder()).filePath(QStringLiteral("swapped.csd"));
     QFile::remove(local);
     ASSERT_TRUE(QFile::copy(Fixture("record"), local));
-    EXPECT_EQ(Run(QStringLiteral("swapped.csd")), QString::fromLatin1(kMacroCouldNotBeLoaded));
-    EXPECT_FALSE(QFile::exists(mHome.filePath(QStringLiteral("marker"))));
+    mServer.ClearRequests();
+    EXPECT_EQ(Run(QStringLiteral("swapped.csd")), QString());
+    EXPECT_FALSE(QFile::exists(mHome.filePath(QStringLiteral("record")))) << "the swapped library ran";
+    EXPECT_EQ(mServer.Requests().size(), 2u);
 }
 
 TEST_F(MacroLibrary, FailedDownloadsLeaveNothingBehind) {
@@ -228,13 +238,13 @@ TEST_F(MacroLibrary, FailedDownloadsLeaveNothingBehind) {
     };
     TFakeCloudAnswer truncated = Answer(200, library.mLibrary);
     truncated.mClaimedExtra = 1000;
-    TFakeCloudAnswer redirect = Answer(302, QByteArray(), "text/plain");
-    redirect.mExtraHeaders = {{"Location", mServer.BaseUrl().toUtf8() + "files/ok.csd"}};
+    TFakeCloudAnswer dropped = Answer(200, library.mLibrary);
+    dropped.mDrop = true;
     const Case cases[] = {
         {"missing.csd", Answer(404, "Not found", "text/plain")},
         {"broken.csd", Answer(500, "oops", "text/plain")},
         {"truncated.csd", truncated},
-        {"moved.csd", redirect},
+        {"dropped.csd", dropped},
     };
     Serve(QStringLiteral("ok.csd"), library);
     for (const Case& c : cases) {
@@ -243,6 +253,82 @@ TEST_F(MacroLibrary, FailedDownloadsLeaveNothingBehind) {
             << c.name;
         EXPECT_EQ(FolderEntries(), QStringList()) << c.name;
     }
+}
+
+TEST_F(MacroLibrary, KeptLibraryThatFailsItsCheckIsFetchedAgainOnce) {
+    const QString local = QDir(mExecuter->MacroFolder()).filePath(QStringLiteral("crm.csd"));
+    const TSigned good = Sign("ok");
+    struct Case {
+        const char* what;
+        TSigned kept;   // in the folder before the run
+        TSigned served; // what the storage holds
+        QString result;
+        size_t requests;
+    };
+    const Case cases[] = {
+        {"damaged copy, good storage", Sign("ok", "signer", QByteArray("\0", 1)), good, QString(), 2},
+        {"stranger's copy, good storage", Sign("ok", "stranger"), good, QString(), 2},
+        {"damaged copy, damaged storage", Sign("ok", "signer", QByteArray("\0", 1)),
+         Sign("ok", "signer", QByteArray("\0", 1)), QString::fromLatin1(kMacroCouldNotBeLoaded), 2},
+        {"good copy", good, Sign("fail"), QString(), 0},
+    };
+    for (const Case& c : cases) {
+        QDir().mkpath(mExecuter->MacroFolder());
+        QFile::remove(local);
+        QFile::remove(local + QStringLiteral(".p7s"));
+        for (const auto& [path, bytes] : {std::pair{local, c.kept.mLibrary},
+                                          std::pair{local + QStringLiteral(".p7s"), c.kept.mSignature}}) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        Serve(QStringLiteral("crm.csd"), c.served);
+        mServer.ClearRequests();
+        QFile::remove(mHome.filePath(QStringLiteral("marker")));
+        EXPECT_EQ(Run(QStringLiteral("crm.csd")), c.result) << c.what;
+        EXPECT_EQ(mServer.Requests().size(), c.requests) << c.what << ": fetched once, never twice";
+        EXPECT_EQ(QFile::exists(mHome.filePath(QStringLiteral("marker"))), c.result.isEmpty())
+            << c.what << ": only a library that passed its check was loaded";
+    }
+}
+
+// A host that sends a byte now and then: the download ends at its deadline, leaves nothing in the
+// folder, and the window's event loop runs all the while.
+TEST_F(MacroLibrary, DrippingHostIsGivenUpAtTheDeadlineWhileTheEventLoopRuns) {
+    TMacroDownloadLimits limits;
+    limits.mMaxBytes = 4096;
+    limits.mMinBytesPerSecond = 2048;
+    ASSERT_EQ(limits.DeadlineMs(), 2000);
+    mExecuter->SetMacroDownloadLimits(limits);
+    TFakeCloudAnswer drip = Answer(200, QByteArray());
+    drip.mFillSize = 400;
+    drip.mDripIntervalMs = 250; // 4 bytes a second: 100 s for the whole answer
+    mServer.SetAnswer("/files/slow.csd", drip);
+
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(20);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_EQ(Run(QStringLiteral("slow.csd")), QString::fromLatin1(kMacroCouldNotBeDownloaded));
+    const qint64 took = elapsed.elapsed();
+    EXPECT_GE(took, limits.DeadlineMs() - 100) << "the host kept sending until the deadline";
+    EXPECT_LT(took, limits.DeadlineMs() + 5000) << "and was given up then";
+    EXPECT_GE(ticks, 10) << "the event loop kept running";
+    EXPECT_EQ(FolderEntries(), QStringList()) << "no partial file";
+    ASSERT_EQ(mServer.Requests().size(), 1u);
+}
+
+TEST_F(MacroLibrary, LibraryAboveTheSizeCapIsRefusedAndRemoved) {
+    TMacroDownloadLimits limits;
+    limits.mMaxBytes = 1000;
+    mExecuter->SetMacroDownloadLimits(limits);
+    TFakeCloudAnswer large = Answer(200, QByteArray());
+    large.mFillSize = 1001;
+    mServer.SetAnswer("/files/large.csd", large);
+    EXPECT_EQ(Run(QStringLiteral("large.csd")), QString::fromLatin1(kMacroCouldNotBeDownloaded));
+    EXPECT_EQ(FolderEntries(), QStringList());
 }
 
 TEST_F(MacroLibrary, ResultsOfTheRun) {

@@ -527,20 +527,68 @@ TEST(ScreenpopKeys, WebPageKeysGoOnlyToTheWindowThatBecameActive) {
     }
 }
 
-TEST(ScreenpopKeys, UnknownVirtualKeyIsSkippedAndLogged) {
-    TFakeScreenpop fake;
-    fake.mDesktop->Add(1, QStringLiteral("Target"));
-    fake.mKeys->mUnknown.insert(7);
-    TScreenpopExecuter2014 executer(fake.Platform());
-    QStringList log;
-    executer.SetOnLog([&log](QObject*, const QString& aMessage) { log << aMessage; });
-    TScript script = Script(eVoxidra2014CommunicationReplicatorScriptTypeFindApplication);
-    script.ApplicationCaption = QStringLiteral("target");
-    script.KeyStrokes = {Key(7), Key(65)};
-    EXPECT_EQ(executer.ExecutePopup(script), QString());
-    EXPECT_EQ(fake.mKeys->mEvents, QStringList({"v65+", "v65-"}));
-    ASSERT_EQ(log.size(), 1);
-    EXPECT_TRUE(log[0].contains(QLatin1String("7")));
+TEST(ScreenpopKeys, KeyWithoutAKeyHereFailsTheRunBeforeAnythingIsTyped) {
+    struct Case {
+        TVoxidra2014CommunicationReplicatorScriptKeystrokeRecord keystroke;
+        const char* named;
+    };
+    const Case cases[] = {
+        {Key(7), "The virtual key 7 cannot be typed on this computer"},
+        {Key(66, 7), "The virtual key 7 cannot be typed on this computer"},
+        {Key(42), "The key PrintScreen (virtual key 42) cannot be typed on this computer"},
+    };
+    for (const Case& c : cases) {
+        TFakeScreenpop fake;
+        fake.mDesktop->Add(1, QStringLiteral("Target"));
+        fake.mKeys->mUnknown = {7, 42};
+        TScreenpopExecuter2014 executer(fake.Platform());
+        QStringList log;
+        executer.SetOnLog([&log](QObject*, const QString& aMessage) { log << aMessage; });
+        TScript script = Script(eVoxidra2014CommunicationReplicatorScriptTypeFindApplication);
+        script.ApplicationCaption = QStringLiteral("target");
+        script.KeyStrokes = {Key(65), Key(kKeystrokeCallFieldText, 0, QStringLiteral("x")), c.keystroke};
+        EXPECT_EQ(executer.ExecutePopup(script), QString::fromLatin1(c.named));
+        EXPECT_TRUE(fake.mKeys->mEvents.isEmpty()) << qPrintable(fake.mKeys->mEvents.join(' '));
+        EXPECT_EQ(log, QStringList({QString::fromLatin1(c.named)}));
+    }
+}
+
+TEST(ScreenpopKeys, TypingStopsAtOnceWhenTheIntendedWindowLosesTheKeyboard) {
+    struct Case {
+        const char* what;
+        int switchAtSync; // the check at which another window is active
+        QStringList typed;
+    };
+    const auto characters = [](const char* aText) {
+        QStringList events;
+        for (const char* c = aText; *c; ++c)
+            events << QStringLiteral("c:") + QLatin1Char(*c);
+        return events;
+    };
+    const Case cases[] = {
+        {"after the first piece", 1, characters("abcd")},
+        {"after the second piece", 2, characters("abcdefgh")},
+        {"after the text", 3, characters("abcdefghij")},
+        {"never", 1000, characters("abcdefghij") + QStringList({"v13+", "v13-"})},
+    };
+    for (const Case& c : cases) {
+        TFakeScreenpop fake;
+        fake.mDesktop->Add(1, QStringLiteral("Target"));
+        fake.mDesktop->Add(2, QStringLiteral("Clicked by the user"));
+        fake.mKeys->mOnSync = [&] {
+            if (fake.mKeys->mSyncs == c.switchAtSync)
+                fake.mDesktop->mActive = 2;
+        };
+        TScreenpopExecuter2014 executer(fake.Platform());
+        TScript script = Script(eVoxidra2014CommunicationReplicatorScriptTypeFindApplication);
+        script.ApplicationCaption = QStringLiteral("target");
+        script.KeyStrokes = {Key(kKeystrokeRecognitionFieldText, 0, QStringLiteral("abcdefghij")), Key(13)};
+        EXPECT_EQ(executer.ExecutePopup(script),
+                  c.switchAtSync < 1000 ? QString::fromLatin1(kScreenpopUnableToSetFocus) : QString())
+            << c.what;
+        EXPECT_EQ(fake.mKeys->mEvents, c.typed) << c.what;
+        EXPECT_GE(fake.mKeys->mFlushes, 1) << c.what << ": the keyboard is given back as it was";
+    }
 }
 
 TEST(ScreenpopExecute, ArgumentPatternsSplitLikeACommandLine) {

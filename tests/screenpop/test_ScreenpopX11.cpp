@@ -4,6 +4,7 @@
 #include "Unit_ScreenpopExecuter2014.h"
 #include "Unit_ScreenpopExecuter2014Support.h"
 #include "Unit_ScreenpopLauncher.h"
+#include "Unit_VirtualKeyboardFrame.h"
 #include "Unit_X11Desktop.h"
 #include "XvfbSession.h"
 
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
@@ -50,6 +52,92 @@ TVoxidra2014CommunicationReplicatorScriptKeystrokeRecord Key(uint32_t aVirtualKe
                                                              const QString& aExtra = QString()) {
     return {aModifiers, aVirtualKey, aExtra};
 }
+
+// The text a sink's log holds, as its window received it.
+QString TypedText(const QString& aLog) {
+    QString text;
+    for (const QString& press : Presses(aLog))
+        text += press.section(QLatin1Char(' '), 1);
+    return text;
+}
+
+// The keysyms of a sink's key presses, letters in lower case (the walk of the key table toggles Caps
+// Lock on the way).
+std::vector<unsigned long> PressedKeysyms(const QString& aLog) {
+    std::vector<unsigned long> keysyms;
+    for (const QString& press : Presses(aLog)) {
+        KeySym lower = 0, upper = 0;
+        XConvertCase(press.section(QLatin1Char(' '), 0, 0).toULong(nullptr, 16), &lower, &upper);
+        keysyms.push_back(lower);
+    }
+    return keysyms;
+}
+
+// The locks and latches of the server's keyboard, set and read as the user's own keyboard would.
+struct TLockState {
+    unsigned int mLocked = 0;
+    unsigned int mLatched = 0;
+    bool operator==(const TLockState&) const = default;
+};
+void PrintTo(const TLockState& aState, std::ostream* aOut) {
+    *aOut << "locked 0x" << std::hex << aState.mLocked << ", latched 0x" << aState.mLatched;
+}
+
+class TUserKeyboard {
+public:
+    TUserKeyboard()
+        : mDisplay(XOpenDisplay(nullptr)) {}
+    ~TUserKeyboard() {
+        if (mDisplay)
+            XCloseDisplay(mDisplay);
+    }
+    unsigned int NumLock() const { return XkbKeysymToModifiers(mDisplay, XK_Num_Lock); }
+    void Set(const TLockState& aState) {
+        XkbLockModifiers(mDisplay, XkbUseCoreKbd, 0xFF, aState.mLocked);
+        XkbLatchModifiers(mDisplay, XkbUseCoreKbd, 0xFF, aState.mLatched);
+        XSync(mDisplay, False);
+    }
+    TLockState State() const {
+        XkbStateRec state{};
+        XkbGetState(mDisplay, XkbUseCoreKbd, &state);
+        return {state.locked_mods, state.latched_mods};
+    }
+
+private:
+    Display* mDisplay;
+};
+
+// The real keyboard of the desktop, and the user's hand, which activates another window once a given
+// number of characters has arrived where they were sent.
+class TInterruptedKeys : public IKeyInjector {
+public:
+    TInterruptedKeys(std::shared_ptr<TX11Desktop> aKeys, int aAfter, std::function<void()> aInterrupt)
+        : mKeys(std::move(aKeys))
+        , mAfter(aAfter)
+        , mInterrupt(std::move(aInterrupt)) {}
+    bool HasVirtualKey(uint32_t aVirtualKey, bool aExtended) override {
+        return mKeys->HasVirtualKey(aVirtualKey, aExtended);
+    }
+    bool VirtualKey(uint32_t aVirtualKey, bool aExtended, bool aDown) override {
+        return mKeys->VirtualKey(aVirtualKey, aExtended, aDown);
+    }
+    void PrepareText(const std::vector<char32_t>& aCodePoints) override { mKeys->PrepareText(aCodePoints); }
+    void Character(char32_t aCodePoint) override {
+        mKeys->Character(aCodePoint);
+        if (++mTyped == mAfter) {
+            mKeys->Sync();
+            mInterrupt();
+        }
+    }
+    void Sync() override { mKeys->Sync(); }
+    void Flush() override { mKeys->Flush(); }
+
+private:
+    std::shared_ptr<TX11Desktop> mKeys;
+    int mAfter;
+    int mTyped = 0;
+    std::function<void()> mInterrupt;
+};
 
 class ScreenpopX11 : public ::testing::TestWithParam<bool> {
 protected:
@@ -167,6 +255,53 @@ TEST_P(ScreenpopX11, StartedProgramGetsItsArgumentsAndKeys) {
     EXPECT_NE(found.PerfectMatch, 0u) << "the value stayed one argument";
     if (const auto window = WindowOf(found.PerfectMatch))
         ::kill(static_cast<pid_t>(window->mProcessId), SIGTERM);
+}
+
+TEST_P(ScreenpopX11, TextAndKeypadArriveAsGivenWhateverTheUsersLocks) {
+    TUserKeyboard user;
+    const unsigned int caps = LockMask;
+    const unsigned int num = user.NumLock();
+    ASSERT_NE(num, 0u);
+    const QString text = QStringLiteral("McDonald, j.smith@Example.com");
+    const auto typed = [&](const QString& aText) { return Key(kKeystrokeRecognitionFieldText, 0, aText); };
+    const std::vector<TVoxidra2014CommunicationReplicatorScriptKeystrokeRecord> keypad = {
+        Key(96),  Key(97),  Key(98),  Key(99),  Key(100), Key(101), Key(102), Key(103),
+        Key(104), Key(105), Key(106), Key(107), Key(109), Key(110), Key(111)};
+    struct Case {
+        const char* what;
+        TLockState state;
+        std::vector<TVoxidra2014CommunicationReplicatorScriptKeystrokeRecord> keys;
+        QString expected;
+    };
+    const Case cases[] = {
+        // A virtual-key letter follows Caps Lock, as on Windows; typed text never does.
+        {"no lock", {}, {typed(text), Key(65)}, text + QStringLiteral("a")},
+        {"Caps Lock", {caps, 0}, {typed(text), Key(65)}, text + QStringLiteral("A")},
+        {"Caps Lock and Num Lock", {caps | num, 0}, {typed(text), Key(65)}, text + QStringLiteral("A")},
+        {"latched Shift", {0, ShiftMask}, {typed(text)}, text},
+        {"Num Lock off", {}, keypad, QStringLiteral("0123456789*+-./")},
+        {"Num Lock on", {num, 0}, keypad, QStringLiteral("0123456789*+-./")},
+        {"Caps Lock on, Num Lock off", {caps, 0}, keypad, QStringLiteral("0123456789*+-./")},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const QString title = QStringLiteral("Lock target %1").arg(++number);
+        TKeySink sink(SinkProgram(), title, mFolder.filePath(title + QStringLiteral(".log")));
+        ASSERT_TRUE(sink.WaitReady());
+        ASSERT_TRUE(WaitUntil([&] { return WindowOf(sink.Window()).has_value(); }));
+        user.Set(c.state);
+        TScreenpopExecuter2014 executer(Platform());
+        TVoxidra2014CommunicationReplicatorScriptRecord script;
+        script.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeFindApplication;
+        script.ApplicationCaption = title;
+        script.KeyStrokes = c.keys;
+        EXPECT_EQ(executer.ExecutePopup(script), QString()) << c.what;
+        EXPECT_TRUE(WaitUntil([&] { return TypedText(sink.Log()).size() >= c.expected.size(); }, 5000))
+            << c.what;
+        EXPECT_EQ(TypedText(sink.Log()), c.expected) << c.what << "\n" << qPrintable(sink.Log());
+        EXPECT_EQ(user.State(), c.state) << c.what << ": the user's locks and latches are as they were";
+        user.Set({});
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BareAndManaged, ScreenpopX11, ::testing::Values(false, true),
@@ -294,4 +429,76 @@ TEST(ScreenpopX11Managed, WebPageKeysGoToTheWindowTheOpenerShows) {
         if (window.mCaption == QLatin1String("Browser"))
             ::kill(static_cast<pid_t>(window.mProcessId), SIGTERM);
     }
+}
+
+// Under openbox the user activates another window while a long text is typed: it gets at most the one
+// piece that was on its way, the rest is typed nowhere, and the run says that it failed.
+TEST(ScreenpopX11Managed, WindowActivatedMidTextGetsNothingMore) {
+    TXvfbSession server;
+    ASSERT_TRUE(server.Start(true));
+    QTemporaryDir folder;
+    TKeySink target(SinkProgram(), QStringLiteral("Long text target"), folder.filePath("target.log"));
+    TKeySink other(SinkProgram(), QStringLiteral("Clicked window"), folder.filePath("other.log"));
+    ASSERT_TRUE(target.WaitReady());
+    ASSERT_TRUE(other.WaitReady());
+    auto desktop = std::make_shared<TX11Desktop>();
+    ASSERT_TRUE(WaitUntil([&] { return desktop->ActiveWindow() != 0; }));
+
+    QString text;
+    while (text.size() < 3000)
+        text += QStringLiteral("abcdefghijklmnopqrstuvwxyz0123456789");
+    text.truncate(3000);
+    constexpr int kSwitchAfter = 1001; // inside a piece of text, not at its end
+    TX11Desktop hand;
+    auto keys =
+        std::make_shared<TInterruptedKeys>(desktop, kSwitchAfter, [&] { hand.Activate(other.Window()); });
+    TScreenpopExecuter2014 executer(
+        {desktop, keys, std::make_shared<TScreenpopLauncher>(), std::make_shared<TSystemClock>()});
+    TVoxidra2014CommunicationReplicatorScriptRecord script;
+    script.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeFindApplication;
+    script.ApplicationCaption = QStringLiteral("long text target");
+    script.KeyStrokes = {Key(kKeystrokeRecognitionFieldText, 0, text), Key(13)};
+    EXPECT_EQ(executer.ExecutePopup(script), QString::fromLatin1(kScreenpopUnableToSetFocus));
+    ASSERT_EQ(hand.ActiveWindow(), other.Window()) << "the hand activated the other window";
+
+    ASSERT_TRUE(WaitUntil([&] { return TypedText(target.Log()).size() >= kSwitchAfter; }, 5000));
+    // Whatever was sent has arrived by now: the run waited for each piece.
+    const QString intoTarget = TypedText(target.Log());
+    const QString intoOther = TypedText(other.Log());
+    EXPECT_EQ(intoTarget, text.left(kSwitchAfter)) << "everything up to the click, in order";
+    EXPECT_LE(intoOther.size(), 3) << "at most the rest of the piece on its way: " << qPrintable(intoOther);
+    EXPECT_EQ(intoOther, text.mid(kSwitchAfter, intoOther.size()));
+    EXPECT_FALSE(Presses(target.Log()).contains(QStringLiteral("0xff0d "))) << "nothing after the text";
+    EXPECT_FALSE(Presses(other.Log()).contains(QStringLiteral("0xff0d ")));
+}
+
+// Every key the on-screen keyboard records, on both layouts, arrives in the window as its key.
+TEST(ScreenpopX11Keys, EveryKeyOfBothLayoutsIsTyped) {
+    TXvfbSession server;
+    ASSERT_TRUE(server.Start(false));
+    QTemporaryDir folder;
+    TKeySink sink(SinkProgram(), QStringLiteral("Key table"), folder.filePath("sink.log"));
+    ASSERT_TRUE(sink.WaitReady());
+    auto desktop = std::make_shared<TX11Desktop>();
+    std::vector<unsigned long> expected;
+    TVoxidra2014CommunicationReplicatorScriptRecord script;
+    script.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeFindApplication;
+    script.ApplicationCaption = QStringLiteral("key table");
+    for (const TVirtualKeyboardTypeEnum layout :
+         {eVirtualKeyboardTypeUnitedStates, eVirtualKeyboardTypeGermanT2}) {
+        for (const TVirtualKeyDefinition& key : VirtualKeyboardLayout(layout)) {
+            const uint32_t code = key.mModifier ? key.mModifier : key.mVirtualKey;
+            script.KeyStrokes.push_back(Key(code));
+            const unsigned long keysym = VirtualKeyToKeysym(code, false, desktop->KeyboardLayout());
+            EXPECT_NE(keysym, 0u) << qPrintable(key.mCaption) << " " << code;
+            expected.push_back(keysym);
+        }
+    }
+    ASSERT_EQ(script.KeyStrokes.size(), 209u);
+    TScreenpopExecuter2014 executer(
+        {desktop, desktop, std::make_shared<TScreenpopLauncher>(), std::make_shared<TSystemClock>()});
+    ASSERT_EQ(executer.ExecutePopup(script), QString());
+    ASSERT_TRUE(WaitUntil([&] { return PressedKeysyms(sink.Log()).size() >= expected.size(); }, 10000))
+        << qPrintable(sink.Log());
+    EXPECT_EQ(PressedKeysyms(sink.Log()), expected);
 }
