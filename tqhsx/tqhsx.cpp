@@ -249,6 +249,7 @@ struct TTransfer {
     CURL* mCurl = nullptr;
     QByteArray mBody;
     int mFd = -1; // a download writes here instead
+    curl_off_t mWritten = 0;
     bool mTooLarge = false;
 };
 
@@ -256,6 +257,13 @@ size_t WriteBody(char* aData, size_t aSize, size_t aCount, void* aUser) {
     auto* transfer = static_cast<TTransfer*>(aUser);
     const size_t n = aSize * aCount;
     if (transfer->mFd >= 0) {
+        // libcurl refuses an announced length above the cap before anything arrives; an answer that
+        // does not announce one is stopped here.
+        if (transfer->mWritten + static_cast<curl_off_t>(n) > cMaxBodySize) {
+            transfer->mTooLarge = true;
+            return 0;
+        }
+        transfer->mWritten += static_cast<curl_off_t>(n);
         size_t written = 0;
         while (written < n) {
             const ssize_t w = write(transfer->mFd, aData + written, n - written);
@@ -627,6 +635,7 @@ TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
         }
         // What the redirect itself said is not part of the answer.
         transfer.mBody = QByteArray();
+        transfer.mWritten = 0;
         if (aDownloadFd >= 0 && (ftruncate(aDownloadFd, 0) != 0 || lseek(aDownloadFd, 0, SEEK_SET) != 0)) {
             rc = CURLE_WRITE_ERROR;
             break;

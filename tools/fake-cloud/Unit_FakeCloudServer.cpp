@@ -393,8 +393,8 @@ void TFakeCloudServer::Serve(int aFd) {
                 break;
             shutdownCleanly = true;
             // A cut-off answer leaves the client waiting for the rest: the connection ends with it.
-            open = !answer.mDrop && answer.mClaimedExtra == 0 && request.mBody.size() == length &&
-                   request.Header("Connection").toLower() != "close";
+            open = !answer.mDrop && answer.mClaimedExtra == 0 && !answer.mNoContentLength &&
+                   request.mBody.size() == length && request.Header("Connection").toLower() != "close";
             if (answer.mDrop)
                 break;
             QByteArray response = "HTTP/1.1 " + QByteArray::number(answer.mStatus) + " " +
@@ -403,10 +403,13 @@ void TFakeCloudServer::Serve(int aFd) {
                 response += "Content-Type: " + answer.mContentType + "\r\n";
             for (const auto& [name, value] : answer.mExtraHeaders)
                 response += name + ": " + value + "\r\n";
-            response += "Content-Length: " +
-                        QByteArray::number(answer.mBody.size() + answer.mFillSize + answer.mClaimedExtra) +
-                        (open ? "\r\nConnection: keep-alive\r\n\r\n" : "\r\nConnection: close\r\n\r\n") +
-                        answer.mBody;
+            if (!answer.mNoContentLength)
+                response +=
+                    "Content-Length: " +
+                    QByteArray::number(answer.mBody.size() + answer.mFillSize + answer.mClaimedExtra) +
+                    "\r\n";
+            response +=
+                (open ? "Connection: keep-alive\r\n\r\n" : "Connection: close\r\n\r\n") + answer.mBody;
             bool sending = send(response);
             const QByteArray fill(answer.mDripIntervalMs > 0 ? 1 : 1 << 20, answer.mFillByte);
             for (qint64 left = answer.mFillSize; sending && left > 0; left -= fill.size()) {

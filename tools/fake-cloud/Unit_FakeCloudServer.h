@@ -85,6 +85,8 @@ struct TFakeCloudAnswer {
     int mDripIntervalMs = 0;
     // Content-Length claims that many bytes more than are sent: the body ends early (a cut-off answer).
     qint64 mClaimedExtra = 0;
+    // No Content-Length: the body ends where the server closes the connection, as HTTP/1.0 allows.
+    bool mNoContentLength = false;
     // When set, the answer waits for the gate to open (10 s at most), then for its delay.
     std::shared_ptr<TFakeCloudGate> mGate;
     std::vector<std::pair<QByteArray, QByteArray>> mExtraHeaders;

@@ -433,6 +433,19 @@ TEST_F(HttpsRequestTest, DownloadRenamesOnlyACompleteFile) {
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
               QStringList{QStringLiteral("macro.csd")})
         << "no temporary file is left behind";
+
+    // An answer that does not say its length is held to the same cap as one that does.
+    TFakeCloudAnswer endless = FakeAnswer(200);
+    endless.mContentType = "application/octet-stream";
+    endless.mFillSize = 64LL * 1024 * 1024 + 1;
+    endless.mNoContentLength = true;
+    sServer->SetAnswer("/endless.csd", endless);
+    const auto tooLarge = THttpsWithCertCheck::DownloadFile(
+        Url("endless.csd"), folder.filePath(QStringLiteral("big.csd")), 30000);
+    EXPECT_EQ(tooLarge.ResponseStatus, eHttpsWithCertCheckResponseStatusMessageLengthLimitExceeded);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("macro.csd")})
+        << "nothing of the refused answer is left behind";
 }
 
 TEST(HttpsReplyParser, Cases) {
