@@ -313,6 +313,12 @@ struct TX11Desktop::TPrivate {
 
     KeyCode ModifierKeycode(KeySym aKeysym) { return XKeysymToKeycode(mDisplay, aKeysym); }
 
+    // The keymap's key for a keysym; a right Alt that the layout made its third-level key is that key.
+    KeyCode KeymapKey(KeySym aKeysym) {
+        const KeyCode code = XKeysymToKeycode(mDisplay, aKeysym);
+        return code == 0 && aKeysym == XK_Alt_R ? XKeysymToKeycode(mDisplay, XK_ISO_Level3_Shift) : code;
+    }
+
     // The window has the keyboard: the input focus is on it or on one of its own windows.
     bool FocusInside(Window aWindow) {
         Window focus = 0;
@@ -698,32 +704,30 @@ bool IsKeypadKeysym(unsigned long aKeysym) {
 
 } // namespace
 
-bool TX11Desktop::HasVirtualKey(uint32_t aVirtualKey, bool aExtended) {
+unsigned long TX11Desktop::KeysymOfVirtualKey(uint32_t aVirtualKey, bool aExtended) {
     if (!d->Open() || !d->mXTest)
-        return false;
-    const unsigned long keysym = VirtualKeyToKeysym(
-        aVirtualKey, aExtended, IsLayoutKey(aVirtualKey) ? KeyboardLayout() : QStringLiteral("us"));
+        return 0;
+    return VirtualKeyToKeysym(aVirtualKey, aExtended,
+                              IsLayoutKey(aVirtualKey) ? KeyboardLayout() : QStringLiteral("us"));
+}
+
+bool TX11Desktop::HasVirtualKey(uint32_t aVirtualKey, bool aExtended) {
+    const unsigned long keysym = KeysymOfVirtualKey(aVirtualKey, aExtended);
     if (keysym == 0)
         return false;
     if (!IsModifierKeysym(keysym))
         return true; // a key the keymap lacks is borrowed for it
     // A modifier must be one the keymap has: a borrowed key would modify nothing.
     TErrorTrap trap(d->mDisplay);
-    return XKeysymToKeycode(d->mDisplay, keysym) != 0 ||
-           (keysym == XK_Alt_R && XKeysymToKeycode(d->mDisplay, XK_ISO_Level3_Shift) != 0);
+    return d->KeymapKey(keysym) != 0;
 }
 
 bool TX11Desktop::VirtualKey(uint32_t aVirtualKey, bool aExtended, bool aDown) {
-    if (!d->Open() || !d->mXTest)
-        return false;
-    const unsigned long keysym = VirtualKeyToKeysym(
-        aVirtualKey, aExtended, IsLayoutKey(aVirtualKey) ? KeyboardLayout() : QStringLiteral("us"));
+    const unsigned long keysym = KeysymOfVirtualKey(aVirtualKey, aExtended);
     if (keysym == 0)
         return false;
     TErrorTrap trap(d->mDisplay);
-    KeyCode code = XKeysymToKeycode(d->mDisplay, keysym);
-    if (code == 0 && keysym == XK_Alt_R)
-        code = XKeysymToKeycode(d->mDisplay, XK_ISO_Level3_Shift);
+    KeyCode code = d->KeymapKey(keysym);
     if (code == 0 && !IsModifierKeysym(keysym)) {
         // A key this keymap lacks (Print, a keypad separator): a spare keycode is borrowed for it, as
         // for a character, and given back at the next Flush. Its release finds the same one.

@@ -36,6 +36,9 @@ public:
     QString KeyboardLayout();
 
 private:
+    // 0 without a connection, XTest or a keysym for the code.
+    unsigned long KeysymOfVirtualKey(uint32_t aVirtualKey, bool aExtended);
+
     struct TPrivate;
     std::unique_ptr<TPrivate> d;
 };
