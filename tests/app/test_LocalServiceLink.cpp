@@ -1,6 +1,7 @@
 // The central object's link to the local service, over real sockets with the fake service.
 
 #include "EventLoopWait.h"
+#include "Unit_KeyPressPanel.h"
 #include "Unit_Voxidra2014LogForm.h"
 #include "Unit_VoxidraConfiguration2014.h"
 
@@ -24,6 +25,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
 #include <QThread>
@@ -334,23 +336,37 @@ TEST_F(LocalServiceLinkTest, PreviewsOfLocalSourcesAreAnsweredByTheService) {
         [&](const TFakeLocalService::TReceived& aMessage) { conversation.Handle(aMessage); });
     auto central = SignedIn();
     ASSERT_TRUE(WaitUntil([&] { return !conversation.SessionKey().isEmpty(); }));
-    const TVoxidra2014CommunicationIdentifierValueRecordArray settings = {
-        {QStringLiteral("File"), QStringLiteral("/data/klanten.xlsx")}};
-    // A cloud-capable type without cloud synchronisation is read here too.
-    central->WizardFormDatasourceRequestData(QStringLiteral("excel"), QStringLiteral("31"), settings, 50,
-                                             true);
-    central->WizardFormDatasourceRequestInfo(QStringLiteral("hubspot simple"), QStringLiteral("32"), settings,
-                                             QStringLiteral("Sheets"), false);
-    ASSERT_TRUE(WaitUntil([&] { return mWizard->mAnswers.size() == 2; }));
+    const QString file = mHome.filePath(QStringLiteral("klanten.csv"));
+    {
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("Name;Phone\r\nJan Jansen;+31201234567\r\n");
+    }
+    // A cloud-capable type without cloud synchronisation is read here too; the service reads the file
+    // the settings name, and says so when it is not there.
+    central->WizardFormDatasourceRequestData(QStringLiteral("csv/text file"), QStringLiteral("31"),
+                                             {{QStringLiteral("filename"), file}}, 50, true);
+    central->WizardFormDatasourceRequestInfo(QStringLiteral("hubspot simple"), QStringLiteral("32"),
+                                             {{QStringLiteral("File"), file}}, QStringLiteral("Sheets"),
+                                             false);
+    central->WizardFormDatasourceRequestData(QStringLiteral("excel"), QStringLiteral("33"),
+                                             {{QStringLiteral("File"), QStringLiteral("/data/klanten.xlsx")}},
+                                             50, false);
+    ASSERT_TRUE(WaitUntil([&] { return mWizard->mAnswers.size() == 3; }));
+    mWizard->mAnswers.sort();
     EXPECT_EQ(
         mWizard->mAnswers[0],
-        QStringLiteral("data 31||{\"DatasourceFields\":[{\"FieldLabel\":\"Name\",\"Identifier\":\"name\","
-                       "\"FieldType\":\"string\"},{\"FieldLabel\":\"Phone\",\"Identifier\":\"phone\","
-                       "\"FieldType\":\"phone\"}],\"DatasourceRows\":[[\"Jan Jansen\",\"+31201234567\"]]}"));
-    EXPECT_EQ(mWizard->mAnswers[1], QStringLiteral("info 32||{\"Result\":[\"Sheet1\",\"Sheet2\"]}"));
+        QStringLiteral("data 31||{\"DatasourceFields\":[{\"FieldLabel\":\"Name\",\"Identifier\":\"Name\","
+                       "\"FieldType\":\"string\"},{\"FieldLabel\":\"Phone\",\"Identifier\":\"Phone\","
+                       "\"FieldType\":\"string\"}],\"DatasourceRows\":[[\"Jan Jansen\",\"+31201234567\"]],"
+                       "\"TotalRecords\":1}"));
+    EXPECT_TRUE(mWizard->mAnswers[1].startsWith(QLatin1String("data 33|File not found: /data/klanten.xlsx")))
+        << mWizard->mAnswers[1].toStdString();
+    EXPECT_EQ(mWizard->mAnswers[2], QStringLiteral("info 32||{\"Result\":[\"Sheet1\",\"Sheet2\"]}"));
     const QString asked =
         WaitForMessageWith({QStringLiteral("\"WizardGetData\""), QStringLiteral("\"Id\":\"31\"")});
-    EXPECT_TRUE(asked.contains(QLatin1String("\"DatasourceType\":\"excel\""))) << asked.toStdString();
+    EXPECT_TRUE(asked.contains(QLatin1String("\"DatasourceType\":\"csv\\/text file\"")))
+        << asked.toStdString();
     EXPECT_TRUE(asked.contains(QLatin1String("\"ReturnSize\":50")));
 }
 

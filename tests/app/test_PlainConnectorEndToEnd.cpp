@@ -69,29 +69,48 @@ protected:
         return dynamic_cast<T*>(mWizard->VisibleStepFrame());
     }
 
-    // Runs the wizard as a user would, from inside its modal loop: a custom configuration, the type
-    // with this header, the typed settings, then Next until it is finished. Returns what went wrong.
-    QString Drive(const QString& aHeader, const std::vector<std::pair<const char*, const char*>>& aTyped) {
+    using TTyped = std::vector<std::pair<const char*, const char*>>;
+
+    // From inside the wizard's modal loop, as a user would: a custom configuration, the type with this
+    // header and the typed settings; the settings page, or none with what went wrong in aProblem.
+    TWizardStepDataSourceSettingsFrame* TypeSettings(const QString& aHeader, const TTyped& aTyped,
+                                                     QString& aProblem) {
         auto* application = Visible<TWizardStepApplicationFrame>();
+        aProblem = QStringLiteral("no application step");
         if (!application)
-            return QStringLiteral("no application step");
+            return nullptr;
         application->Button_CustomApplicationClick();
         auto* types = Visible<TWizardStepDataSourceTypeFrame>();
+        aProblem = QStringLiteral("no type step");
         if (!types)
-            return QStringLiteral("no type step");
+            return nullptr;
         const auto found = types->ListBox_ApplicationSpecific->findItems(aHeader, Qt::MatchExactly);
+        aProblem = QStringLiteral("the type is not listed");
         if (found.isEmpty())
-            return QStringLiteral("the type is not listed");
+            return nullptr;
         types->ListBox_ApplicationSpecific->setCurrentItem(found.first());
         types->ListBox_ApplicationSpecificClick();
         mWizard->Button_NextClick();
         auto* page = Visible<TWizardStepDataSourceSettingsFrame>();
+        aProblem = QStringLiteral("no settings page");
         if (!page)
-            return QStringLiteral("no settings page");
+            return nullptr;
         for (const auto& [name, text] : aTyped)
             page->findChild<QLineEdit*>(QString::fromLatin1(name))->setText(QString::fromLatin1(text));
+        aProblem = QStringLiteral("the settings page is not ready");
         if (!mWizard->Button_Next->isEnabled())
-            return QStringLiteral("the settings page is not ready");
+            return nullptr;
+        aProblem.clear();
+        return page;
+    }
+
+    // The settings typed as in TypeSettings, then Next until the wizard is finished. Returns what
+    // went wrong.
+    QString Drive(const QString& aHeader, const TTyped& aTyped) {
+        QString problem;
+        auto* page = TypeSettings(aHeader, aTyped, problem);
+        if (!page)
+            return problem;
         mWizard->Button_NextClick();
         // The page moves the wizard on by itself once the preview has come.
         if (!WaitUntil([&] { return Visible<TWizardStepDataSourceSettingsFrame>() == nullptr; }))
@@ -156,10 +175,10 @@ TEST_F(PlainConnectorEndToEnd, ALiveSearchConnectorIsPreviewedInTheCloudAndStore
 TEST_F(PlainConnectorEndToEnd, AConnectorWithoutCloudSynchronisationIsPreviewedByTheLocalService) {
     QString problem = QStringLiteral("not run");
     QTimer::singleShot(0, [&] {
-        problem = Drive(QStringLiteral("AssistPlanner"), {{"Edit_ClientId", "ap"},
-                                                          {"Edit_ClientSecret", "x"},
-                                                          {"Edit_TokenDomain", "token.example"},
-                                                          {"Edit_ApiDomain", "api.example"}});
+        problem = Drive(QStringLiteral("AssistPlanner"), {{"Edit_ClientId", "assist-client"},
+                                                          {"Edit_ClientSecret", "assist-secret"},
+                                                          {"Edit_TokenDomain", "token.assistplanner.example"},
+                                                          {"Edit_ApiDomain", "api.assistplanner.example"}});
         if (mWizard->isVisible())
             mWizard->done(0);
     });
@@ -168,13 +187,58 @@ TEST_F(PlainConnectorEndToEnd, AConnectorWithoutCloudSynchronisationIsPreviewedB
     ASSERT_EQ(problem, QString()) << mErrors.join(u'\n').toStdString();
     bool asked = false;
     for (const auto& message : mService.Received())
-        asked = asked || message.Deciphered.contains(QLatin1String("\"WizardGetData\""));
-    EXPECT_TRUE(asked);
+        asked = asked || (message.Deciphered.contains(QLatin1String("\"WizardGetData\"")) &&
+                          message.Deciphered.contains(QLatin1String(R"("ClientSecret":"assist-secret")")));
+    EXPECT_TRUE(asked) << "the typed settings reach the service";
     for (const auto& request : mCloud.Requests())
         EXPECT_NE(request.mPath, "/api/datasourcedata");
     const QString stored = StoredIntegration(QStringLiteral("AssistPlanner"));
     ASSERT_FALSE(stored.isEmpty());
-    EXPECT_TRUE(stored.contains(QStringLiteral(R"("TokenDomain":"token.example")"))) << stored.toStdString();
+    EXPECT_TRUE(stored.contains(QStringLiteral(R"("TokenDomain":"token.assistplanner.example")")))
+        << stored.toStdString();
+}
+
+// The fakes refuse settings that open no account, as the vendors behind the service do: what the user
+// typed is what is checked, on the cloud's route and on the local service's.
+TEST_F(PlainConnectorEndToEnd, SettingsThatOpenNoAccountGetTheServicesErrorOnEitherRoute) {
+    struct Case {
+        const char* header;
+        TTyped typed;
+        const char* refused;
+    };
+    const Case cases[] = {
+        {"Forth", {{"Edit_ClientId", "forth-client"}, {"Edit_ClientSecret", "s3cret "}}, "ClientSecret"},
+        {"Forth", {{"Edit_ClientId", "another-client"}, {"Edit_ClientSecret", "s3cret"}}, "ClientID"},
+        {"AssistPlanner",
+         {{"Edit_ClientId", "assist-client"},
+          {"Edit_ClientSecret", "assist-secret"},
+          {"Edit_TokenDomain", "token.assistplanner.example"},
+          {"Edit_ApiDomain", "api.elsewhere.example"}},
+         "ApiDomain"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        QString problem = QStringLiteral("not run");
+        QString state;
+        QTimer::singleShot(0, [&] {
+            auto* page = TypeSettings(QString::fromLatin1(c.header), c.typed, problem);
+            if (page) {
+                mWizard->Button_NextClick();
+                // The answer arrives and the page stays, with the service's reason.
+                WaitUntil([&] { return page->State() == eDataSourceSettingsFrameStateIdle; });
+                state = page->StateText();
+                if (Visible<TWizardStepDataSourceSettingsFrame>() != page)
+                    problem = QStringLiteral("the wizard moved on from refused settings");
+            }
+            mWizard->done(0);
+        });
+        mCentral->ConfigurationFormOpenWizardFormRecognition(
+            QString(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+        EXPECT_EQ(problem, QString());
+        EXPECT_TRUE(state.contains(QLatin1String(c.refused))) << state.toStdString();
+    }
+    EXPECT_TRUE(StoredIntegration(QStringLiteral("Forth LIVE")).isEmpty());
+    EXPECT_TRUE(StoredIntegration(QStringLiteral("AssistPlanner")).isEmpty());
 }
 
 } // namespace

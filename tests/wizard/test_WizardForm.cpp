@@ -301,11 +301,20 @@ protected:
             });
         mWizard->SetOnDatasourceConfigurationStarted(
             [this](QObject*, const QString& aType) { mStarted << aType; });
-        mWizard->SetOnDatasourceRequestData([this](QObject*, const QString& aType, const QString&,
-                                                   const TVoxidra2014CommunicationIdentifierValueRecordArray&,
-                                                   int32_t aCount, bool aCloudSync) {
-            mRequests << QStringLiteral("%1 %2 %3").arg(aType).arg(aCount).arg(aCloudSync);
-        });
+        mWizard->SetOnDatasourceRequestData(
+            [this](QObject*, const QString& aType, const QString&,
+                   const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, int32_t aCount,
+                   bool aCloudSync) {
+                // The settings the page typed go out with the request, as they are.
+                QStringList settings;
+                for (const auto& setting : aSettings)
+                    settings << setting.Identifier + QLatin1Char('=') + VariantValueToText(setting.Value);
+                mRequests << QStringLiteral("%1 %2 %3 %4")
+                                 .arg(aType)
+                                 .arg(aCount)
+                                 .arg(aCloudSync)
+                                 .arg(settings.join(QLatin1Char(';')));
+            });
         mWizard->SetOnGetDatasourceSummary(
             [](QObject*, const QString& aType, const auto&) { return QStringLiteral("from ") + aType; });
         mWizard->SetOnWizardFinished(
@@ -661,8 +670,10 @@ TEST_F(WizardFormTest, AnswersReachOnlyTheVisibleStepThatAskedAndOnlyOnce) {
     mWizard->CreateReplicator();
     ChooseApplication(QStringLiteral("One"));
     TFakeSettingsPage* page = mPages.back();
+    page->mSettings = {{QStringLiteral("Key"), QStringLiteral("typed")},
+                       {QStringLiteral("Region"), QStringLiteral("eu")}};
     page->Ask();
-    EXPECT_EQ(mRequests, QStringList{QStringLiteral("crm 50 0")});
+    EXPECT_EQ(mRequests, QStringList{QStringLiteral("crm 50 0 Key=typed;Region=eu")});
     const QString id = page->AsyncRequestIdentifier();
     ASSERT_FALSE(id.isEmpty());
 
@@ -746,7 +757,7 @@ TEST_F(WizardFormTest, AChangeStartsOnTheSettingsPageWithTheStoredValues) {
     EXPECT_EQ(mWizard->Button_Next->property("Tag").toInt(), 0);
 
     page->Ask();
-    EXPECT_EQ(mRequests, QStringList{QStringLiteral("crm 50 1")});
+    EXPECT_EQ(mRequests, QStringList{QStringLiteral("crm 50 1 Key=k")});
 
     mWizard->Button_NextClick();
     auto* fields = dynamic_cast<TFakeFieldsStep*>(VisibleFrame());

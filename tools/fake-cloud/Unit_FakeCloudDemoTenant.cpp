@@ -1,4 +1,5 @@
 #include "Unit_FakeCloudDemoTenant.h"
+#include "Unit_FakeDemoConnectors.h"
 
 #include "json/Unit_JsonValue.h"
 
@@ -136,6 +137,22 @@ private:
     TJsonValue mDocument = *ParseJson(QString::fromUtf8(InitialList()));
 };
 
+// The preview of the demo account the body's settings name into aAnswer; otherwise why the service
+// refuses it (the vendor's answer to a wrong key, address or domain).
+QString DemoPreview(const QByteArray& aBody, QByteArray& aAnswer) {
+    const auto body = ParseJson(QString::fromUtf8(aBody));
+    const TJsonValue* type = body->member(u"DatasourceType");
+    const QString problem =
+        FakeDemoConnectorProblem(type ? type->text() : QString(), body->member(u"DatasourceSettings"));
+    if (!problem.isEmpty())
+        return problem;
+    const TJsonValue* size = body->member(u"ReturnSize");
+    aAnswer = FakeDemoConnectorPreview(size && size->toInteger() ? static_cast<int>(*size->toInteger()) : 0)
+                  .toText()
+                  .toUtf8();
+    return QString();
+}
+
 bool BasicAuthIs(const TFakeCloudRequest& aRequest, const QByteArray& aUser, const QByteArray& aPassword) {
     return aRequest.Header("Authorization") == "Basic " + (aUser + ':' + aPassword).toBase64();
 }
@@ -195,12 +212,16 @@ void InstallDemoTenant(TFakeCloudServer& aServer, const TFakeCloudDemoTenant& aT
             }
             if (aRequest.mPath == "/api/datasourcedata" || aRequest.mPath == "/api/datasourceinfo") {
                 const bool info = aRequest.mPath == "/api/datasourceinfo";
-                const QString problem = FakeCloudPreviewBodyProblem(aRequest.mBody, info);
+                QString problem = FakeCloudPreviewBodyProblem(aRequest.mBody, info);
+                if (problem.isEmpty() && !info)
+                    problem = DemoPreview(aRequest.mBody, aAnswer.mBody);
+                else if (problem.isEmpty())
+                    aAnswer.mBody = FakeCloudInfoAnswer();
                 if (!problem.isEmpty()) {
                     aAnswer.mStatus = 400;
-                    aAnswer.mBody = R"~({"Exception":")~" + problem.toUtf8() + R"~("})~";
-                } else {
-                    aAnswer.mBody = info ? FakeCloudInfoAnswer() : FakeCloudPreviewAnswer();
+                    TJsonValue error = TJsonValue::Object();
+                    error.add(QStringLiteral("Exception"), TJsonValue::String(problem));
+                    aAnswer.mBody = error.toText().toUtf8();
                 }
                 return true;
             }
@@ -250,9 +271,7 @@ QString FakeCloudPreviewBodyProblem(const QByteArray& aBody, bool aInfo) {
 }
 
 QByteArray FakeCloudPreviewAnswer() {
-    return R"~({"DatasourceFields":[{"FieldLabel":"Name","Identifier":"name","FieldType":"string"},)~"
-           R"~({"FieldLabel":"Phone","Identifier":"phone","FieldType":"phone"}],)~"
-           R"~("DatasourceRows":[["Jan Jansen","+31201234567"],["Piet Pieters","+31307654321"]]})~";
+    return FakeDemoConnectorPreview(0).toText().toUtf8();
 }
 
 QByteArray FakeCloudInfoAnswer() {

@@ -2,7 +2,8 @@
 
 // A small demo tenant on the fake cloud: the sign-in (the demo account, a wrong password, a slow
 // account that runs into the client's time-out), the integration list with a few integrations, and
-// the calls that change them (each answers the list), the scheduler check and the cloud log.
+// the calls that change them (each answers the list), previews of its connector accounts (only for the
+// settings that open one, Unit_FakeDemoConnectors.h), the scheduler check and the cloud log.
 
 #include "Unit_FakeCloudServer.h"
 
@@ -28,6 +29,6 @@ void InstallDemoTenant(TFakeCloudServer& aServer,
 // when not empty, ReturnSize only when not 0, DatasourceSettings always, as an object; nothing else.
 QString FakeCloudPreviewBodyProblem(const QByteArray& aBody, bool aInfo);
 
-// The demo tenant's answers to a preview and an information request.
+// The preview of a demo account (FakeDemoConnectorPreview) and the answer to an information request.
 QByteArray FakeCloudPreviewAnswer();
 QByteArray FakeCloudInfoAnswer();

@@ -1,5 +1,7 @@
 #include "Unit_FakeLocalServiceProtocol.h"
 
+#include "Unit_FakeDemoConnectors.h"
+
 #include "settings/Unit_RegistryKey.h"
 #include "winutil/Unit_DataProtection.h"
 #include "json/Unit_JsonValue.h"
@@ -63,7 +65,6 @@ void TFakeLocalServiceProtocol::Handle(const TFakeLocalService::TReceived& aMess
     if (!message || !message->isObject())
         return;
     const QString command = Member(*message, u"Command");
-    const QString id = Member(*message, u"Id");
     if (command == u"SignIn") {
         const TJsonValue* params = message->member(u"Params");
         const QString user = params ? Member(*params, u"Username") : QString();
@@ -79,20 +80,40 @@ void TFakeLocalServiceProtocol::Handle(const TFakeLocalService::TReceived& aMess
             mSignedInUser.clear();
         }
         SendEnciphered(QStringLiteral("{\"Event\":\"SignedOutEvent\"}"));
-    } else if (const QString reply = mLocalSources ? mLocalSources->Reply(*message) : QString();
-               !reply.isEmpty()) {
-        SendEnciphered(reply);
-    } else if (command == u"WizardGetData") {
-        SendEnciphered(
-            QStringLiteral("{\"Response\":\"WizardGetDataResponse\",\"Id\":") + Quoted(id) +
-            QStringLiteral(",\"Error\":\"\",\"Result\":{\"DatasourceFields\":["
-                           "{\"FieldLabel\":\"Name\",\"Identifier\":\"name\",\"FieldType\":\"string\"},"
-                           "{\"FieldLabel\":\"Phone\",\"Identifier\":\"phone\",\"FieldType\":\"phone\"}],"
-                           "\"DatasourceRows\":[[\"Jan Jansen\",\"+31201234567\"]]}}"));
-    } else if (command == u"WizardGetInfo") {
-        SendEnciphered(QStringLiteral("{\"Response\":\"WizardGetInfoResponse\",\"Id\":") + Quoted(id) +
-                       QStringLiteral(",\"Error\":\"\",\"Result\":[\"Sheet1\",\"Sheet2\"]}"));
+    } else if (command == u"WizardGetData" || command == u"WizardGetInfo") {
+        SendEnciphered(WizardReply(*message));
     }
+}
+
+QString TFakeLocalServiceProtocol::WizardReply(const TJsonValue& aMessage) const {
+    const TJsonValue* params = aMessage.member(u"Params");
+    const QString type = params ? Member(*params, u"DatasourceType") : QString();
+    // The files, tables and books of the local sources are read as their settings name them.
+    if (TFakeLocalSources::Handles(type))
+        return (mLocalSources ? mLocalSources : &mOwnSources)->Reply(aMessage);
+    const bool data = Member(aMessage, u"Command") == u"WizardGetData";
+    TJsonValue reply = TJsonValue::Object();
+    reply.add(QStringLiteral("Response"), TJsonValue::String(data ? QStringLiteral("WizardGetDataResponse")
+                                                                  : QStringLiteral("WizardGetInfoResponse")));
+    reply.add(QStringLiteral("Id"), TJsonValue::String(Member(aMessage, u"Id")));
+    if (!data) {
+        reply.add(QStringLiteral("Error"), TJsonValue::String(QString()));
+        TJsonValue& result = reply.add(QStringLiteral("Result"), TJsonValue::Array());
+        result.append(TJsonValue::String(QStringLiteral("Sheet1")));
+        result.append(TJsonValue::String(QStringLiteral("Sheet2")));
+        return reply.toText();
+    }
+    // A connector's vendor is asked with the settings as they came, as the service asks it.
+    const QString problem =
+        FakeDemoConnectorProblem(type, params ? params->member(u"DatasourceSettings") : nullptr);
+    reply.add(QStringLiteral("Error"), TJsonValue::String(problem));
+    if (problem.isEmpty()) {
+        const TJsonValue* size = params->member(u"ReturnSize");
+        reply.add(
+            QStringLiteral("Result"),
+            FakeDemoConnectorPreview(size && size->toInteger() ? static_cast<int>(*size->toInteger()) : 0));
+    }
+    return reply.toText();
 }
 
 bool TFakeLocalServiceProtocol::SendPlain(const QString& aText) {

@@ -19,8 +19,9 @@ public:
 
     // Hand every message of the service to this (TFakeLocalService::SetOnMessage).
     void Handle(const TFakeLocalService::TReceived& aMessage);
-    // With these, requests of the local data sources are answered from the databases and files their
-    // settings name; without, every request gets the fixed answers.
+    // Requests of the local data sources are answered from the databases and files their settings
+    // name, through these sources (own ones, with no address books, when none are set); previews of
+    // connectors only for the settings of a demo account (Unit_FakeDemoConnectors.h).
     void SetLocalSources(const TFakeLocalSources* aSources) { mLocalSources = aSources; }
 
     QByteArray SessionKey() const;
@@ -38,6 +39,8 @@ public:
 
 private:
     void LearnSessionKey();
+    // The service's reply to a WizardGetData or WizardGetInfo message (deciphered).
+    QString WizardReply(const TJsonValue& aMessage) const;
 
     TFakeLocalService& mService;
     QString mProduct;
@@ -45,5 +48,6 @@ private:
     mutable std::mutex mMutex;
     QByteArray mSessionKey;
     QString mSignedInUser;
+    TFakeLocalSources mOwnSources;
     const TFakeLocalSources* mLocalSources = nullptr;
 };

@@ -5,9 +5,10 @@
 //                      [--protocol] [--show-logs] [--local-sources]
 // --protocol: speaks the service's side (learns the session key when the tool introduces itself,
 // asks for the sign-in data, answers requests, sends keep-alive every 5 s); --show-logs: also asks
-// the tool to show its traffic-log window once the session key is known; --local-sources: answers the
-// requests of the local data sources (ODBC, text and Excel files, export folders) from the databases
-// and files their settings name, and reports two address books.
+// the tool to show its traffic-log window once the session key is known; --local-sources: reports two
+// address books. The requests of the local data sources (ODBC, text and Excel files, export folders)
+// are always answered from the databases and files their settings name, connector previews only for
+// the demo tenant's accounts.
 // --session-key: the session key as the tool makes it (a braced GUID), used as its UTF-16LE bytes.
 #include "FakeLocalService.h"
 #include "Unit_FakeLocalServiceProtocol.h"

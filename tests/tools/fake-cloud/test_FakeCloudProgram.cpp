@@ -1,5 +1,7 @@
 // The standalone fake cloud: address and CA file on its first two lines, serving until stopped.
+#include "Unit_FakeCloudDemoTenant.h"
 #include "Unit_FakeCloudServer.h"
+#include "Unit_FakeDemoConnectors.h"
 
 #include <QFile>
 #include <QProcess>
@@ -15,8 +17,9 @@
 
 namespace {
 
-// A bare TLS request to 127.0.0.1:aPort, checking the server against aCaFile; returns the raw answer.
-QByteArray Fetch(uint16_t aPort, const QString& aCaFile, const QByteArray& aPath) {
+// A bare TLS exchange with 127.0.0.1:aPort, checking the server against aCaFile: sends aRequest (which
+// asks to close the connection) and returns the raw answer.
+QByteArray Exchange(uint16_t aPort, const QString& aCaFile, const QByteArray& aRequest) {
     SSL_CTX* ctx = SSL_CTX_new(TLS_client_method());
     SSL_CTX_load_verify_locations(ctx, QFile::encodeName(aCaFile).constData(), nullptr);
     SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
@@ -31,9 +34,7 @@ QByteArray Fetch(uint16_t aPort, const QString& aCaFile, const QByteArray& aPath
         SSL_set_fd(ssl, fd);
         SSL_set1_host(ssl, "127.0.0.1");
         if (SSL_connect(ssl) == 1) {
-            const QByteArray request =
-                "GET " + aPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
-            SSL_write(ssl, request.constData(), static_cast<int>(request.size()));
+            SSL_write(ssl, aRequest.constData(), static_cast<int>(aRequest.size()));
             char buffer[4096];
             int n;
             while ((n = SSL_read(ssl, buffer, sizeof buffer)) > 0)
@@ -44,6 +45,24 @@ QByteArray Fetch(uint16_t aPort, const QString& aCaFile, const QByteArray& aPath
     close(fd);
     SSL_CTX_free(ctx);
     return answer;
+}
+
+QByteArray Fetch(uint16_t aPort, const QString& aCaFile, const QByteArray& aPath) {
+    return Exchange(aPort, aCaFile,
+                    "GET " + aPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
+}
+
+QByteArray Post(uint16_t aPort, const QString& aCaFile, const QByteArray& aPath, const QByteArray& aBody,
+                const QByteArray& aAuthorization = "Bearer demo-token") {
+    return Exchange(aPort, aCaFile,
+                    "POST " + aPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " + aAuthorization +
+                        "\r\nContent-Type: application/json\r\nContent-Length: " +
+                        QByteArray::number(aBody.size()) + "\r\nConnection: close\r\n\r\n" + aBody);
+}
+
+QByteArray PreviewBody(const QByteArray& aType, const QByteArray& aSettings, int aReturnSize = 50) {
+    return R"({"TenantGuid":"T","UserGuid":"U","DatasourceType":")" + aType + R"(","DatasourceSettings":)" +
+           aSettings + R"(,"ReturnSize":)" + QByteArray::number(aReturnSize) + "}";
 }
 
 TEST(FakeCloudProgram, PrintsAddressAndCaThenServesUntilStopped) {
@@ -90,6 +109,71 @@ TEST(FakeCloudServer, RecordsRequestsAndPlaysScriptsInTurn) {
     EXPECT_EQ(requests[0].mPath, "/poll");
     EXPECT_EQ(requests[0].mQuery, "x=1&y=%20");
     EXPECT_EQ(requests[0].Header("host"), "127.0.0.1");
+}
+
+// A preview is answered only for the settings of one of the demo tenant's accounts, as the vendor
+// behind the service would answer; anything else gets the service's error and no rows.
+TEST(FakeCloudDemoTenant, PreviewsOnlyTheSettingsOfItsConnectorAccounts) {
+    TFakeCloudServer server;
+    InstallDemoTenant(server);
+    ASSERT_TRUE(server.Start());
+    struct Case {
+        const char* mName;
+        QByteArray mBody;
+        const char* mStatus;
+        const char* mContains;
+    };
+    const QByteArray twoRows =
+        R"("DatasourceRows":[["Jan Jansen","+31201234567"],["Piet Pieters","+31307654321"]])";
+    const Case cases[] = {
+        // The keys the README gives the demo's users.
+        {"Trengo", PreviewBody("Trengo", R"({"Token":"trengo-demo-token"})"), "200", twoRows},
+        {"freshdesk",
+         PreviewBody("freshdesk simple",
+                     R"({"Url":"https://acme.freshdesk.example","ApiKey":"freshdesk-demo-key"})"),
+         "200", twoRows},
+        {"Gripp", PreviewBody("Gripp", R"({"ApiToken":"gripp-demo-token","Domain":"acme"})"), "200", twoRows},
+        {"Voze", PreviewBody("Voze", R"({"InstanceDomain":"acme.voze.example"})"), "200", twoRows},
+        {"one row asked", PreviewBody("Trengo", R"({"Token":"trengo-demo-token"})", 1), "200",
+         R"("DatasourceRows":[["Jan Jansen","+31201234567"]]})"},
+        {"a wrong key", PreviewBody("Trengo", R"({"Token":"trengo-other-token"})"), "400",
+         R"(Trengo refused the connection: Token \"trengo-other-token\" is not valid)"},
+        {"a missing address", PreviewBody("freshdesk simple", R"({"ApiKey":"freshdesk-demo-key"})"), "400",
+         "Url is missing"},
+        {"an empty address", PreviewBody("freshdesk simple", R"({"Url":"","ApiKey":"freshdesk-demo-key"})"),
+         "400", "Url is missing"},
+        {"another domain's letter case",
+         PreviewBody("Gripp", R"({"ApiToken":"gripp-demo-token","Domain":"Acme"})"), "400", "Domain"},
+        {"settings of another account", PreviewBody("Voze", R"({"Token":"trengo-demo-token"})"), "400",
+         "InstanceDomain is missing"},
+        {"no settings at all", PreviewBody("Trengo", "{}"), "400", "Token is missing"},
+        {"a type without an account", PreviewBody("Wealthbox", R"({"AccessToken":"x"})"), "400",
+         "no account at the data source Wealthbox"},
+    };
+    for (const Case& c : cases) {
+        const QByteArray answer = Post(server.Port(), server.CaFile(), "/api/datasourcedata", c.mBody);
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 " + QByteArray(c.mStatus) + " ")) << c.mName << "\n"
+                                                                                  << answer.constData();
+        EXPECT_TRUE(answer.contains(c.mContains)) << c.mName << "\n" << answer.constData();
+        if (QByteArray(c.mStatus) != "200") {
+            EXPECT_FALSE(answer.contains("DatasourceRows")) << c.mName;
+        }
+    }
+    // Every account opens with its own settings and with none of them changed.
+    for (const TFakeDemoConnector& connector : FakeDemoConnectors()) {
+        QByteArray settings = "{";
+        for (const auto& [key, value] : connector.mSettings)
+            settings += (settings.size() > 1 ? "," : "") + QByteArray("\"") + key + "\":\"" + value + "\"";
+        settings += "}";
+        const QByteArray answer = Post(server.Port(), server.CaFile(), "/api/datasourcedata",
+                                       PreviewBody(connector.mDatasourceType, settings));
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 ")) << connector.mDatasourceType << "\n"
+                                                        << answer.constData();
+    }
+    const QByteArray unsigned_ =
+        Post(server.Port(), server.CaFile(), "/api/datasourcedata",
+             PreviewBody("Trengo", R"({"Token":"trengo-demo-token"})"), "Bearer other");
+    EXPECT_TRUE(unsigned_.startsWith("HTTP/1.1 401 ")) << unsigned_.constData();
 }
 
 } // namespace
