@@ -107,6 +107,8 @@ public:
     void SetOnGetLanguageId(TScreenpopExecuter2014GetLanguageIdEvent aEvent) {
         mGetLanguageIdEvent = std::move(aEvent);
     }
+    // The interface language a macro is run in (English, 9, when nobody is asked).
+    uint16_t GetLanguageId();
     void SetOnLog(TScreenpopExecuter2014LogEvent aEvent) { mLogEvent = std::move(aEvent); }
 
     // The pause a pause keystroke's value asks for: "ms" removed once, the rest a whole number of
@@ -114,7 +116,6 @@ public:
     static int PauseMilliseconds(const QString& aExtraValue);
 
 protected:
-    uint16_t GetLanguageId();
     void DoLog(const QString& aMessage);
 
 private:

@@ -199,6 +199,26 @@ TEST_F(LocalServiceLinkTest, SignInIntroducesTheToolAndAuthMeRepeatsIt) {
     EXPECT_NE(SessionKey(), firstKey);
 }
 
+// "Sign out" in the configuration window reaches a listening service before the session ends, so the
+// service stops synchronising for the user who left.
+TEST_F(LocalServiceLinkTest, SigningOutTellsTheService) {
+    TFakeLocalServiceProtocol conversation(mService, QStringLiteral("Tavrin"), ToolSocket());
+    mService.SetOnMessage(
+        [&](const TFakeLocalService::TReceived& aMessage) { conversation.Handle(aMessage); });
+    auto central = SignedIn();
+    // The service asks who is signed in once it knows the key; the tool tells it.
+    ASSERT_TRUE(WaitUntil([&] { return conversation.SignedInUser() == u"demo@voxidra.example"; }));
+    auto* window = dynamic_cast<QWidget*>(central->ConfigurationView());
+    ASSERT_NE(window, nullptr);
+    auto* signOut = window->findChild<TKeyPressPanel*>(QStringLiteral("mActionSignOut"));
+    ASSERT_NE(signOut, nullptr);
+    emit signOut->clicked();
+    ASSERT_TRUE(WaitUntil([&] { return !central->IsSignedIn(); }));
+    EXPECT_TRUE(WaitUntil([&] { return conversation.SignedInUser().isEmpty(); }))
+        << "the service was not told: " << Deciphered().join(u'\n').toStdString();
+    EXPECT_FALSE(WaitForMessageWith({QStringLiteral("\"Command\":\"SignOut\"")}).isEmpty());
+}
+
 TEST_F(LocalServiceLinkTest, MessagesBeforeStartAndAfterStopReachNoHandler) {
     TProgramSettings settings;
     settings.mSignInApiBase = mCloud.BaseUrl() + QStringLiteral("signin/");

@@ -50,6 +50,13 @@ TEST(ScreenpopPorts, ExecuterPortPassesLogLinesAndLanguageOn) {
               home.filePath(QStringLiteral("data/")) + Brand().Product + QStringLiteral("/scripts/"));
     port.SetMacroFilesHost(QStringLiteral("127.0.0.1:4444"));
     EXPECT_EQ(port.Executer().MacroBaseWebUrl(), QStringLiteral("https://127.0.0.1:4444/files/"));
+    // Macros run in the language the central object names, asked at each run.
+    EXPECT_EQ(port.Executer().GetLanguageId(), 9) << "English while nobody is asked";
+    uint16_t language = 1043;
+    port.SetOnGetLanguageId([&language] { return language; });
+    EXPECT_EQ(port.Executer().GetLanguageId(), 1043);
+    language = 1031;
+    EXPECT_EQ(port.Executer().GetLanguageId(), 1031);
     QStringList log;
     port.SetOnLog([&log](const QString& aLine) { log << aLine; });
     TVoxidra2014CommunicationReplicatorScriptRecord script;

@@ -26,6 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/utsname.h>
+#include <unistd.h>
+
 namespace {
 
 // The configuration window as the central object sees it, recording what it is told.
@@ -442,6 +445,88 @@ TEST_F(CentralObjectTest, SignOutForgetsThePasswordButKeepsTheUserName) {
     EXPECT_TRUE(stored->mRememberMe);
     EXPECT_EQ(stored->mUsername, QStringLiteral("jan@example.com"));
     EXPECT_TRUE(stored->mPassword.isEmpty());
+}
+
+// "Clear stored credentials" in the sign-in window, as the central object wires it: the stored
+// password is gone, and the next start no longer signs in with it.
+TEST_F(CentralObjectTest, ClearingStoredCredentialsForgetsThePassword) {
+    TSignInStore(Brand().Product)
+        .SaveStoredSignInData({true, QStringLiteral("stored@example.com"), QStringLiteral("pw")});
+    const TFakeCloudAnswer accepted = mTokenAnswer;
+    mTokenAnswer = Answer(401, R"({"Exception":"Invalid user name or password"})");
+    {
+        auto central = MakeCentral();
+        // The stored credentials are refused this time: the window shows them.
+        central->Start({});
+        ASSERT_FALSE(central->IsSignedIn());
+        ASSERT_TRUE(central->LoginForm()->isVisible());
+        ASSERT_EQ(central->LoginForm()->Password(), QStringLiteral("pw"));
+        auto* clear = central->LoginForm()->findChild<QAction*>(QStringLiteral("MenuItem_ClearSignInData"));
+        ASSERT_NE(clear, nullptr);
+        clear->trigger();
+        EXPECT_TRUE(central->LoginForm()->Username().isEmpty());
+        EXPECT_TRUE(central->LoginForm()->Password().isEmpty());
+    }
+    const auto stored = TSignInStore(Brand().Product).LoadStoredSignInData();
+    EXPECT_TRUE(!stored || (stored->mPassword.isEmpty() && stored->mUsername.isEmpty()));
+    mTokenAnswer = accepted;
+    mCloud.ClearRequests();
+    auto next = MakeCentral();
+    next->Start({});
+    EXPECT_FALSE(next->IsSignedIn());
+    EXPECT_TRUE(RequestsTo("/signin/token").empty());
+}
+
+// The token request says which program on which computer signs in, how, and brings back the session
+// cookie the previous sign-in stored.
+TEST_F(CentralObjectTest, TheTokenRequestDescribesTheComputerAndBringsBackTheStoredCookie) {
+    const TBrandValues saved = Brand();
+    TBrandValues brand = saved;
+    brand.SigninMethod = QStringLiteral("oidc");
+    SetBrand(brand);
+    struct TRestore {
+        const TBrandValues& mBrand;
+        ~TRestore() { SetBrand(mBrand); }
+    } restore{saved};
+
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    struct utsname system {};
+    ASSERT_EQ(::uname(&system), 0);
+    const QString computer =
+        QString::fromLocal8Bit(host).section(QLatin1Char('.'), 0, 0).left(15) + QStringLiteral(" (Linux ") +
+        QString::fromLatin1(system.release).section(QLatin1Char('.'), 0, 0) + QLatin1Char(')');
+    const auto body = [this](const TFakeCloudRequest& aRequest) {
+        return ParseJson(QString::fromUtf8(aRequest.mBody)).value_or(TJsonValue::Object());
+    };
+    // Empty texts are left out of the body.
+    const auto text = [](const TJsonValue& aObject, const char16_t* aName) {
+        const TJsonValue* value = aObject.member(aName);
+        return !value ? QString() : value->isString() ? value->text() : QStringLiteral("<not a text>");
+    };
+
+    auto first = MakeCentral();
+    first->Start({QStringLiteral("username=jan@example.com"), QStringLiteral("password=pw")});
+    ASSERT_TRUE(first->IsSignedIn());
+    auto tokens = RequestsTo("/signin/token");
+    ASSERT_EQ(tokens.size(), 1u);
+    const TJsonValue asked = body(tokens[0]);
+    EXPECT_EQ(text(asked, u"ApplicationType"), QStringLiteral("CallerLookupSetup"));
+    EXPECT_EQ(text(asked, u"ProductName"), QStringLiteral("Tavrin"));
+    EXPECT_EQ(text(asked, u"SigninMethod"), QStringLiteral("oidc"));
+    EXPECT_EQ(text(asked, u"ComputerDescription"), computer);
+    EXPECT_EQ(text(asked, u"SessionCookie"), QString()) << "nothing stored yet";
+    EXPECT_EQ(text(asked, u"SigninMethodUrl"), QString());
+    first.reset();
+
+    // The next program signs in with the cookie the service gave the last one.
+    mCloud.ClearRequests();
+    auto next = MakeCentral();
+    next->Start({QStringLiteral("username=jan@example.com"), QStringLiteral("password=pw")});
+    ASSERT_TRUE(next->IsSignedIn());
+    tokens = RequestsTo("/signin/token");
+    ASSERT_EQ(tokens.size(), 1u);
+    EXPECT_EQ(text(body(tokens[0]), u"SessionCookie"), QStringLiteral("cookie-9"));
 }
 
 TEST_F(CentralObjectTest, SignInFromTheWindowSavesWhatTheUserChose) {

@@ -206,6 +206,18 @@ TEST_F(OAuthPollingTest, AnUnreachableRelayIsAskedAgainUntilTheThreadIsFreed) {
     timer.start();
     thread.reset();
     EXPECT_LT(timer.elapsed(), TOAUTHPollingThread::kPauseMs / 2);
+
+    // A relay that takes each connection and drops it fails the same way, without an answer; every
+    // poll after a failure reaches it, so they can be counted.
+    TFakeCloudAnswer dropped;
+    dropped.mDrop = true;
+    sRelay->Server().SetScript(cPath, {dropped});
+    TReceiver dropping;
+    thread = StartOAuthPolling(&dropping, NewOAuthState());
+    EXPECT_TRUE(sRelay->Server().WaitForRequests(3, 15000)) << sRelay->Server().Requests().size() << " polls";
+    thread.reset();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dropping.mPosted.empty());
 }
 
 TEST_F(OAuthPollingTest, AMessageForAReceiverThatIsGoneIsDroppedWithItsRecord) {
