@@ -190,9 +190,12 @@ TEST_F(WizardDemoX11, ANewIntegrationFromAddApplicationToTheList) {
              R"x("Caller number: #(Caller number)")x",
          })
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral(R"({"Identifier":"AreaCode","Value":"10"})")) ||
-                text.contains(QStringLiteral(R"("AreaCode":"10")")))
-        << text.toStdString();
+    // Every number option of the options step reaches the stored integration.
+    for (const auto& [name, value] : {std::pair{"AreaCode", "10"}, std::pair{"CountryCode", "31"}})
+        EXPECT_TRUE(text.contains(QStringLiteral(R"({"Identifier":"%1","Value":"%2"})").arg(name, value)) ||
+                    text.contains(QStringLiteral(R"("%1":"%2")").arg(name, value)))
+            << name << "\n"
+            << text.toStdString();
 
     // Listed, as the cloud keeps it.
     bool listed = false;
@@ -200,6 +203,13 @@ TEST_F(WizardDemoX11, ANewIntegrationFromAddApplicationToTheList) {
         if (record.DatasourceType == u"Voze") {
             listed = true;
             EXPECT_EQ(record.AutoUpdateFlags, QStringLiteral("week"));
+            EXPECT_TRUE(record.CloudSync);
+            EXPECT_EQ(
+                VariantValueToText(GetIdentifierValue(record.NumberSettings, QStringLiteral("AreaCode"), {})),
+                QStringLiteral("10"));
+            EXPECT_EQ(VariantValueToText(
+                          GetIdentifierValue(record.NumberSettings, QStringLiteral("CountryCode"), {})),
+                      QStringLiteral("31"));
             EXPECT_EQ(record.NotificationTemplate.Header, QStringLiteral("Call from $(Full name)"));
             ASSERT_EQ(record.DatasourceFields.size(), 2u);
             EXPECT_EQ(record.DatasourceFields[0].FieldLabel, QStringLiteral("Full name"));

@@ -8,6 +8,9 @@
 
 #include "QtPrinters.h"
 
+#include "winutil/Unit_WindowsHelpers.h"
+#include "json/Unit_JsonValue.h"
+
 #include <QCommandLinkButton>
 #include <QLineEdit>
 #include <QListWidget>
@@ -62,6 +65,35 @@ protected:
         });
     }
 
+    // A change's body member by member: the user, the tenant, the integration as aSettings, the update
+    // kind when given (none for a new integration), and who sent it from where.
+    static void ExpectBody(const QByteArray& aBody, const char* aSettings, const char* aUpdateType) {
+        const auto body = ParseJson(QString::fromUtf8(aBody));
+        ASSERT_TRUE(body && body->isObject()) << aBody.toStdString();
+        QStringList names;
+        for (int i = 0; i < body->size(); ++i)
+            names << body->nameAt(i);
+        QStringList expected = {"UserGuid", "TenantGuid", "IntegrationSettings", "ComputerName",
+                                "WindowsUserName"};
+        if (aUpdateType)
+            expected.insert(3, QStringLiteral("UpdateType"));
+        EXPECT_EQ(names, expected) << aBody.toStdString();
+        const auto text = [&](const char16_t* aName) {
+            const TJsonValue* value = body->member(aName);
+            return value ? value->toText() : QString();
+        };
+        EXPECT_EQ(text(u"UserGuid"), QStringLiteral(R"("U1")"));
+        EXPECT_EQ(text(u"TenantGuid"), QStringLiteral(R"("T1")"));
+        EXPECT_EQ(text(u"IntegrationSettings"), QString::fromUtf8(aSettings));
+        if (aUpdateType) {
+            EXPECT_EQ(text(u"UpdateType"), QLatin1Char('"') + QLatin1String(aUpdateType) + QLatin1Char('"'));
+        }
+        EXPECT_EQ(text(u"ComputerName"),
+                  QLatin1Char('"') + GetComputerNameOrDefault(QString()) + QLatin1Char('"'));
+        EXPECT_EQ(text(u"WindowsUserName"),
+                  QLatin1Char('"') + GetWindowsUserName(QString()) + QLatin1Char('"'));
+    }
+
     std::vector<TFakeCloudRequest> Changes() const {
         std::vector<TFakeCloudRequest> found;
         for (const auto& request : mCloud.Requests())
@@ -96,7 +128,11 @@ TEST_F(WizardEndToEndTest, AddingAnApplicationStoresTheIntegrationInTheCloud) {
     const auto changes = Changes();
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].mMethod, "POST");
-    EXPECT_TRUE(changes[0].mBody.contains("DefaultScripts")) << changes[0].mBody.toStdString();
+    ExpectBody(
+        changes[0].mBody,
+        R"({"IntegrationGuid":"DefaultScripts","NumberSettings":{},"NotificationTemplate":{"Body":[]},)"
+        R"("DatasourceFields":[],"DatasourceSettings":{},"Scripts":[],"WizardSettings":{},"Enabled":true})",
+        nullptr);
     EXPECT_TRUE(mErrors.isEmpty()) << mErrors.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -119,8 +155,14 @@ TEST_F(WizardEndToEndTest, ConfiguringTheNotificationUpdatesTheIntegration) {
     const auto changes = Changes();
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].mMethod, "PUT");
-    EXPECT_TRUE(changes[0].mBody.contains(R"x("Header":"Call from $(Name)")x"))
-        << changes[0].mBody.toStdString();
+    // Only the notification changes, and the update says so: the service takes only that part.
+    ExpectBody(
+        changes[0].mBody,
+        R"x({"IntegrationGuid":"R1","ApplicationName":"CRM","NumberSettings":{},)x"
+        R"x("NotificationTemplate":{"Header":"Call from $(Name)","Body":["Old line"]},)x"
+        R"x("DatasourceType":"hubspot simple","DatasourceFields":[{"FieldLabel":"Name","Identifier":"1",)x"
+        R"x("FieldType":"Name"}],"DatasourceSettings":{},"Scripts":[],"WizardSettings":{}})x",
+        "ClientNotification");
 }
 
 } // namespace
