@@ -112,7 +112,7 @@ void TWizardStepScriptCSDParamsFrame::SetScriptRecord(
             ShowHelp(aElement);
         else if (aElement.mName == u"csdparameter")
             if (auto definition = ReadCSDParameterXml(aElement))
-                definitions.push_back(std::move(*definition));
+                AppendCSDParameter(definitions, std::move(*definition));
     });
     if (fileRead)
         mScriptRecord.CSDParamDefinitions = std::move(definitions);

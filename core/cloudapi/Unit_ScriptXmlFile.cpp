@@ -40,8 +40,10 @@ void ApplyScriptElement(const TXmlElement& aElement, uint16_t aLanguageId,
         aScript.CSDFileName = text;
     } else if (name == u"csdparameter") {
         if (auto parameter = ReadCSDParameterXml(aElement)) {
-            aScript.CSDParams.push_back({parameter->Identifier, parameter->DefaultValue});
-            aScript.CSDParamDefinitions.push_back(std::move(*parameter));
+            const TVoxidra2014CommunicationIdentifierValueRecord value{parameter->Identifier,
+                                                                       parameter->DefaultValue};
+            if (AppendCSDParameter(aScript.CSDParamDefinitions, std::move(*parameter)))
+                aScript.CSDParams.push_back(value);
         }
     } else if (name == u"searchcaption") {
         aScript.ApplicationCaption = text;
@@ -80,7 +82,7 @@ std::optional<TVoxidra2014CommunicationScriptCSDFieldRecord>
 ReadCSDParameterXml(const TXmlElement& aElement) {
     const TXmlElement* identifier = aElement.firstChild(u"identifier");
     const TXmlElement* type = aElement.firstChild(u"type");
-    if (!identifier || !type)
+    if (!identifier || !type || identifier->mText.isEmpty())
         return std::nullopt;
 
     TVoxidra2014CommunicationScriptCSDFieldRecord parameter;
@@ -158,4 +160,13 @@ void ReadScriptXmlFile(const QString& aFileName, uint16_t aLanguageId,
     VisitXmlDocumentChildren(path, u"script", [&](const TXmlElement& aElement) {
         ApplyScriptElement(aElement, aLanguageId, aScript);
     });
+}
+
+bool AppendCSDParameter(TVoxidra2014CommunicationScriptCSDFieldArray& aDefinitions,
+                        TVoxidra2014CommunicationScriptCSDFieldRecord aParameter) {
+    for (const auto& definition : aDefinitions)
+        if (definition.Identifier == aParameter.Identifier)
+            return false;
+    aDefinitions.push_back(std::move(aParameter));
+    return true;
 }

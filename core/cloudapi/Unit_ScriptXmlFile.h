@@ -19,5 +19,11 @@ void ReadScriptXmlFile(const QString& aFileName, uint16_t aLanguageId,
                        TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
                        const QString& aScriptsFolder = DefaultScriptsFolder());
 
-// One macro parameter definition from a csdparameter element; nothing when the element is invalid.
+// One macro parameter definition from a csdparameter element; nothing when the element is invalid
+// (an empty identifier among the reasons: no value could be handed to the macro under it).
 std::optional<TVoxidra2014CommunicationScriptCSDFieldRecord> ReadCSDParameterXml(const TXmlElement& aElement);
+
+// Appends aParameter to aDefinitions unless one of its identifier is there already: values are found
+// by identifier, so a second one could never be given a value of its own. True when appended.
+bool AppendCSDParameter(TVoxidra2014CommunicationScriptCSDFieldArray& aDefinitions,
+                        TVoxidra2014CommunicationScriptCSDFieldRecord aParameter);

@@ -61,8 +61,13 @@ TEST(ScriptXmlFile, MacroParameters) {
     EXPECT_EQ(script.CSDFileName, QStringLiteral("crm.csd"));
     EXPECT_EQ(script.ApplicationExePath, QStringLiteral("notepad"));
     const auto& definitions = script.CSDParamDefinitions;
-    ASSERT_EQ(definitions.size(), 5u) << "the invalid integer and the nameless parameter are skipped";
+    // The invalid integer, both nameless parameters and the second "Count" are skipped: a macro is
+    // handed its values by name, so those could never get one of their own.
+    ASSERT_EQ(definitions.size(), 5u);
     ASSERT_EQ(script.CSDParams.size(), 5u);
+    for (size_t i = 0; i < definitions.size(); ++i)
+        EXPECT_EQ(script.CSDParams[i].Identifier, definitions[i].Identifier);
+    EXPECT_EQ(VariantValueToText(script.CSDParams[0].Value), QStringLiteral("12")) << "the first Count stays";
 
     EXPECT_EQ(definitions[0].Identifier, QStringLiteral("Count"));
     EXPECT_EQ(definitions[0].ValueType, eVoxidra2014CommunicationCSDParamValueTypeInteger);
