@@ -368,12 +368,11 @@ TEST_F(ConfigurationForm, KeyboardOnLinksAndEntries) {
 
     // Focus sets bit 0 and underlines a link.
     mForm->activateWindow();
-    if (QTest::qWaitForWindowActive(mForm.get())) {
-        signOut->setFocus();
-        EXPECT_EQ(signOut->Tag() & 1, 1);
-        EXPECT_TRUE(signOut->findChild<QLabel*>()->font().underline());
-        EXPECT_EQ(signOut->geometry().right() + 1, 829);
-    }
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mForm.get())) << "the focus checks need the active window";
+    signOut->setFocus();
+    EXPECT_EQ(signOut->Tag() & 1, 1);
+    EXPECT_TRUE(signOut->findChild<QLabel*>()->font().underline());
+    EXPECT_EQ(signOut->geometry().right() + 1, 829);
 }
 
 // A list refresh may arrive while an entry's own click is still running; the entries it replaces must

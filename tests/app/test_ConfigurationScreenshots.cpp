@@ -2,7 +2,11 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -105,4 +109,20 @@ TEST_F(ConfigurationScreenshots, ScriptPageWithALongSummary) {
     mForm->RepaintReplicators();
     mForm->SelectReplicator(QStringLiteral("DefaultScripts"), 0);
     Shoot("config-script-long.png");
+    // The page is titled with the summary, whole, and shows the disabled script's settings in grey,
+    // every line inside the box and the box above the Delete button.
+    auto* title = mForm->findChild<QLabel*>(QStringLiteral("Label_TabHeader"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), QStringLiteral("Types the caller's number into Notepad"));
+    EXPECT_GE(title->width(), title->fontMetrics().horizontalAdvance(title->text()));
+    EXPECT_LE(title->mapTo(mForm.get(), title->rect().topRight()).x(), mForm->width());
+    auto* settings = mForm->findChild<QPlainTextEdit*>(QStringLiteral("Memo_CallFieldScriptSettings"));
+    auto* remove = mForm->findChild<QWidget*>(QStringLiteral("BitBtn_CallFieldScriptDelete"));
+    auto* enable = mForm->findChild<QPushButton*>(QStringLiteral("Button_ScriptEnable"));
+    ASSERT_TRUE(settings && remove && enable);
+    EXPECT_FALSE(settings->toPlainText().isEmpty());
+    EXPECT_FALSE(settings->verticalScrollBar()->isVisible()) << "a line is hidden";
+    EXPECT_LE(settings->geometry().bottom(), remove->geometry().top());
+    EXPECT_NE(settings->palette().color(QPalette::Text), QColor(Qt::black)) << "a disabled script is grey";
+    EXPECT_EQ(enable->text(), QStringLiteral("Enable"));
 }

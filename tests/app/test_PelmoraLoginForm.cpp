@@ -4,6 +4,7 @@
 
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "i18n/Unit_VoxidraConfiguration2014Translator.h"
+#include "oauth/Unit_OAUTHPollingThread.h"
 #include "oauth/Unit_OAuthEndpoints.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,11 @@ bool WaitUntil(const std::function<bool()>& aCondition, int aTimeoutMs = 15000) 
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+// Longer than two of the polling thread's pauses between polls.
+int PastThePause() {
+    return 2 * TOAUTHPollingThread::kPauseMs + 500;
 }
 
 QString StateOf(const QString& aUrl) {
@@ -177,8 +183,8 @@ TEST_F(PelmoraLoginFormTest, StopWaitingStopsWithoutOpeningTheBrowserAgain) {
     // A token for the abandoned sign-in signs nobody in.
     sRelay->DeliverCode(state, QStringLiteral("late"), QString(), QString());
     const size_t polls = Polls();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(Polls(), polls) << "the relay is not asked any more";
+    // A thread still polling would ask again after its pause: wait well past it.
+    EXPECT_FALSE(WaitUntil([&] { return Polls() > polls; }, PastThePause())) << "the relay is still asked";
     EXPECT_EQ(mSignIns, 0);
     EXPECT_TRUE(mForm->GetOpenIdToken().isEmpty());
 }
@@ -202,8 +208,7 @@ TEST_F(PelmoraLoginFormTest, ClosingTheWindowWhileWaitingEndsThePolling) {
     ASSERT_TRUE(WaitUntil([&] { return Polls() >= 1; }));
     mForm.reset();
     const size_t polls = Polls();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(Polls(), polls);
+    EXPECT_FALSE(WaitUntil([&] { return Polls() > polls; }, PastThePause())) << "the relay is still asked";
 }
 
 } // namespace

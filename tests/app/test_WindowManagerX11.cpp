@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QScreen>
@@ -147,9 +148,17 @@ TEST_F(WindowManagerX11, WindowTitlesAreTheCaptionsAlone) {
         EXPECT_EQ(mDisplay.TextProperty(window->winId(), "_NET_WM_NAME"), caption);
         if (window == &location) {
             // The decoration is the window manager's; its frame comes after the map.
-            (void)QTest::qWaitFor([&] { return location.frameGeometry() != location.geometry(); }, 3000);
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return location.frameGeometry() != location.geometry(); }, 3000))
+                << "the dialog has no title bar";
             const QRect frame = location.frameGeometry().adjusted(-2, -2, 2, 2);
             Save(mDisplay.Grab(frame), QStringLiteral("wm-dialog-title.png"));
+            // The title bar shows the caption as it is, with room for it beside the window's buttons.
+            const QString shown = mDisplay.TextProperty(window->winId(), "_NET_WM_VISIBLE_NAME");
+            EXPECT_TRUE(shown.isEmpty() || shown == caption) << shown.toStdString();
+            EXPECT_GT(location.frameGeometry().width(),
+                      QFontMetrics(QApplication::font()).horizontalAdvance(caption) + 3 * 20)
+                << "the caption is cut";
         }
         window->hide();
     }

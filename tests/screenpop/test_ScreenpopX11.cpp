@@ -235,6 +235,22 @@ TEST_P(ScreenpopX11, KeystrokesArriveInTheSinkInOrder) {
     ASSERT_TRUE(WaitUntil([&] { return Presses(sink.Log()).size() >= expected.size(); }))
         << qPrintable(sink.Log());
     EXPECT_EQ(Presses(sink.Log()), expected) << qPrintable(sink.Log());
+
+    // Every modifier pressed is released again, in the window and on the server itself: a held Shift,
+    // Ctrl or Alt would change what the user types next.
+    for (const char* modifier : {"0xffe1", "0xffe3", "0xffe9"})
+        EXPECT_TRUE(sink.Log().contains(QStringLiteral("UP ") + QLatin1String(modifier)))
+            << modifier << "\n"
+            << qPrintable(sink.Log());
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    char keys[32] = {};
+    XQueryKeymap(display, keys);
+    for (const KeySym modifier : {XK_Shift_L, XK_Shift_R, XK_Control_L, XK_Control_R, XK_Alt_L, XK_Alt_R}) {
+        const KeyCode code = XKeysymToKeycode(display, modifier);
+        EXPECT_FALSE(code && (keys[code / 8] & (1 << (code % 8)))) << XKeysymToString(modifier) << " is held";
+    }
+    XCloseDisplay(display);
 }
 
 TEST_P(ScreenpopX11, StartedProgramGetsItsArgumentsAndKeys) {
