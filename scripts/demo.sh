@@ -1,8 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, starts the fake cloud (with its demo tenant) and the fake local
 # service on loopback, and opens the tool configured for them with the demo account filled in:
-# press "Sign in". Everything the demo writes lives in one temporary folder, removed at the end.
+# press "Sign in". Everything the demo writes lives in one temporary folder, removed at the end, so
+# every start of the demo starts afresh.
+#   scripts/demo.sh [--show-logs]
+# --show-logs: the fake local service asks the tool to show its traffic-log window after sign-in.
 set -euo pipefail
+showLogs=()
+for argument in "$@"; do
+    case "$argument" in
+        --show-logs) showLogs=(--show-logs) ;;
+        *) echo "usage: scripts/demo.sh [--show-logs]" >&2; exit 2 ;;
+    esac
+done
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 scripts/build.sh
@@ -28,14 +38,29 @@ pids+=("$CLOUD_PID")
 read -r base <&"${CLOUD[0]}"
 read -r ca <&"${CLOUD[0]}"
 
-"$bin/fake-local-service" --protocol --show-logs --local-sources --product Tavrin --socket "$demo/zolt.sock" --tool-socket "$demo/tizzo.sock" >"$demo/local-service.log" 2>&1 &
+"$bin/fake-local-service" --protocol "${showLogs[@]}" --local-sources --product Tavrin --socket "$demo/zolt.sock" --tool-socket "$demo/tizzo.sock" >"$demo/local-service.log" 2>&1 &
 pids+=("$!")
+
+# A package database of the demo's own, in which the tool is installed: General information shows
+# its version, as on a computer where the package was installed.
+mkdir -p "$demo/dpkg/info" "$demo/dpkg/updates"
+cat >"$demo/dpkg/status" <<STATUS
+Package: voxidra-config
+Status: install ok installed
+Version: 2014.1.0
+Maintainer: Voxidra <dev@voxidra.example>
+Architecture: $(dpkg --print-architecture)
+Description: Voxidra configuration tool (demo)
+
+STATUS
 
 cat >"$demo/program.conf" <<CONF
 SignInApiBase=${base}signin/
 HttpsCaFile=$ca
 ToolSocket=$demo/tizzo.sock
 ServiceSocket=$demo/zolt.sock
+ToolPackage=voxidra-config
+PackageDatabase=$demo/dpkg
 CONF
 "$bin/vox-demo-prefill" Tavrin demo@voxidra.example demo
 
