@@ -1,16 +1,13 @@
 #include "Unit_VendorHttpClient.h"
 
 #include "Unit_CurlLibrary.h"
+#include "Unit_ExtraCaCertificates.h"
 #include "Unit_HttpsWithCertCheck.h"
 
 #include <QStringDecoder>
 #include <QUrl>
 
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
-
+#include <chrono>
 #include <mutex>
 
 namespace {
@@ -33,7 +30,6 @@ struct TTransfer {
     QByteArray mStatusLine; // of the last answer (a redirect has its own)
     QByteArray mContentType;
     bool mTooLarge = false;
-    QByteArray mExtraCaFile;
 };
 
 size_t WriteBody(char* aData, size_t aSize, size_t aCount, void* aUser) {
@@ -62,27 +58,6 @@ size_t WriteHeader(char* aData, size_t aSize, size_t aCount, void* aUser) {
     return n;
 }
 
-// The extra CA file of the program joins the system's roots in the connection's store; it adds trust
-// and takes none away.
-CURLcode AddExtraCa(CURL*, void* aSslCtx, void* aUser) {
-    const auto* transfer = static_cast<const TTransfer*>(aUser);
-    if (transfer->mExtraCaFile.isEmpty())
-        return CURLE_OK;
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(aSslCtx));
-    BIO* bio = BIO_new_file(transfer->mExtraCaFile.constData(), "r");
-    if (!bio)
-        return CURLE_SSL_CACERT_BADFILE;
-    int count = 0;
-    while (X509* cert = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
-        X509_STORE_add_cert(store, cert);
-        X509_free(cert);
-        ++count;
-    }
-    BIO_free(bio);
-    ERR_clear_error();
-    return count > 0 ? CURLE_OK : CURLE_SSL_CACERT_BADFILE;
-}
-
 // The reason phrase of the status line "HTTP/1.1 401 Unauthorized"; HTTP/2 sends none.
 QString ReasonPhrase(const QByteArray& aStatusLine, int aStatus) {
     const QList<QByteArray> parts = aStatusLine.split(' ');
@@ -95,10 +70,25 @@ QString ReasonPhrase(const QByteArray& aStatusLine, int aStatus) {
     return THttpsWithCertCheck::ResponseCodeText(aStatus);
 }
 
+// An address with a user name or password is refused before anything is sent: libcurl would turn it
+// into a Basic header for whoever the host is.
 bool IsHttpsUrl(const QString& aUrl) {
     const QUrl url(aUrl, QUrl::StrictMode);
     return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty() &&
-           !HasLineBreak(aUrl) && !aUrl.contains(QLatin1Char(' '));
+           url.userInfo().isEmpty() && !HasLineBreak(aUrl) && !aUrl.contains(QLatin1Char(' '));
+}
+
+// The same scheme, host and port.
+bool SameOrigin(const QUrl& aFrom, const QUrl& aTo) {
+    return aFrom.isValid() && aTo.isValid() && aFrom.scheme() == aTo.scheme() &&
+           aFrom.host().compare(aTo.host(), Qt::CaseInsensitive) == 0 && aFrom.port(443) == aTo.port(443);
+}
+
+bool IsCredentialHeader(const QByteArray& aName) {
+    for (const char* name : {"authorization", "cookie", "proxy-authorization"})
+        if (aName.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -195,40 +185,46 @@ TVendorHttpResponse TVendorHttpClient::Perform(const TVendorHttpRequest& aReques
     }
 
     TTransfer transfer;
-    transfer.mExtraCaFile = HttpsExtraCaFile().toLocal8Bit();
-    const QByteArray url = aRequest.mUrl.toUtf8();
+    // The extra CA file joins the system's roots in the connection's store.
+    const QString extraCaFile = HttpsExtraCaFile();
+    QByteArray url = aRequest.mUrl.toUtf8();
     const QByteArray user = aRequest.mUser.toUtf8();
     const QByteArray password = aRequest.mPassword.toUtf8();
     curl_slist* headers = nullptr;
-    // libcurl would add "Expect: 100-continue" to larger bodies, which some token endpoints refuse.
-    headers = lib.mSlistAppend(headers, "Expect:");
-    if (!aRequest.mContentType.isEmpty())
-        headers = lib.mSlistAppend(headers, ("Content-Type: " + aRequest.mContentType).constData());
-    if (!aRequest.mAccept.isEmpty())
-        headers = lib.mSlistAppend(headers, ("Accept: " + aRequest.mAccept).constData());
-    for (const auto& [name, value] : aRequest.mHeaders)
-        headers = lib.mSlistAppend(headers, (name + ": " + value).constData());
+    // aWithCredentials false leaves out what authenticates the request (for another host).
+    const auto setHeaders = [&](bool aWithCredentials) {
+        lib.mSlistFreeAll(headers);
+        // libcurl would add "Expect: 100-continue" to larger bodies, which some token endpoints refuse.
+        headers = lib.mSlistAppend(nullptr, "Expect:");
+        if (!aRequest.mContentType.isEmpty())
+            headers = lib.mSlistAppend(headers, ("Content-Type: " + aRequest.mContentType).constData());
+        if (!aRequest.mAccept.isEmpty())
+            headers = lib.mSlistAppend(headers, ("Accept: " + aRequest.mAccept).constData());
+        for (const auto& [name, value] : aRequest.mHeaders)
+            if (aWithCredentials || !IsCredentialHeader(name))
+                headers = lib.mSlistAppend(headers, (name + ": " + value).constData());
+        lib.mEasySetopt(curl, CURLOPT_HTTPHEADER, headers);
+    };
     curl_slist* connectTo = nullptr;
     for (const QString& mapping : VendorHttpConnectTo())
         connectTo = lib.mSlistAppend(connectTo, mapping.toUtf8().constData());
 
     lib.mEasySetopt(curl, CURLOPT_URL, url.constData());
     lib.mEasySetopt(curl, CURLOPT_PROTOCOLS_STR, "https");
-    lib.mEasySetopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "https");
-    lib.mEasySetopt(curl, CURLOPT_FOLLOWLOCATION, aRequest.mFollowRedirects ? 1L : 0L);
-    lib.mEasySetopt(curl, CURLOPT_MAXREDIRS, static_cast<long>(cMaxRedirects));
+    // Redirects are followed below, not by libcurl, which would carry a POST body and its form on to
+    // whichever host a 307 or 308 names.
+    lib.mEasySetopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     lib.mEasySetopt(curl, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
     lib.mEasySetopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
     lib.mEasySetopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
     // The extra CA file must reach every connection, so no store is shared between them.
     lib.mEasySetopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
-    lib.mEasySetopt(curl, CURLOPT_SSL_CTX_FUNCTION, AddExtraCa);
-    lib.mEasySetopt(curl, CURLOPT_SSL_CTX_DATA, &transfer);
+    lib.mEasySetopt(curl, CURLOPT_SSL_CTX_FUNCTION, AddExtraCaToSslContext);
+    lib.mEasySetopt(curl, CURLOPT_SSL_CTX_DATA, &extraCaFile);
     lib.mEasySetopt(curl, CURLOPT_NOSIGNAL, 1L);
     lib.mEasySetopt(curl, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(qMax(1, aRequest.mConnectTimeoutMs)));
-    lib.mEasySetopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(qMax(1, aRequest.mTotalTimeoutMs)));
     lib.mEasySetopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxBodySize));
-    lib.mEasySetopt(curl, CURLOPT_HTTPHEADER, headers);
+    setHeaders(true);
     if (connectTo)
         lib.mEasySetopt(curl, CURLOPT_CONNECT_TO, connectTo);
     lib.mEasySetopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
@@ -240,10 +236,9 @@ TVendorHttpResponse TVendorHttpClient::Perform(const TVendorHttpRequest& aReques
         lib.mEasySetopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
         lib.mEasySetopt(curl, CURLOPT_USERNAME, user.constData());
         lib.mEasySetopt(curl, CURLOPT_PASSWORD, password.constData());
-        // Credentials go to the host they were meant for only.
-        lib.mEasySetopt(curl, CURLOPT_UNRESTRICTED_AUTH, 0L);
     }
-    if (aRequest.mMethod == TVendorHttpRequest::TMethod::ePost) {
+    bool post = aRequest.mMethod == TVendorHttpRequest::TMethod::ePost;
+    if (post) {
         lib.mEasySetopt(curl, CURLOPT_POST, 1L);
         lib.mEasySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(aRequest.mBody.size()));
         lib.mEasySetopt(curl, CURLOPT_POSTFIELDS, aRequest.mBody.constData());
@@ -251,35 +246,91 @@ TVendorHttpResponse TVendorHttpClient::Perform(const TVendorHttpRequest& aReques
         lib.mEasySetopt(curl, CURLOPT_HTTPGET, 1L);
     }
 
+    // One request and answer on the handle; false when cancelled.
+    const auto transferOnce = [&](CURLcode& aCode) {
+        lib.mMultiAddHandle(multi, curl);
+        bool completed = false;
+        while (!mCanceled) {
+            int running = 0;
+            if (lib.mMultiPerform(multi, &running) != CURLM_OK) {
+                aCode = CURLE_FAILED_INIT;
+                completed = true;
+                break;
+            }
+            int queued = 0;
+            while (CURLMsg* message = lib.mMultiInfoRead(multi, &queued)) {
+                if (message->msg == CURLMSG_DONE && message->easy_handle == curl) {
+                    aCode = message->data.result;
+                    completed = true;
+                }
+            }
+            if (completed)
+                break;
+            // Woken early by the sockets, by libcurl's own timers, or by Cancel.
+            lib.mMultiPoll(multi, nullptr, 0, 1000, nullptr);
+        }
+        lib.mMultiRemoveHandle(multi, curl);
+        return completed;
+    };
+
+    QUrl from(aRequest.mUrl, QUrl::StrictMode);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(qMax(1, aRequest.mTotalTimeoutMs));
     CURLcode code = CURLE_OK;
     bool canceled = false;
-    lib.mMultiAddHandle(multi, curl);
-    for (;;) {
-        if (mCanceled) {
+    bool userInfoRefused = false;
+    long status = 0;
+    for (int redirects = 0;; ++redirects) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            code = CURLE_OPERATION_TIMEDOUT;
+            break;
+        }
+        lib.mEasySetopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+        if (!transferOnce(code)) {
             canceled = true;
             break;
         }
-        int running = 0;
-        if (lib.mMultiPerform(multi, &running) != CURLM_OK) {
-            code = CURLE_FAILED_INIT;
+        if (code != CURLE_OK)
+            break;
+        lib.mEasyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        char* location = nullptr;
+        lib.mEasyGetinfo(curl, CURLINFO_REDIRECT_URL, &location);
+        if (!aRequest.mFollowRedirects || status < 300 || status > 399 || !location)
+            break;
+        if (redirects == cMaxRedirects) {
+            code = CURLE_TOO_MANY_REDIRECTS;
             break;
         }
-        int queued = 0;
-        bool done = false;
-        while (CURLMsg* message = lib.mMultiInfoRead(multi, &queued)) {
-            if (message->msg == CURLMSG_DONE && message->easy_handle == curl) {
-                code = message->data.result;
-                done = true;
-            }
-        }
-        if (done)
+        const QByteArray next = location;
+        const QUrl to(QString::fromUtf8(next), QUrl::StrictMode);
+        if (!to.userInfo().isEmpty()) {
+            userInfoRefused = true;
             break;
-        // Woken early by the sockets, by libcurl's own timers, or by Cancel.
-        lib.mMultiPoll(multi, nullptr, 0, 1000, nullptr);
+        }
+        const bool sameOrigin = SameOrigin(from, to);
+        // Another host gets a plain GET only: a form with a secret in it is not handed on, and the
+        // redirect's own answer is the result.
+        if (!sameOrigin && post)
+            break;
+        if (post && (status == 301 || status == 302 || status == 303)) {
+            // Turned into a GET, as every HTTP client does; the body is not sent again.
+            post = false;
+            lib.mEasySetopt(curl, CURLOPT_HTTPGET, 1L);
+        }
+        if (!sameOrigin) {
+            // Credentials belong to the host they were given for.
+            setHeaders(false);
+            lib.mEasySetopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_NONE));
+            lib.mEasySetopt(curl, CURLOPT_USERNAME, nullptr);
+            lib.mEasySetopt(curl, CURLOPT_PASSWORD, nullptr);
+        }
+        transfer.mBody.clear();
+        url = next;
+        from = to;
+        lib.mEasySetopt(curl, CURLOPT_URL, url.constData());
     }
-    long status = 0;
-    lib.mEasyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    lib.mMultiRemoveHandle(multi, curl);
     lib.mEasyCleanup(curl);
     lib.mSlistFreeAll(headers);
     lib.mSlistFreeAll(connectTo);
@@ -287,6 +338,9 @@ TVendorHttpResponse TVendorHttpClient::Perform(const TVendorHttpRequest& aReques
     if (canceled) {
         response.mResult = eVendorHttpCanceled;
         response.mErrorText = QStringLiteral("Request canceled");
+    } else if (userInfoRefused) {
+        response.mResult = eVendorHttpRefused;
+        response.mErrorText = QStringLiteral("Addresses with a user name or password are refused");
     } else if (transfer.mTooLarge || code == CURLE_FILESIZE_EXCEEDED) {
         response.mResult = eVendorHttpTooLarge;
         response.mErrorText = QStringLiteral("Answer too large");

@@ -7,7 +7,8 @@
 // Every request: https only (redirects too), TLS 1.2 or later, the peer's certificate and host name
 // always verified against the system's roots and the extra CA file of the program (HttpsExtraCaFile),
 // a connect time-out and a total time-out, user and password of basic authentication handed to
-// libcurl apart (so a ":" in a user name stays part of it) and never put in the address. Nothing of a
+// libcurl apart (so a ":" in a user name stays part of it) and never put in the address; an address that
+// carries a user name or password itself is refused before connecting. Nothing of a
 // request is logged. A client can be cancelled from any thread: the request running then, and every
 // later one, ends at once as eVendorHttpCanceled.
 
@@ -42,6 +43,10 @@ struct TVendorHttpRequest {
     int mConnectTimeoutMs = 5000;
     // Everything: connect, send, wait and read.
     int mTotalTimeoutMs = 10000;
+    // Up to five, https only. One to another host (scheme, host or port) is followed for a GET alone,
+    // without basic authentication or credential headers; a POST then ends with the redirect's own
+    // answer, so its form never reaches a host it was not meant for. 301, 302 and 303 turn a POST into a
+    // GET without body, as browsers do.
     bool mFollowRedirects = false;
 
     static TVendorHttpRequest Get(const QString& aUrl);

@@ -1,3 +1,4 @@
+#include "https/Unit_ExtraCaCertificates.h"
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "https/Unit_UrlEncoding.h"
 #include "https/Unit_VendorHttpClient.h"
@@ -5,8 +6,12 @@
 #include "Unit_FakeCloudServer.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <openssl/x509.h>
 
 #include <thread>
 
@@ -29,11 +34,25 @@ protected:
     void SetUp() override {
         sServer->ClearRequests();
         SetVendorHttpConnectTo({});
+        // Some tests trust other CAs for a while.
+        SetHttpsExtraCaFile(sServer->CaFile());
     }
     static QString Url(const char* aPath) { return sServer->BaseUrl() + QString::fromLatin1(aPath).mid(1); }
     static TFakeCloudServer* sServer;
 };
 TFakeCloudServer* VendorHttpClientTest::sServer = nullptr;
+
+QByteArray FileText(const QString& aPath) {
+    QFile file(aPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString WriteFile(const QTemporaryDir& aFolder, const char* aName, const QByteArray& aText) {
+    QFile file(aFolder.filePath(QString::fromLatin1(aName)));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(aText);
+    return file.fileName();
+}
 
 TEST_F(VendorHttpClientTest, PostsTheFormBodyWithItsHeadersAsGiven) {
     TVendorHttpClient client;
@@ -119,6 +138,59 @@ TEST_F(VendorHttpClientTest, RedirectsAreFollowedOnlyWhenAskedAndOnlyToHttps) {
     EXPECT_EQ(client.Perform(request).mResult, eVendorHttpFailed);
 }
 
+TEST_F(VendorHttpClientTest, ARedirectToAnotherHostGetsNeitherTheFormNorTheCredentials) {
+    // Another port is another host to a browser, and to the client.
+    TFakeCloudServer other;
+    ASSERT_TRUE(other.Start());
+    // Both servers trusted, so that only the redirect rules decide what reaches the other one.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    SetHttpsExtraCaFile(
+        WriteFile(folder, "both.pem", FileText(sServer->CaFile()) + FileText(other.CaFile())));
+    const auto redirect = [](int aStatus, const QString& aTo) {
+        TFakeCloudAnswer answer = FakeAnswer(aStatus, "moved");
+        answer.mExtraHeaders = {{"Location", aTo.toUtf8()}};
+        return answer;
+    };
+    const QString elsewhere = other.BaseUrl() + QStringLiteral("echo");
+    sServer->SetAnswer("/307-elsewhere", redirect(307, elsewhere));
+    sServer->SetAnswer("/302-elsewhere", redirect(302, elsewhere));
+    sServer->SetAnswer("/307-here", redirect(307, Url("/echo")));
+    sServer->SetAnswer("/to-user-info",
+                       redirect(302, QStringLiteral("https://user:pw@127.0.0.1:%1/echo").arg(other.Port())));
+
+    TVendorHttpClient client;
+    TVendorHttpRequest form = TVendorHttpRequest::PostForm(Url("/307-elsewhere"), "client_secret=s&code=c");
+    form.mFollowRedirects = true;
+    const TVendorHttpResponse stopped = client.Perform(form);
+    EXPECT_EQ(stopped.mStatus, 307) << "the redirect's own answer is the result";
+    EXPECT_EQ(stopped.mBody, "moved");
+
+    form.mUrl = Url("/307-here");
+    ASSERT_EQ(client.Perform(form).mStatus, 200);
+    EXPECT_EQ(sServer->Requests().back().mMethod, "POST");
+    EXPECT_EQ(sServer->Requests().back().mBody, "client_secret=s&code=c") << "the same host gets the form";
+
+    TVendorHttpRequest get = TVendorHttpRequest::Get(Url("/302-elsewhere"));
+    get.mFollowRedirects = true;
+    get.mBasicAuth = true;
+    get.mUser = QStringLiteral("user");
+    get.mPassword = QStringLiteral("secret");
+    get.mHeaders = {{"Authorization", "Bearer t"}, {"X-Kept", "1"}};
+    ASSERT_EQ(client.Perform(get).mStatus, 200);
+    ASSERT_EQ(other.Requests().size(), 1u) << "only the GET reaches the other host";
+    EXPECT_EQ(other.Requests()[0].mMethod, "GET");
+    EXPECT_TRUE(other.Requests()[0].Header("Authorization").isEmpty());
+    EXPECT_EQ(other.Requests()[0].Header("X-Kept"), "1");
+
+    get.mUrl = Url("/to-user-info");
+    EXPECT_EQ(client.Perform(get).mResult, eVendorHttpRefused);
+    get.mUrl = QStringLiteral("https://user:pw@127.0.0.1:%1/echo").arg(other.Port());
+    EXPECT_EQ(client.Perform(get).mResult, eVendorHttpRefused) << "refused before connecting";
+    EXPECT_EQ(other.Requests().size(), 1u);
+    SetHttpsExtraCaFile(sServer->CaFile());
+}
+
 TEST_F(VendorHttpClientTest, CertificatesAreAlwaysChecked) {
     for (const auto certificate :
          {TFakeCloudServer::TCertificate::eUntrusted, TFakeCloudServer::TCertificate::eWrongHost,
@@ -131,6 +203,41 @@ TEST_F(VendorHttpClientTest, CertificatesAreAlwaysChecked) {
         EXPECT_EQ(response.mResult, eVendorHttpFailed) << static_cast<int>(certificate);
         EXPECT_TRUE(other.Requests().empty());
     }
+}
+
+TEST_F(VendorHttpClientTest, TheExtraCaFileTrustsEveryCertificateInItAndABadFileRefuses) {
+    TFakeCloudServer stranger(TFakeCloudServer::TCertificate::eUntrusted);
+    ASSERT_TRUE(stranger.Start());
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    struct TCase {
+        const char* mName;
+        QString mCaFile;
+        bool mReached;
+    };
+    // The server's CA behind another one: a loader that stops at the first certificate misses it.
+    const TCase cases[] = {
+        {"two certificates",
+         WriteFile(folder, "two.pem", FileText(stranger.CaFile()) + FileText(sServer->CaFile())), true},
+        {"no certificate in the file", WriteFile(folder, "empty.pem", "not a certificate\n"), false},
+        {"no such file", folder.filePath(QStringLiteral("missing.pem")), false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mName);
+        SetHttpsExtraCaFile(c.mCaFile);
+        TVendorHttpClient client;
+        EXPECT_EQ(client.Perform(TVendorHttpRequest::Get(Url("/echo"))).mResult,
+                  c.mReached ? eVendorHttpOk : eVendorHttpFailed);
+    }
+    SetHttpsExtraCaFile(sServer->CaFile());
+    EXPECT_EQ(sServer->Requests().size(), 1u);
+
+    // The loader itself counts what it added.
+    X509_STORE* store = X509_STORE_new();
+    EXPECT_EQ(AddExtraCaCertificates(store, cases[0].mCaFile), 2);
+    EXPECT_EQ(AddExtraCaCertificates(store, cases[1].mCaFile), 0);
+    EXPECT_EQ(AddExtraCaCertificates(store, QString()), 0);
+    X509_STORE_free(store);
 }
 
 TEST_F(VendorHttpClientTest, AMappedHostIsReachedAndCheckedUnderItsOwnName) {
