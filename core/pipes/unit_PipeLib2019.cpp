@@ -230,6 +230,20 @@ void TPipeServerThread::AcceptConnections(std::vector<std::unique_ptr<TPipeConne
             PostLog(QStringLiteral("Incoming connection of another user closed unread"));
             continue;
         }
+        const auto ofProcess =
+            std::count_if(aConnections.begin(), aConnections.end(),
+                          [&](const auto& aEntry) { return aEntry->mPid == credentials.pid; });
+        if (ofProcess >= kPipeConnectionsPerProcess) {
+            // Said once while the process stays at its cap, so a flood of connections is no flood of
+            // log lines.
+            if (mProcessesAtCap.insert(credentials.pid).second)
+                PostLog(
+                    QStringLiteral("Incoming connections of process %1 closed unread: it holds %2 already")
+                        .arg(credentials.pid)
+                        .arg(kPipeConnectionsPerProcess));
+            continue;
+        }
+        mProcessesAtCap.erase(credentials.pid);
         auto entry = std::make_unique<TPipeConnection>();
         entry->mFd.reset(connection.release());
         entry->mPid = credentials.pid;

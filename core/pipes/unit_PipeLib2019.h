@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <sys/types.h>
 #include <vector>
@@ -30,6 +31,10 @@ inline constexpr int kPipeBacklog = 255;
 // Connections read at the same time, each with its own read time-out: a process that holds a few half
 // messages cannot delay the others. Further writers wait in the backlog.
 inline constexpr int kPipeConnectionsInFlight = 64;
+// Of those, what one process may hold. Its further connections are closed unread while it is at the
+// cap, so that a process holding many half messages leaves room for everyone else's; a writer sends one
+// message per connection and waits for its answer, so an honest one never comes near it.
+inline constexpr int kPipeConnectionsPerProcess = 8;
 // What all connections in flight may hold together: room for several messages of the largest size,
 // while a crowd of large writers cannot take the tool's memory.
 inline constexpr qint64 kPipeBufferedBytesLimit = 4 * kPipeMessageSizeLimit;
@@ -93,6 +98,8 @@ private:
     int mWakeEvent = -1;
     QStringConverter::Encoding mEncoding;
     QString mPipePath;
+    // Processes whose last connection was closed for their cap (their refusal has been logged).
+    std::set<pid_t> mProcessesAtCap;
 };
 
 // The tool's own socket and its server thread. Raises its events on the main thread.

@@ -216,6 +216,49 @@ TEST_F(PipeTransport, HeldHalfMessagesDoNotDelayAWholeOne) {
         ::close(fd);
 }
 
+TEST_F(PipeTransport, AProcessHoldingAHundredHalfMessagesDelaysNoOtherWriter) {
+    MakeClientServer();
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
+    ASSERT_EQ(::pipe2(release, O_CLOEXEC), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Another process: a hundred connections, each with the start of a message, held open.
+        ::close(ready[0]);
+        ::close(release[1]);
+        const sockaddr_un address = AddressOf(mToolSocket);
+        for (int i = 0; i < 100; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+                ::_exit(1);
+            // The server may have closed it already (the process is at its cap).
+            (void)::send(fd, "{\0", 2, MSG_NOSIGNAL);
+        }
+        (void)!::write(ready[1], "r", 1);
+        char byte = 0;
+        (void)!::read(release[0], &byte, 1); // until the test is done
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the other process could not connect";
+    // Answered while every held connection is still short of its time-out: nothing waits for them.
+    const auto result = RawWrite(QStringLiteral("{\"real\":1}"));
+    EXPECT_EQ(result.Answer, QByteArray("\x01\x00\x00\x00", 4));
+    ASSERT_TRUE(SpinUntil([&] { return mReceived.size() == 1; }));
+    EXPECT_EQ(mReceived[0].Text, QStringLiteral("{\"real\":1}"));
+    EXPECT_TRUE(mExceptions.isEmpty()) << "the message waited for the held connections to time out";
+    EXPECT_EQ(mLog.filter(QStringLiteral("closed unread: it holds")).size(), 1) << "said once, not 92 times";
+    ::close(release[1]);
+    ::close(ready[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 TEST_F(PipeTransport, BurstOfAThousandWritersIsServedWhole) {
     MakeClientServer();
     constexpr int cThreads = 8;
