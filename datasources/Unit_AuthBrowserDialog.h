@@ -18,8 +18,10 @@ using TOAuthRedirectTest = std::function<bool(const QString& aURL)>;
 
 // What a settings page needs of the in-app browser window in which a vendor's OAuth sign-in runs. The
 // page tells the window which addresses end the sign-in: the window loads none of them but reports
-// them, so the authorisation code they carry never leaves this computer. Every other address loads as
-// usual and is reported too. Tests replace the window with one that plays a list of addresses.
+// them, so the authorisation code they carry never leaves this computer. Only the whole window going
+// there counts: a frame inside a page that points at such an address is refused and reported to no one. Every
+// other address loads as usual and is reported too. Tests replace the window with one that plays a list of
+// addresses.
 class IAuthBrowserDialog {
 public:
     virtual ~IAuthBrowserDialog() = default;

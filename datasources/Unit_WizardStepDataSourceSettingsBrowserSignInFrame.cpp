@@ -3,6 +3,7 @@
 #include "Unit_VendorTokenRequest.h"
 
 #include "oauth/Unit_OAuthEndpoints.h"
+#include "oauth/Unit_OAuthState.h"
 #include "records/Unit_IdentifierValueRecord.h"
 
 #include <QHideEvent>
@@ -96,8 +97,18 @@ void TWizardStepDataSourceSettingsBrowserSignInFrame::AuthorizationFormAfterRedi
                                                                                      bool& aDoCloseWebView) {
     // Only the redirect that ends the sign-in carries a code worth reading; every other address is a
     // page of the vendor.
-    if (mCode.isEmpty() && IsRedirect(aURL) && TakeRedirect(aURL))
+    if (mCode.isEmpty() && IsRedirect(aURL) && StateReturned(aURL) && TakeRedirect(aURL))
         aDoCloseWebView = true;
+}
+
+QString TWizardStepDataSourceSettingsBrowserSignInFrame::NewSignInState() {
+    mWaitingForState = NewOAuthState();
+    return mWaitingForState;
+}
+
+bool TWizardStepDataSourceSettingsBrowserSignInFrame::StateReturned(const QString& aURL) const {
+    return !mWaitingForState.isEmpty() &&
+           QueryParameterValue(aURL, QStringLiteral("state")) == mWaitingForState;
 }
 
 void TWizardStepDataSourceSettingsBrowserSignInFrame::TokenAnswer(const TVendorHttpResponse& aResponse) {
@@ -112,10 +123,9 @@ void TWizardStepDataSourceSettingsBrowserSignInFrame::TokenAnswer(const TVendorH
 
 void TWizardStepDataSourceSettingsBrowserSignInFrame::TakeTokens(const TVendorHttpResponse& aResponse) {
     TVendorTokens tokens;
-    if (!ReadVendorTokens(aResponse, tokens)) {
+    if (!ReadVendorTokens(aResponse, tokens))
         ShowState(QStringLiteral("Unable to use authorization code to retrieve access token"), false);
-        return;
-    }
+    // A failed answer leaves no token of this sign-in or an earlier one behind.
     mAccessToken = tokens.mAccessToken;
     mRefreshToken = tokens.mRefreshToken;
 }

@@ -44,8 +44,12 @@ protected:
     // The registered application's values, from the build ("<vendor>.ClientId", "<vendor>.ClientSecret").
     QString ClientId() const;
     QString ClientSecret() const;
-    // The address the window opens; built when Connect is pressed.
+    // The address the window opens; built when Connect is pressed, with the state of NewSignInState.
     virtual QString AuthorizationUrl() = 0;
+    // Draws the state of the sign-in about to start. A redirect that does not bring it back is not
+    // taken: the code in it was not asked for by this sign-in.
+    QString NewSignInState();
+    const QString& WaitingForState() const { return mWaitingForState; }
     // Whether an address the window reaches is the redirect that ends the sign-in.
     virtual bool IsRedirect(const QString& aURL) const = 0;
     // The information line under the browser; none by default.
@@ -79,9 +83,11 @@ private:
     void RunSignIn();
     void OpenAuthorizationForm();
     void AuthorizationFormAfterRedirect(const QString& aURL, bool& aDoCloseWebView);
+    bool StateReturned(const QString& aURL) const;
     void TokenAnswer(const TVendorHttpResponse& aResponse);
     void FinishSignIn();
 
     QString mVendor;
+    QString mWaitingForState;
     std::unique_ptr<TVendorTokenRequest> mTokenRequest;
 };

@@ -3,7 +3,6 @@
 #include "https/Unit_UrlEncoding.h"
 #include "https/Unit_VendorHttpClient.h"
 #include "oauth/Unit_OAuthEndpoints.h"
-#include "oauth/Unit_OAuthState.h"
 
 namespace {
 QString AuthBase() {
@@ -20,15 +19,14 @@ TWizardStepDataSourceSettingsBullhornFrame::TWizardStepDataSourceSettingsBullhor
 QString TWizardStepDataSourceSettingsBullhornFrame::AuthorizationUrl() {
     // No redirect address is sent: the vendor uses the one registered for the application. The state is
     // new for every sign-in, and only a redirect that brings it back ends the sign-in.
-    mWaitingForState = NewOAuthState();
     mAuthorizationUrl = AuthBase() + QStringLiteral("/oauth/authorize?client_id=") + ClientId() +
-                        QStringLiteral("&response_type=code") + QStringLiteral("&state=") + mWaitingForState;
+                        QStringLiteral("&response_type=code") + QStringLiteral("&state=") + NewSignInState();
     return mAuthorizationUrl;
 }
 
 bool TWizardStepDataSourceSettingsBullhornFrame::IsRedirect(const QString& aURL) const {
-    return !mWaitingForState.isEmpty() &&
-           QueryParameterValue(aURL, QStringLiteral("state")) == mWaitingForState;
+    return !WaitingForState().isEmpty() &&
+           QueryParameterValue(aURL, QStringLiteral("state")) == WaitingForState();
 }
 
 QString TWizardStepDataSourceSettingsBullhornFrame::AuthorizationFormMessage() {

@@ -27,5 +27,4 @@ protected:
 
 private:
     QString mAuthorizationUrl;
-    QString mWaitingForState;
 };

@@ -19,7 +19,8 @@ QString TWizardStepDataSourceSettingsInfusionSoftFrame::AuthorizationUrl() {
     return QStringLiteral("https://") +
            VendorHost(QStringLiteral("InfusionSoftAccounts"), QStringLiteral("accounts.infusionsoft.com")) +
            QStringLiteral("/app/oauth/authorize?client_id=") + ClientId() + QStringLiteral("&redirect_uri=") +
-           PercentEncode(RedirectAddress()) + QStringLiteral("&scope=full&response_type=code");
+           PercentEncode(RedirectAddress()) + QStringLiteral("&scope=full&response_type=code") +
+           QStringLiteral("&state=") + NewSignInState();
 }
 
 bool TWizardStepDataSourceSettingsInfusionSoftFrame::IsRedirect(const QString& aURL) const {

@@ -19,7 +19,8 @@ TWizardStepDataSourceSettingsOutreachFrame::TWizardStepDataSourceSettingsOutreac
 QString TWizardStepDataSourceSettingsOutreachFrame::AuthorizationUrl() {
     mAuthorizationUrl = ApiBase() + QStringLiteral("/oauth/authorize?scope=prospects.read&client_id=") +
                         ClientId() + QStringLiteral("&response_type=code") +
-                        QStringLiteral("&redirect_uri=") + PercentEncode(OAuthRelayRedirectUrl());
+                        QStringLiteral("&redirect_uri=") + PercentEncode(OAuthRelayRedirectUrl()) +
+                        QStringLiteral("&state=") + NewSignInState();
     return mAuthorizationUrl;
 }
 

@@ -45,7 +45,8 @@ QString TWizardStepDataSourceSettingsZohoDeskFrame::AuthorizationUrl() {
     mAuthorizationUrl = AccountsBase() + QStringLiteral("/oauth/v2/auth?client_id=") + ClientId() +
                         QStringLiteral("&redirect_uri=") + PercentEncode(OAuthRelayRedirectUrl()) +
                         QStringLiteral("&scope=ZohoSupport.basic.READ%2cZohoSupport.contacts.READ") +
-                        QStringLiteral("&response_type=code&access_type=offline");
+                        QStringLiteral("&response_type=code&access_type=offline") +
+                        QStringLiteral("&state=") + NewSignInState();
     return mAuthorizationUrl;
 }
 

@@ -23,8 +23,8 @@ public:
         , mForm(aForm) {}
 
 protected:
-    bool acceptNavigationRequest(const QUrl& aUrl, NavigationType, bool) override {
-        return mForm->ChromiumNavigationRequest(aUrl);
+    bool acceptNavigationRequest(const QUrl& aUrl, NavigationType, bool aIsMainFrame) override {
+        return mForm->ChromiumNavigationRequest(aUrl, aIsMainFrame);
     }
 
 private:
@@ -106,10 +106,15 @@ void TChromiumOAuthClientForm::ChromiumAddressChange(const QUrl& aUrl) {
         accept();
 }
 
-bool TChromiumOAuthClientForm::ChromiumNavigationRequest(const QUrl& aUrl) {
+bool TChromiumOAuthClientForm::ChromiumNavigationRequest(const QUrl& aUrl, bool aIsMainFrame) {
     const QString url = aUrl.toString(QUrl::FullyEncoded);
     if (!mRedirectTest || !mRedirectTest(url))
         return true;
+    // The vendor ends the sign-in by sending the whole window to the redirect. A frame inside a page
+    // (an <iframe> pointing at the redirect address) is anyone's content and would sign the user in
+    // with a code of its choosing: it is neither loaded nor reported.
+    if (!aIsMainFrame)
+        return false;
     // The redirect is the end of the sign-in: the page reads the code here, and the address is not
     // loaded, so the code goes to no server on the way.
     mLastURL = url;

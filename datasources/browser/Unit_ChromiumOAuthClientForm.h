@@ -43,8 +43,8 @@ public:
 private:
     friend class TChromiumOAuthClientPage;
     void ChromiumAddressChange(const QUrl& aUrl);
-    // The browser asks before it goes anywhere; false refuses the navigation.
-    bool ChromiumNavigationRequest(const QUrl& aUrl);
+    // The browser asks before it goes anywhere, in any frame; false refuses the navigation.
+    bool ChromiumNavigationRequest(const QUrl& aUrl, bool aIsMainFrame);
 
     QString mLastURL;
     TOAuthRedirectTest mRedirectTest;

@@ -113,51 +113,76 @@ TEST_F(BrowserSignInPages, OnlyTheRedirectThatEndsTheSignInGivesItsCode) {
     const RedirectCase cases[] = {
         {"Infusionsoft",
          {"https://accounts.infusionsoft.example/app/login",
-          "https://www.voxidra.example/webapi/oauth2?code=c1&scope=full%7Cacme.example"},
+          "https://www.voxidra.example/webapi/oauth2?code=c1&scope=full%7Cacme.example&state={STATE}"},
          "c1",
          true,
          "the redirect to the service's web site"},
         {"Infusionsoft",
-         {"https://www.voxidra.example/webapi/oauth2?scope=full%7Cacme.example&code=c2"},
+         {"https://www.voxidra.example/webapi/oauth2?scope=full%7Cacme.example&code=c2&state={STATE}"},
          "c2",
          true,
          "InfusionSoft's code after another parameter"},
         {"Infusionsoft",
-         {"https://www.voxidra.example/webapi/oauth2?code=a%26b%3D&scope=full%7Cacme.example"},
+         {"https://www.voxidra.example/webapi/oauth2?code=a%26b%3D&scope=full%7Cacme.example&state={STATE}"},
          "a%26b%3D",
          true,
          "an encoded \"&\" that cut the code (decoded before splitting)"},
         {"Infusionsoft",
-         {"https://accounts.infusionsoft.example/app/oauth/authorize?code=evil&scope=full%7Cacme.example"},
+         {"https://accounts.infusionsoft.example/app/oauth/authorize?code=evil&scope=full%7Cacme.example"
+          "&state={STATE}"},
          nullptr,
          false,
          "a code on a vendor page that is not the redirect"},
         {"Infusionsoft",
-         {"https://www.voxidra.example.evil.example/webapi/oauth2?code=evil&scope=full%7Cacme.example"},
+         {"https://www.voxidra.example.evil.example/webapi/oauth2?code=evil&scope=full%7Cacme.example"
+          "&state={STATE}"},
          nullptr,
          false,
          "a host that only begins like the redirect's"},
         {"Outreach",
-         {"https://relay.voxidra.example/webapi/oauth2?code=o1&state=x"},
+         {"https://relay.voxidra.example/webapi/oauth2?code=o1&state={STATE}"},
          "o1",
          true,
          "the relay redirect"},
         {"Outreach",
-         {"https://relay.voxidra.example/webapi/oauth2?state=x&code=o2"},
+         {"https://relay.voxidra.example/webapi/oauth2?state={STATE}&code=o2"},
          nullptr,
          false,
          "\"&code=\" taken where only \"?code=\" counts"},
         {"ZohoDesk",
          {"https://accounts.zoho.com/signin",
-          "https://relay.voxidra.example/webapi/oauth2?code=1000.ab.cd&location=us"},
+          "https://relay.voxidra.example/webapi/oauth2?code=1000.ab.cd&location=us&state={STATE}"},
          "1000.ab.cd",
          true,
          "the relay redirect with a code of dots"},
         {"ZohoDesk",
-         {"https://relay.voxidra.example/webapi/oauth2?location=us&code=z2"},
+         {"https://relay.voxidra.example/webapi/oauth2?location=us&code=z2&state={STATE}"},
          nullptr,
          false,
          "\"&code=\" taken where only \"?code=\" counts"},
+        // A code the sign-in did not ask for (a page of the vendor's, or a frame in it, that sends the
+        // browser to the redirect with a code of its own) is not taken.
+        {"Infusionsoft",
+         {"https://www.voxidra.example/webapi/oauth2?code=evil&scope=full%7Cacme.example"
+          "&state=client2020FORGED"},
+         nullptr,
+         false,
+         "an InfusionSoft redirect with another state"},
+        {"Infusionsoft",
+         {"https://www.voxidra.example/webapi/oauth2?code=evil&scope=full%7Cacme.example"},
+         nullptr,
+         false,
+         "an InfusionSoft redirect without a state"},
+        {"Outreach",
+         {"https://relay.voxidra.example/webapi/oauth2?code=evil"},
+         nullptr,
+         false,
+         "an Outreach redirect without a state"},
+        {"ZohoDesk",
+         {"https://relay.voxidra.example/webapi/oauth2?code=evil&state=client2020FORGED"},
+         nullptr,
+         false,
+         "a Zoho Desk redirect with another state"},
         {"Bullhorn",
          {"https://app.bullhorn.example/login", "https://registered.example/cb?code=b1&state={STATE}"},
          "b1",
@@ -229,27 +254,30 @@ struct RequestCase {
 
 TEST_F(BrowserSignInPages, EachVendorGetsItsAddressesAndTokenRequest) {
     const RequestCase cases[] = {
-        {"Infusionsoft", "https://www.voxidra.example/webapi/oauth2?code=c%2F1&scope=full%7Cacme.example",
+        {"Infusionsoft",
+         "https://www.voxidra.example/webapi/oauth2?code=c%2F1&scope=full%7Cacme.example&state={STATE}",
          "https://accounts.infusionsoft.example/app/oauth/authorize?client_id=InfusionSoft-id"
-         "&redirect_uri=https%3A%2F%2Fwww.voxidra.example%2Fwebapi%2Foauth2&scope=full&response_type=code",
+         "&redirect_uri=https%3A%2F%2Fwww.voxidra.example%2Fwebapi%2Foauth2&scope=full&response_type=code"
+         "&state={STATE}",
          "/token",
          "client_id=InfusionSoft-id&client_secret=InfusionSoft-secret%2F%2B"
          "&redirect_uri=https%3A%2F%2Fwww.voxidra.example%2Fwebapi%2Foauth2&grant_type=authorization_code&"
          "code=c%2F1",
          "Domain=acme.example;RefreshToken=R;AccessToken=A",
          "Domain=acme.example;RefreshToken=R;AccessToken="},
-        {"Outreach", "https://relay.voxidra.example/webapi/oauth2?code=o1",
+        {"Outreach", "https://relay.voxidra.example/webapi/oauth2?code=o1&state={STATE}",
          "https://{API}/oauth/authorize?scope=prospects.read&client_id=Outreach-id&response_type=code"
-         "&redirect_uri=https%3A%2F%2Frelay.voxidra.example%2Fwebapi%2Foauth2",
+         "&redirect_uri=https%3A%2F%2Frelay.voxidra.example%2Fwebapi%2Foauth2&state={STATE}",
          "/oauth/token",
          "client_id=Outreach-id&client_secret=Outreach-secret%2F%2B"
          "&redirect_uri=https%3A%2F%2Frelay.voxidra.example%2Fwebapi%2Foauth2&grant_type=authorization_code&"
          "code=o1",
          "AccessToken={TOKEN};RefreshToken=R;Domain=acme", "AccessToken={TOKEN};RefreshToken=R;Domain=acme"},
-        {"ZohoDesk", "https://relay.voxidra.example/webapi/oauth2?code=1000.z",
+        {"ZohoDesk", "https://relay.voxidra.example/webapi/oauth2?code=1000.z&state={STATE}",
          "https://accounts.zoho.com/oauth/v2/auth?client_id=ZohoDesk-id"
          "&redirect_uri=https%3A%2F%2Frelay.voxidra.example%2Fwebapi%2Foauth2"
-         "&scope=ZohoSupport.basic.READ%2cZohoSupport.contacts.READ&response_type=code&access_type=offline",
+         "&scope=ZohoSupport.basic.READ%2cZohoSupport.contacts.READ&response_type=code&access_type=offline"
+         "&state={STATE}",
          "/oauth/v2/token",
          "grant_type=authorization_code&code=1000.z&client_id=ZohoDesk-id&client_secret=ZohoDesk-secret%2F%2B"
          "&redirect_uri=https%3A%2F%2Frelay.voxidra.example%2Fwebapi%2Foauth2",
@@ -307,8 +335,10 @@ TEST_F(BrowserSignInPages, InfusionSoftNeedsTheDomainInTheScope) {
     Open("Infusionsoft");
     QStringList states;
     mScript.mAfterEach = [&] { states << mPage->StateText(); };
-    SignIn({QStringLiteral("https://www.voxidra.example/webapi/oauth2?code=c1&scope=full%7C"),
-            QStringLiteral("https://www.voxidra.example/webapi/oauth2?code=c2&scope=FULL%7Cbeta.example")});
+    SignIn(
+        {QStringLiteral("https://www.voxidra.example/webapi/oauth2?code=c1&scope=full%7C&state={STATE}"),
+         QStringLiteral(
+             "https://www.voxidra.example/webapi/oauth2?code=c2&scope=FULL%7Cbeta.example&state={STATE}")});
     EXPECT_EQ(states.value(0), QStringLiteral("OAuth scope did not contain a domain"));
     EXPECT_TRUE(mScript.mClosedByPage) << "the window stays open for a second try";
     EXPECT_EQ(static_cast<TWizardStepDataSourceSettingsInfusionSoftFrame*>(mPage.get())->Domain(),
@@ -324,6 +354,7 @@ TEST_F(BrowserSignInPages, AFailedExchangeOrAClosedWindowLeavesThePageNotReady) 
         {"{\"error\":\"invalid_grant\"}", 400, "an error status taken as tokens"},
         {"<html>busy</html>", 200, "an answer that is not JSON"},
         {"{\"refresh_token\":\"R\"}", 200, "an answer without access token counted as signed in"},
+        {"{\"access_token\":\"A\\u0000\",\"refresh_token\":\"R\"}", 200, "a token with a NUL kept"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mFault);
@@ -334,6 +365,9 @@ TEST_F(BrowserSignInPages, AFailedExchangeOrAClosedWindowLeavesThePageNotReady) 
         EXPECT_EQ(mPage->StateText(),
                   QStringLiteral("Unable to connect. Please check your username/password"));
         EXPECT_TRUE(mNextSettings.isEmpty());
+        if (c.mBody.contains("access_token")) {
+            EXPECT_TRUE(mPage->AccessToken().isEmpty() && mPage->RefreshToken().isEmpty());
+        }
     }
     Open("Bullhorn");
     SignIn({});
@@ -361,7 +395,7 @@ TEST_F(BrowserSignInPages, ZohoDeskSignsInAtTheChosenRegion) {
     ASSERT_TRUE(domain);
     domain->setCurrentIndex(1);
     sVendor->SetTokenAnswer("/oauth/v2/token", "{\"access_token\":\"A\",\"refresh_token\":\"R\"}");
-    SignIn({QStringLiteral("https://relay.voxidra.example/webapi/oauth2?code=1000.z")});
+    SignIn({QStringLiteral("https://relay.voxidra.example/webapi/oauth2?code=1000.z&state={STATE}")});
     EXPECT_TRUE(mScript.mOpenedUrl.startsWith(QLatin1String("https://accounts.zoho.eu/oauth/v2/auth?")));
     const auto requests = TokenRequests();
     ASSERT_EQ(requests.size(), 1u);
@@ -379,9 +413,11 @@ TEST_F(BrowserSignInPages, APreviewWithoutARefreshTokenKeepsThePagesOwn) {
         sVendor->SetTokenAnswer("/oauth/token", "{\"access_token\":\"A\",\"refresh_token\":\"R\"}");
         sVendor->SetTokenAnswer("/oauth/v2/token", "{\"access_token\":\"A\",\"refresh_token\":\"R\"}");
         Open(type);
-        SignIn({QStringLiteral("https://www.voxidra.example/webapi/oauth2?code=c1&scope=full%7Cacme.example"),
-                QStringLiteral("https://relay.voxidra.example/webapi/oauth2?code=c1"),
-                QStringLiteral("https://registered.example/cb?code=b1&state={STATE}")});
+        SignIn(
+            {QStringLiteral(
+                 "https://www.voxidra.example/webapi/oauth2?code=c1&scope=full%7Cacme.example&state={STATE}"),
+             QStringLiteral("https://relay.voxidra.example/webapi/oauth2?code=c1&state={STATE}"),
+             QStringLiteral("https://registered.example/cb?code=b1&state={STATE}")});
         mPage->ApplyReturnedDatasourceSettings({{QStringLiteral("Other"), QStringLiteral("x")}});
         EXPECT_EQ(mPage->RefreshToken(), QStringLiteral("R"));
         mPage->ApplyReturnedDatasourceSettings({{QStringLiteral("RefreshToken"), QString()}});

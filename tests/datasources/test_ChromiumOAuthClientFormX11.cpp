@@ -58,7 +58,11 @@ private:
         QByteArray answer;
         if (target.startsWith("/oauth/authorize"))
             answer = "HTTP/1.1 302 Found\r\nLocation: " + redirect + "\r\nContent-Length: 0\r\n";
-        else if (target.startsWith("/login")) {
+        else if (target.startsWith("/framed")) {
+            const QByteArray page = "<html><body><iframe src='" + redirect + "'></iframe></body></html>";
+            answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                     QByteArray::number(page.size()) + "\r\n\r\n" + page;
+        } else if (target.startsWith("/login")) {
             const QByteArray page =
                 "<html><body><script>location.href = '" + redirect + "';</script></body></html>";
             answer = "HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
@@ -192,6 +196,42 @@ TEST_F(ChromiumOAuthClientFormX11, TheRedirectWithACodeEndsTheWindowWithoutBeing
     }
 }
 
+TEST_F(ChromiumOAuthClientFormX11, ARedirectInAFrameOfThePageIsRefusedAndTakesNothing) {
+    LoopbackPages pages;
+    TChromiumOAuthClientForm form(nullptr);
+    const QString redirect = pages.Base() + QStringLiteral("/webapi/oauth2");
+    QStringList asked;
+    form.SetRedirectTest([&](const QString& aURL) {
+        const bool isRedirect = IsRedirectAddress(aURL, redirect);
+        if (isRedirect)
+            asked << aURL;
+        return isRedirect;
+    });
+    QStringList reported;
+    form.SetOnAfterRedirect([&](QObject*, const QString& aURL, bool& aClose) {
+        reported << aURL;
+        aClose = IsRedirectAddress(aURL, redirect);
+    });
+    // The page has finished loading once its frame has been refused (or loaded).
+    bool loaded = false;
+    QObject::connect(form.Chromium, &QWebEngineView::loadFinished, &form, [&] {
+        loaded = true;
+        form.reject();
+    });
+    // Only a guard against a hang.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, &form, [&] { form.reject(); });
+    guard.start(60000);
+    form.ShowModalWithURL(pages.Base() + QStringLiteral("/framed"));
+    for (const QString& url : reported)
+        EXPECT_FALSE(IsRedirectAddress(url, redirect)) << "the frame's code was taken: " << url.toStdString();
+    EXPECT_TRUE(loaded) << "the vendor's page never finished loading";
+    EXPECT_FALSE(asked.isEmpty()) << "the frame never asked to go to the redirect address";
+    EXPECT_EQ(form.result(), QDialog::Rejected) << "the frame's code ended the sign-in";
+    EXPECT_FALSE(pages.mPaths.contains(QStringLiteral("/webapi/oauth2"))) << "the frame was loaded";
+}
+
 TEST_F(ChromiumOAuthClientFormX11, InfusionSoftSignsInThroughTheRealBrowser) {
     TFakeOAuthServer& vendor = *sVendor;
     SetVendorHostOverrides({{QStringLiteral("VoxidraWebSite"), QStringLiteral("www.voxidra.example")},
@@ -199,11 +239,19 @@ TEST_F(ChromiumOAuthClientFormX11, InfusionSoftSignsInThroughTheRealBrowser) {
                             {QStringLiteral("InfusionSoftApi"), vendor.Host()}});
     SetBuildSecret(QStringLiteral("InfusionSoft.ClientId"), QStringLiteral("is-id"));
     SetBuildSecret(QStringLiteral("InfusionSoft.ClientSecret"), QStringLiteral("is-secret"));
-    // The vendor's authorisation page sends the browser on to the service's web site with the code.
-    TFakeCloudAnswer redirect = FakeAnswer(302);
-    redirect.mExtraHeaders = {
-        {"Location", "https://www.voxidra.example/webapi/oauth2?code=c0de%2F1&scope=full%7Cacme.example"}};
-    vendor.Server().SetAnswer("/app/oauth/authorize", redirect);
+    // The vendor's authorisation page sends the browser on to the service's web site with the code and
+    // the state it was given. (This suite polls no relay, whose handler this one replaces.)
+    vendor.Server().SetHandler([](const TFakeCloudRequest& aRequest, TFakeCloudAnswer& aAnswer) {
+        if (aRequest.mPath != "/app/oauth/authorize")
+            return false;
+        const QString state = QueryParameterValue(QStringLiteral("?") + QString::fromLatin1(aRequest.mQuery),
+                                                  QStringLiteral("state"));
+        aAnswer = FakeAnswer(302);
+        aAnswer.mExtraHeaders = {{"Location", "https://www.voxidra.example/webapi/oauth2?code=c0de%2F1"
+                                              "&scope=full%7Cacme.example&state=" +
+                                                  state.toLatin1()}};
+        return true;
+    });
     vendor.SetTokenAnswer("/token", "{\"access_token\":\"A\",\"refresh_token\":\"R\"}");
 
     TVoxidraConfiguration2014DatasourcePool pool;
