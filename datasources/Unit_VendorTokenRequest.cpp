@@ -1,7 +1,6 @@
 #include "Unit_VendorTokenRequest.h"
 
 #include "records/Unit_IdentifierValueRecord.h"
-#include "json/Unit_JsonValue.h"
 
 #include <QMetaObject>
 
@@ -39,14 +38,7 @@ TVendorTokenRequest::~TVendorTokenRequest() {
 
 bool ReadVendorTokens(const TVendorHttpResponse& aResponse, TVendorTokens& aTokens) {
     aTokens = {};
-    if (!aResponse.IsSuccessStatus())
-        return false;
-    const std::optional<TJsonValue> answer = ParseJson(aResponse.BodyText());
-    if (!answer || !answer->isObject())
-        return false;
-    aTokens.mAccessToken = ReadJsonString(*answer, u"access_token");
-    aTokens.mRefreshToken = ReadJsonString(*answer, u"refresh_token");
-    return true;
+    return aResponse.IsSuccessStatus() && ReadVendorTokenAnswer(aResponse.BodyText(), aTokens);
 }
 
 void KeepReturnedToken(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "https/Unit_VendorHttpClient.h"
+#include "oauth/Unit_VendorTokenAnswer.h"
 #include "records/Unit_IdentifierValueRecord.h"
 
 #include <functional>
@@ -29,12 +30,8 @@ private:
     std::thread mThread;
 };
 
-// The string members access_token and refresh_token of a token answer; false (and both empty) when the
-// request failed, the status is not a success or the body is not a JSON object.
-struct TVendorTokens {
-    QString mAccessToken;
-    QString mRefreshToken;
-};
+// The tokens of a token endpoint's answer (ReadVendorTokenAnswer); false, and both empty, when the
+// request failed, the status is not a success or the answer holds no usable tokens.
 bool ReadVendorTokens(const TVendorHttpResponse& aResponse, TVendorTokens& aTokens);
 
 // A token a preview brought back in aSettings under aKey replaces aToken; a missing or empty one never

@@ -68,7 +68,10 @@ QString ExactOnlineQueryEncode(const QString& aValue) {
 }
 
 QString ExactOnlineTokenExpiry(const QDateTime& aNow, qint64 aExpiresIn) {
-    return aNow.addSecs(aExpiresIn).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // A lifetime beyond any date the clock can show would give no expiry at all, and the page could
+    // never go on; a token said to live longer than the bound is refreshed by then anyway.
+    return aNow.addSecs(qBound<qint64>(0, aExpiresIn, kMaxExactOnlineTokenLifetime))
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 TWizardStepDataSourceSettingsExactOnlineFrame::TWizardStepDataSourceSettingsExactOnlineFrame(
@@ -170,7 +173,7 @@ void TWizardStepDataSourceSettingsExactOnlineFrame::Button_ConnectClick() {
 }
 
 void TWizardStepDataSourceSettingsExactOnlineFrame::CodeReceived(
-    const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) {
+    const QString& aCode, const TOAUTHPollingThreadCodeReceivedMessageRecord&) {
     if (mSelectedServerIndex >= mServers.size())
         return;
     const TExactOnlineServerRecord& server = mServers[mSelectedServerIndex];
@@ -180,19 +183,20 @@ void TWizardStepDataSourceSettingsExactOnlineFrame::CodeReceived(
                     {QStringLiteral("client_secret"), server.ClientSecret},
                     {QStringLiteral("redirect_uri"), server.RedirectUri},
                     {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
-                    {QStringLiteral("code"), PercentDecode(aRecord.Code)}}));
+                    {QStringLiteral("code"), aCode}}));
     request.mAccept = "application/json";
     ExchangeCode(std::move(request),
                  [this](const TVendorHttpResponse& aResponse) { TokenAnswer(aResponse); });
 }
 
 void TWizardStepDataSourceSettingsExactOnlineFrame::TokenAnswer(const TVendorHttpResponse& aResponse) {
+    TVendorTokens tokens;
+    qint64 expiresIn = 0;
     const std::optional<TJsonValue> answer =
         aResponse.IsSuccessStatus() ? ParseJson(aResponse.BodyText()) : std::optional<TJsonValue>();
-    qint64 expiresIn = 0;
-    if (answer && answer->isObject() && ReadExpiresIn(*answer, expiresIn)) {
-        mAccessToken = ReadJsonString(*answer, u"access_token");
-        mRefreshToken = ReadJsonString(*answer, u"refresh_token");
+    if (ReadVendorTokens(aResponse, tokens) && answer && ReadExpiresIn(*answer, expiresIn)) {
+        mAccessToken = tokens.mAccessToken;
+        mRefreshToken = tokens.mRefreshToken;
         mAccessTokenExpires = ExactOnlineTokenExpiry(mNowLocal(), expiresIn);
     } else {
         // Half a set of tokens would show as signed in while the page can never become ready.

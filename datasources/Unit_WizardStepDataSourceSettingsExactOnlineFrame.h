@@ -56,7 +56,8 @@ public:
     const std::vector<TExactOnlineDivisionRecord>& Divisions() const { return mDivisions; }
 
 protected:
-    void CodeReceived(const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
+    void CodeReceived(const QString& aCode,
+                      const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
 
 private:
     void ReadServers(const TJsonValue* aInfoResult);
@@ -81,5 +82,7 @@ private:
 // control characters, * < > # % " { } | \ ^ [ ] ` and every character above 127 (as its UTF-8 bytes)
 // become "%" and two upper-case hexadecimal digits; all else, ":" and "/" among them, stays.
 QString ExactOnlineQueryEncode(const QString& aValue);
-// The expiry of a token that lives aExpiresIn seconds from aNow: "yyyy-MM-dd HH:mm:ss", local time.
+// The expiry of a token that lives aExpiresIn seconds from aNow: "yyyy-MM-dd HH:mm:ss", local time. A
+// lifetime longer than kMaxExactOnlineTokenLifetime counts as that long.
+inline constexpr qint64 kMaxExactOnlineTokenLifetime = 365LL * 24 * 60 * 60;
 QString ExactOnlineTokenExpiry(const QDateTime& aNow, qint64 aExpiresIn);

@@ -71,8 +71,8 @@ QString TWizardStepDataSourceSettingsOAuthFrame::TokenUrl(const QString&) {
 }
 
 void TWizardStepDataSourceSettingsOAuthFrame::CodeReceived(
-    const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) {
-    if (aRecord.Code.isEmpty()) {
+    const QString& aCode, const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) {
+    if (aCode.isEmpty()) {
         ShowResult();
         return;
     }
@@ -82,7 +82,7 @@ void TWizardStepDataSourceSettingsOAuthFrame::CodeReceived(
                     {QStringLiteral("client_secret"), mClientSecret},
                     {QStringLiteral("redirect_uri"), mRedirectUrl},
                     {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
-                    {QStringLiteral("code"), aRecord.Code}}));
+                    {QStringLiteral("code"), aCode}}));
     request.mAccept = "application/json";
     ExchangeCode(std::move(request),
                  [this](const TVendorHttpResponse& aResponse) { TokenAnswer(aResponse); });

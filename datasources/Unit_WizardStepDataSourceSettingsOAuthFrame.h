@@ -47,7 +47,8 @@ protected:
     virtual bool OpenAuthorizationAddress(const QString& aUrl);
     // Where the code is exchanged; aResponseUrl is the address at which the vendor called the relay.
     virtual QString TokenUrl(const QString& aResponseUrl);
-    void CodeReceived(const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
+    void CodeReceived(const QString& aCode,
+                      const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
 
     QString mAuthorizationUrl;
     QString mTokenUrl;

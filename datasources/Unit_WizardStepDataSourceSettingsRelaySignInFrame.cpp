@@ -26,7 +26,7 @@ TWizardStepDataSourceSettingsRelaySignInFrame::TWizardStepDataSourceSettingsRela
     Label_WaitingForOAUTHVerification->hide();
     mRelaySignIn.SetOnCodeReceived([this](const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) {
         StopPolling();
-        CodeReceived(aRecord);
+        CodeReceived(aRecord.Code, aRecord);
     });
     mRelaySignIn.SetOnFailed([this](const QString& aError) {
         StopPolling();

@@ -52,8 +52,11 @@ protected:
     // Opens aAddress (in the default browser unless aOpener opens it otherwise) and waits for the relay's
     // answer for the state; says so when no browser could be started.
     void StartWaiting(const QString& aAddress, const std::function<bool(const QString&)>& aOpener = {});
-    // The relay's code for the sign-in the page waits for; the polling has stopped.
-    virtual void CodeReceived(const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) = 0;
+    // The relay's code for the sign-in the page waits for; the polling has stopped. aCode is the code
+    // as the vendor issued it, for every page alike: the token request form-encodes it once and
+    // nothing decodes it.
+    virtual void CodeReceived(const QString& aCode,
+                              const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) = 0;
     // "Unable to retrieve token", then ". " and the reason with the header put in when there is one.
     virtual void SignInFailed(const QString& aError);
     // The page was left while its code was being exchanged; the answer will not come.

@@ -116,14 +116,14 @@ void TWizardStepDataSourceSettingsSalesforceFrame::Button_ConnectClick() {
 }
 
 void TWizardStepDataSourceSettingsSalesforceFrame::CodeReceived(
-    const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) {
+    const QString& aCode, const TOAUTHPollingThreadCodeReceivedMessageRecord&) {
     TVendorHttpRequest request = TVendorHttpRequest::PostForm(
         LoginBase() + QStringLiteral("/services/oauth2/token"),
         FormEncode({{QStringLiteral("client_id"), BuildSecret(QStringLiteral("Salesforce.ClientId"))},
                     {QStringLiteral("client_secret"), BuildSecret(QStringLiteral("Salesforce.ClientSecret"))},
                     {QStringLiteral("redirect_uri"), OAuthRelayRedirectUrl()},
                     {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
-                    {QStringLiteral("code"), aRecord.Code}}));
+                    {QStringLiteral("code"), aCode}}));
     request.mAccept = "application/json";
     ExchangeCode(std::move(request),
                  [this](const TVendorHttpResponse& aResponse) { TokenAnswer(aResponse); });
@@ -131,9 +131,10 @@ void TWizardStepDataSourceSettingsSalesforceFrame::CodeReceived(
 
 void TWizardStepDataSourceSettingsSalesforceFrame::TokenAnswer(const TVendorHttpResponse& aResponse) {
     TVendorTokens tokens;
-    if (ReadVendorTokens(aResponse, tokens)) {
-        // Only the refresh token is kept: the service gets its own access tokens with it.
-        mRefreshToken = tokens.mRefreshToken;
+    const bool read = ReadVendorTokens(aResponse, tokens);
+    // Only the refresh token is kept: the service gets its own access tokens with it.
+    mRefreshToken = tokens.mRefreshToken;
+    if (read) {
         ShowStateText(QStringLiteral("OAuth signin OK"));
     } else {
         ShowStateText(QStringLiteral("Unable to use authorization code to retrieve access token"));

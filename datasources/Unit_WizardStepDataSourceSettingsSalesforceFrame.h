@@ -37,7 +37,8 @@ public:
     static QString SoapUrl(const QString& aVersion);
 
 protected:
-    void CodeReceived(const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
+    void CodeReceived(const QString& aCode,
+                      const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
     void SettingEditChanged() override;
 
 private:

@@ -55,13 +55,11 @@ TVendorHttpRequest TWizardStepDataSourceSettingsVendorOAuthFrame::TokenForm(cons
 }
 
 void TWizardStepDataSourceSettingsVendorOAuthFrame::CodeReceived(
-    const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) {
-    // The relay hands the code as it stood in the vendor's redirect; every request encodes it once.
-    const QString code = PercentDecode(aRecord.Code);
-    std::optional<TVendorHttpRequest> request = TokenRequest(code, aRecord);
+    const QString& aCode, const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) {
+    std::optional<TVendorHttpRequest> request = TokenRequest(aCode, aRecord);
     if (!request)
         return;
-    if (code.isEmpty()) {
+    if (aCode.isEmpty()) {
         SignInEnded();
         return;
     }

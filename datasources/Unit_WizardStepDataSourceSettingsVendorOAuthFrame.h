@@ -51,7 +51,8 @@ protected:
     // Clears what a new sign-in replaces.
     virtual void ClearTokens();
 
-    void CodeReceived(const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
+    void CodeReceived(const QString& aCode,
+                      const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
 
     // A form post with Accept JSON and the short time-outs these vendors are given.
     static TVendorHttpRequest TokenForm(const QString& aUrl, const TFormFields& aFields);

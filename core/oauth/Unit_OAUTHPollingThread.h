@@ -26,6 +26,8 @@ inline constexpr int WM_OAUTH_CODE_RECEIVED = 32768 + 1000;
 inline constexpr int WM_OAUTH_FAILED = 32768 + 1001;
 
 struct TOAUTHPollingThreadCodeReceivedMessageRecord {
+    // The authorisation code itself, as the relay's JSON string gives it: it is never percent-decoded
+    // again (a code may hold "%"), and a token request form-encodes it exactly once.
     QString Code;
     QString UserAgent;
     QString ResponseUrl;

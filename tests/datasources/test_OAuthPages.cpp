@@ -165,7 +165,8 @@ TEST_F(OAuthPagesTest, EachTypeSignsInAtItsVendorAndStoresTheRefreshToken) {
         mTestReads.clear();
         mNextCalls = 0;
         sFake->SetTokenAnswer(c.mTokenPath, R"({"access_token":"A","refresh_token":"R","expires_in":3600})");
-        mBrowser->SetCode(QStringLiteral("c/1 2"));
+        // The relay's code is the code itself: a "%" in it is sent as "%25", never decoded first.
+        mBrowser->SetCode(QStringLiteral("c/1 2%41"));
         Open(c.mIdentifier);
         ConnectAndWait();
 
@@ -182,7 +183,7 @@ TEST_F(OAuthPagesTest, EachTypeSignsInAtItsVendorAndStoresTheRefreshToken) {
         EXPECT_EQ(QString::fromLatin1(token.mBody), QStringLiteral("client_id=") + c.mApplication +
                                                         "-id&client_secret=" + c.mApplication +
                                                         "-secret%26%3D%2B&redirect_uri=" + redirect +
-                                                        "&grant_type=authorization_code&code=c%2F1%202");
+                                                        "&grant_type=authorization_code&code=c%2F1%202%2541");
 
         EXPECT_EQ(mStatusAtNext, mOAuthPage->DatasourceHeader() + " connection token received succesfully");
         EXPECT_EQ(StatusText(), "Checking " + mOAuthPage->DatasourceHeader());
@@ -291,6 +292,18 @@ TEST_F(OAuthPagesTest, FailuresOfTheRelayAndTheTokenEndpointAreShown) {
          FakeAnswer(200, "<html>"),
          "Unable to connect. Please check your username/password",
          false},
+        // A token goes into HTTP headers at the service: anything but 1 to 16 KiB of visible ASCII is
+        // no token, and the other one of the answer is not kept either.
+        {"a token with a line break",
+         {},
+         FakeAnswer(200, R"({"access_token":"A\r\nX-Injected: 1","refresh_token":"R"})"),
+         "Unable to connect. Please check your username/password",
+         false},
+        {"a refresh token of 16 KiB and one more",
+         {},
+         FakeAnswer(200, R"({"access_token":"A","refresh_token":")" + QByteArray(16 * 1024 + 1, 'r') + "\"}"),
+         "Unable to connect. Please check your username/password",
+         false},
         // Kept as the Windows version has it: no access token is a failure to show, but the refresh
         // token is what an integration keeps, so the page can go on.
         {"only a refresh token",
@@ -311,6 +324,7 @@ TEST_F(OAuthPagesTest, FailuresOfTheRelayAndTheTokenEndpointAreShown) {
         EXPECT_EQ(mOAuthPage->ReadyToProceed(), c.mReady);
         EXPECT_EQ(mNextCalls, 0);
         EXPECT_TRUE(mOAuthPage->AccessToken().isEmpty());
+        EXPECT_EQ(mOAuthPage->RefreshToken().isEmpty(), !c.mReady);
     }
 }
 

@@ -121,7 +121,7 @@ TEST_F(RelaySignInPages, ExactListsOnlyServersWithAnHttpsAddressAndSignsInAtTheC
     EXPECT_EQ(items, QStringList({QStringLiteral("Netherlands [") + server + QLatin1Char(']'), server}));
     EXPECT_EQ(page->ComboBox_Server->currentIndex(), 0);
 
-    mBrowser.SetCode(QStringLiteral("c!1"));
+    mBrowser.SetCode(QStringLiteral("c!1%41"));
     sVendor->SetTokenAnswer("/api/oauth2/token",
                             "{\"access_token\":\"A\",\"refresh_token\":\"R\",\"expires_in\":\"600\"}");
     page->SetClock([] { return QDateTime(QDate(2026, 3, 5), QTime(9, 58, 30)); });
@@ -140,7 +140,7 @@ TEST_F(RelaySignInPages, ExactListsOnlyServersWithAnHttpsAddressAndSignsInAtTheC
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].mBody, "client_id=%7Bid%20nl%7D&client_secret=nl-secret"
                                  "&redirect_uri=https%3A%2F%2Frelay.example%2Fwebapi%2Foauth2%3Fx%3D%2541%20b"
-                                 "&grant_type=authorization_code&code=c%211");
+                                 "&grant_type=authorization_code&code=c%211%2541");
     EXPECT_EQ(page->StateText(), QStringLiteral("Exact Online connection token received succesfully"));
     ASSERT_EQ(mInfo.size(), 2);
     EXPECT_EQ(mInfo[1],
@@ -165,6 +165,12 @@ TEST_F(RelaySignInPages, ExactReadsTheExpiryAsTextOrNumberAndClearsHalfATokenSet
         {"{\"access_token\":\"A\",\"refresh_token\":\"R\",\"expires_in\":\"ten\"}", 200, nullptr,
          "tokens left set with no expiry"},
         {"{\"access_token\":\"A\",\"refresh_token\":\"R\"}", 200, nullptr, "tokens left set with no expiry"},
+        // A lifetime past any date the clock can show left the expiry empty while the page said the
+        // token was received; it counts as the longest lifetime kept.
+        {"{\"access_token\":\"A\",\"refresh_token\":\"R\",\"expires_in\":\"9223372036854775807\"}", 200,
+         "2027-03-05 09:58:30", "an empty expiry after a huge lifetime"},
+        {"{\"access_token\":\"A\",\"refresh_token\":\"R\\r\\n\",\"expires_in\":60}", 200, nullptr,
+         "a token with a line break kept"},
         {"{\"error\":\"invalid_grant\"}", 400, nullptr, "an error status"},
     };
     const QString server = QStringLiteral("https://") + sVendor->Host();

@@ -115,8 +115,9 @@ TFakeOAuthServer* VendorOAuthPages::sVendor = nullptr;
 TEST_F(VendorOAuthPages, ASignInHandsTheTokensToTheTestReadAndThenForgetsTheAccessToken) {
     auto* page = Open<TWizardStepDataSourceSettingsBusinessCentralFrame>("BusinessCentral");
     ASSERT_TRUE(page);
-    // A code with reserved characters reaches Microsoft encoded once, not as "%252F".
-    mBrowser.SetCode(QStringLiteral("0.A/b+c=="));
+    // A code with reserved characters reaches Microsoft encoded once: "/" as "%2F", not "%252F", and a
+    // "%" of the code as "%25", the code not being decoded on the way.
+    mBrowser.SetCode(QStringLiteral("0.A/b+c==%2F"));
     SignIn(page);
     const QString state = sVendor->PolledStates().value(0);
     EXPECT_EQ(state.size(), 40);
@@ -135,7 +136,7 @@ TEST_F(VendorOAuthPages, ASignInHandsTheTokensToTheTestReadAndThenForgetsTheAcce
               "client_id=0a1b2c3d-0000-4000-8000-00000000abcd&client_secret=ms%26secret%3D1"
               "&redirect_uri=" +
                   PercentEncode(Relay()).toLatin1() +
-                  "&grant_type=authorization_code&code=0.A%2Fb%2Bc%3D%3D");
+                  "&grant_type=authorization_code&code=0.A%2Fb%2Bc%3D%3D%252F");
     EXPECT_EQ(page->StateText(), QStringLiteral("Business Central connection token received succesfully"));
     ASSERT_EQ(mNextSettings.size(), 1);
     EXPECT_EQ(
@@ -176,6 +177,11 @@ TEST_F(VendorOAuthPages, AFailedExchangeEndsWithTheConnectTextAndNoTokens) {
         {"refused", R"({"error":"invalid_grant"})", 400},
         {"not JSON", "<html>", 200},
         {"no access token", R"({"refresh_token":"R"})", 200},
+        {"a token with a control character", "{\"access_token\":\"A\\u001b[2J\",\"refresh_token\":\"R\"}",
+         200},
+        {"a token of 2 MiB",
+         "{\"access_token\":\"" + QByteArray(2 * 1024 * 1024, 'a') + "\",\"refresh_token\":\"R\"}", 200},
+        {"a token beyond ASCII", "{\"access_token\":\"A\",\"refresh_token\":\"R\\u00e9\"}", 200},
     };
     for (const Case& c : cases) {
         auto* page = Open<TWizardStepDataSourceSettingsBusinessCentralFrame>("BusinessCentral");
@@ -186,6 +192,7 @@ TEST_F(VendorOAuthPages, AFailedExchangeEndsWithTheConnectTextAndNoTokens) {
             << c.mName;
         EXPECT_TRUE(mNextSettings.isEmpty()) << c.mName;
         EXPECT_FALSE(page->ReadyToProceed()) << c.mName;
+        EXPECT_TRUE(page->AccessToken().isEmpty() && page->RefreshToken().isEmpty()) << c.mName;
     }
 }
 
@@ -618,7 +625,7 @@ TEST_F(VendorOAuthPages, IntercomListsOnlyServersWhosePrefixMakesAHostAndKeepsIt
                   sVendor->PolledStates().value(0));
     const auto requests = sVendor->RequestsTo("/auth/eagle/token");
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].mBody, "client_id=Intercom-id&client_secret=Intercom-secret&code=i%2F1");
+    EXPECT_EQ(requests[0].mBody, "client_id=Intercom-id&client_secret=Intercom-secret&code=i%252F1");
     EXPECT_EQ(page->StateText(), QStringLiteral("Intercom connection token received succesfully"));
     EXPECT_EQ(mNextSettings.value(0), QStringLiteral("AccessToken=T1;BaseUrlPrefix=eu."));
     EXPECT_EQ(page->AccessToken(), QStringLiteral("T1")) << "Intercom keeps its token after the hand-over";
