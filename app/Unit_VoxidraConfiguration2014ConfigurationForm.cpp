@@ -1,37 +1,25 @@
 #include "Unit_VoxidraConfiguration2014ConfigurationForm.h"
 
-#include "Unit_SiblingPrograms.h"
-
+#include "Unit_ConfigurationControls.h"
+#include "Unit_ConfigurationGeneralPage.h"
+#include "Unit_ConfigurationIntegrationPage.h"
 #include "Unit_ConfigurationPictures.h"
+#include "Unit_ConfigurationStatusLine.h"
+#include "Unit_ConfigurationUnlinkedScriptPage.h"
 #include "Unit_KeyPressPanel.h"
 #include "Unit_PaintShownWindow.h"
-#include "Unit_ServiceControl.h"
 #include "Unit_WindowsFonts.h"
 #include "branding/Unit_BrandingConfig.h"
-#include "records/Unit_IdentifierValueRecord.h"
 
-#include <QAbstractTextDocumentLayout>
 #include <QCloseEvent>
-#include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
-#include <QDir>
-#include <QFileInfo>
-#include <QFrame>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QScreen>
-#include <QSignalBlocker>
-#include <QStyle>
 #include <QSysInfo>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextEdit>
-#include <QtMath>
 
 #include <algorithm>
 
@@ -51,11 +39,7 @@ const QColor TVoxidraConfiguration2014ConfigurationForm::kCallFieldGreen(0x00, 0
 namespace {
 
 using TForm = TVoxidraConfiguration2014ConfigurationForm;
-
-// Property names the window keeps on its controls, readable by the central object and by tests.
-constexpr auto kTagProperty = "Tag";
-constexpr auto kRightEdgeProperty = "RightEdge";
-constexpr auto kIsLinkProperty = "IsLink";
+using TControls = TConfigurationControls;
 
 const char* const kUserPictureNames[] = {
     "Image_User",
@@ -66,90 +50,10 @@ const char* const kUserPictureNames[] = {
     "Image_User_BrenvoCTI",
     "Image_User_Quellmark",
 };
-const char* const kApplicationPictureNames[] = {
-    "Image_GeneralInformationApplication",
-    "Image_GeneralInformationApplication_SolvarinContactGreen",
-    "Image_GeneralInformationApplication_SolvarinContact",
-    "Image_GeneralInformationApplication_Dravo",
-    "Image_GeneralInformationApplication_Prenta",
-    "Image_GeneralInformationApplication_Quellmark",
-};
-
-void SetTextColor(QWidget* aWidget, const QColor& aColor) {
-    QPalette palette = aWidget->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive}) {
-        palette.setColor(group, QPalette::WindowText, aColor);
-        palette.setColor(group, QPalette::Text, aColor);
-        palette.setColor(group, QPalette::ButtonText, aColor);
-    }
-    aWidget->setPalette(palette);
-}
-
-void SetBackColor(QWidget* aWidget, const QColor& aColor) {
-    QPalette palette = aWidget->palette();
-    palette.setColor(QPalette::Window, aColor);
-    palette.setColor(QPalette::Base, aColor);
-    aWidget->setPalette(palette);
-    aWidget->setAutoFillBackground(true);
-}
-
-// Every label shows its text as plain text: names and remarks come from outside.
-QLabel* MakeLabel(QWidget* aParent, const QString& aName, int aX, int aY) {
-    auto* label = new QLabel(aParent);
-    label->setObjectName(aName);
-    label->setTextFormat(Qt::PlainText);
-    label->move(aX, aY);
-    return label;
-}
-
-QLabel* MakePicture(QWidget* aParent, const QString& aName, const QString& aPicture, QRect aGeometry) {
-    auto* label = new QLabel(aParent);
-    label->setObjectName(aName);
-    label->setGeometry(aGeometry);
-    label->setPixmap(TConfigurationPictures::Picture(aPicture, aGeometry.size()));
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    return label;
-}
-
-QFrame* MakeBevel(QWidget* aParent, const QString& aName, int aX, int aY, int aWidth) {
-    auto* bevel = new QFrame(aParent);
-    bevel->setObjectName(aName);
-    bevel->setFrameShape(QFrame::HLine);
-    bevel->setFrameShadow(QFrame::Sunken);
-    bevel->setGeometry(aX, aY, aWidth, 2);
-    return bevel;
-}
-
-QPushButton* MakeButton(QWidget* aParent, const QString& aName, QRect aGeometry) {
-    auto* button = new QPushButton(aParent);
-    button->setObjectName(aName);
-    button->setGeometry(aGeometry);
-    return button;
-}
-
-void SetLabelText(QLabel* aLabel, const QString& aText) {
-    aLabel->setText(aText);
-    aLabel->adjustSize();
-}
-
-// Moves an auto-sized label so that its right edge stays at aRight.
-void AlignRight(QWidget* aWidget, int aRight) {
-    aWidget->move(aRight - aWidget->width(), aWidget->y());
-}
-
-QLabel* LinkLabel(TKeyPressPanel* aLink) {
-    return aLink ? aLink->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
-}
-
 uint64_t BootTimeMs() {
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
     return static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec / 1000000);
-}
-
-QString SettingText(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
-                    const QString& aName) {
-    return VariantValueToText(GetIdentifierValue(aSettings, aName, QString()));
 }
 
 } // namespace
@@ -202,11 +106,8 @@ TVoxidraConfiguration2014ConfigurationForm::TVoxidraConfiguration2014Configurati
     SubstituteWindowsFonts();
     setObjectName(QStringLiteral("VoxidraConfiguration2014ConfigurationForm"));
     setFixedSize(kWidth, kHeight);
-    SetBackColor(this, Qt::white);
+    TControls::SetBackColor(this, Qt::white);
     setWindowTitle(Brand().Application);
-    auto* systemControl = new TSystemdServiceControl(this);
-    mOwnServiceControl = systemControl;
-    mServiceControl = systemControl;
     CreateComponents();
     ApplyFonts();
     CenterOnScreen();
@@ -232,33 +133,33 @@ void TVoxidraConfiguration2014ConfigurationForm::CreateComponents() {
     Panel_Menu = new QWidget(this);
     Panel_Menu->setObjectName(QStringLiteral("Panel_Menu"));
     Panel_Menu->setGeometry(0, 0, kMenuWidth, kHeight);
-    SetBackColor(Panel_Menu, kMenuColor);
+    TControls::SetBackColor(Panel_Menu, kMenuColor);
 
-    Label_Product = MakeLabel(Panel_Menu, QStringLiteral("Label_Product"), 12, 24);
-    SetTextColor(Label_Product, Qt::white);
+    Label_Product = TControls::MakeLabel(Panel_Menu, QStringLiteral("Label_Product"), 12, 24);
+    TControls::SetTextColor(Label_Product, Qt::white);
     QFont productFont = windowFont;
     productFont.setPixelSize(16);
     productFont.setBold(true);
     Label_Product->setFont(productFont);
-    SetLabelText(Label_Product, Brand().ProductHeader);
+    TControls::SetLabelText(Label_Product, Brand().ProductHeader);
 
     // The brand pictures: exactly one of each kind is shown, chosen once by the brand's product.
     const QString userPicture = UserPictureName(Brand().Product);
     for (const char* name : kUserPictureNames) {
-        QLabel* picture =
-            MakePicture(this, QString::fromLatin1(name), QString::fromLatin1(name), QRect(838, 8, 48, 48));
+        QLabel* picture = TControls::MakePicture(this, QString::fromLatin1(name), QString::fromLatin1(name),
+                                                 QRect(838, 8, 48, 48));
         picture->setVisible(userPicture == QLatin1String(name));
         mUserPictures.push_back(picture);
     }
 
-    Label_TabHeader = MakeLabel(this, QStringLiteral("Label_TabHeader"), 251, 26);
+    Label_TabHeader = TControls::MakeLabel(this, QStringLiteral("Label_TabHeader"), 251, 26);
     QFont headerFont = windowFont;
     headerFont.setPixelSize(18);
     Label_TabHeader->setFont(headerFont);
 
-    Label_SigninUserName = MakeLabel(this, QStringLiteral("Label_SigninUserName"), 700, 8);
-    Label_SigninEmail = MakeLabel(this, QStringLiteral("Label_SigninEmail"), 700, 24);
-    SetTextColor(Label_SigninEmail, kGreyColor);
+    Label_SigninUserName = TControls::MakeLabel(this, QStringLiteral("Label_SigninUserName"), 700, 8);
+    Label_SigninEmail = TControls::MakeLabel(this, QStringLiteral("Label_SigninEmail"), 700, 24);
+    TControls::SetTextColor(Label_SigninEmail, kGreyColor);
 
     // The "General information" entry; the integration and script entries follow below it.
     mMenuGeneralInformation = new TKeyPressPanel(Panel_Menu);
@@ -268,40 +169,42 @@ void TVoxidraConfiguration2014ConfigurationForm::CreateComponents() {
     mMenuGeneralInformation->setFocusPolicy(Qt::StrongFocus);
     mMenuGeneralInformation->setCursor(Qt::PointingHandCursor);
     {
-        auto* caption =
-            MakeLabel(mMenuGeneralInformation, QStringLiteral("Label_MenuGeneralInformation"), 0, 0);
+        auto* caption = TControls::MakeLabel(mMenuGeneralInformation,
+                                             QStringLiteral("Label_MenuGeneralInformation"), 0, 0);
         caption->setGeometry(0, 0, kMenuWidth, kMenuEntryHeight);
         caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         caption->setAttribute(Qt::WA_TransparentForMouseEvents);
-        SetTextColor(caption, Qt::white);
+        TControls::SetTextColor(caption, Qt::white);
         caption->setText(QStringLiteral("  General information"));
     }
     mMenuGeneralInformation->installEventFilter(this);
-    MakeClickable(mMenuGeneralInformation, [this] {
+    TControls::MakeClickable(mMenuGeneralInformation, [this] {
         mMenuGeneralInformation->setFocus(Qt::MouseFocusReason);
         ShowGeneralInformationPage();
         RepaintMenuSelection();
     });
 
-    Image_AddReplicator = MakePicture(Panel_Menu, QStringLiteral("Image_AddReplicator"),
-                                      QStringLiteral("Image_AddReplicator"), QRect(6, 100, 16, 16));
-    Image_AddCallFieldScript = MakePicture(Panel_Menu, QStringLiteral("Image_AddCallFieldScript"),
-                                           QStringLiteral("Image_AddCallFieldScript"), QRect(6, 122, 16, 16));
-    Image_OpenManual = MakePicture(Panel_Menu, QStringLiteral("Image_OpenManual"),
-                                   QStringLiteral("Image_OpenManual"), QRect(6, 499, 16, 16));
-    Image_VisitWebsite = MakePicture(Panel_Menu, QStringLiteral("Image_VisitWebsite"),
-                                     QStringLiteral("Image_VisitWebsite"), QRect(6, 521, 16, 16));
-    Image_OpenClient = MakePicture(Panel_Menu, QStringLiteral("Image_OpenClient"),
-                                   QStringLiteral("Image_OpenClient"), QRect(6, 543, 16, 16));
+    Image_AddReplicator =
+        TControls::MakePicture(Panel_Menu, QStringLiteral("Image_AddReplicator"),
+                               QStringLiteral("Image_AddReplicator"), QRect(6, 100, 16, 16));
+    Image_AddCallFieldScript =
+        TControls::MakePicture(Panel_Menu, QStringLiteral("Image_AddCallFieldScript"),
+                               QStringLiteral("Image_AddCallFieldScript"), QRect(6, 122, 16, 16));
+    Image_OpenManual = TControls::MakePicture(Panel_Menu, QStringLiteral("Image_OpenManual"),
+                                              QStringLiteral("Image_OpenManual"), QRect(6, 499, 16, 16));
+    Image_VisitWebsite = TControls::MakePicture(Panel_Menu, QStringLiteral("Image_VisitWebsite"),
+                                                QStringLiteral("Image_VisitWebsite"), QRect(6, 521, 16, 16));
+    Image_OpenClient = TControls::MakePicture(Panel_Menu, QStringLiteral("Image_OpenClient"),
+                                              QStringLiteral("Image_OpenClient"), QRect(6, 543, 16, 16));
     // The lower rows stay hidden until Initialize knows which the brand offers.
     for (QLabel* image : {Image_OpenManual, Image_VisitWebsite, Image_OpenClient})
         image->hide();
 
-    mActionAddCallFieldScript = CreateActionLink(
+    mActionAddCallFieldScript = TControls::CreateActionLink(
         Panel_Menu, QStringLiteral("mActionAddCallFieldScript"), QStringLiteral("Add callfield script"),
         [this] { DoOpenWizardFormScript(kDefaultScriptsId, -1); }, 26, Image_AddCallFieldScript->y() - 4,
         Qt::white, kMenuColor);
-    mActionAddReplicator = CreateActionLink(
+    mActionAddReplicator = TControls::CreateActionLink(
         Panel_Menu, QStringLiteral("mActionAddReplicator"), QStringLiteral("Add application"),
         [this] {
             DoOpenWizardFormRecognition(QString(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
@@ -328,231 +231,19 @@ void TVoxidraConfiguration2014ConfigurationForm::CreateComponents() {
         aCanvas.setPen(pen);
         aCanvas.drawRect(box.adjusted(0, 0, -1, -1));
     });
-    MakeClickable(mActionReplicatorRename, [this] { DoOpenReplicatorNameForm(mSelectedReplicatorId); });
+    TControls::MakeClickable(mActionReplicatorRename,
+                             [this] { DoOpenReplicatorNameForm(mSelectedReplicatorId); });
     mActionReplicatorRename->hide();
 
-    mActionSignOut = CreateActionLink(
+    mActionSignOut = TControls::CreateActionLink(
         this, QStringLiteral("mActionSignOut"), QStringLiteral("Sign out"), [this] { SignOutClick(); }, 750,
         44, kLinkColor, Qt::white, kLinkRightEdge);
 
-    CreateGeneralPage();
-    CreateReplicatorPage();
-    CreateScriptPage();
-    CreateStatusLine();
-
-    mZOLTGraceTick.reset();
-    mZOLTLastMessageTick.reset();
+    mGeneralPage = new TConfigurationGeneralPage(*this, this);
+    mIntegrationPage = new TConfigurationIntegrationPage(*this, this);
+    mUnlinkedScriptPage = new TConfigurationUnlinkedScriptPage(*this, this);
+    mStatusLine = new TConfigurationStatusLine(*this, this);
     ShowGeneralInformationPage();
-}
-
-void TVoxidraConfiguration2014ConfigurationForm::CreateGeneralPage() {
-    Panel_GeneralInformation = new QWidget(this);
-    Panel_GeneralInformation->setObjectName(QStringLiteral("Panel_GeneralInformation"));
-    Panel_GeneralInformation->setGeometry(kPageLeft, kPageTop, kPageWidth, kPageHeight);
-    SetBackColor(Panel_GeneralInformation, Qt::white);
-
-    const QString applicationPicture = ApplicationPictureName(Brand().Product);
-    for (const char* name : kApplicationPictureNames) {
-        QLabel* picture = MakePicture(Panel_GeneralInformation, QString::fromLatin1(name),
-                                      QString::fromLatin1(name), QRect(16, 16, 64, 64));
-        picture->setVisible(applicationPicture == QLatin1String(name));
-        mApplicationPictures.push_back(picture);
-    }
-    Label_GeneralInformationApplication =
-        MakeLabel(Panel_GeneralInformation, QStringLiteral("Label_GeneralInformationApplication"), 96, 24);
-    Label_GeneralInformationApplicationUpToDate = MakeLabel(
-        Panel_GeneralInformation, QStringLiteral("Label_GeneralInformationApplicationUpToDate"), 96, 46);
-    mActionUpdate = CreateActionLink(
-        Panel_GeneralInformation, QStringLiteral("mActionUpdate"), QStringLiteral("Update now"),
-        [this] { DoUpdateApplication(); }, Label_GeneralInformationApplicationUpToDate->x(),
-        Label_GeneralInformationApplicationUpToDate->y(), kLinkColor, Qt::white);
-    mActionUpdate->hide();
-    Label_GeneralInformationCompany =
-        MakeLabel(Panel_GeneralInformation, QStringLiteral("Label_GeneralInformationCompany"), 16, 112);
-    Label_GeneralInformationCompanyName =
-        MakeLabel(Panel_GeneralInformation, QStringLiteral("Label_GeneralInformationCompanyName"), 16, 132);
-    ComboBox_GeneralInformationLanguage = new QComboBox(Panel_GeneralInformation);
-    ComboBox_GeneralInformationLanguage->setObjectName(QStringLiteral("ComboBox_GeneralInformationLanguage"));
-    ComboBox_GeneralInformationLanguage->setGeometry(16, 172, 200, 24);
-    ComboBox_GeneralInformationLanguage->addItems({QStringLiteral("English"), QStringLiteral("Nederlands")});
-    connect(ComboBox_GeneralInformationLanguage, &QComboBox::currentIndexChanged, this,
-            [this](int aIndex) { DoSetCurrentLanguageId(aIndex == 1 ? 19 : 9); });
-}
-
-void TVoxidraConfiguration2014ConfigurationForm::CreateReplicatorPage() {
-    Panel_ReplicatorSettings = new QWidget(this);
-    Panel_ReplicatorSettings->setObjectName(QStringLiteral("Panel_ReplicatorSettings"));
-    Panel_ReplicatorSettings->setGeometry(kPageLeft, kPageTop, kPageWidth, kPageHeight);
-    SetBackColor(Panel_ReplicatorSettings, Qt::white);
-    QWidget* page = Panel_ReplicatorSettings;
-
-    auto header = [&](const QString& aName) {
-        QLabel* label = MakeLabel(page, aName, 16, 0);
-        QFont font = label->font();
-        font.setBold(true);
-        label->setFont(font);
-        return label;
-    };
-    auto configure = [&](const QString& aName, std::function<void()> aClick) {
-        return CreateActionLink(page, aName, QStringLiteral("Configure"), std::move(aClick), 600, 0,
-                                kLinkColor, Qt::white, kConfigureRightEdge);
-    };
-    using E = TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum;
-    auto wizard = [this](E aUpdate) {
-        return [this, aUpdate] { DoOpenWizardFormRecognition(mSelectedReplicatorId, aUpdate); };
-    };
-
-    Label_ReplicatorSourceInfoHeader = header(QStringLiteral("Label_ReplicatorSourceInfoHeader"));
-    mActionReplicatorSourceInfo = configure(QStringLiteral("mActionReplicatorSourceInfo"),
-                                            wizard(eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll));
-    Bevel_ReplicatorSourceInfo = MakeBevel(page, QStringLiteral("Bevel_ReplicatorSourceInfo"), 17, 0, 637);
-    PlaceSection(Label_ReplicatorSourceInfoHeader, mActionReplicatorSourceInfo, Bevel_ReplicatorSourceInfo,
-                 3);
-    Label_ReplicatorSourceInfo = MakeLabel(page, QStringLiteral("Label_ReplicatorSourceInfo"), 29, 26);
-    Label_ReplicatorSourceInfo->setWordWrap(true);
-    Label_ReplicatorSourceInfo->resize(600, 28);
-    Label_ReplicatorSourceInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    Label_ReplicatorSourceInfoCannotModify =
-        MakeLabel(page, QStringLiteral("Label_ReplicatorSourceInfoCannotModify"), 400, 3);
-    SetTextColor(Label_ReplicatorSourceInfoCannotModify, kGreyColor);
-    Label_ReplicatorSourceInfoCannotModify->hide();
-
-    Label_ReplicatorLocationInfoHeader = header(QStringLiteral("Label_ReplicatorLocationInfoHeader"));
-    mActionReplicatorLocationInfo = configure(QStringLiteral("mActionReplicatorLocationInfo"),
-                                              [this] { DoOpenLocationInfoForm(mSelectedReplicatorId); });
-    Bevel_ReplicatorLocationInfo =
-        MakeBevel(page, QStringLiteral("Bevel_ReplicatorLocationInfo"), 17, 0, 637);
-    PlaceSection(Label_ReplicatorLocationInfoHeader, mActionReplicatorLocationInfo,
-                 Bevel_ReplicatorLocationInfo, 59);
-    Label_ReplicatorAreaCode = MakeLabel(page, QStringLiteral("Label_ReplicatorAreaCode"), 29, 82);
-    Label_ReplicatorCountryCode = MakeLabel(page, QStringLiteral("Label_ReplicatorCountryCode"), 29, 100);
-
-    Label_ReplicatorClientNotificationHeader =
-        header(QStringLiteral("Label_ReplicatorClientNotificationHeader"));
-    mActionReplicatorClientNotification =
-        configure(QStringLiteral("mActionReplicatorClientNotification"),
-                  wizard(eVoxidra2014CommunicationCommandReplicatorInfoUpdateClientNotification));
-    Bevel_ReplicatorClientNotification =
-        MakeBevel(page, QStringLiteral("Bevel_ReplicatorClientNotification"), 17, 0, 637);
-    RichEdit_ReplicatorClientNotification = new QTextEdit(page);
-    RichEdit_ReplicatorClientNotification->setObjectName(
-        QStringLiteral("RichEdit_ReplicatorClientNotification"));
-    RichEdit_ReplicatorClientNotification->setReadOnly(true);
-    RichEdit_ReplicatorClientNotification->setAcceptRichText(false);
-    RichEdit_ReplicatorClientNotification->setFrameShape(QFrame::NoFrame);
-    RichEdit_ReplicatorClientNotification->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    RichEdit_ReplicatorClientNotification->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    RichEdit_ReplicatorClientNotification->document()->setDocumentMargin(0);
-    RichEdit_ReplicatorClientNotification->setGeometry(29, 0, 600, 20);
-
-    Label_ReplicatorActionHeader = header(QStringLiteral("Label_ReplicatorActionHeader"));
-    mActionReplicatorScriptsInfo =
-        configure(QStringLiteral("mActionReplicatorScriptsInfo"),
-                  wizard(eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts));
-    Bevel_ReplicatorAction = MakeBevel(page, QStringLiteral("Bevel_ReplicatorAction"), 17, 0, 637);
-    Panel_ReplicatorActionLines = new QWidget(page);
-    Panel_ReplicatorActionLines->setObjectName(QStringLiteral("Panel_ReplicatorActionLines"));
-    Panel_ReplicatorActionLines->setGeometry(29, 0, 600, 0);
-
-    Label_ReplicatorSynchronizationInfoHeader =
-        header(QStringLiteral("Label_ReplicatorSynchronizationInfoHeader"));
-    mActionReplicatorSynchronizationInfo =
-        configure(QStringLiteral("mActionReplicatorSynchronizationInfo"),
-                  [this] { DoOpenSynchronizationInfoForm(mSelectedReplicatorId); });
-    Bevel_ReplicatorSynchronizationInfo =
-        MakeBevel(page, QStringLiteral("Bevel_ReplicatorSynchronizationInfo"), 17, 0, 637);
-    Label_ReplicatorSynchronizationRecords =
-        MakeLabel(page, QStringLiteral("Label_ReplicatorSynchronizationRecords"), 29, 0);
-    Label_ReplicatorSynchronizationNext =
-        MakeLabel(page, QStringLiteral("Label_ReplicatorSynchronizationNext"), 29, 0);
-    Label_ReplicatorSynchronizationRemark =
-        MakeLabel(page, QStringLiteral("Label_ReplicatorSynchronizationRemark"), 29, 0);
-    Label_ReplicatorSynchronizationRemark->setWordWrap(true);
-    Label_ReplicatorSynchronizationRemark->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    for (QLabel* label : {Label_ReplicatorSynchronizationRecords, Label_ReplicatorSynchronizationNext,
-                          Label_ReplicatorSynchronizationRemark})
-        label->resize(440, 18);
-    Label_ReplicatorSynchronizationRemark->hide();
-
-    Button_ReplicatorSynchronizeNow =
-        MakeButton(page, QStringLiteral("Button_ReplicatorSynchronizeNow"), QRect(484, 0, 170, 25));
-    connect(Button_ReplicatorSynchronizeNow, &QPushButton::clicked, this,
-            [this] { DoReplicatorSynchronize(mSelectedReplicatorId); });
-    Button_ReplicatorEnable =
-        MakeButton(page, QStringLiteral("Button_ReplicatorEnable"), QRect(484, 0, 170, 25));
-    Button_ReplicatorEnable->setProperty(kTagProperty, 0);
-    connect(Button_ReplicatorEnable, &QPushButton::clicked, this, [this] {
-        DoReplicatorEnable(mSelectedReplicatorId,
-                           Button_ReplicatorEnable->property(kTagProperty).toInt() == 0);
-    });
-    BitBtn_ReplicatorDelete =
-        MakeButton(page, QStringLiteral("BitBtn_ReplicatorDelete"), QRect(19, 472, 112, 25));
-    BitBtn_ReplicatorDelete->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    connect(BitBtn_ReplicatorDelete, &QPushButton::clicked, this, [this] { ReplicatorDeleteClick(); });
-}
-
-void TVoxidraConfiguration2014ConfigurationForm::CreateScriptPage() {
-    Panel_UnlinkedScript = new QWidget(this);
-    Panel_UnlinkedScript->setObjectName(QStringLiteral("Panel_UnlinkedScript"));
-    Panel_UnlinkedScript->setGeometry(kPageLeft, kPageTop, kPageWidth, kPageHeight);
-    SetBackColor(Panel_UnlinkedScript, Qt::white);
-    QWidget* page = Panel_UnlinkedScript;
-
-    Label_CallFieldScriptInfoHeader =
-        MakeLabel(page, QStringLiteral("Label_CallFieldScriptInfoHeader"), 16, 3);
-    QFont headerFont = Label_CallFieldScriptInfoHeader->font();
-    headerFont.setBold(true);
-    Label_CallFieldScriptInfoHeader->setFont(headerFont);
-    Bevel_CallFieldScriptSettings =
-        MakeBevel(page, QStringLiteral("Bevel_CallFieldScriptSettings"), 17, 20, 637);
-    mActionCallFieldScriptInfo = CreateActionLink(
-        page, QStringLiteral("mActionCallFieldScriptInfo"), QStringLiteral("Configure"),
-        [this] {
-            if (!mSelectedReplicatorId.isEmpty() && mSelectedScriptIndex >= 0)
-                DoOpenWizardFormScript(mSelectedReplicatorId, mSelectedScriptIndex);
-        },
-        600, 3, kLinkColor, Qt::white, kConfigureRightEdge);
-    Memo_CallFieldScriptSettings = new QPlainTextEdit(page);
-    Memo_CallFieldScriptSettings->setObjectName(QStringLiteral("Memo_CallFieldScriptSettings"));
-    Memo_CallFieldScriptSettings->setGeometry(29, 24, 449, kScriptMemoHeight);
-    Memo_CallFieldScriptSettings->setReadOnly(true);
-    Memo_CallFieldScriptSettings->setFrameShape(QFrame::NoFrame);
-    Memo_CallFieldScriptSettings->document()->setDocumentMargin(0);
-    // A plain summary, never a scrolling box: it grows downwards when its lines need more room.
-    Memo_CallFieldScriptSettings->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Memo_CallFieldScriptSettings->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    Button_ScriptEnable = MakeButton(page, QStringLiteral("Button_ScriptEnable"), QRect(484, 23, 170, 25));
-    Button_ScriptEnable->setProperty(kTagProperty, 0);
-    connect(Button_ScriptEnable, &QPushButton::clicked, this, [this] {
-        DoScriptEnable(mSelectedReplicatorId, mSelectedScriptIndex,
-                       Button_ScriptEnable->property(kTagProperty).toInt() == 0);
-    });
-    BitBtn_CallFieldScriptDelete =
-        MakeButton(page, QStringLiteral("BitBtn_CallFieldScriptDelete"), QRect(19, 472, 112, 25));
-    BitBtn_CallFieldScriptDelete->setIcon(style()->standardIcon(QStyle::SP_DialogCancelButton));
-    connect(BitBtn_CallFieldScriptDelete, &QPushButton::clicked, this, [this] { ScriptDeleteClick(); });
-}
-
-void TVoxidraConfiguration2014ConfigurationForm::CreateStatusLine() {
-    Panel_ZOLTState = new QWidget(this);
-    Panel_ZOLTState->setObjectName(QStringLiteral("Panel_ZOLTState"));
-    Panel_ZOLTState->setGeometry(kPageLeft, kPageTop + kPageHeight, kPageWidth,
-                                 kHeight - kPageTop - kPageHeight);
-    SetBackColor(Panel_ZOLTState, Qt::white);
-    const int buttonLeft = Panel_ZOLTState->width() - 10 - 75;
-    Label_LumedraState = MakeLabel(Panel_ZOLTState, QStringLiteral("Label_LumedraState"), 10, 9);
-    SetTextColor(Label_LumedraState, kRedColor);
-    Button_LumedraReset =
-        MakeButton(Panel_ZOLTState, QStringLiteral("Button_LumedraReset"), QRect(buttonLeft, 4, 75, 24));
-    connect(Button_LumedraReset, &QPushButton::clicked, this, [this] { DoLumedraReset(); });
-    Label_ZOLTState = MakeLabel(Panel_ZOLTState, QStringLiteral("Label_ZOLTState"), 10, 9);
-    Button_ZOLTStart =
-        MakeButton(Panel_ZOLTState, QStringLiteral("Button_ZOLTStart"), QRect(buttonLeft, 4, 75, 24));
-    Button_ZOLTStart->setProperty(kTagProperty, 0);
-    connect(Button_ZOLTStart, &QPushButton::clicked, this, [this] { ZOLTStartClick(); });
-    Label_LumedraState->hide();
-    Button_LumedraReset->hide();
-    Button_ZOLTStart->hide();
 }
 
 void TVoxidraConfiguration2014ConfigurationForm::ApplyFonts() {
@@ -573,71 +264,9 @@ void TVoxidraConfiguration2014ConfigurationForm::CenterOnScreen() {
     }
 }
 
-TKeyPressPanel* TVoxidraConfiguration2014ConfigurationForm::CreateActionLink(
-    QWidget* aParent, const QString& aName, const QString& aCaption, std::function<void()> aClick, int aX,
-    int aY, const QColor& aFontColor, const QColor& aBackColor, int aRightEdge) {
-    auto* link = new TKeyPressPanel(aParent);
-    link->setObjectName(aName);
-    link->setProperty(kIsLinkProperty, true);
-    if (aRightEdge >= 0)
-        link->setProperty(kRightEdgeProperty, aRightEdge);
-    link->setCursor(Qt::PointingHandCursor);
-    link->setFocusPolicy(Qt::StrongFocus);
-    QPalette palette = link->palette();
-    palette.setColor(QPalette::Window, aBackColor);
-    link->setPalette(palette);
-    auto* label = new QLabel(link);
-    label->setTextFormat(Qt::PlainText);
-    label->setAttribute(Qt::WA_TransparentForMouseEvents);
-    SetTextColor(label, aFontColor);
-    label->move(0, 0);
-    link->move(aX, aY);
-    SetLinkCaption(link, aCaption);
-    link->installEventFilter(this);
-    MakeClickable(link, std::move(aClick));
-    return link;
-}
-
-void TVoxidraConfiguration2014ConfigurationForm::SetLinkCaption(TKeyPressPanel* aLink,
-                                                                const QString& aCaption) {
-    QLabel* label = LinkLabel(aLink);
-    if (!label)
-        return;
-    label->setText(aCaption);
-    label->adjustSize();
-    aLink->resize(label->size());
-    const QVariant right = aLink->property(kRightEdgeProperty);
-    if (right.isValid())
-        AlignRight(aLink, right.toInt());
-}
-
-void TVoxidraConfiguration2014ConfigurationForm::MakeClickable(TKeyPressPanel* aPanel,
-                                                               std::function<void()> aClick) {
-    connect(aPanel, &TKeyPressPanel::clicked, this, aClick);
-    // Enter and Space on a focused panel act as a click and are consumed.
-    aPanel->SetOnKeyPress([aClick](QObject*, QChar& aKey) {
-        if (aKey == QChar(13) || aKey == QChar(32)) {
-            aKey = QChar();
-            aClick();
-        }
-    });
-}
-
-void TVoxidraConfiguration2014ConfigurationForm::UpdateLinkLook(TKeyPressPanel* aLink) {
-    QLabel* label = LinkLabel(aLink);
-    if (!label)
-        return;
-    QFont font = label->font();
-    font.setUnderline(aLink->Tag() > 0);
-    label->setFont(font);
-    label->adjustSize();
-    aLink->resize(label->size());
-    const QVariant right = aLink->property(kRightEdgeProperty);
-    if (right.isValid())
-        AlignRight(aLink, right.toInt());
-}
-
 bool TVoxidraConfiguration2014ConfigurationForm::eventFilter(QObject* aWatched, QEvent* aEvent) {
+    // The menu entries and the rename icon keep their focus and hover bits in their Tag; the action
+    // links keep theirs themselves.
     auto* panel = qobject_cast<TKeyPressPanel*>(aWatched);
     if (!panel)
         return QWidget::eventFilter(aWatched, aEvent);
@@ -660,9 +289,7 @@ bool TVoxidraConfiguration2014ConfigurationForm::eventFilter(QObject* aWatched, 
     }
     if (tag != panel->Tag()) {
         panel->SetTag(tag);
-        if (panel->property(kIsLinkProperty).toBool())
-            UpdateLinkLook(panel);
-        else if (panel == mActionReplicatorRename)
+        if (panel == mActionReplicatorRename)
             panel->update();
         else
             RepaintMenuSelection();
@@ -675,14 +302,14 @@ bool TVoxidraConfiguration2014ConfigurationForm::eventFilter(QObject* aWatched, 
 
 void TVoxidraConfiguration2014ConfigurationForm::Initialize() {
     const TBrandValues& brand = Brand();
-    mActionOpenManual = CreateActionLink(
+    mActionOpenManual = TControls::CreateActionLink(
         Panel_Menu, QStringLiteral("mActionOpenManual"), DoTranslate(QStringLiteral("Open manual")),
         [this] { OpenManualClick(); }, 26, Image_OpenManual->y() + 1, Qt::white, kMenuColor);
-    mActionVisitWebsite = CreateActionLink(
+    mActionVisitWebsite = TControls::CreateActionLink(
         Panel_Menu, QStringLiteral("mActionVisitWebsite"),
         brand.WebsiteCaption.isEmpty() ? DoTranslate(QStringLiteral("Visit website")) : brand.WebsiteCaption,
         [this] { VisitWebsiteClick(); }, 26, Image_VisitWebsite->y() + 1, Qt::white, kMenuColor);
-    mActionOpenClient = CreateActionLink(
+    mActionOpenClient = TControls::CreateActionLink(
         Panel_Menu, QStringLiteral("mActionOpenClient"), QString(), [this] { OpenClientClick(); }, 26,
         Image_OpenClient->y() + 1, Qt::white, kMenuColor);
     ApplyFonts();
@@ -697,10 +324,9 @@ void TVoxidraConfiguration2014ConfigurationForm::Initialize() {
     QWidget::setTabOrder(mActionVisitWebsite, mActionOpenClient);
     QWidget::setTabOrder(mActionOpenClient, mActionReplicatorRename);
     QWidget::setTabOrder(mActionReplicatorRename, mActionSignOut);
-    QWidget::setTabOrder(mActionReplicatorSourceInfo, mActionReplicatorLocationInfo);
-    QWidget::setTabOrder(mActionReplicatorLocationInfo, mActionReplicatorClientNotification);
-    QWidget::setTabOrder(mActionReplicatorClientNotification, mActionReplicatorScriptsInfo);
-    QWidget::setTabOrder(mActionReplicatorScriptsInfo, mActionReplicatorSynchronizationInfo);
+    const auto configureLinks = mIntegrationPage->ConfigureLinks();
+    for (size_t i = 1; i < configureLinks.size(); ++i)
+        QWidget::setTabOrder(configureLinks[i - 1], configureLinks[i]);
 }
 
 void TVoxidraConfiguration2014ConfigurationForm::PositionLowerRows() {
@@ -730,7 +356,7 @@ void TVoxidraConfiguration2014ConfigurationForm::RepaintOpenClient() {
     QString caption = DoTranslate(QStringLiteral("Open client"));
     if (!DoGetClientInstalled())
         caption += QStringLiteral(" (") + DoTranslate(QStringLiteral("auto-install")) + u')';
-    SetLinkCaption(mActionOpenClient, caption);
+    TControls::SetLinkCaption(mActionOpenClient, caption);
 }
 
 void TVoxidraConfiguration2014ConfigurationForm::ReleaseMenuEntries() {
@@ -763,12 +389,12 @@ TKeyPressPanel* TVoxidraConfiguration2014ConfigurationForm::CreateReplicatorMenu
     caption->setGeometry(0, 0, kMenuWidth, kMenuEntryHeight);
     caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
-    SetTextColor(caption, Qt::white);
+    TControls::SetTextColor(caption, Qt::white);
     caption->setText(QStringLiteral("         ") + aCaption);
-    MakePicture(entry, QString(), aPicture, QRect(6, 3, 16, 16));
+    TControls::MakePicture(entry, QString(), aPicture, QRect(6, 3, 16, 16));
     entry->installEventFilter(this);
     QPointer<TKeyPressPanel> guard(entry);
-    MakeClickable(entry, [this, guard, aReplicatorId, aScriptIndex] {
+    TControls::MakeClickable(entry, [this, guard, aReplicatorId, aScriptIndex] {
         if (guard)
             guard->setFocus(Qt::MouseFocusReason);
         if (aScriptIndex < 0)
@@ -911,7 +537,7 @@ void TVoxidraConfiguration2014ConfigurationForm::SelectReplicator(const QString&
 }
 
 void TVoxidraConfiguration2014ConfigurationForm::SetTabHeader(const QString& aText) {
-    SetLabelText(Label_TabHeader, aText);
+    TControls::SetLabelText(Label_TabHeader, aText);
     mActionReplicatorRename->move(Label_TabHeader->geometry().right() + 1 + 9,
                                   Label_TabHeader->y() + (Label_TabHeader->height() - 16) / 2);
 }
@@ -920,9 +546,9 @@ void TVoxidraConfiguration2014ConfigurationForm::ShowGeneralInformationPage() {
     mSelectedReplicatorId.clear();
     mSelectedScriptIndex = -1;
     mPage = ePageGeneral;
-    Panel_ReplicatorSettings->hide();
-    Panel_UnlinkedScript->hide();
-    Panel_GeneralInformation->show();
+    mIntegrationPage->hide();
+    mUnlinkedScriptPage->hide();
+    mGeneralPage->show();
     RepaintMenuSelection();
     mActionReplicatorRename->hide();
     SetTabHeader(DoTranslate(QStringLiteral("General information")));
@@ -932,9 +558,9 @@ void TVoxidraConfiguration2014ConfigurationForm::ShowReplicatorSettingsPage(cons
     mSelectedReplicatorId = aReplicatorId;
     mSelectedScriptIndex = -1;
     mPage = ePageReplicator;
-    Panel_GeneralInformation->hide();
-    Panel_UnlinkedScript->hide();
-    Panel_ReplicatorSettings->show();
+    mGeneralPage->hide();
+    mUnlinkedScriptPage->hide();
+    mIntegrationPage->show();
     RepaintMenuSelection();
     ShowReplicatorPage();
     SetTabHeader(DoGetReplicatorInfoRecord(aReplicatorId).ApplicationName);
@@ -951,11 +577,11 @@ void TVoxidraConfiguration2014ConfigurationForm::ShowUnlinkedScriptPage(int32_t 
     mSelectedReplicatorId = kDefaultScriptsId;
     mSelectedScriptIndex = aScriptIndex;
     mPage = ePageScript;
-    Panel_GeneralInformation->hide();
-    Panel_ReplicatorSettings->hide();
-    Panel_UnlinkedScript->show();
+    mGeneralPage->hide();
+    mIntegrationPage->hide();
+    mUnlinkedScriptPage->show();
     RepaintMenuSelection();
-    ShowScriptSettings();
+    mUnlinkedScriptPage->ShowScriptSettings();
     const auto scripts = DoGetReplicatorInfoRecord(kDefaultScriptsId).Scripts;
     QString header;
     if (aScriptIndex >= 0 && static_cast<size_t>(aScriptIndex) < scripts.size())
@@ -968,43 +594,21 @@ void TVoxidraConfiguration2014ConfigurationForm::ShowUnlinkedScriptPage(int32_t 
 void TVoxidraConfiguration2014ConfigurationForm::LanguageChanged() {
     if (QLabel* caption = mMenuGeneralInformation->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
         caption->setText(QStringLiteral("  ") + DoTranslate(QStringLiteral("General information")));
-    SetLinkCaption(mActionAddReplicator, DoTranslate(QStringLiteral("Add application")));
+    TControls::SetLinkCaption(mActionAddReplicator, DoTranslate(QStringLiteral("Add application")));
     // The creation caption "Add callfield script" gives way to the short one from the first call on.
-    SetLinkCaption(mActionAddCallFieldScript, DoTranslate(QStringLiteral("Add script")));
+    TControls::SetLinkCaption(mActionAddCallFieldScript, DoTranslate(QStringLiteral("Add script")));
     if (mActionOpenManual)
-        SetLinkCaption(mActionOpenManual, DoTranslate(QStringLiteral("Open manual")));
+        TControls::SetLinkCaption(mActionOpenManual, DoTranslate(QStringLiteral("Open manual")));
     if (mActionVisitWebsite)
-        SetLinkCaption(mActionVisitWebsite, Brand().WebsiteCaption.isEmpty()
-                                                ? DoTranslate(QStringLiteral("Visit website"))
-                                                : Brand().WebsiteCaption);
+        TControls::SetLinkCaption(mActionVisitWebsite, Brand().WebsiteCaption.isEmpty()
+                                                           ? DoTranslate(QStringLiteral("Visit website"))
+                                                           : Brand().WebsiteCaption);
     RepaintOpenClient();
-    SetLinkCaption(mActionSignOut, DoTranslate(QStringLiteral("Sign out")));
-    SetLinkCaption(mActionUpdate, DoTranslate(QStringLiteral("Update now")));
-    for (TKeyPressPanel* link :
-         {mActionReplicatorSourceInfo, mActionReplicatorLocationInfo, mActionReplicatorClientNotification,
-          mActionReplicatorScriptsInfo, mActionReplicatorSynchronizationInfo, mActionCallFieldScriptInfo})
-        SetLinkCaption(link, DoTranslate(QStringLiteral("Configure")));
-
-    SetLabelText(Label_GeneralInformationCompany,
-                 DoTranslate(QStringLiteral("Configure recognition and scripts for all users from")));
-    SetLabelText(Label_ReplicatorSourceInfoHeader, DoTranslate(QStringLiteral("Source info")));
-    SetLabelText(Label_ReplicatorLocationInfoHeader, DoTranslate(QStringLiteral("Location info")));
-    SetLabelText(Label_ReplicatorClientNotificationHeader,
-                 DoTranslate(QStringLiteral("Client call notification")));
-    SetLabelText(Label_ReplicatorActionHeader, DoTranslate(QStringLiteral("Action")));
-    SetLabelText(Label_ReplicatorSynchronizationInfoHeader,
-                 DoTranslate(QStringLiteral("Synchronization info")));
-    Button_ReplicatorSynchronizeNow->setText(DoTranslate(QStringLiteral("Synchronize now")));
-    BitBtn_ReplicatorDelete->setText(DoTranslate(QStringLiteral("Delete")));
-    SetLabelText(Label_CallFieldScriptInfoHeader, DoTranslate(QStringLiteral("Script settings")));
-    BitBtn_CallFieldScriptDelete->setText(DoTranslate(QStringLiteral("Delete")));
-    Button_LumedraReset->setText(DoTranslate(QStringLiteral("Connect")));
-
-    {
-        const QSignalBlocker blocker(ComboBox_GeneralInformationLanguage);
-        ComboBox_GeneralInformationLanguage->setCurrentIndex(DoGetCurrentLanguageId() == 19 ? 1 : 0);
-    }
-    RepaintVersionInfo();
+    TControls::SetLinkCaption(mActionSignOut, DoTranslate(QStringLiteral("Sign out")));
+    mGeneralPage->LanguageChanged();
+    mIntegrationPage->LanguageChanged();
+    mUnlinkedScriptPage->LanguageChanged();
+    mStatusLine->LanguageChanged();
     switch (mPage) {
     case ePageGeneral:
         SetTabHeader(DoTranslate(QStringLiteral("General information")));
@@ -1018,11 +622,11 @@ void TVoxidraConfiguration2014ConfigurationForm::LanguageChanged() {
 }
 
 void TVoxidraConfiguration2014ConfigurationForm::StateSignedIn() {
-    SetLabelText(Label_SigninUserName, DoGetSigninResultUserName());
-    AlignRight(Label_SigninUserName, kLinkRightEdge);
-    SetLabelText(Label_SigninEmail, DoGetSigninResultEmail());
-    AlignRight(Label_SigninEmail, kLinkRightEdge);
-    SetLabelText(Label_GeneralInformationCompanyName, DoGetSigninResultTenantName());
+    TControls::SetLabelText(Label_SigninUserName, DoGetSigninResultUserName());
+    TControls::AlignRight(Label_SigninUserName, kLinkRightEdge);
+    TControls::SetLabelText(Label_SigninEmail, DoGetSigninResultEmail());
+    TControls::AlignRight(Label_SigninEmail, kLinkRightEdge);
+    mGeneralPage->SetTenantName(DoGetSigninResultTenantName());
     LanguageChanged();
     show();
     raise();
@@ -1085,108 +689,31 @@ void TVoxidraConfiguration2014ConfigurationForm::BringToFront() {
 }
 
 // ---------------------------------------------------------------------------------------------------
-// General page and status line
+// Pages and status line
 
-void TVoxidraConfiguration2014ConfigurationForm::RepaintVersionInfo() {
-    TConfigurationFormLogic::TVersionInput input;
-    input.Installed = DoGetInstalledProgramVersion();
-    if (!input.Installed.isEmpty()) {
-        input.Current = DoGetSigninResultCurrentVersion();
-        input.BetaVersions = DoGetSigninResultBetaVersions();
-        input.UpdateLink = DoGetSigninResultCurrentVersionUpdateLink();
-        // Only an updater that may run with administrator rights is offered (see RootOwnedProgram).
-        input.UpdaterPresent =
-            !RootOwnedProgram(QDir(ToolFolder()).filePath(QString::fromLatin1(kUpdaterFile))).isEmpty();
-    }
-    const auto view = TConfigurationFormLogic::VersionView(input, Translator());
-    SetLabelText(Label_GeneralInformationApplication, view.VersionLine);
-    SetLabelText(Label_GeneralInformationApplicationUpToDate, view.UpdateLine);
-    mActionUpdate->move(Label_GeneralInformationApplicationUpToDate->geometry().right() + 1 + 6,
-                        Label_GeneralInformationApplicationUpToDate->y());
-    mActionUpdate->setVisible(view.UpdateLinkVisible);
-}
-
-void TVoxidraConfiguration2014ConfigurationForm::PlaceStatusLabel(QLabel* aLabel, QPushButton* aButton) {
-    aLabel->adjustSize();
-    const int right = aButton->isHidden() ? Panel_ZOLTState->width() - 10 : aButton->x() - 10;
-    aLabel->move(right - aLabel->width(), aLabel->y());
-}
-
-void TVoxidraConfiguration2014ConfigurationForm::RepaintZOLTState() {
-    const uint64_t now = TickMs();
-    TConfigurationFormLogic::TServiceStateInput input;
-    input.State = DoGetZOLTState();
-    input.SignedIn = !DoGetZOLTSignedInAs().isEmpty();
-    // Unsigned differences, as the tick counter may wrap.
-    if (mZOLTLastMessageTick)
-        input.SinceLastMessage = now - *mZOLTLastMessageTick;
-    if (mZOLTGraceTick)
-        input.SinceGraceStart = now - *mZOLTGraceTick;
-    input.CloudButtonShown = !Button_LumedraReset->isHidden();
-    const auto view = TConfigurationFormLogic::ServiceStateView(input);
-    SetTextColor(Label_ZOLTState, view.Red ? kRedColor : QColor(Qt::black));
-    Label_ZOLTState->setEnabled(!view.Greyed);
-    Label_ZOLTState->setText(DoTranslate(view.Text));
-    Button_ZOLTStart->setVisible(view.StartButtonVisible);
-    if (!view.StartCaption.isEmpty()) {
-        Button_ZOLTStart->setText(DoTranslate(view.StartCaption));
-        Button_ZOLTStart->setProperty(kTagProperty, view.StartTag);
-    }
-    PlaceStatusLabel(Label_ZOLTState, Button_ZOLTStart);
+void TVoxidraConfiguration2014ConfigurationForm::SetServiceControl(IServiceControl* aServiceControl) {
+    mStatusLine->SetServiceControl(aServiceControl);
 }
 
 void TVoxidraConfiguration2014ConfigurationForm::LumedraStateChanged() {
-    switch (DoGetLumedraState()) {
-    case eLumedraStateOK:
-        Label_LumedraState->hide();
-        Button_LumedraReset->hide();
-        Label_ZOLTState->show();
-        RepaintZOLTState();
-        return;
-    case eLumedraStateNotOk:
-        Label_LumedraState->setText(
-            DoTranslate(QStringLiteral("Configuration Tool lost connection to the server")));
-        break;
-    case eLumedraStateNeverOk:
-        Label_LumedraState->setText(
-            DoTranslate(QStringLiteral("Configuration Tool could not connect to the server")));
-        break;
-    }
-    Label_LumedraState->show();
-    Button_LumedraReset->show();
-    Label_ZOLTState->hide();
-    Button_ZOLTStart->hide();
-    PlaceStatusLabel(Label_LumedraState, Button_LumedraReset);
+    mStatusLine->LumedraStateChanged();
 }
 
 void TVoxidraConfiguration2014ConfigurationForm::SecondTick() {
-    RepaintZOLTState();
+    mStatusLine->RepaintZOLTState();
 }
 
 void TVoxidraConfiguration2014ConfigurationForm::ZOLTMessageReceived() {
-    mZOLTLastMessageTick = TickMs();
+    mStatusLine->ZOLTMessageReceived();
 }
 
 void TVoxidraConfiguration2014ConfigurationForm::ZOLTStateChanged() {
-    RepaintZOLTState();
+    mStatusLine->RepaintZOLTState();
 }
 
 void TVoxidraConfiguration2014ConfigurationForm::ZOLTStartGracePeriod() {
-    mZOLTGraceTick = TickMs();
+    mStatusLine->ZOLTStartGracePeriod();
 }
-
-void TVoxidraConfiguration2014ConfigurationForm::ZOLTStartClick() {
-    if (!mServiceControl)
-        return;
-    // Handed to the service manager; the status line follows once the state changes.
-    if (Button_ZOLTStart->property(kTagProperty).toInt() == 1)
-        mServiceControl->Restart();
-    else
-        mServiceControl->Start();
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Integration page
 
 bool TVoxidraConfiguration2014ConfigurationForm::CreatedHere(
     const TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord) const {
@@ -1194,213 +721,9 @@ bool TVoxidraConfiguration2014ConfigurationForm::CreatedHere(
     return aRecord.CreatorComputerName == computer;
 }
 
-void TVoxidraConfiguration2014ConfigurationForm::PlaceSection(QLabel* aHeader, TKeyPressPanel* aLink,
-                                                              QFrame* aBevel, int aY) {
-    aHeader->move(aHeader->x(), aY);
-    aLink->move(aLink->x(), aY);
-    aBevel->move(aBevel->x(), aY + 17);
-}
-
-void TVoxidraConfiguration2014ConfigurationForm::AddNotificationText(const QString& aText, bool aBold) {
-    QTextCursor cursor(RichEdit_ReplicatorClientNotification->document());
-    cursor.movePosition(QTextCursor::End);
-    const auto fragments = TConfigurationFormLogic::SplitNotificationText(aText, Translator());
-    for (const auto& fragment : fragments) {
-        QTextCharFormat format;
-        format.setFontPointSize(8);
-        format.setFontWeight(aBold ? QFont::Bold : QFont::Normal);
-        switch (fragment.Kind) {
-        case TConfigurationFormLogic::eFragmentLabel:
-            format.setForeground(kLabelBlue);
-            break;
-        case TConfigurationFormLogic::eFragmentCallField:
-            format.setForeground(kCallFieldGreen);
-            break;
-        case TConfigurationFormLogic::eFragmentText:
-            format.setForeground(QColor(Qt::black));
-            break;
-        }
-        // Character formats only: the template comes from outside and is never read as markup.
-        cursor.insertText(fragment.Text, format);
-    }
-}
-
-void TVoxidraConfiguration2014ConfigurationForm::FillNotification(
-    const TVoxidra2014CommunicationNotificationTemplateRecord& aTemplate) {
-    RichEdit_ReplicatorClientNotification->clear();
-    AddNotificationText(aTemplate.Header, true);
-    for (const QString& line : aTemplate.Body) {
-        QTextCursor cursor(RichEdit_ReplicatorClientNotification->document());
-        cursor.movePosition(QTextCursor::End);
-        cursor.insertBlock();
-        AddNotificationText(line, false);
-    }
-    RichEdit_ReplicatorClientNotification->resize(RichEdit_ReplicatorClientNotification->width(),
-                                                  14 * static_cast<int>(aTemplate.Body.size()) + 20);
-}
-
 void TVoxidraConfiguration2014ConfigurationForm::ShowReplicatorPage() {
-    if (mPage != ePageReplicator || mSelectedReplicatorId.isEmpty())
-        return;
-    const QString id = mSelectedReplicatorId;
-    const auto record = DoGetReplicatorInfoRecord(id);
-    const bool createdHere = CreatedHere(record);
-
-    // Source info.
-    if (record.CloudSync || createdHere) {
-        mActionReplicatorSourceInfo->show();
-        Label_ReplicatorSourceInfoCannotModify->hide();
-    } else {
-        mActionReplicatorSourceInfo->hide();
-        SetLabelText(Label_ReplicatorSourceInfoCannotModify,
-                     DoTranslate(QStringLiteral("Can only be modified from computer")) + u' ' +
-                         record.CreatorComputerName);
-        AlignRight(Label_ReplicatorSourceInfoCannotModify, 633);
-        Label_ReplicatorSourceInfoCannotModify->show();
-    }
-    Label_ReplicatorSourceInfo->setText(
-        DoGetDatasourceSummary(record.DatasourceType, record.DatasourceSettings));
-
-    // Location info.
-    const bool liveSearch = DoGetDatasourceTypeLiveSearchMethod(record.DatasourceType);
-    for (QWidget* widget : std::initializer_list<QWidget*>{
-             Label_ReplicatorLocationInfoHeader, mActionReplicatorLocationInfo, Bevel_ReplicatorLocationInfo,
-             Label_ReplicatorAreaCode, Label_ReplicatorCountryCode})
-        widget->setVisible(!liveSearch);
-    int y = 59;
-    if (!liveSearch) {
-        SetLabelText(Label_ReplicatorAreaCode,
-                     DoTranslate(QStringLiteral("Database area code")) + QStringLiteral(": ") +
-                         SettingText(record.NumberSettings, QStringLiteral("AreaCode")));
-        SetLabelText(Label_ReplicatorCountryCode,
-                     DoTranslate(QStringLiteral("Database country code")) + QStringLiteral(": ") +
-                         SettingText(record.NumberSettings, QStringLiteral("CountryCode")));
-        y = 131;
-    }
-
-    // Client call notification.
-    PlaceSection(Label_ReplicatorClientNotificationHeader, mActionReplicatorClientNotification,
-                 Bevel_ReplicatorClientNotification, y);
-    RichEdit_ReplicatorClientNotification->move(RichEdit_ReplicatorClientNotification->x(), y + 22);
-    FillNotification(record.NotificationTemplate);
-
-    // Action.
-    const int actionTop = y + RichEdit_ReplicatorClientNotification->height() + 35;
-    PlaceSection(Label_ReplicatorActionHeader, mActionReplicatorScriptsInfo, Bevel_ReplicatorAction,
-                 actionTop);
-    const auto oldLines =
-        Panel_ReplicatorActionLines->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    for (QWidget* line : oldLines) {
-        line->hide();
-        line->deleteLater();
-    }
-    Panel_ReplicatorActionLines->setGeometry(Panel_ReplicatorActionLines->x(), actionTop + 21,
-                                             Panel_ReplicatorActionLines->width(),
-                                             18 * static_cast<int>(record.Scripts.size()));
-    for (size_t i = 0; i < record.Scripts.size(); ++i) {
-        const int top = 18 * static_cast<int>(i) + 1;
-        MakePicture(Panel_ReplicatorActionLines, QStringLiteral("Image_ReplicatorAction:%1").arg(i),
-                    QStringLiteral("ACTION_15X16"), QRect(0, top, 15, 16))
-            ->show();
-        QLabel* name = MakeLabel(Panel_ReplicatorActionLines,
-                                 QStringLiteral("Label_ReplicatorAction:%1").arg(i), 20, top);
-        name->resize(Panel_ReplicatorActionLines->width() - 20, 16);
-        name->setText(record.Scripts[i].Name);
-        name->setEnabled(record.Scripts[i].Enabled);
-        name->show();
-    }
-
-    // Synchronization info.
-    const QList<QWidget*> syncWidgets{
-        Label_ReplicatorSynchronizationInfoHeader, mActionReplicatorSynchronizationInfo,
-        Bevel_ReplicatorSynchronizationInfo,       Label_ReplicatorSynchronizationRecords,
-        Label_ReplicatorSynchronizationNext,       Button_ReplicatorSynchronizeNow};
-    Label_ReplicatorSynchronizationRemark->hide();
-    if (liveSearch) {
-        for (QWidget* widget : syncWidgets)
-            widget->hide();
-        Button_ReplicatorEnable->move(Button_ReplicatorEnable->x(), BitBtn_ReplicatorDelete->y());
-    } else {
-        for (QWidget* widget : syncWidgets)
-            widget->show();
-        const int b = Panel_ReplicatorActionLines->geometry().y() + Panel_ReplicatorActionLines->height();
-        PlaceSection(Label_ReplicatorSynchronizationInfoHeader, mActionReplicatorSynchronizationInfo,
-                     Bevel_ReplicatorSynchronizationInfo, b + 25);
-        Label_ReplicatorSynchronizationRecords->move(29, b + 47);
-        Label_ReplicatorSynchronizationNext->move(29, b + 68);
-        Label_ReplicatorSynchronizationRemark->move(29, b + 89);
-        Button_ReplicatorSynchronizeNow->move(Button_ReplicatorSynchronizeNow->x(), b + 51);
-        Button_ReplicatorEnable->move(Button_ReplicatorEnable->x(),
-                                      b + 51 + Button_ReplicatorSynchronizeNow->height() + 4);
-
-        if (!record.Enabled) {
-            SetTextColor(Label_ReplicatorSynchronizationRecords, kRedColor);
-            Label_ReplicatorSynchronizationRecords->setText(
-                DoTranslate(QStringLiteral("This recognition is disabled")));
-            Label_ReplicatorSynchronizationNext->clear();
-            Button_ReplicatorSynchronizeNow->setEnabled(false);
-        } else {
-            SetTextColor(Label_ReplicatorSynchronizationRecords, Qt::black);
-            if (record.RecordCount >= 0 && record.SynchronizedTimeStamp > 0)
-                Label_ReplicatorSynchronizationRecords->setText(
-                    DoTranslate(QStringLiteral("Current set")) + QStringLiteral(": ") +
-                    QString::number(record.RecordCount) + u' ' +
-                    DoTranslate(QStringLiteral("phone number records")) + QStringLiteral(" (") +
-                    TConfigurationFormLogic::FormatTimeAgo(record.SynchronizedTimeStamp, NowUtc(),
-                                                           Translator()) +
-                    u')');
-            else
-                Label_ReplicatorSynchronizationRecords->setText(
-                    DoTranslate(QStringLiteral("Not synchronized yet")));
-            if (record.CloudSync || !createdHere || DoGetZOLTState() == 4) {
-                const auto progress =
-                    TConfigurationFormLogic::ProgressView(DoGetIntegrationState(id), Translator());
-                const auto next = TConfigurationFormLogic::NextSynchronization(
-                    record, createdHere, DoGetLumedraTimeDifference(), NowLocal(), Translator());
-                switch (progress.Line) {
-                case TConfigurationFormLogic::eLineUnchanged:
-                    break;
-                case TConfigurationFormLogic::eLineNextSynchronization:
-                    Label_ReplicatorSynchronizationNext->setText(next.Text);
-                    break;
-                case TConfigurationFormLogic::eLineText:
-                    Label_ReplicatorSynchronizationNext->setText(progress.Text);
-                    break;
-                }
-                switch (progress.Button) {
-                case TConfigurationFormLogic::eButtonUnchanged:
-                    break;
-                case TConfigurationFormLogic::eButtonByRule:
-                    Button_ReplicatorSynchronizeNow->setEnabled(next.SynchronizeNowEnabled);
-                    break;
-                case TConfigurationFormLogic::eButtonEnabled:
-                    Button_ReplicatorSynchronizeNow->setEnabled(true);
-                    break;
-                case TConfigurationFormLogic::eButtonDisabled:
-                    Button_ReplicatorSynchronizeNow->setEnabled(false);
-                    break;
-                }
-                if (progress.ShowRemark) {
-                    Label_ReplicatorSynchronizationRemark->setText(progress.Remark);
-                    Label_ReplicatorSynchronizationRemark->show();
-                }
-            } else {
-                Label_ReplicatorSynchronizationNext->setText(
-                    DoTranslate(QStringLiteral("Synchronization service is not active")));
-                Button_ReplicatorSynchronizeNow->setEnabled(false);
-            }
-        }
-        Label_ReplicatorSynchronizationNext->adjustSize();
-        Label_ReplicatorSynchronizationRecords->adjustSize();
-    }
-
-    Button_ReplicatorEnable->setProperty(kTagProperty, record.Enabled ? 1 : 0);
-    Button_ReplicatorEnable->setText(
-        DoTranslate(record.Enabled ? QStringLiteral("Disable") : QStringLiteral("Enable")));
-    BitBtn_ReplicatorDelete->setText(DoTranslate(QStringLiteral("Delete")));
-    Label_ReplicatorSynchronizationRemark->resize(
-        Label_ReplicatorSynchronizationRemark->width(),
-        std::max(0, BitBtn_ReplicatorDelete->y() - Label_ReplicatorSynchronizationRemark->y() - 10));
+    if (mPage == ePageReplicator && !mSelectedReplicatorId.isEmpty())
+        mIntegrationPage->ShowReplicator(mSelectedReplicatorId);
 }
 
 void TVoxidraConfiguration2014ConfigurationForm::IntegrationStateChanged(const QString& aIntegrationId) {
@@ -1412,77 +735,11 @@ void TVoxidraConfiguration2014ConfigurationForm::ReplicatorSynchronizationMessag
     const QString& aIntegrationId, const QString& aMessage) {
     if (aIntegrationId.isEmpty() || aIntegrationId != mSelectedReplicatorId)
         return;
-    Label_ReplicatorSynchronizationRemark->setText(aMessage);
-    Label_ReplicatorSynchronizationRemark->show();
-}
-
-void TVoxidraConfiguration2014ConfigurationForm::ReplicatorDeleteClick() {
-    // The list may be refreshed while the box is open; what is deleted is what the user saw.
-    const QString id = mSelectedReplicatorId;
-    if (id.isEmpty())
-        return;
-    if (DoConfirm(DoTranslate(QStringLiteral(
-            "Are you sure you want to delete this recognition? This action cannot be reversed."))))
-        DoReplicatorDelete(id);
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Unlinked script page
-
-void TVoxidraConfiguration2014ConfigurationForm::ShowScriptSettings() {
-    Memo_CallFieldScriptSettings->clear();
-    const auto scripts = DoGetReplicatorInfoRecord(mSelectedReplicatorId).Scripts;
-    if (mSelectedScriptIndex < 0 || static_cast<size_t>(mSelectedScriptIndex) >= scripts.size())
-        return;
-    const auto& script = scripts[mSelectedScriptIndex];
-    Memo_CallFieldScriptSettings->setPlainText(
-        TConfigurationFormLogic::ScriptSettingsLines(script, Translator()).join(u'\n'));
-    FitScriptSettingsMemo();
-    SetTextColor(Memo_CallFieldScriptSettings, script.Enabled ? QColor(Qt::black) : kGreyColor);
-    Button_ScriptEnable->setProperty(kTagProperty, script.Enabled ? 1 : 0);
-    Button_ScriptEnable->setText(
-        DoTranslate(script.Enabled ? QStringLiteral("Disable") : QStringLiteral("Enable")));
-}
-
-void TVoxidraConfiguration2014ConfigurationForm::FitScriptSettingsMemo() {
-    QPlainTextEdit* memo = Memo_CallFieldScriptSettings;
-    QAbstractTextDocumentLayout* layout = memo->document()->documentLayout();
-    qreal lines = 0;
-    for (QTextBlock block = memo->document()->begin(); block.isValid(); block = block.next())
-        lines += layout->blockBoundingRect(block).height();
-    // Never below its own height, never into the Delete button.
-    const int room = BitBtn_CallFieldScriptDelete->y() - 8 - memo->y();
-    memo->resize(memo->width(), qBound(kScriptMemoHeight, qCeil(lines) + 2, room));
-}
-
-void TVoxidraConfiguration2014ConfigurationForm::ScriptDeleteClick() {
-    const QString id = mSelectedReplicatorId;
-    const int32_t index = mSelectedScriptIndex;
-    if (id.isEmpty() || index < 0)
-        return;
-    // Keep the script the user is looking at: if another client changes the list while the box is
-    // open, the same index may name another script, which must not be deleted in its place.
-    const auto before = DoGetReplicatorInfoRecord(id);
-    if (static_cast<size_t>(index) >= before.Scripts.size())
-        return;
-    const auto shown = before.Scripts[index];
-    if (!DoConfirm(DoTranslate(
-            QStringLiteral("Are you sure you want to delete this script? This action cannot be reversed."))))
-        return;
-    auto record = DoGetReplicatorInfoRecord(id);
-    if (static_cast<size_t>(index) >= record.Scripts.size() ||
-        !ReplicatorScriptRecordsEqual(record.Scripts[index], shown))
-        return;
-    record.Scripts.erase(record.Scripts.begin() + index);
-    DoSetReplicatorInfoRecord(record);
+    mIntegrationPage->ShowSynchronizationMessage(aMessage);
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Seams
-
-TTranslateFunction TVoxidraConfiguration2014ConfigurationForm::Translator() {
-    return [this](const QString& aText) { return DoTranslate(aText); };
-}
 
 TDateTime TVoxidraConfiguration2014ConfigurationForm::NowUtc() const {
     return mClock.NowUtc ? mClock.NowUtc() : DateTimeFromQDateTime(QDateTime::currentDateTimeUtc());

@@ -2,6 +2,7 @@
 
 #include "Unit_CentralObjectParts.h"
 #include "Unit_ConfigurationFormLogic.h"
+#include "Unit_ConfigurationPageHost.h"
 #include "records/Unit_ConfigurationTypes.h"
 
 #include <QColor>
@@ -15,14 +16,13 @@
 #include <optional>
 #include <vector>
 
-class QComboBox;
-class QFrame;
 class QLabel;
-class QPlainTextEdit;
-class QPushButton;
-class QTextEdit;
 class TKeyPressPanel;
 class IServiceControl;
+class TConfigurationGeneralPage;
+class TConfigurationIntegrationPage;
+class TConfigurationStatusLine;
+class TConfigurationUnlinkedScriptPage;
 
 using TGetServiceStateEvent = std::function<uint32_t(QObject* aSender)>;
 // Asks the user a Yes/No warning with No as the default; true for Yes.
@@ -42,8 +42,12 @@ struct TConfigurationClock {
 // The main window while a user is signed in: the menu column with general information, one entry per
 // integration and per unlinked script, the action links, and one of three pages on the right, above
 // the status line. It is a pure view: every piece of data comes through its On... events and every
-// user action leaves through them; it keeps only the current selection.
-class TVoxidraConfiguration2014ConfigurationForm : public QWidget, public IConfigurationView {
+// user action leaves through them; it keeps only the current selection. This class is the frame (menu,
+// links, tab header, selection) and owns the events; each page and the status line is a class of its
+// own that reaches the events through IConfigurationPageHost.
+class TVoxidraConfiguration2014ConfigurationForm : public QWidget,
+                                                   public IConfigurationView,
+                                                   private IConfigurationPageHost {
     Q_OBJECT
 public:
     static constexpr int kWidth = 894;
@@ -86,15 +90,13 @@ public:
     void SetClientApplicationName(const QString& aName) { mClientApplicationName = aName; }
     // Where the manual and the updater are looked for; the program's folder unless set.
     void SetToolFolder(const QString& aFolder) { mToolFolder = aFolder; }
-    QString ToolFolder() const;
+    QString ToolFolder() const override;
     // This computer's name as integrations record their creator.
     void SetComputerName(const QString& aName) { mComputerName = aName; }
-    void SetServiceControl(IServiceControl* aServiceControl) { mServiceControl = aServiceControl; }
+    void SetServiceControl(IServiceControl* aServiceControl);
     void SetConfirmationHandler(TConfirmationHandler aHandler) { mConfirmationHandler = std::move(aHandler); }
     void SetUrlOpener(TUrlOpener aOpener) { mUrlOpener = std::move(aOpener); }
     void SetClock(TConfigurationClock aClock) { mClock = std::move(aClock); }
-
-    // The updater's file name in the tool folder.
 
     // The user and application picture names a brand product shows.
     static QString UserPictureName(const QString& aProduct);
@@ -192,47 +194,50 @@ public:
     void SetOnUpdateApplication(TNotifyEvent a) { mUpdateApplicationEvent = std::move(a); }
 
 protected:
-    void DoLumedraReset();
+    void DoLumedraReset() override;
     bool DoGetClientInstalled();
-    uint16_t DoGetCurrentLanguageId();
-    QString DoGetDatasourceSummary(const QString& aType,
-                                   const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings);
-    bool DoGetDatasourceTypeLiveSearchMethod(const QString& aType);
-    TLumedraStateEnum DoGetLumedraState();
-    TDateTime DoGetLumedraTimeDifference();
-    QString DoGetInstalledProgramVersion();
-    QString DoGetSigninResultBetaVersions();
-    QString DoGetSigninResultCurrentVersion();
-    QString DoGetSigninResultCurrentVersionUpdateLink();
-    TZOLTIntegrationProgressInfoRecord DoGetIntegrationState(const QString& aIntegrationId);
+    uint16_t DoGetCurrentLanguageId() override;
+    QString
+    DoGetDatasourceSummary(const QString& aType,
+                           const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) override;
+    bool DoGetDatasourceTypeLiveSearchMethod(const QString& aType) override;
+    TLumedraStateEnum DoGetLumedraState() override;
+    TDateTime DoGetLumedraTimeDifference() override;
+    QString DoGetInstalledProgramVersion() override;
+    QString DoGetSigninResultBetaVersions() override;
+    QString DoGetSigninResultCurrentVersion() override;
+    QString DoGetSigninResultCurrentVersionUpdateLink() override;
+    TZOLTIntegrationProgressInfoRecord DoGetIntegrationState(const QString& aIntegrationId) override;
     int32_t DoGetReplicatorCount();
     QString DoGetReplicatorId(int32_t aIndex);
     TVoxidra2014CommunicationEventReplicatorInfoRecord
-    DoGetReplicatorInfoRecord(const QString& aReplicatorId);
-    QString DoGetZOLTSignedInAs();
-    uint32_t DoGetZOLTState();
+    DoGetReplicatorInfoRecord(const QString& aReplicatorId) override;
+    QString DoGetZOLTSignedInAs() override;
+    uint32_t DoGetZOLTState() override;
     QString DoGetSigninResultEmail();
     QString DoGetSigninResultTenantName();
     QString DoGetSigninResultUserName();
     void DoInstallClient();
     void DoRunClient();
-    void DoOpenLocationInfoForm(const QString& aReplicatorId);
+    void DoOpenLocationInfoForm(const QString& aReplicatorId) override;
     void DoOpenReplicatorNameForm(const QString& aReplicatorId);
-    void DoOpenSynchronizationInfoForm(const QString& aReplicatorId);
-    void DoOpenWizardFormRecognition(const QString& aReplicatorId,
-                                     TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType);
-    void DoOpenWizardFormScript(const QString& aReplicatorId, int32_t aScriptIndex);
-    void DoReplicatorDelete(const QString& aReplicatorId);
-    void DoReplicatorEnable(const QString& aReplicatorId, bool aEnable);
-    void DoReplicatorSynchronize(const QString& aReplicatorId);
-    void DoScriptEnable(const QString& aReplicatorId, int32_t aScriptIndex, bool aEnable);
-    void DoSetCurrentLanguageId(uint16_t aLanguageId);
-    void DoSetReplicatorInfoRecord(const TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord);
+    void DoOpenSynchronizationInfoForm(const QString& aReplicatorId) override;
+    void DoOpenWizardFormRecognition(
+        const QString& aReplicatorId,
+        TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType) override;
+    void DoOpenWizardFormScript(const QString& aReplicatorId, int32_t aScriptIndex) override;
+    void DoReplicatorDelete(const QString& aReplicatorId) override;
+    void DoReplicatorEnable(const QString& aReplicatorId, bool aEnable) override;
+    void DoReplicatorSynchronize(const QString& aReplicatorId) override;
+    void DoScriptEnable(const QString& aReplicatorId, int32_t aScriptIndex, bool aEnable) override;
+    void DoSetCurrentLanguageId(uint16_t aLanguageId) override;
+    void
+    DoSetReplicatorInfoRecord(const TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord) override;
     void DoSetUnlinkedScripts(const TVoxidra2014CommunicationReplicatorScriptArray& aScripts);
-    QString DoTranslate(const QString& aText);
-    void DoUpdateApplication();
+    QString DoTranslate(const QString& aText) override;
+    void DoUpdateApplication() override;
 
-    bool DoConfirm(const QString& aText);
+    bool DoConfirm(const QString& aText) override;
     bool DoOpenUrl(const QUrl& aUrl);
 
     void closeEvent(QCloseEvent* aEvent) override;
@@ -242,55 +247,32 @@ private:
     enum TPage { ePageGeneral, ePageReplicator, ePageScript };
 
     void CreateComponents();
-    void CreateGeneralPage();
-    void CreateReplicatorPage();
-    void CreateScriptPage();
-    void CreateStatusLine();
     void ApplyFonts();
     void CenterOnScreen();
 
-    TKeyPressPanel* CreateActionLink(QWidget* aParent, const QString& aName, const QString& aCaption,
-                                     std::function<void()> aClick, int aX, int aY, const QColor& aFontColor,
-                                     const QColor& aBackColor, int aRightEdge = -1);
-    void SetLinkCaption(TKeyPressPanel* aLink, const QString& aCaption);
-    void MakeClickable(TKeyPressPanel* aPanel, std::function<void()> aClick);
     TKeyPressPanel* CreateReplicatorMenuEntry(const QString& aReplicatorId, int32_t aScriptIndex,
                                               const QString& aCaption, const QString& aPicture, int aY);
     void ReleaseMenuEntries();
     void RepaintMenuSelection();
     void PaintMenuEntry(TKeyPressPanel* aEntry, bool aSelected, bool aBoldInRegularFamily);
-    void UpdateLinkLook(TKeyPressPanel* aLink);
     void SetTabHeader(const QString& aText);
     void PositionLowerRows();
     bool IsListed(const QString& aReplicatorId);
-    bool CreatedHere(const TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord) const;
 
     void ShowReplicatorPage();
-    void ShowScriptSettings();
-    void FitScriptSettingsMemo();
+    bool CreatedHere(const TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord) const override;
+    TDateTime NowUtc() const override;
+    TDateTime NowLocal() const override;
+    uint64_t TickMs() const override;
     // The menu entry of the page shown: "General information", an integration's or a script's.
     TKeyPressPanel* ShownPageMenuEntry() const;
     bool MenuHasFocus() const;
     void ShowSelectedPage(const QString& aReplicatorId, int aScriptIndex);
-    void FillNotification(const TVoxidra2014CommunicationNotificationTemplateRecord& aTemplate);
-    void AddNotificationText(const QString& aText, bool aBold);
-    void PlaceSection(QLabel* aHeader, TKeyPressPanel* aLink, QFrame* aBevel, int aY);
-    void RepaintZOLTState();
-    void RepaintVersionInfo();
-    void PlaceStatusLabel(QLabel* aLabel, QPushButton* aButton);
 
-    void ReplicatorDeleteClick();
-    void ScriptDeleteClick();
     void OpenManualClick();
     void VisitWebsiteClick();
     void OpenClientClick();
     void SignOutClick();
-    void ZOLTStartClick();
-
-    TTranslateFunction Translator();
-    TDateTime NowUtc() const;
-    TDateTime NowLocal() const;
-    uint64_t TickMs() const;
 
     // Frame and menu.
     QWidget* Panel_Menu = nullptr;
@@ -322,67 +304,19 @@ private:
     TKeyPressPanel* mActionReplicatorSynchronizationInfo = nullptr;
     TKeyPressPanel* mActionCallFieldScriptInfo = nullptr;
 
-    // General page.
-    QWidget* Panel_GeneralInformation = nullptr;
-    std::vector<QLabel*> mApplicationPictures;
-    QLabel* Label_GeneralInformationApplication = nullptr;
-    QLabel* Label_GeneralInformationApplicationUpToDate = nullptr;
-    QLabel* Label_GeneralInformationCompany = nullptr;
-    QLabel* Label_GeneralInformationCompanyName = nullptr;
-    QComboBox* ComboBox_GeneralInformationLanguage = nullptr;
-
-    // Integration page.
-    QWidget* Panel_ReplicatorSettings = nullptr;
-    QLabel* Label_ReplicatorSourceInfoHeader = nullptr;
-    QFrame* Bevel_ReplicatorSourceInfo = nullptr;
-    QLabel* Label_ReplicatorSourceInfo = nullptr;
-    QLabel* Label_ReplicatorSourceInfoCannotModify = nullptr;
-    QLabel* Label_ReplicatorLocationInfoHeader = nullptr;
-    QFrame* Bevel_ReplicatorLocationInfo = nullptr;
-    QLabel* Label_ReplicatorAreaCode = nullptr;
-    QLabel* Label_ReplicatorCountryCode = nullptr;
-    QLabel* Label_ReplicatorClientNotificationHeader = nullptr;
-    QFrame* Bevel_ReplicatorClientNotification = nullptr;
-    QTextEdit* RichEdit_ReplicatorClientNotification = nullptr;
-    QLabel* Label_ReplicatorActionHeader = nullptr;
-    QFrame* Bevel_ReplicatorAction = nullptr;
-    QWidget* Panel_ReplicatorActionLines = nullptr;
-    QLabel* Label_ReplicatorSynchronizationInfoHeader = nullptr;
-    QFrame* Bevel_ReplicatorSynchronizationInfo = nullptr;
-    QLabel* Label_ReplicatorSynchronizationRecords = nullptr;
-    QLabel* Label_ReplicatorSynchronizationNext = nullptr;
-    QLabel* Label_ReplicatorSynchronizationRemark = nullptr;
-    QPushButton* Button_ReplicatorSynchronizeNow = nullptr;
-    QPushButton* Button_ReplicatorEnable = nullptr;
-    QPushButton* BitBtn_ReplicatorDelete = nullptr;
-
-    // Unlinked script page.
-    QWidget* Panel_UnlinkedScript = nullptr;
-    QLabel* Label_CallFieldScriptInfoHeader = nullptr;
-    QFrame* Bevel_CallFieldScriptSettings = nullptr;
-    QPlainTextEdit* Memo_CallFieldScriptSettings = nullptr;
-    QPushButton* Button_ScriptEnable = nullptr;
-    QPushButton* BitBtn_CallFieldScriptDelete = nullptr;
-
-    // Status line.
-    QWidget* Panel_ZOLTState = nullptr;
-    QLabel* Label_LumedraState = nullptr;
-    QPushButton* Button_LumedraReset = nullptr;
-    QLabel* Label_ZOLTState = nullptr;
-    QPushButton* Button_ZOLTStart = nullptr;
+    TConfigurationGeneralPage* mGeneralPage = nullptr;
+    TConfigurationIntegrationPage* mIntegrationPage = nullptr;
+    TConfigurationUnlinkedScriptPage* mUnlinkedScriptPage = nullptr;
+    TConfigurationStatusLine* mStatusLine = nullptr;
 
     QPointer<QObject> mMessageHandler;
     QString mSelectedReplicatorId;
     int32_t mSelectedScriptIndex = -1;
     TPage mPage = ePageGeneral;
-    std::optional<uint64_t> mZOLTGraceTick;
-    std::optional<uint64_t> mZOLTLastMessageTick;
 
     QString mClientApplicationName;
     QString mToolFolder;
     QString mComputerName;
-    IServiceControl* mServiceControl = nullptr;
-    IServiceControl* mOwnServiceControl = nullptr;
     TConfirmationHandler mConfirmationHandler;
     TUrlOpener mUrlOpener;
     TConfigurationClock mClock;

@@ -1,0 +1,183 @@
+#include "Unit_ConfigurationControls.h"
+
+#include "Unit_ConfigurationPictures.h"
+#include "Unit_KeyPressPanel.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+constexpr auto kRightEdgeProperty = "RightEdge";
+
+// Keeps a link's focus and hover bits in its Tag and underlines it while either is set.
+class TActionLinkLook : public QObject {
+public:
+    explicit TActionLinkLook(TKeyPressPanel* aLink)
+        : QObject(aLink)
+        , mLink(aLink) {}
+
+    static void Update(TKeyPressPanel* aLink) {
+        QLabel* label = TConfigurationControls::LinkLabel(aLink);
+        if (!label)
+            return;
+        QFont font = label->font();
+        font.setUnderline(aLink->Tag() > 0);
+        label->setFont(font);
+        Fit(aLink, label);
+    }
+
+    static void Fit(TKeyPressPanel* aLink, QLabel* aLabel) {
+        aLabel->adjustSize();
+        aLink->resize(aLabel->size());
+        const QVariant right = aLink->property(kRightEdgeProperty);
+        if (right.isValid())
+            TConfigurationControls::AlignRight(aLink, right.toInt());
+    }
+
+protected:
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override {
+        if (aWatched != mLink)
+            return false;
+        int tag = mLink->Tag();
+        switch (aEvent->type()) {
+        case QEvent::FocusIn:
+            tag |= 1;
+            break;
+        case QEvent::FocusOut:
+            tag &= ~1;
+            break;
+        case QEvent::Enter:
+            tag |= 2;
+            break;
+        case QEvent::Leave:
+            tag &= ~2;
+            break;
+        default:
+            return false;
+        }
+        if (tag != mLink->Tag()) {
+            mLink->SetTag(tag);
+            Update(mLink);
+        }
+        return false;
+    }
+
+private:
+    TKeyPressPanel* mLink;
+};
+
+} // namespace
+
+void TConfigurationControls::SetTextColor(QWidget* aWidget, const QColor& aColor) {
+    QPalette palette = aWidget->palette();
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::WindowText, aColor);
+        palette.setColor(group, QPalette::Text, aColor);
+        palette.setColor(group, QPalette::ButtonText, aColor);
+    }
+    aWidget->setPalette(palette);
+}
+
+void TConfigurationControls::SetBackColor(QWidget* aWidget, const QColor& aColor) {
+    QPalette palette = aWidget->palette();
+    palette.setColor(QPalette::Window, aColor);
+    palette.setColor(QPalette::Base, aColor);
+    aWidget->setPalette(palette);
+    aWidget->setAutoFillBackground(true);
+}
+
+QLabel* TConfigurationControls::MakeLabel(QWidget* aParent, const QString& aName, int aX, int aY) {
+    auto* label = new QLabel(aParent);
+    label->setObjectName(aName);
+    label->setTextFormat(Qt::PlainText);
+    label->move(aX, aY);
+    return label;
+}
+
+QLabel* TConfigurationControls::MakePicture(QWidget* aParent, const QString& aName, const QString& aPicture,
+                                            QRect aGeometry) {
+    auto* label = new QLabel(aParent);
+    label->setObjectName(aName);
+    label->setGeometry(aGeometry);
+    label->setPixmap(TConfigurationPictures::Picture(aPicture, aGeometry.size()));
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    return label;
+}
+
+QFrame* TConfigurationControls::MakeBevel(QWidget* aParent, const QString& aName, int aX, int aY,
+                                          int aWidth) {
+    auto* bevel = new QFrame(aParent);
+    bevel->setObjectName(aName);
+    bevel->setFrameShape(QFrame::HLine);
+    bevel->setFrameShadow(QFrame::Sunken);
+    bevel->setGeometry(aX, aY, aWidth, 2);
+    return bevel;
+}
+
+QPushButton* TConfigurationControls::MakeButton(QWidget* aParent, const QString& aName, QRect aGeometry) {
+    auto* button = new QPushButton(aParent);
+    button->setObjectName(aName);
+    button->setGeometry(aGeometry);
+    return button;
+}
+
+void TConfigurationControls::SetLabelText(QLabel* aLabel, const QString& aText) {
+    aLabel->setText(aText);
+    aLabel->adjustSize();
+}
+
+void TConfigurationControls::AlignRight(QWidget* aWidget, int aRight) {
+    aWidget->move(aRight - aWidget->width(), aWidget->y());
+}
+
+TKeyPressPanel* TConfigurationControls::CreateActionLink(QWidget* aParent, const QString& aName,
+                                                         const QString& aCaption,
+                                                         std::function<void()> aClick, int aX, int aY,
+                                                         const QColor& aFontColor, const QColor& aBackColor,
+                                                         int aRightEdge) {
+    auto* link = new TKeyPressPanel(aParent);
+    link->setObjectName(aName);
+    if (aRightEdge >= 0)
+        link->setProperty(kRightEdgeProperty, aRightEdge);
+    link->setCursor(Qt::PointingHandCursor);
+    link->setFocusPolicy(Qt::StrongFocus);
+    QPalette palette = link->palette();
+    palette.setColor(QPalette::Window, aBackColor);
+    link->setPalette(palette);
+    auto* label = new QLabel(link);
+    label->setTextFormat(Qt::PlainText);
+    label->setAttribute(Qt::WA_TransparentForMouseEvents);
+    SetTextColor(label, aFontColor);
+    label->move(0, 0);
+    link->move(aX, aY);
+    SetLinkCaption(link, aCaption);
+    link->installEventFilter(new TActionLinkLook(link));
+    MakeClickable(link, std::move(aClick));
+    return link;
+}
+
+QLabel* TConfigurationControls::LinkLabel(TKeyPressPanel* aLink) {
+    return aLink ? aLink->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+void TConfigurationControls::SetLinkCaption(TKeyPressPanel* aLink, const QString& aCaption) {
+    QLabel* label = LinkLabel(aLink);
+    if (!label)
+        return;
+    label->setText(aCaption);
+    TActionLinkLook::Fit(aLink, label);
+}
+
+void TConfigurationControls::MakeClickable(TKeyPressPanel* aPanel, std::function<void()> aClick) {
+    QObject::connect(aPanel, &TKeyPressPanel::clicked, aPanel, aClick);
+    // Enter and Space on a focused panel act as a click and are consumed.
+    aPanel->SetOnKeyPress([aClick](QObject*, QChar& aKey) {
+        if (aKey == QChar(13) || aKey == QChar(32)) {
+            aKey = QChar();
+            aClick();
+        }
+    });
+}

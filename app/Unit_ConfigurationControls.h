@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+
+#include <functional>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QWidget;
+class TKeyPressPanel;
+
+// The building blocks the configuration window's frame and pages share: plain-text labels, pictures,
+// bevel lines, buttons, and the action links (a key-press panel holding one label, underlined while
+// it has the focus or the mouse).
+class TConfigurationControls {
+public:
+    // The property a button or link keeps its Tag in, readable by tests.
+    static constexpr auto kTagProperty = "Tag";
+
+    static void SetTextColor(QWidget* aWidget, const QColor& aColor);
+    static void SetBackColor(QWidget* aWidget, const QColor& aColor);
+    // Every label shows its text as plain text: names and remarks come from outside.
+    static QLabel* MakeLabel(QWidget* aParent, const QString& aName, int aX, int aY);
+    static QLabel* MakePicture(QWidget* aParent, const QString& aName, const QString& aPicture,
+                               QRect aGeometry);
+    static QFrame* MakeBevel(QWidget* aParent, const QString& aName, int aX, int aY, int aWidth);
+    static QPushButton* MakeButton(QWidget* aParent, const QString& aName, QRect aGeometry);
+    static void SetLabelText(QLabel* aLabel, const QString& aText);
+    // Moves a widget so that its right edge stays at aRight.
+    static void AlignRight(QWidget* aWidget, int aRight);
+
+    // An action link; with aRightEdge set it stays right-aligned there whenever it resizes.
+    static TKeyPressPanel* CreateActionLink(QWidget* aParent, const QString& aName, const QString& aCaption,
+                                            std::function<void()> aClick, int aX, int aY,
+                                            const QColor& aFontColor, const QColor& aBackColor,
+                                            int aRightEdge = -1);
+    static QLabel* LinkLabel(TKeyPressPanel* aLink);
+    static void SetLinkCaption(TKeyPressPanel* aLink, const QString& aCaption);
+    // A click, and Enter or Space on the focused panel (consumed), run aClick.
+    static void MakeClickable(TKeyPressPanel* aPanel, std::function<void()> aClick);
+};

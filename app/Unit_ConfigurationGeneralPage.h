@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+
+#include <vector>
+
+class IConfigurationPageHost;
+class QComboBox;
+class QLabel;
+class TKeyPressPanel;
+
+// The configuration window's general information page (Panel_GeneralInformation): the tool's version
+// and update state with "Update now", the tenant, and the language box.
+class TConfigurationGeneralPage : public QWidget {
+    Q_OBJECT
+public:
+    TConfigurationGeneralPage(IConfigurationPageHost& aHost, QWidget* aParent);
+
+    void SetTenantName(const QString& aName);
+    // Re-translates the texts, selects the current language without raising its change, and repaints
+    // the version line.
+    void LanguageChanged();
+    TKeyPressPanel* UpdateLink() const { return mActionUpdate; }
+
+private:
+    void RepaintVersionInfo();
+
+    IConfigurationPageHost& mHost;
+    std::vector<QLabel*> mApplicationPictures;
+    QLabel* Label_GeneralInformationApplication = nullptr;
+    QLabel* Label_GeneralInformationApplicationUpToDate = nullptr;
+    QLabel* Label_GeneralInformationCompany = nullptr;
+    QLabel* Label_GeneralInformationCompanyName = nullptr;
+    QComboBox* ComboBox_GeneralInformationLanguage = nullptr;
+    TKeyPressPanel* mActionUpdate = nullptr;
+};

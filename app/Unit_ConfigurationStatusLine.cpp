@@ -1,0 +1,117 @@
+#include "Unit_ConfigurationStatusLine.h"
+
+#include "Unit_ConfigurationControls.h"
+#include "Unit_ConfigurationPageHost.h"
+#include "Unit_ServiceControl.h"
+#include "Unit_VoxidraConfiguration2014ConfigurationForm.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+using TForm = TVoxidraConfiguration2014ConfigurationForm;
+using TControls = TConfigurationControls;
+
+} // namespace
+
+TConfigurationStatusLine::TConfigurationStatusLine(IConfigurationPageHost& aHost, QWidget* aParent)
+    : QWidget(aParent)
+    , mHost(aHost) {
+    auto* systemControl = new TSystemdServiceControl(this);
+    mServiceControl = systemControl;
+    QWidget* Panel_ZOLTState = this;
+    setObjectName(QStringLiteral("Panel_ZOLTState"));
+    setGeometry(TForm::kPageLeft, TForm::kPageTop + TForm::kPageHeight, TForm::kPageWidth,
+                TForm::kHeight - TForm::kPageTop - TForm::kPageHeight);
+    TControls::SetBackColor(this, Qt::white);
+    const int buttonLeft = width() - 10 - 75;
+    Label_LumedraState = TControls::MakeLabel(Panel_ZOLTState, QStringLiteral("Label_LumedraState"), 10, 9);
+    TControls::SetTextColor(Label_LumedraState, TForm::kRedColor);
+    Button_LumedraReset = TControls::MakeButton(Panel_ZOLTState, QStringLiteral("Button_LumedraReset"),
+                                                QRect(buttonLeft, 4, 75, 24));
+    connect(Button_LumedraReset, &QPushButton::clicked, this, [this] { mHost.DoLumedraReset(); });
+    Label_ZOLTState = TControls::MakeLabel(Panel_ZOLTState, QStringLiteral("Label_ZOLTState"), 10, 9);
+    Button_ZOLTStart = TControls::MakeButton(Panel_ZOLTState, QStringLiteral("Button_ZOLTStart"),
+                                             QRect(buttonLeft, 4, 75, 24));
+    Button_ZOLTStart->setProperty(TControls::kTagProperty, 0);
+    connect(Button_ZOLTStart, &QPushButton::clicked, this, [this] { ZOLTStartClick(); });
+    Label_LumedraState->hide();
+    Button_LumedraReset->hide();
+    Button_ZOLTStart->hide();
+}
+
+void TConfigurationStatusLine::PlaceStatusLabel(QLabel* aLabel, QPushButton* aButton) {
+    aLabel->adjustSize();
+    const int right = aButton->isHidden() ? width() - 10 : aButton->x() - 10;
+    aLabel->move(right - aLabel->width(), aLabel->y());
+}
+
+void TConfigurationStatusLine::RepaintZOLTState() {
+    const uint64_t now = mHost.TickMs();
+    TConfigurationFormLogic::TServiceStateInput input;
+    input.State = mHost.DoGetZOLTState();
+    input.SignedIn = !mHost.DoGetZOLTSignedInAs().isEmpty();
+    // Unsigned differences, as the tick counter may wrap.
+    if (mZOLTLastMessageTick)
+        input.SinceLastMessage = now - *mZOLTLastMessageTick;
+    if (mZOLTGraceTick)
+        input.SinceGraceStart = now - *mZOLTGraceTick;
+    input.CloudButtonShown = !Button_LumedraReset->isHidden();
+    const auto view = TConfigurationFormLogic::ServiceStateView(input);
+    TControls::SetTextColor(Label_ZOLTState, view.Red ? TForm::kRedColor : QColor(Qt::black));
+    Label_ZOLTState->setEnabled(!view.Greyed);
+    Label_ZOLTState->setText(mHost.DoTranslate(view.Text));
+    Button_ZOLTStart->setVisible(view.StartButtonVisible);
+    if (!view.StartCaption.isEmpty()) {
+        Button_ZOLTStart->setText(mHost.DoTranslate(view.StartCaption));
+        Button_ZOLTStart->setProperty(TControls::kTagProperty, view.StartTag);
+    }
+    PlaceStatusLabel(Label_ZOLTState, Button_ZOLTStart);
+}
+
+void TConfigurationStatusLine::LumedraStateChanged() {
+    switch (mHost.DoGetLumedraState()) {
+    case eLumedraStateOK:
+        Label_LumedraState->hide();
+        Button_LumedraReset->hide();
+        Label_ZOLTState->show();
+        RepaintZOLTState();
+        return;
+    case eLumedraStateNotOk:
+        Label_LumedraState->setText(
+            mHost.DoTranslate(QStringLiteral("Configuration Tool lost connection to the server")));
+        break;
+    case eLumedraStateNeverOk:
+        Label_LumedraState->setText(
+            mHost.DoTranslate(QStringLiteral("Configuration Tool could not connect to the server")));
+        break;
+    }
+    Label_LumedraState->show();
+    Button_LumedraReset->show();
+    Label_ZOLTState->hide();
+    Button_ZOLTStart->hide();
+    PlaceStatusLabel(Label_LumedraState, Button_LumedraReset);
+}
+
+void TConfigurationStatusLine::ZOLTMessageReceived() {
+    mZOLTLastMessageTick = mHost.TickMs();
+}
+
+void TConfigurationStatusLine::ZOLTStartGracePeriod() {
+    mZOLTGraceTick = mHost.TickMs();
+}
+
+void TConfigurationStatusLine::ZOLTStartClick() {
+    if (!mServiceControl)
+        return;
+    // Handed to the service manager; the status line follows once the state changes.
+    if (Button_ZOLTStart->property(TControls::kTagProperty).toInt() == 1)
+        mServiceControl->Restart();
+    else
+        mServiceControl->Start();
+}
+
+void TConfigurationStatusLine::LanguageChanged() {
+    Button_LumedraReset->setText(mHost.DoTranslate(QStringLiteral("Connect")));
+}

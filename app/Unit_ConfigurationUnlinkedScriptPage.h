@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+class IConfigurationPageHost;
+class QFrame;
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class TKeyPressPanel;
+
+// The configuration window's page of one unlinked script (Panel_UnlinkedScript): a plain-text summary,
+// a button to enable or disable it, "Configure" for the script wizard and "Delete". The selection is
+// the window's; every change goes back through the window's events.
+class TConfigurationUnlinkedScriptPage : public QWidget {
+    Q_OBJECT
+public:
+    TConfigurationUnlinkedScriptPage(IConfigurationPageHost& aHost, QWidget* aParent);
+
+    // Fills the summary for the window's selected script.
+    void ShowScriptSettings();
+    // Re-translates the fixed texts; the summary keeps its lines until the page is shown again.
+    void LanguageChanged();
+    TKeyPressPanel* ConfigureLink() const { return mActionCallFieldScriptInfo; }
+
+private:
+    void FitScriptSettingsMemo();
+    void ScriptDeleteClick();
+
+    IConfigurationPageHost& mHost;
+    TKeyPressPanel* mActionCallFieldScriptInfo = nullptr;
+    QLabel* Label_CallFieldScriptInfoHeader = nullptr;
+    QFrame* Bevel_CallFieldScriptSettings = nullptr;
+    QPlainTextEdit* Memo_CallFieldScriptSettings = nullptr;
+    QPushButton* Button_ScriptEnable = nullptr;
+    QPushButton* BitBtn_CallFieldScriptDelete = nullptr;
+};
