@@ -1,5 +1,6 @@
 #include "Unit_VoxidraConfiguration2014.h"
 
+#include "Unit_CloudSession.h"
 #include "Unit_DeferredConfigurationView.h"
 #include "Unit_IntegrationDialogUpdates.h"
 #include "Unit_IntegrationDialogs.h"
@@ -47,12 +48,6 @@ namespace {
 const QColor kGold(0xFF, 0xD7, 0x00);  // $00D7FF
 const QColor kWhite(0xFF, 0xFF, 0xFF); // $FFFFFF
 constexpr int kTokenTimeout = 2000;
-constexpr int kListAsyncTimeout = 5000;
-constexpr int kProgressTimeout = 1000;
-constexpr int kBulkLogTimeout = 3000;
-constexpr int kAsyncIdBulkLog = 1;
-constexpr int kAsyncIdList = 1000;
-constexpr int kAsyncIdProgress = 2000;
 const QString kJson = QStringLiteral("application/json");
 
 bool ApiSettingsStoreLocally(const QString& aApiSettings) {
@@ -64,12 +59,6 @@ bool ApiSettingsStoreLocally(const QString& aApiSettings) {
             return line.mid(eq + 1) == u"True";
     }
     return false;
-}
-
-QString CallErrorText(const THttpsWithCertCheckResponse& aResult) {
-    return aResult.ResponseBody + QStringLiteral(" (Status=") +
-           HttpsWithCertCheckResponseStatusName(aResult.ResponseStatus) + QStringLiteral(", Code=") +
-           THttpsWithCertCheck::ResponseCodeText(aResult.ResponseCode) + QLatin1Char(')');
 }
 
 // The Windows version's order, kept so both list integrations alike: names compared with only A to Z
@@ -94,34 +83,6 @@ bool ScriptsDifferInNameOrEnabled(const TVoxidra2014CommunicationReplicatorScrip
 
 const QString kDefaultScripts = QStringLiteral("DefaultScripts");
 
-// A text as it may be logged: the members named in aLeftOut are left out of every object in it (by
-// default the data source settings, which hold credentials) and what remains passes the redactor.
-void DropMembers(TJsonValue& aValue, const QStringList& aLeftOut) {
-    if (aValue.isObject()) {
-        TJsonValue kept = TJsonValue::Object();
-        for (int i = 0; i < aValue.size(); ++i) {
-            if (aLeftOut.contains(aValue.nameAt(i)))
-                continue;
-            TJsonValue member = aValue.at(i);
-            DropMembers(member, aLeftOut);
-            kept.add(aValue.nameAt(i), std::move(member));
-        }
-        aValue = std::move(kept);
-    } else if (aValue.isArray()) {
-        for (int i = 0; i < aValue.size(); ++i)
-            DropMembers(aValue.at(i), aLeftOut);
-    }
-}
-
-QString LoggableText(const QString& aText,
-                     const QStringList& aLeftOut = {QStringLiteral("DatasourceSettings")}) {
-    auto document = ParseJson(aText);
-    if (!document)
-        return RedactSecrets(aText);
-    DropMembers(*document, aLeftOut);
-    return RedactSecrets(document->toText());
-}
-
 } // namespace
 
 TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSettings,
@@ -133,13 +94,13 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
     , mSignInStore(Brand().Product) {
     // Before the first window: the sign-in window and the splash use the brand's fonts too.
     SubstituteWindowsFonts();
-    // The list client: periodic list, progress addresses and the cloud log.
-    mHttpsWithCertCheckAsync = std::make_unique<THttpsWithCertCheckAsync>();
-    mHttpsWithCertCheckAsync->SetOnDebugLog([](QObject*, const QString&) {});
-    mHttpsWithCertCheckAsync->SetOnResponse(
-        [this](QObject*, int32_t aId, const QString& aResponse, const QString& aError) {
-            HttpsAsyncResponse(aId, aResponse, aError);
-        });
+    // The cloud session: the synchronous calls, the list client and the cloud log.
+    mCloudSession = std::make_unique<TCloudSession>(
+        mSignInResultRecord,
+        mEnvironment.mCreateHttpsRequests ? mEnvironment.mCreateHttpsRequests() : nullptr,
+        [this] { return mEnvironment.mNowLocal(); }, mEnvironment.mCallTimeout);
+    mCloudSession->SetOnListAnswer([this](const QString& aResponse) { IntegrationListAnswer(aResponse); });
+    mCloudSession->SetOnProgressAnswer([this](const QString& aResponse) { ProgressAnswer(aResponse); });
     // The cloud request client: the wizard's data and information requests.
     mHttpsWithCertCheckAsyncCloudZOLT = std::make_unique<THttpsWithCertCheckAsyncWithErrors>();
     mHttpsWithCertCheckAsyncCloudZOLT->SetOnLog([](QObject*, const QString&) {});
@@ -310,7 +271,7 @@ TVoxidraConfiguration2014::~TVoxidraConfiguration2014() {
     mPipeClientServer.reset();
     mSecondTimer.reset();
     mHttpsWithCertCheckAsyncCloudZOLT.reset();
-    mHttpsWithCertCheckAsync.reset();
+    mCloudSession->StopListClient();
     mReplicatorList.clear();
     mTranslator.reset();
     mWizardForm.reset();
@@ -324,7 +285,7 @@ TVoxidraConfiguration2014::~TVoxidraConfiguration2014() {
     mIntegrationDialogs.reset();
     mServiceControl.reset();
     mLogForm.reset();
-    mCorventQueue.clear();
+    mCloudSession.reset();
 }
 
 void TVoxidraConfiguration2014::ShowError(const QString& aText) const {
@@ -416,7 +377,7 @@ IConfigurationView* TVoxidraConfiguration2014::ConfigurationView() const {
 }
 
 void TVoxidraConfiguration2014::Stop() {
-    FlushCorventQueue(true);
+    mCloudSession->FlushLogQueue(true);
     mPipeHandlersAssigned = false;
     if (mPipeClientServer) {
         mPipeClientServer->SetOnException({});
@@ -483,8 +444,8 @@ TVoxidraConfiguration2014::TRequestTokenResult TVoxidraConfiguration2014::Reques
 
     QueueLog(eVoxidra2014CommunicationLogTypeOskel,
              QStringLiteral("gettoken response: ") +
-                 LoggableText(result.mResponse,
-                              {QStringLiteral("SecurityToken"), QStringLiteral("SessionCookie")}));
+                 TCloudSession::LoggableText(
+                     result.mResponse, {QStringLiteral("SecurityToken"), QStringLiteral("SessionCookie")}));
     TVoxidra2014CommunicationEventGetTokenResultRecord token;
     EventGetTokenResultFromJsonText(result.mResponse, token);
     if (!token.Exception.isEmpty())
@@ -510,7 +471,7 @@ void TVoxidraConfiguration2014::ShowSignInState(const QString& aText, const QCol
 }
 
 bool TVoxidraConfiguration2014::SignIn() {
-    ClearCorventQueue();
+    mCloudSession->ClearLogQueue();
     ShowSignInState(TranslateText(QStringLiteral("Contacting the verification server")), kGold);
     mLoginForm->hide();
     ShowSplash(QStringLiteral("Signing in"), QStringLiteral("Verifying credentials"));
@@ -535,10 +496,10 @@ bool TVoxidraConfiguration2014::SignIn() {
         return false;
     }
     EventGetTokenResultFromJsonText(token.mResponse, mSignInResultRecord);
-    ++mSessionEpoch;
+    mCloudSession->BeginEpoch();
     mSignInStore.SaveSessionCookie(mSignInResultRecord.SessionCookie);
     mStoreDatasourceSettingsLocal = ApiSettingsStoreLocally(mSignInResultRecord.ApiSettings);
-    FlushCorventQueue(false);
+    mCloudSession->FlushLogQueue(false);
     mSecondsUntilRequestReplicatorList = 30;
     mSecondsUntilRequestReplicatorProgress = 15;
     ShowSignInState(TranslateText(QStringLiteral("Enter your $BrandProductHeader credentials")), kWhite);
@@ -569,12 +530,12 @@ void TVoxidraConfiguration2014::RefreshToken() {
 }
 
 void TVoxidraConfiguration2014::SignOut() {
-    FlushCorventQueue(false);
+    mCloudSession->FlushLogQueue(false);
     mLoginForm->SetPassword(QString());
     mSignInUsername.clear();
     mSignInPassword.clear();
     InitEventGetTokenResultRecord(mSignInResultRecord);
-    ++mSessionEpoch;
+    mCloudSession->BeginEpoch();
     SaveStoredSignInData();
     if (mConfigurationForm)
         mConfigurationForm->StateSignedOut();
@@ -686,11 +647,11 @@ void TVoxidraConfiguration2014::SecondTimerTimer() {
     if (fires(mSecondsUntilCheckScheduler))
         CheckScheduler(mSecondsUntilCheckSchedulerIntegrationGuid);
     if (fires(mSecondsUntilRequestReplicatorList)) {
-        RequestReplicatorListAsync();
+        mCloudSession->RequestIntegrationListAsync();
         mSecondsUntilRequestReplicatorList = 30;
     }
     if (mSecondCounter % 10 == 0)
-        FlushCorventQueue(false);
+        mCloudSession->FlushLogQueue(false);
     if (fires(mSecondsUntilRequestReplicatorProgress)) {
         mSecondsUntilRequestReplicatorProgress = 15;
         RequestReplicatorProgress();
@@ -706,90 +667,24 @@ void TVoxidraConfiguration2014::SecondTimerTimer() {
 // ---------------------------------------------------------------------------------------------------
 // Cloud web API and the cloud log
 
-QString TVoxidraConfiguration2014::GetApiBaseUrl() const {
-    // A host with another scheme than https gets no address at all: the calls then fail and say so.
-    return ApiBaseUrlOf(mSignInResultRecord.Host).value_or(QString());
-}
-
-QString TVoxidraConfiguration2014::GetCorventBaseUrl() const {
-    return mSignInResultRecord.CorventHost.isEmpty()
-               ? QString()
-               : ApiBaseUrlOf(mSignInResultRecord.CorventHost).value_or(QString());
-}
-
-QString TVoxidraConfiguration2014::UserTenantQuery() const {
-    return QStringLiteral("?userguid=") + QueryValue(mSignInResultRecord.UserGuid) +
-           QStringLiteral("&tenantguid=") + QueryValue(mSignInResultRecord.TenantGuid);
-}
-
-TVoxidra2014CommunicationCommandLogRecord
-TVoxidraConfiguration2014::BuildLogRecord(TVoxidra2014CommunicationLogTypeEnum aType,
-                                          const QString& aMessage) const {
-    return MakeCommandLogRecord(mSignInResultRecord.UserGuid, mSignInResultRecord.TenantGuid,
-                                mSignInResultRecord.Email, DateTimeFromQDateTime(mEnvironment.mNowLocal()),
-                                aType, aMessage);
-}
-
 void TVoxidraConfiguration2014::QueueLog(TVoxidra2014CommunicationLogTypeEnum aType,
                                          const QString& aMessage) {
-    // Every line passes the redactor: callers log request and answer texts that may carry secrets.
-    mCorventQueue.push_back(BuildLogRecord(aType, RedactSecrets(aMessage)));
+    mCloudSession->QueueLog(aType, aMessage);
 }
 
-void TVoxidraConfiguration2014::ClearCorventQueue() {
-    mCorventQueue.clear();
-}
-
-void TVoxidraConfiguration2014::FlushCorventQueue(bool aPause) {
-    if (mCorventQueue.empty() || mSignInResultRecord.UserGuid.isEmpty())
-        return;
-    const QString logBase = GetCorventBaseUrl();
-    if (logBase.isEmpty()) {
-        ClearCorventQueue();
-        return;
-    }
-    for (auto& record : mCorventQueue) {
-        record.UserGuid = mSignInResultRecord.UserGuid;
-        record.TenantGuid = mSignInResultRecord.TenantGuid;
-        record.Email = mSignInResultRecord.Email;
-    }
-    mListClientEpochs.push_back(mSessionEpoch);
-    mHttpsWithCertCheckAsync->PostBearerAuth(
-        kAsyncIdBulkLog, logBase + QStringLiteral("bulklog"), CommandLogArrayToJsonText(mCorventQueue),
-        mSignInResultRecord.SecurityToken, kJson, QString(), kBulkLogTimeout);
-    ClearCorventQueue();
-    // At the end of the run the last post must leave before the process does; waiting for it (with a
-    // deadline) replaces a fixed pause that could cut it off.
-    if (aPause)
-        mHttpsWithCertCheckAsync->WaitForIdle(3500);
+const TVoxidra2014CommunicationCommandLogRecordArray& TVoxidraConfiguration2014::CorventQueue() const {
+    return mCloudSession->LogQueue();
 }
 
 void TVoxidraConfiguration2014::RequestReplicatorList() {
-    const QString url = GetApiBaseUrl() + QStringLiteral("integration") + UserTenantQuery();
-    const THttpsWithCertCheckResponse answer = THttpsWithCertCheck::GetBearerAuth(
-        url, mSignInResultRecord.SecurityToken, kJson, mEnvironment.mCallTimeout);
-    if (answer.ResponseStatus != eHttpsWithCertCheckResponseStatusSuccess) {
-        QueueLog(eVoxidra2014CommunicationLogTypeLumedra, QStringLiteral("GetUrl=") + url +
-                                                              QStringLiteral("; Error=") +
-                                                              LoggableText(CallErrorText(answer)));
+    const auto answer = mCloudSession->GetIntegrationList();
+    if (!answer)
         return;
-    }
-    QueueLog(eVoxidra2014CommunicationLogTypeLumedra, QStringLiteral("GetUrl=") + url +
-                                                          QStringLiteral("; Response=") +
-                                                          LoggableText(answer.ResponseBody));
     TVoxidra2014CommunicationEventReplicatorListResultRecord list;
-    ReplicatorListResultFromJsonText(answer.ResponseBody, list);
+    ReplicatorListResultFromJsonText(*answer, list);
     ApplyReplicatorList(list);
     mZOLTApi->ClearCompletedMessages();
     UpdateDossiflowState();
-}
-
-void TVoxidraConfiguration2014::RequestReplicatorListAsync() {
-    mListClientEpochs.push_back(mSessionEpoch);
-    mHttpsWithCertCheckAsync->GetBearerAuth(
-        kAsyncIdList,
-        GetApiBaseUrl() + QStringLiteral("integration") + UserTenantQuery() + QStringLiteral("&nolog=1"),
-        mSignInResultRecord.SecurityToken, kJson, QString(), kListAsyncTimeout);
 }
 
 TVoxidra2014CommunicationEventReplicatorInfoRecord
@@ -888,26 +783,6 @@ void TVoxidraConfiguration2014::StoreLocalDatasourceSettings(
     SendToZOLT(TZOLTApi::SetDatasourceSettingsLocalMessage(aReplicatorId, json), true);
 }
 
-std::optional<QString> TVoxidraConfiguration2014::BearerCall(const QString& aMethod, const QString& aUrl,
-                                                             const QString& aBody, int aTimeout,
-                                                             QString* aError) {
-    const QString& token = mSignInResultRecord.SecurityToken;
-    THttpsWithCertCheckResponse answer;
-    if (aMethod == u"GET")
-        answer = THttpsWithCertCheck::GetBearerAuth(aUrl, token, kJson, aTimeout);
-    else if (aMethod == u"POST")
-        answer = THttpsWithCertCheck::PostBearerAuth(aUrl, aBody, token, kJson, aTimeout);
-    else if (aMethod == u"PUT")
-        answer = THttpsWithCertCheck::PutBearerAuth(aUrl, aBody, token, kJson, aTimeout);
-    else
-        answer = THttpsWithCertCheck::DeleteBearerAuth(aUrl, token, kJson, aTimeout);
-    if (answer.ResponseStatus == eHttpsWithCertCheckResponseStatusSuccess)
-        return answer.ResponseBody;
-    if (aError)
-        *aError = CallErrorText(answer);
-    return std::nullopt;
-}
-
 TVoxidra2014CommunicationIntegrationBaseRecord TVoxidraConfiguration2014::IntegrationSettingsOf(
     const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand) {
     TVoxidra2014CommunicationIntegrationBaseRecord settings;
@@ -949,22 +824,14 @@ void TVoxidraConfiguration2014::CreateIntegration(
         create.WindowsUserName = GetWindowsUserName(QString());
     }
 
-    const QString url = GetApiBaseUrl() + QStringLiteral("integration");
-    const QString body = CommandIntegrationCreateToJsonText(create);
     QString error;
-    const auto answer = BearerCall(QStringLiteral("POST"), url, body, mEnvironment.mCallTimeout, &error);
-    const QString logged =
-        QStringLiteral("PostUrl=") + url + QStringLiteral("; Request=") + LoggableText(body);
+    const auto answer = mCloudSession->PostIntegration(create, &error);
     if (!answer) {
-        QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
-                 logged + QStringLiteral("; Error=") + LoggableText(error));
         // The wizard has closed with OK: staying silent would lose the user's work unseen.
         ShowError(TranslateText(QStringLiteral("Unable to save the recognition")) + QLatin1Char('\n') +
                   error);
         return;
     }
-    QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
-             logged + QStringLiteral("; Response=") + LoggableText(*answer));
     TVoxidra2014CommunicationEventReplicatorListResultRecord list;
     ReplicatorListResultFromJsonText(*answer, list);
     QString newId;
@@ -1036,19 +903,10 @@ TVoxidraConfiguration2014::PutIntegration(TVoxidra2014CommunicationCommandIntegr
     aUpdate.TenantGuid = mSignInResultRecord.TenantGuid;
     aUpdate.ComputerName = ComputerName();
     aUpdate.WindowsUserName = GetWindowsUserName(QString());
-    const QString url = GetApiBaseUrl() + QStringLiteral("integration");
-    const QString body = CommandIntegrationUpdateToJsonText(aUpdate);
     QString error;
-    const auto answer = BearerCall(QStringLiteral("PUT"), url, body, mEnvironment.mCallTimeout, &error);
-    const QString logged =
-        QStringLiteral("PutUrl=") + url + QStringLiteral("; Request=") + LoggableText(body);
-    if (!answer) {
-        QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
-                 logged + QStringLiteral("; Error=") + LoggableText(error));
+    const auto answer = mCloudSession->PutIntegration(aUpdate, &error);
+    if (!answer)
         return error;
-    }
-    QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
-             logged + QStringLiteral("; Response=") + LoggableText(*answer));
     TVoxidra2014CommunicationEventReplicatorListResultRecord list;
     ReplicatorListResultFromJsonText(*answer, list);
     ApplyReplicatorList(list);
@@ -1058,18 +916,9 @@ TVoxidraConfiguration2014::PutIntegration(TVoxidra2014CommunicationCommandIntegr
 }
 
 void TVoxidraConfiguration2014::DeleteIntegration(const QString& aReplicatorId) {
-    const QString url = GetApiBaseUrl() + QStringLiteral("integration") + UserTenantQuery() +
-                        QStringLiteral("&integrationguid=") + QueryValue(aReplicatorId);
-    QString error;
-    const auto answer =
-        BearerCall(QStringLiteral("DELETE"), url, QString(), mEnvironment.mCallTimeout, &error);
-    if (!answer) {
-        QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
-                 QStringLiteral("DeleteUrl=") + url + QStringLiteral("; Error=") + LoggableText(error));
+    const auto answer = mCloudSession->DeleteIntegration(aReplicatorId);
+    if (!answer)
         return;
-    }
-    QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
-             QStringLiteral("DeleteUrl=") + url + QStringLiteral("; Response=") + LoggableText(*answer));
     TVoxidra2014CommunicationEventReplicatorListResultRecord list;
     ReplicatorListResultFromJsonText(*answer, list);
     ApplyReplicatorList(list);
@@ -1152,10 +1001,7 @@ void TVoxidraConfiguration2014::SimulatePendingProgress(const QString& aReplicat
 
 void TVoxidraConfiguration2014::CheckScheduler(const QString& aReplicatorId) {
     if (GetReplicatorInfoRecord(aReplicatorId).CloudSync) {
-        BearerCall(QStringLiteral("GET"),
-                   GetApiBaseUrl() + QStringLiteral("checkscheduler") + UserTenantQuery() +
-                       QStringLiteral("&integrationguid=") + QueryValue(aReplicatorId),
-                   QString(), kTokenTimeout, nullptr);
+        mCloudSession->CheckScheduler(aReplicatorId);
         return;
     }
     SendToZOLT(TZOLTApi::CheckSchedulerMessage(), true);
@@ -1163,39 +1009,11 @@ void TVoxidraConfiguration2014::CheckScheduler(const QString& aReplicatorId) {
 
 bool TVoxidraConfiguration2014::TriggerScript(
     const TVoxidra2014CommunicationCommandTriggerScriptRecord& aRecord, QString* aError) {
-    const QString url = GetApiBaseUrl() + QStringLiteral("triggerscript");
-    const QString body = CommandTriggerScriptToJsonText(aRecord);
-    const THttpsWithCertCheckResponse answer = THttpsWithCertCheck::PostBearerAuth(
-        url, body, mSignInResultRecord.SecurityToken, kJson, mEnvironment.mCallTimeout);
-    const QString logged =
-        QStringLiteral("PostUrl=") + url + QStringLiteral("; Request=") + LoggableText(body);
-    if (answer.ResponseStatus == eHttpsWithCertCheckResponseStatusSuccess)
-        QueueLog(eVoxidra2014CommunicationLogTypeLumedra, logged + QStringLiteral("; Response OK"));
-    else
-        QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
-                 logged + QStringLiteral("; Response failed (Status=") +
-                     HttpsWithCertCheckResponseStatusName(answer.ResponseStatus) + QStringLiteral(", Code=") +
-                     THttpsWithCertCheck::ResponseCodeText(answer.ResponseCode) + QStringLiteral(", Body=") +
-                     LoggableText(answer.ResponseBody) + QLatin1Char(')'));
-    const bool ran = answer.ResponseStatus == eHttpsWithCertCheckResponseStatusSuccess;
-    if (!ran && aError)
-        *aError = answer.ResponseBody;
-    return ran;
+    return mCloudSession->TriggerScript(aRecord, aError);
 }
 
 QString TVoxidraConfiguration2014::AddHashToBrowserScriptUrl(const QString& aWebPage) {
-    // Encoded, so that an address with "&" arrives whole instead of adding parameters of its own.
-    QString error;
-    const auto answer =
-        BearerCall(QStringLiteral("GET"),
-                   GetApiBaseUrl() + QStringLiteral("AddHashToBrowserScriptUrl?url=") + QueryValue(aWebPage),
-                   QString(), mEnvironment.mCallTimeout, &error);
-    if (!answer) {
-        QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
-                 QStringLiteral("GetUrl=") + aWebPage + QStringLiteral("; Error=") + LoggableText(error));
-        return QString();
-    }
-    return *answer;
+    return mCloudSession->AddHashToBrowserScriptUrl(aWebPage);
 }
 
 void TVoxidraConfiguration2014::ScheduleReplicatorListRequest(int aSeconds) {
@@ -1208,33 +1026,25 @@ void TVoxidraConfiguration2014::ScheduleReplicatorListRequest(int aSeconds) {
         ScheduledListCountdown(IsSignedIn(), aSeconds, mSecondsUntilRequestReplicatorList, anyRemoteEnabled);
 }
 
-void TVoxidraConfiguration2014::HttpsAsyncResponse(int32_t aIdentifier, const QString& aResponse,
-                                                   const QString&) {
-    // The client answers in the order it was asked; an answer to a request of another session is
-    // dropped, so a list from before a sign-out never reaches the next user's window.
-    const int epoch = mListClientEpochs.empty() ? -1 : mListClientEpochs.front();
-    if (!mListClientEpochs.empty())
-        mListClientEpochs.pop_front();
-    if (epoch != mSessionEpoch)
+void TVoxidraConfiguration2014::IntegrationListAnswer(const QString& aResponse) {
+    const TListAnswerOutcome outcome =
+        ListAnswerPolicy(mLumedraAsyncErrorCounter, IsIntegrationListAnswer(aResponse), mLumedraState);
+    mLumedraAsyncErrorCounter = outcome.mErrorCounter;
+    if (!outcome.mApply)
         return;
-    if (aIdentifier == kAsyncIdList) {
-        const TListAnswerOutcome outcome =
-            ListAnswerPolicy(mLumedraAsyncErrorCounter, IsIntegrationListAnswer(aResponse), mLumedraState);
-        mLumedraAsyncErrorCounter = outcome.mErrorCounter;
-        if (!outcome.mApply)
-            return;
-        mZOLTApi->ClearCompletedMessages();
-        TVoxidra2014CommunicationEventReplicatorListResultRecord list;
-        ReplicatorListResultFromJsonText(aResponse, list);
-        ApplyReplicatorList(list);
-        mLumedraState = outcome.mState;
-        if (mConfigurationForm)
-            mConfigurationForm->LumedraStateChanged();
-    } else if (aIdentifier == kAsyncIdProgress) {
-        AddTrafficLog(QStringLiteral("[PURL RX] ") + aResponse);
-        if (mZOLTApi->ProcessProgressUrl(aResponse))
-            mSecondsUntilRequestReplicatorProgress = 3;
-    }
+    mZOLTApi->ClearCompletedMessages();
+    TVoxidra2014CommunicationEventReplicatorListResultRecord list;
+    ReplicatorListResultFromJsonText(aResponse, list);
+    ApplyReplicatorList(list);
+    mLumedraState = outcome.mState;
+    if (mConfigurationForm)
+        mConfigurationForm->LumedraStateChanged();
+}
+
+void TVoxidraConfiguration2014::ProgressAnswer(const QString& aResponse) {
+    AddTrafficLog(QStringLiteral("[PURL RX] ") + aResponse);
+    if (mZOLTApi->ProcessProgressUrl(aResponse))
+        mSecondsUntilRequestReplicatorProgress = 3;
 }
 
 void TVoxidraConfiguration2014::RequestReplicatorProgress() {
@@ -1252,9 +1062,7 @@ void TVoxidraConfiguration2014::RequestReplicatorProgress() {
     idle.add(QStringLiteral("Message"), TJsonValue::String(inner.toText()));
     const bool remote = record.CreatorComputerName != ComputerName() || record.CloudSync;
     if (remote && !record.ProgressUrl.isEmpty()) {
-        mListClientEpochs.push_back(mSessionEpoch);
-        mHttpsWithCertCheckAsync->GetNoAuth(kAsyncIdProgress, record.ProgressUrl, kJson, idle.toText(),
-                                            kProgressTimeout);
+        mCloudSession->RequestProgress(record.ProgressUrl, idle.toText());
         return;
     }
     if (remote)

@@ -31,7 +31,8 @@
 
 class QTimer;
 class QWidget;
-class THttpsWithCertCheckAsync;
+class IHttpsRequests;
+class TCloudSession;
 class THttpsWithCertCheckAsyncWithErrors;
 class TPipeClientServer;
 class TVoxidra2014LogForm;
@@ -51,6 +52,8 @@ struct TVoxidraConfiguration2014Environment {
     std::function<void(int aMilliseconds)> mSleep;
     // Milliseconds a call to the web API may take: the list, the integration changes and the triggers.
     int mCallTimeout = 10000;
+    // The synchronous calls to the web API; the service's HTTPS library when unassigned.
+    std::function<std::unique_ptr<IHttpsRequests>()> mCreateHttpsRequests;
     // An error the user must see; a message box when unassigned.
     std::function<void(const QString& aText)> mShowError;
     std::function<std::unique_ptr<IConfigurationView>()> mCreateConfigurationView;
@@ -82,8 +85,9 @@ struct TVoxidraConfiguration2014Environment {
 
 // The spine of the program: it owns every part that lives longer than a dialog, wires their events to
 // its own handlers, signs in and keeps the session, and makes the cloud web API calls of the windows
-// and the wizard. It is not the only part that goes out on the network: the OAuth pages poll the
-// service's relay and call their vendors' endpoints, and the screen-pop executer fetches macro files.
+// and the wizard through its cloud session (TCloudSession). It is not the only part that goes out on
+// the network: the OAuth pages poll the service's relay and call their vendors' endpoints, and the
+// screen-pop executer fetches macro files.
 class TVoxidraConfiguration2014 : public QObject {
     Q_OBJECT
 public:
@@ -112,7 +116,7 @@ public:
     const TVoxidra2014CommunicationEventReplicatorInfoArray& ReplicatorList() const {
         return mReplicatorList;
     }
-    const TVoxidra2014CommunicationCommandLogRecordArray& CorventQueue() const { return mCorventQueue; }
+    const TVoxidra2014CommunicationCommandLogRecordArray& CorventQueue() const;
     bool StoreDatasourceSettingsLocal() const { return mStoreDatasourceSettingsLocal; }
     int SecondsUntilRequestReplicatorList() const { return mSecondsUntilRequestReplicatorList; }
     int SecondsUntilRequestReplicatorProgress() const { return mSecondsUntilRequestReplicatorProgress; }
@@ -222,17 +226,9 @@ private:
     void HideSplash();
     void ShowSignInState(const QString& aText, const QColor& aColor);
 
-    // Cloud web API and the cloud log.
-    QString GetApiBaseUrl() const;
-    QString GetCorventBaseUrl() const;
-    QString UserTenantQuery() const;
-    TVoxidra2014CommunicationCommandLogRecord BuildLogRecord(TVoxidra2014CommunicationLogTypeEnum aType,
-                                                             const QString& aMessage) const;
+    // The integration list and the cloud log, through the cloud session.
     void QueueLog(TVoxidra2014CommunicationLogTypeEnum aType, const QString& aMessage);
-    void ClearCorventQueue();
-    void FlushCorventQueue(bool aPause);
     void RequestReplicatorList();
-    void RequestReplicatorListAsync();
     void ApplyReplicatorList(const TVoxidra2014CommunicationEventReplicatorListResultRecord& aList,
                              QString* aNewId = nullptr);
     void ApplyLocalDatasourceSettings();
@@ -243,11 +239,9 @@ private:
     void SimulatePendingProgress(const QString& aReplicatorId);
     void StoreLocalDatasourceSettings(const QString& aReplicatorId,
                                       const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings);
-    // A synchronous call with bearer authentication: the answer on success, else nothing and aError.
-    std::optional<QString> BearerCall(const QString& aMethod, const QString& aUrl, const QString& aBody,
-                                      int aTimeout, QString* aError);
     void ScheduleReplicatorListRequest(int aSeconds);
-    void HttpsAsyncResponse(int32_t aIdentifier, const QString& aResponse, const QString& aError);
+    void IntegrationListAnswer(const QString& aResponse);
+    void ProgressAnswer(const QString& aResponse);
     void HttpsCloudZOLTResponse(int32_t aIdentifier, const QString& aResponse, const QString& aError);
     void RequestReplicatorProgress();
 
@@ -289,8 +283,7 @@ private:
     // client program while it is built) and the log window (made when first shown). The destructor frees
     // them in its own order, producers before the consumers they feed; what it leaves goes in reverse
     // declaration order.
-    TVoxidra2014CommunicationCommandLogRecordArray mCorventQueue;
-    std::unique_ptr<THttpsWithCertCheckAsync> mHttpsWithCertCheckAsync;
+    std::unique_ptr<TCloudSession> mCloudSession;
     std::unique_ptr<THttpsWithCertCheckAsyncWithErrors> mHttpsWithCertCheckAsyncCloudZOLT;
     std::unique_ptr<TVoxidra2014LogForm> mLogForm;
     QStringList mLogQueue;
@@ -335,10 +328,6 @@ private:
     // Pipe handlers are "assigned" from the end of Start to Stop; messages outside that are dropped.
     bool mPipeHandlersAssigned = false;
     bool mInTick = false;
-    // A new session begins at every sign-in and sign-out; the list client's answers carry the session
-    // they were asked in, in the order they were asked.
-    int mSessionEpoch = 0;
-    std::deque<int> mListClientEpochs;
     // Requests of the wizard on the cloud request client, by the numeric id they were sent with; an
     // entry goes when its answer has come.
     struct TCloudRequest {

@@ -4,6 +4,8 @@
 
 #include "Unit_VoxidraConfiguration2014.h"
 
+#include "Unit_CloudSession.h"
+
 #include "Unit_VoxidraConfiguration2014DatasourcePool.h"
 
 #include "branding/Unit_BrandingConfig.h"
@@ -334,10 +336,10 @@ void TVoxidraConfiguration2014::RequestDatasourceDataFromCloud(
     TJsonValue body = PreviewBody(mSignInResultRecord, aDatasourceType, aSettings);
     WriteJsonInteger(body, QStringLiteral("ReturnSize"), aCount, 0);
     const int32_t id = mNextCloudZOLTIdentifier++;
-    mCloudZOLTIdentifiers[id] = {aRequestId, false, mSessionEpoch};
-    mHttpsWithCertCheckAsyncCloudZOLT->PostBearerAuth(id, GetApiBaseUrl() + QStringLiteral("datasourcedata"),
-                                                      body.toText(), mSignInResultRecord.SecurityToken,
-                                                      kJsonType, QString(), kPreviewTimeoutMs);
+    mCloudZOLTIdentifiers[id] = {aRequestId, false, mCloudSession->Epoch()};
+    mHttpsWithCertCheckAsyncCloudZOLT->PostBearerAuth(
+        id, mCloudSession->ApiBaseUrl() + QStringLiteral("datasourcedata"), body.toText(),
+        mSignInResultRecord.SecurityToken, kJsonType, QString(), kPreviewTimeoutMs);
 }
 
 void TVoxidraConfiguration2014::RequestDatasourceInfoFromCloud(
@@ -346,10 +348,10 @@ void TVoxidraConfiguration2014::RequestDatasourceInfoFromCloud(
     TJsonValue body = PreviewBody(mSignInResultRecord, aDatasourceType, aSettings);
     WriteJsonString(body, QStringLiteral("Info"), aInfo);
     const int32_t id = mNextCloudZOLTIdentifier++;
-    mCloudZOLTIdentifiers[id] = {aRequestId, true, mSessionEpoch};
-    mHttpsWithCertCheckAsyncCloudZOLT->PostBearerAuth(id, GetApiBaseUrl() + QStringLiteral("datasourceinfo"),
-                                                      body.toText(), mSignInResultRecord.SecurityToken,
-                                                      kJsonType, QString(), kPreviewTimeoutMs);
+    mCloudZOLTIdentifiers[id] = {aRequestId, true, mCloudSession->Epoch()};
+    mHttpsWithCertCheckAsyncCloudZOLT->PostBearerAuth(
+        id, mCloudSession->ApiBaseUrl() + QStringLiteral("datasourceinfo"), body.toText(),
+        mSignInResultRecord.SecurityToken, kJsonType, QString(), kPreviewTimeoutMs);
 }
 
 void TVoxidraConfiguration2014::HttpsCloudZOLTResponse(int32_t aIdentifier, const QString& aResponse,
@@ -361,7 +363,7 @@ void TVoxidraConfiguration2014::HttpsCloudZOLTResponse(int32_t aIdentifier, cons
         return;
     const TCloudRequest request = pending->second;
     mCloudZOLTIdentifiers.erase(pending);
-    if (request.mEpoch != mSessionEpoch)
+    if (request.mEpoch != mCloudSession->Epoch())
         return;
     AddTrafficLog((request.mInfo ? QStringLiteral("[CLOUDZOLT RX] GetInfo response: ")
                                  : QStringLiteral("[CLOUDZOLT RX] GetData response: ")) +

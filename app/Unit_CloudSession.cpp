@@ -1,0 +1,295 @@
+#include "Unit_CloudSession.h"
+
+#include "Unit_SessionRules.h"
+
+#include "cloudapi/Unit_CommunicationJson.h"
+#include "https/Unit_HttpsWithCertCheckAsync.h"
+#include "winutil/Unit_SecretRedaction.h"
+#include "json/Unit_JsonValue.h"
+
+namespace {
+
+constexpr int kSchedulerTimeout = 2000;
+constexpr int kListAsyncTimeout = 5000;
+constexpr int kProgressTimeout = 1000;
+constexpr int kBulkLogTimeout = 3000;
+constexpr int kAsyncIdBulkLog = 1;
+constexpr int kAsyncIdList = 1000;
+constexpr int kAsyncIdProgress = 2000;
+const QString kJson = QStringLiteral("application/json");
+
+void DropMembers(TJsonValue& aValue, const QStringList& aLeftOut) {
+    if (aValue.isObject()) {
+        TJsonValue kept = TJsonValue::Object();
+        for (int i = 0; i < aValue.size(); ++i) {
+            if (aLeftOut.contains(aValue.nameAt(i)))
+                continue;
+            TJsonValue member = aValue.at(i);
+            DropMembers(member, aLeftOut);
+            kept.add(aValue.nameAt(i), std::move(member));
+        }
+        aValue = std::move(kept);
+    } else if (aValue.isArray()) {
+        for (int i = 0; i < aValue.size(); ++i)
+            DropMembers(aValue.at(i), aLeftOut);
+    }
+}
+
+} // namespace
+
+THttpsWithCertCheckResponse TServiceHttpsRequests::BearerRequest(const QString& aMethod, const QString& aUrl,
+                                                                 const QString& aBody, const QString& aToken,
+                                                                 const QString& aContentType, int aTimeout) {
+    if (aMethod == u"GET")
+        return THttpsWithCertCheck::GetBearerAuth(aUrl, aToken, aContentType, aTimeout);
+    if (aMethod == u"POST")
+        return THttpsWithCertCheck::PostBearerAuth(aUrl, aBody, aToken, aContentType, aTimeout);
+    if (aMethod == u"PUT")
+        return THttpsWithCertCheck::PutBearerAuth(aUrl, aBody, aToken, aContentType, aTimeout);
+    return THttpsWithCertCheck::DeleteBearerAuth(aUrl, aToken, aContentType, aTimeout);
+}
+
+TCloudSession::TCloudSession(const TVoxidra2014CommunicationEventGetTokenResultRecord& aSignInResult,
+                             std::unique_ptr<IHttpsRequests> aRequests, std::function<QDateTime()> aNowLocal,
+                             int aCallTimeout)
+    : mSignInResult(aSignInResult)
+    , mRequests(aRequests ? std::move(aRequests) : std::make_unique<TServiceHttpsRequests>())
+    , mNowLocal(std::move(aNowLocal))
+    , mCallTimeout(aCallTimeout) {
+    // The list client: periodic list, progress addresses and the cloud log.
+    mListClient = std::make_unique<THttpsWithCertCheckAsync>();
+    mListClient->SetOnDebugLog([](QObject*, const QString&) {});
+    mListClient->SetOnResponse([this](QObject*, int32_t aId, const QString& aResponse, const QString&) {
+        ListClientResponse(aId, aResponse);
+    });
+}
+
+TCloudSession::~TCloudSession() {
+    StopListClient();
+}
+
+void TCloudSession::StopListClient() {
+    mListClient.reset();
+}
+
+QString TCloudSession::LoggableText(const QString& aText, const QStringList& aLeftOut) {
+    auto document = ParseJson(aText);
+    if (!document)
+        return RedactSecrets(aText);
+    DropMembers(*document, aLeftOut);
+    return RedactSecrets(document->toText());
+}
+
+QString TCloudSession::CallErrorText(const THttpsWithCertCheckResponse& aResult) {
+    return aResult.ResponseBody + QStringLiteral(" (Status=") +
+           HttpsWithCertCheckResponseStatusName(aResult.ResponseStatus) + QStringLiteral(", Code=") +
+           THttpsWithCertCheck::ResponseCodeText(aResult.ResponseCode) + QLatin1Char(')');
+}
+
+QString TCloudSession::ApiBaseUrl() const {
+    // A host with another scheme than https gets no address at all: the calls then fail and say so.
+    return ApiBaseUrlOf(mSignInResult.Host).value_or(QString());
+}
+
+QString TCloudSession::CorventBaseUrl() const {
+    return mSignInResult.CorventHost.isEmpty() ? QString()
+                                               : ApiBaseUrlOf(mSignInResult.CorventHost).value_or(QString());
+}
+
+QString TCloudSession::UserTenantQuery() const {
+    return QStringLiteral("?userguid=") + QueryValue(mSignInResult.UserGuid) +
+           QStringLiteral("&tenantguid=") + QueryValue(mSignInResult.TenantGuid);
+}
+
+TVoxidra2014CommunicationCommandLogRecord
+TCloudSession::BuildLogRecord(TVoxidra2014CommunicationLogTypeEnum aType, const QString& aMessage) const {
+    return MakeCommandLogRecord(mSignInResult.UserGuid, mSignInResult.TenantGuid, mSignInResult.Email,
+                                DateTimeFromQDateTime(mNowLocal()), aType, aMessage);
+}
+
+void TCloudSession::QueueLog(TVoxidra2014CommunicationLogTypeEnum aType, const QString& aMessage) {
+    // Every line passes the redactor: callers log request and answer texts that may carry secrets.
+    mCorventQueue.push_back(BuildLogRecord(aType, RedactSecrets(aMessage)));
+}
+
+void TCloudSession::FlushLogQueue(bool aPause) {
+    if (mCorventQueue.empty() || mSignInResult.UserGuid.isEmpty() || !mListClient)
+        return;
+    const QString logBase = CorventBaseUrl();
+    if (logBase.isEmpty()) {
+        ClearLogQueue();
+        return;
+    }
+    for (auto& record : mCorventQueue) {
+        record.UserGuid = mSignInResult.UserGuid;
+        record.TenantGuid = mSignInResult.TenantGuid;
+        record.Email = mSignInResult.Email;
+    }
+    mListClientEpochs.push_back(mEpoch);
+    mListClient->PostBearerAuth(kAsyncIdBulkLog, logBase + QStringLiteral("bulklog"),
+                                CommandLogArrayToJsonText(mCorventQueue), mSignInResult.SecurityToken, kJson,
+                                QString(), kBulkLogTimeout);
+    ClearLogQueue();
+    // At the end of the run the last post must leave before the process does; waiting for it (with a
+    // deadline) replaces a fixed pause that could cut it off.
+    if (aPause)
+        mListClient->WaitForIdle(3500);
+}
+
+std::optional<QString> TCloudSession::BearerCall(const QString& aMethod, const QString& aUrl,
+                                                 const QString& aBody, int aTimeout, QString* aError) {
+    const THttpsWithCertCheckResponse answer =
+        mRequests->BearerRequest(aMethod, aUrl, aBody, mSignInResult.SecurityToken, kJson, aTimeout);
+    if (answer.ResponseStatus == eHttpsWithCertCheckResponseStatusSuccess)
+        return answer.ResponseBody;
+    if (aError)
+        *aError = CallErrorText(answer);
+    return std::nullopt;
+}
+
+std::optional<QString> TCloudSession::GetIntegrationList() {
+    const QString url = ApiBaseUrl() + QStringLiteral("integration") + UserTenantQuery();
+    QString error;
+    const auto answer = BearerCall(QStringLiteral("GET"), url, QString(), mCallTimeout, &error);
+    if (!answer) {
+        QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
+                 QStringLiteral("GetUrl=") + url + QStringLiteral("; Error=") + LoggableText(error));
+        return std::nullopt;
+    }
+    QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
+             QStringLiteral("GetUrl=") + url + QStringLiteral("; Response=") + LoggableText(*answer));
+    return answer;
+}
+
+std::optional<QString>
+TCloudSession::PostIntegration(const TVoxidra2014CommunicationCommandIntegrationCreateRecord& aCreate,
+                               QString* aError) {
+    const QString url = ApiBaseUrl() + QStringLiteral("integration");
+    const QString body = CommandIntegrationCreateToJsonText(aCreate);
+    QString error;
+    const auto answer = BearerCall(QStringLiteral("POST"), url, body, mCallTimeout, &error);
+    const QString logged =
+        QStringLiteral("PostUrl=") + url + QStringLiteral("; Request=") + LoggableText(body);
+    if (!answer) {
+        QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
+                 logged + QStringLiteral("; Error=") + LoggableText(error));
+        if (aError)
+            *aError = error;
+        return std::nullopt;
+    }
+    QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
+             logged + QStringLiteral("; Response=") + LoggableText(*answer));
+    return answer;
+}
+
+std::optional<QString>
+TCloudSession::PutIntegration(const TVoxidra2014CommunicationCommandIntegrationUpdateRecord& aUpdate,
+                              QString* aError) {
+    const QString url = ApiBaseUrl() + QStringLiteral("integration");
+    const QString body = CommandIntegrationUpdateToJsonText(aUpdate);
+    QString error;
+    const auto answer = BearerCall(QStringLiteral("PUT"), url, body, mCallTimeout, &error);
+    const QString logged =
+        QStringLiteral("PutUrl=") + url + QStringLiteral("; Request=") + LoggableText(body);
+    if (!answer) {
+        QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
+                 logged + QStringLiteral("; Error=") + LoggableText(error));
+        if (aError)
+            *aError = error;
+        return std::nullopt;
+    }
+    QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
+             logged + QStringLiteral("; Response=") + LoggableText(*answer));
+    return answer;
+}
+
+std::optional<QString> TCloudSession::DeleteIntegration(const QString& aReplicatorId) {
+    const QString url = ApiBaseUrl() + QStringLiteral("integration") + UserTenantQuery() +
+                        QStringLiteral("&integrationguid=") + QueryValue(aReplicatorId);
+    QString error;
+    const auto answer = BearerCall(QStringLiteral("DELETE"), url, QString(), mCallTimeout, &error);
+    if (!answer) {
+        QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
+                 QStringLiteral("DeleteUrl=") + url + QStringLiteral("; Error=") + LoggableText(error));
+        return std::nullopt;
+    }
+    QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
+             QStringLiteral("DeleteUrl=") + url + QStringLiteral("; Response=") + LoggableText(*answer));
+    return answer;
+}
+
+void TCloudSession::CheckScheduler(const QString& aReplicatorId) {
+    BearerCall(QStringLiteral("GET"),
+               ApiBaseUrl() + QStringLiteral("checkscheduler") + UserTenantQuery() +
+                   QStringLiteral("&integrationguid=") + QueryValue(aReplicatorId),
+               QString(), kSchedulerTimeout, nullptr);
+}
+
+bool TCloudSession::TriggerScript(const TVoxidra2014CommunicationCommandTriggerScriptRecord& aRecord,
+                                  QString* aError) {
+    const QString url = ApiBaseUrl() + QStringLiteral("triggerscript");
+    const QString body = CommandTriggerScriptToJsonText(aRecord);
+    const THttpsWithCertCheckResponse answer = mRequests->BearerRequest(
+        QStringLiteral("POST"), url, body, mSignInResult.SecurityToken, kJson, mCallTimeout);
+    const QString logged =
+        QStringLiteral("PostUrl=") + url + QStringLiteral("; Request=") + LoggableText(body);
+    if (answer.ResponseStatus == eHttpsWithCertCheckResponseStatusSuccess)
+        QueueLog(eVoxidra2014CommunicationLogTypeLumedra, logged + QStringLiteral("; Response OK"));
+    else
+        QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
+                 logged + QStringLiteral("; Response failed (Status=") +
+                     HttpsWithCertCheckResponseStatusName(answer.ResponseStatus) + QStringLiteral(", Code=") +
+                     THttpsWithCertCheck::ResponseCodeText(answer.ResponseCode) + QStringLiteral(", Body=") +
+                     LoggableText(answer.ResponseBody) + QLatin1Char(')'));
+    const bool ran = answer.ResponseStatus == eHttpsWithCertCheckResponseStatusSuccess;
+    if (!ran && aError)
+        *aError = answer.ResponseBody;
+    return ran;
+}
+
+QString TCloudSession::AddHashToBrowserScriptUrl(const QString& aWebPage) {
+    // Encoded, so that an address with "&" arrives whole instead of adding parameters of its own.
+    QString error;
+    const auto answer =
+        BearerCall(QStringLiteral("GET"),
+                   ApiBaseUrl() + QStringLiteral("AddHashToBrowserScriptUrl?url=") + QueryValue(aWebPage),
+                   QString(), mCallTimeout, &error);
+    if (!answer) {
+        QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
+                 QStringLiteral("GetUrl=") + aWebPage + QStringLiteral("; Error=") + LoggableText(error));
+        return QString();
+    }
+    return *answer;
+}
+
+void TCloudSession::RequestIntegrationListAsync() {
+    if (!mListClient)
+        return;
+    mListClientEpochs.push_back(mEpoch);
+    mListClient->GetBearerAuth(kAsyncIdList,
+                               ApiBaseUrl() + QStringLiteral("integration") + UserTenantQuery() +
+                                   QStringLiteral("&nolog=1"),
+                               mSignInResult.SecurityToken, kJson, QString(), kListAsyncTimeout);
+}
+
+void TCloudSession::RequestProgress(const QString& aProgressUrl, const QString& aIdleAnswer) {
+    if (!mListClient)
+        return;
+    mListClientEpochs.push_back(mEpoch);
+    mListClient->GetNoAuth(kAsyncIdProgress, aProgressUrl, kJson, aIdleAnswer, kProgressTimeout);
+}
+
+void TCloudSession::ListClientResponse(int32_t aIdentifier, const QString& aResponse) {
+    const int epoch = mListClientEpochs.empty() ? -1 : mListClientEpochs.front();
+    if (!mListClientEpochs.empty())
+        mListClientEpochs.pop_front();
+    if (epoch != mEpoch)
+        return;
+    if (aIdentifier == kAsyncIdList) {
+        if (mListAnswer)
+            mListAnswer(aResponse);
+    } else if (aIdentifier == kAsyncIdProgress) {
+        if (mProgressAnswer)
+            mProgressAnswer(aResponse);
+    }
+}

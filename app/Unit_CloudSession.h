@@ -1,0 +1,124 @@
+#pragma once
+
+#include "https/Unit_HttpsWithCertCheck.h"
+#include "records/Unit_CommunicationRecords.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class THttpsWithCertCheckAsync;
+
+// Synchronous requests to the cloud web API with bearer authentication. The service's HTTPS library
+// answers them in the program; the central object's environment may hand in another.
+class IHttpsRequests {
+public:
+    virtual ~IHttpsRequests() = default;
+    // aMethod: "GET", "POST", "PUT" or "DELETE". Never raises; failures come back in the response.
+    virtual THttpsWithCertCheckResponse BearerRequest(const QString& aMethod, const QString& aUrl,
+                                                      const QString& aBody, const QString& aToken,
+                                                      const QString& aContentType, int aTimeout) = 0;
+};
+
+// IHttpsRequests through the service's HTTPS library.
+class TServiceHttpsRequests : public IHttpsRequests {
+public:
+    THttpsWithCertCheckResponse BearerRequest(const QString& aMethod, const QString& aUrl,
+                                              const QString& aBody, const QString& aToken,
+                                              const QString& aContentType, int aTimeout) override;
+};
+
+// What the signed-in user's session sends to the cloud web API: the synchronous calls (list, create,
+// update and delete of integrations, the scheduler check, script triggers and signed addresses) with
+// the cloud-log line each leaves, the list client that asks for the periodic list, the progress
+// addresses and posts the cloud log, and the queue of cloud-log records. It only talks to the cloud;
+// what an answer means for the program is the central object's business, which it hands the answers.
+class TCloudSession {
+public:
+    // aSignInResult: the central object's current sign-in result, read at every call.
+    TCloudSession(const TVoxidra2014CommunicationEventGetTokenResultRecord& aSignInResult,
+                  std::unique_ptr<IHttpsRequests> aRequests, std::function<QDateTime()> aNowLocal,
+                  int aCallTimeout);
+    ~TCloudSession();
+    TCloudSession(const TCloudSession&) = delete;
+    TCloudSession& operator=(const TCloudSession&) = delete;
+
+    // The current sign-in result's hosts as base addresses; empty when there is none usable.
+    QString ApiBaseUrl() const;
+    QString CorventBaseUrl() const;
+    // "?userguid=...&tenantguid=..." of the signed-in user.
+    QString UserTenantQuery() const;
+
+    // A new session begins at every sign-in and sign-out; answers to requests of an earlier one are
+    // dropped, so a list from before a sign-out never reaches the next user's window.
+    void BeginEpoch() { ++mEpoch; }
+    int Epoch() const { return mEpoch; }
+
+    // The cloud log: records wait in the queue until the next flush posts them in one batch.
+    TVoxidra2014CommunicationCommandLogRecord BuildLogRecord(TVoxidra2014CommunicationLogTypeEnum aType,
+                                                             const QString& aMessage) const;
+    void QueueLog(TVoxidra2014CommunicationLogTypeEnum aType, const QString& aMessage);
+    void ClearLogQueue() { mCorventQueue.clear(); }
+    // With aPause, waits (with a deadline) for the post to leave: the process is about to end.
+    void FlushLogQueue(bool aPause);
+    const TVoxidra2014CommunicationCommandLogRecordArray& LogQueue() const { return mCorventQueue; }
+
+    // A synchronous call: the answer on success, else nothing and aError (the call error text).
+    std::optional<QString> BearerCall(const QString& aMethod, const QString& aUrl, const QString& aBody,
+                                      int aTimeout, QString* aError);
+    // The integration calls; each logs its line and gives the answer (the fresh list) on success, else
+    // nothing and, where asked, the error text.
+    std::optional<QString> GetIntegrationList();
+    std::optional<QString>
+    PostIntegration(const TVoxidra2014CommunicationCommandIntegrationCreateRecord& aCreate, QString* aError);
+    std::optional<QString>
+    PutIntegration(const TVoxidra2014CommunicationCommandIntegrationUpdateRecord& aUpdate, QString* aError);
+    std::optional<QString> DeleteIntegration(const QString& aReplicatorId);
+    // The cloud's scheduler check; its answer is not looked at.
+    void CheckScheduler(const QString& aReplicatorId);
+    // True when the cloud ran the script; otherwise aError (when given) holds the answer's body.
+    bool TriggerScript(const TVoxidra2014CommunicationCommandTriggerScriptRecord& aRecord, QString* aError);
+    // The signed address of a web page; empty when the call failed.
+    QString AddHashToBrowserScriptUrl(const QString& aWebPage);
+
+    // The list client: answers reach OnListAnswer and OnProgressAnswer on the window's thread, only
+    // those asked in the current session.
+    void RequestIntegrationListAsync();
+    // aIdleAnswer: what the client answers when the address does not.
+    void RequestProgress(const QString& aProgressUrl, const QString& aIdleAnswer);
+    void SetOnListAnswer(std::function<void(const QString& aResponse)> aEvent) {
+        mListAnswer = std::move(aEvent);
+    }
+    void SetOnProgressAnswer(std::function<void(const QString& aResponse)> aEvent) {
+        mProgressAnswer = std::move(aEvent);
+    }
+    // Stops the list client; nothing more is sent or answered.
+    void StopListClient();
+
+    // A text as it may be logged: the members in aLeftOut are left out of every object in it (by default
+    // the data source settings, which hold credentials) and what remains passes the redactor.
+    static QString LoggableText(const QString& aText,
+                                const QStringList& aLeftOut = {QStringLiteral("DatasourceSettings")});
+    // The body, the status's name and the HTTP code's reason phrase of a failed call.
+    static QString CallErrorText(const THttpsWithCertCheckResponse& aResult);
+
+private:
+    void ListClientResponse(int32_t aIdentifier, const QString& aResponse);
+
+    const TVoxidra2014CommunicationEventGetTokenResultRecord& mSignInResult;
+    std::unique_ptr<IHttpsRequests> mRequests;
+    std::function<QDateTime()> mNowLocal;
+    int mCallTimeout;
+    TVoxidra2014CommunicationCommandLogRecordArray mCorventQueue;
+    std::unique_ptr<THttpsWithCertCheckAsync> mListClient;
+    int mEpoch = 0;
+    // The list client answers in the order it was asked; the session each request was asked in.
+    std::deque<int> mListClientEpochs;
+    std::function<void(const QString&)> mListAnswer;
+    std::function<void(const QString&)> mProgressAnswer;
+};
