@@ -871,9 +871,7 @@ void TVoxidraConfiguration2014::UpdateReplicator(
             ? eVoxidra2014CommunicationCommandReplicatorInfoUpdateApplicationName
             : aCommand.UpdateType;
     if (const QString error = PutIntegration(update); !error.isEmpty()) {
-        if (aCommand.UpdateType == eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll)
-            ShowError(TranslateText(QStringLiteral("Unable to save the recognition")) + QLatin1Char('\n') +
-                      error);
+        ShowChangeFailed(error);
         return;
     }
     if (!mConfigurationForm)
@@ -935,8 +933,24 @@ void TVoxidraConfiguration2014::EnableIntegration(const QString& aReplicatorId, 
     update.IntegrationSettings.IntegrationGuid = aReplicatorId;
     update.IntegrationSettings.Enabled = aEnabled;
     update.UpdateType = eVoxidra2014CommunicationCommandReplicatorInfoUpdateEnabled;
-    if (PutIntegration(update).isEmpty() && aEnabled)
+    if (const QString error = PutIntegration(update); !error.isEmpty()) {
+        ShowChangeFailed(error);
+        return;
+    }
+    if (aEnabled)
         CheckScheduler(aReplicatorId);
+}
+
+void TVoxidraConfiguration2014::ShowChangeFailed(const QString& aError) {
+    // Said as a failed whole update says it. The list is asked for again so that the window shows what
+    // the cloud holds: the change may have been made when only its answer was lost.
+    ShowError(TranslateText(QStringLiteral("Unable to save the recognition")) + QLatin1Char('\n') + aError);
+    if (!mConfigurationForm)
+        return;
+    const QString selected = mConfigurationForm->SelectedReplicatorId();
+    const int script = mConfigurationForm->SelectedScriptIndex();
+    RequestReplicatorList();
+    mConfigurationForm->SelectReplicator(selected, script);
 }
 
 void TVoxidraConfiguration2014::SynchronizeIntegration(const QString& aReplicatorId) {
@@ -1178,6 +1192,14 @@ void TVoxidraConfiguration2014::WireConfigurationForm(TVoxidraConfiguration2014C
     });
     aForm.SetOnGetReplicatorInfoRecord(
         [this](QObject*, const QString& aId) { return GetReplicatorInfoRecord(aId); });
+    aForm.SetOnGetDatasourceSummary(
+        [this](QObject*, const QString& aType,
+               const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) {
+            return GetDatasourceSummary(aType, aSettings);
+        });
+    aForm.SetOnGetDatasourceTypeLiveSearchMethod([this](QObject*, const QString& aType) {
+        return mDatasourcePool->GetDatasourceTypeLiveSearchMethod(aType);
+    });
     aForm.SetOnGetZOLTSignedInAs([this](QObject*) { return mZOLTApi->ZOLTSignedInAs(); });
     aForm.SetOnGetZOLTState([this](QObject*) { return mServiceControl->State(); });
     aForm.SetOnOpenLocationInfoForm([this](QObject*, const QString& aId) { OpenIntegrationDialog(aId, 0); });

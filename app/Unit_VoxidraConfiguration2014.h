@@ -236,6 +236,8 @@ private:
     IntegrationSettingsOf(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand);
     void KeepDatasourceSettingsLocal(TVoxidra2014CommunicationIntegrationBaseRecord& aSettings) const;
     QString PutIntegration(TVoxidra2014CommunicationCommandIntegrationUpdateRecord aUpdate);
+    // A change the cloud did not take: the user is told, and the window shows the cloud's list.
+    void ShowChangeFailed(const QString& aError);
     void SimulatePendingProgress(const QString& aReplicatorId);
     void StoreLocalDatasourceSettings(const QString& aReplicatorId,
                                       const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings);

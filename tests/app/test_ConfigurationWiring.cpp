@@ -13,6 +13,8 @@
 #include "QtPrinters.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QLabel>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -197,6 +199,98 @@ TEST_F(ConfigurationWiringTest, DeleteRemovesTheIntegrationShown) {
         << calls[0].mQuery.toStdString();
     EXPECT_TRUE(mCentral->GetReplicatorInfoRecord(kSheet).ReplicatorId.isEmpty());
     EXPECT_TRUE(mForm->SelectedReplicatorId().isEmpty());
+}
+
+// Changes made while the cloud is unreachable used to close the dialog or do nothing, without a word.
+TEST_F(ConfigurationWiringTest, AChangeTheCloudDoesNotTakeSaysSoAndTheWindowKeepsTheCloudsState) {
+    TVoxidra2014CommunicationCommandReplicatorInfoRecord scripts;
+    scripts.ReplicatorId = QStringLiteral("DefaultScripts");
+    scripts.UpdateType = eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts;
+    TVoxidra2014CommunicationReplicatorScriptRecord script;
+    script.Name = QStringLiteral("Open the ticket");
+    script.Enabled = true;
+    scripts.Scripts.push_back(script);
+    mCentral->UpdateReplicator(scripts, true);
+    ASSERT_EQ(mCentral->GetReplicatorInfoRecord(QStringLiteral("DefaultScripts")).Scripts.size(), 1u);
+    mCloud.Stop();
+
+    struct Case {
+        const char* mName;
+        QString mId;
+        int mScript;
+        std::function<void()> mAnswer;
+        const char* mControl;
+    };
+    const Case cases[] = {
+        {"rename", kSheet, -1, [&] { mDialogs->mName = QStringLiteral("Customers"); },
+         "mActionReplicatorRename"},
+        {"disable", kSheet, -1, [] {}, "Button_ReplicatorEnable"},
+        {"location", kSheet, -1,
+         [&] {
+             mDialogs->mLocation =
+                 IIntegrationDialogs::TLocationAnswer{QStringLiteral("20"), QStringLiteral("31")};
+         },
+         "mActionReplicatorLocationInfo"},
+        {"schedule", kSheet, -1,
+         [&] {
+             mDialogs->mSynchronization =
+                 IIntegrationDialogs::TSynchronizationAnswer{QStringLiteral("week"), false};
+         },
+         "mActionReplicatorSynchronizationInfo"},
+        {"disable script", QStringLiteral("DefaultScripts"), 0, [] {}, "Button_ScriptEnable"},
+    };
+    for (const auto& c : cases) {
+        mErrors.clear();
+        mForm->SelectReplicator(c.mId, c.mScript);
+        c.mAnswer();
+        Click(c.mControl);
+        ASSERT_EQ(mErrors.size(), 1) << c.mName;
+        EXPECT_TRUE(mErrors[0].startsWith(QStringLiteral("Unable to save the recognition\n"))) << c.mName;
+        EXPECT_TRUE(mErrors[0].contains(QStringLiteral("(Status="))) << mErrors[0].toStdString();
+        // The page the user acted on stays, showing the integration as the cloud last listed it.
+        EXPECT_EQ(mForm->SelectedReplicatorId(), c.mId) << c.mName;
+        EXPECT_EQ(mForm->SelectedScriptIndex(), c.mScript) << c.mName;
+    }
+    const auto sheet = mCentral->GetReplicatorInfoRecord(kSheet);
+    EXPECT_EQ(sheet.ApplicationName, QStringLiteral("Customer sheet"));
+    EXPECT_TRUE(sheet.Enabled);
+    EXPECT_TRUE(mCentral->GetReplicatorInfoRecord(QStringLiteral("DefaultScripts")).Scripts[0].Enabled);
+    mForm->SelectReplicator(kSheet, -1);
+    EXPECT_EQ(mForm->findChild<QPushButton*>(QStringLiteral("Button_ReplicatorEnable"))->text(),
+              QStringLiteral("Disable"));
+}
+
+// An integration made here used to show an empty source line and "Can only be modified from computer"
+// with no name: the window's summary was not wired and the cloud did not keep the creating computer.
+TEST_F(ConfigurationWiringTest, AnIntegrationMadeHereShowsItsSourceAndOffersConfigure) {
+    TVoxidra2014CommunicationCommandReplicatorInfoRecord command;
+    command.ApplicationName = QStringLiteral("Phone list");
+    command.DatasourceType = QStringLiteral("excel");
+    command.DatasourceSettings = {{QStringLiteral("File"), QStringLiteral("/home/ann/phones.xlsx")}};
+    command.UpdateType = eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll;
+    mCentral->CreateIntegration(command);
+    const QString id = mForm->SelectedReplicatorId();
+    ASSERT_FALSE(id.isEmpty());
+    const auto created = mCentral->GetReplicatorInfoRecord(id);
+    EXPECT_EQ(created.ApplicationName, QStringLiteral("Phone list"));
+    EXPECT_FALSE(created.CreatorComputerName.isEmpty());
+
+    auto* summary = mForm->findChild<QLabel*>(QStringLiteral("Label_ReplicatorSourceInfo"));
+    auto* configure = mForm->findChild<TKeyPressPanel*>(QStringLiteral("mActionReplicatorSourceInfo"));
+    auto* cannot = mForm->findChild<QLabel*>(QStringLiteral("Label_ReplicatorSourceInfoCannotModify"));
+    ASSERT_TRUE(summary && configure && cannot);
+    EXPECT_EQ(summary->text(),
+              mCentral->GetDatasourceSummary(created.DatasourceType, created.DatasourceSettings));
+    EXPECT_EQ(summary->text(), QStringLiteral("Recognition from excel file /home/ann/phones.xlsx"));
+    EXPECT_TRUE(configure->isVisibleTo(mForm));
+    EXPECT_FALSE(cannot->isVisibleTo(mForm));
+    // A picture for a person to look at, beside the test.
+    mForm->grab().save(QDir::current().filePath(QStringLiteral("config-source-made-here.png")));
+
+    // One made on another computer names that computer and offers no Configure.
+    mForm->SelectReplicator(QStringLiteral("{D3E0D3E0-0002-4000-8000-000000000002}"), -1);
+    EXPECT_FALSE(configure->isVisibleTo(mForm));
+    EXPECT_EQ(cannot->text(), QStringLiteral("Can only be modified from computer demo-pc"));
 }
 
 } // namespace

@@ -68,6 +68,15 @@ public:
         for (int i = 0; i < settings->size(); ++i)
             if (settings->nameAt(i) != u"IntegrationGuid")
                 record.add(settings->nameAt(i), settings->at(i));
+        // The service keeps the computer and user that made the integration and lists them with it; a
+        // cloud-only type names none.
+        const auto keep = [&](const char16_t* aFrom, const QString& aAs) {
+            const TJsonValue* value = body->member(aFrom);
+            if (value && value->isString() && !value->text().isEmpty())
+                record.add(aAs, *value);
+        };
+        keep(u"ComputerName", QStringLiteral("CreatorComputerName"));
+        keep(u"WindowsUserName", QStringLiteral("CreatorWindowsUserName"));
         Records().append(std::move(record));
     }
 
