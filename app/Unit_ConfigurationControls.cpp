@@ -5,7 +5,9 @@
 
 #include <QEvent>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 
 namespace {
@@ -69,6 +71,31 @@ private:
     TKeyPressPanel* mLink;
 };
 
+// Enter or Return on a focused button clicks it, as Space does: the window is no dialog, so Qt would
+// leave those keys to a default button it does not have.
+class TButtonKeys : public QObject {
+public:
+    explicit TButtonKeys(QPushButton* aButton)
+        : QObject(aButton)
+        , mButton(aButton) {}
+
+protected:
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override {
+        if (aWatched != mButton || aEvent->type() != QEvent::KeyPress)
+            return false;
+        const auto* key = static_cast<QKeyEvent*>(aEvent);
+        if ((key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) ||
+            key->modifiers() & ~Qt::KeypadModifier)
+            return false;
+        if (mButton->isEnabled())
+            mButton->click();
+        return true;
+    }
+
+private:
+    QPushButton* mButton;
+};
+
 } // namespace
 
 void TConfigurationControls::SetTextColor(QWidget* aWidget, const QColor& aColor) {
@@ -121,12 +148,25 @@ QPushButton* TConfigurationControls::MakeButton(QWidget* aParent, const QString&
     auto* button = new QPushButton(aParent);
     button->setObjectName(aName);
     button->setGeometry(aGeometry);
+    button->setFocusPolicy(Qt::StrongFocus);
+    button->installEventFilter(new TButtonKeys(button));
     return button;
 }
 
 void TConfigurationControls::SetLabelText(QLabel* aLabel, const QString& aText) {
     aLabel->setText(aText);
     aLabel->adjustSize();
+}
+
+void TConfigurationControls::ChainTabOrder(const std::vector<QWidget*>& aWidgets) {
+    QWidget* previous = nullptr;
+    for (QWidget* widget : aWidgets) {
+        if (!widget)
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+    }
 }
 
 void TConfigurationControls::AlignRight(QWidget* aWidget, int aRight) {
@@ -169,6 +209,18 @@ void TConfigurationControls::SetLinkCaption(TKeyPressPanel* aLink, const QString
         return;
     label->setText(aCaption);
     TActionLinkLook::Fit(aLink, label);
+}
+
+void TConfigurationControls::PaintFocusFrame(TKeyPressPanel* aPanel, const QColor& aFrameColor) {
+    aPanel->SetOnPaint([aPanel, aFrameColor](QObject*, QPainter& aCanvas) {
+        aCanvas.fillRect(aPanel->rect(), aPanel->palette().color(QPalette::Window));
+        if (!aPanel->hasFocus())
+            return;
+        QPen pen(aFrameColor);
+        pen.setStyle(Qt::DotLine);
+        aCanvas.setPen(pen);
+        aCanvas.drawRect(aPanel->rect().adjusted(1, 1, -2, -2));
+    });
 }
 
 void TConfigurationControls::MakeClickable(TKeyPressPanel* aPanel, std::function<void()> aClick) {

@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QFrame;
 class QLabel;
@@ -27,6 +28,7 @@ public:
     static QLabel* MakePicture(QWidget* aParent, const QString& aName, const QString& aPicture,
                                QRect aGeometry);
     static QFrame* MakeBevel(QWidget* aParent, const QString& aName, int aX, int aY, int aWidth);
+    // A button that Enter, Return and Space click while it has the focus.
     static QPushButton* MakeButton(QWidget* aParent, const QString& aName, QRect aGeometry);
     static void SetLabelText(QLabel* aLabel, const QString& aText);
     // Moves a widget so that its right edge stays at aRight.
@@ -39,6 +41,11 @@ public:
                                             int aRightEdge = -1);
     static QLabel* LinkLabel(TKeyPressPanel* aLink);
     static void SetLinkCaption(TKeyPressPanel* aLink, const QString& aCaption);
+    // Tab goes from each widget to the next, in this order (null entries are left out).
+    static void ChainTabOrder(const std::vector<QWidget*>& aWidgets);
+    // Paints a menu entry: its colour, and a dotted frame in aFrameColor while it has the focus, so that
+    // the focus shows also on the selected entry, which is dark already.
+    static void PaintFocusFrame(TKeyPressPanel* aPanel, const QColor& aFrameColor);
     // A click, and Enter or Space on the focused panel (consumed), run aClick.
     static void MakeClickable(TKeyPressPanel* aPanel, std::function<void()> aClick);
 };

@@ -97,3 +97,7 @@ void TConfigurationGeneralPage::RepaintVersionInfo() {
                         Label_GeneralInformationApplicationUpToDate->y());
     mActionUpdate->setVisible(view.UpdateLinkVisible);
 }
+
+std::vector<QWidget*> TConfigurationGeneralPage::TabOrder() const {
+    return {mActionUpdate, ComboBox_GeneralInformationLanguage};
+}

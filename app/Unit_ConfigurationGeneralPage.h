@@ -20,7 +20,8 @@ public:
     // Re-translates the texts, selects the current language without raising its change, and repaints
     // the version line.
     void LanguageChanged();
-    TKeyPressPanel* UpdateLink() const { return mActionUpdate; }
+    // The page's links and controls in their Tab order.
+    std::vector<QWidget*> TabOrder() const;
 
 private:
     void RepaintVersionInfo();

@@ -390,3 +390,15 @@ std::vector<TKeyPressPanel*> TConfigurationIntegrationPage::ConfigureLinks() con
     return {mActionReplicatorSourceInfo, mActionReplicatorLocationInfo, mActionReplicatorClientNotification,
             mActionReplicatorScriptsInfo, mActionReplicatorSynchronizationInfo};
 }
+
+std::vector<QWidget*> TConfigurationIntegrationPage::TabOrder() const {
+    return {mActionReplicatorSourceInfo,
+            mActionReplicatorLocationInfo,
+            mActionReplicatorClientNotification,
+            RichEdit_ReplicatorClientNotification,
+            mActionReplicatorScriptsInfo,
+            mActionReplicatorSynchronizationInfo,
+            Button_ReplicatorSynchronizeNow,
+            Button_ReplicatorEnable,
+            BitBtn_ReplicatorDelete};
+}

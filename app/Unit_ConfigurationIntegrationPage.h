@@ -29,6 +29,8 @@ public:
     void LanguageChanged();
     // The five "Configure" links in section order.
     std::vector<TKeyPressPanel*> ConfigureLinks() const;
+    // The page's links, buttons and boxes in their Tab order, top to bottom.
+    std::vector<QWidget*> TabOrder() const;
 
 private:
     void PlaceSection(QLabel* aHeader, TKeyPressPanel* aLink, QFrame* aBevel, int aY);

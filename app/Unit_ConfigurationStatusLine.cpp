@@ -115,3 +115,7 @@ void TConfigurationStatusLine::ZOLTStartClick() {
 void TConfigurationStatusLine::LanguageChanged() {
     Button_LumedraReset->setText(mHost.DoTranslate(QStringLiteral("Connect")));
 }
+
+std::vector<QWidget*> TConfigurationStatusLine::TabOrder() const {
+    return {Button_LumedraReset, Button_ZOLTStart};
+}

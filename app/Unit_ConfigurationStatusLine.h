@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 class IConfigurationPageHost;
 class IServiceControl;
@@ -24,6 +25,7 @@ public:
     void RepaintZOLTState();
     void ZOLTMessageReceived();
     void ZOLTStartGracePeriod();
+    std::vector<QWidget*> TabOrder() const;
 
 private:
     void PlaceStatusLabel(QLabel* aLabel, QPushButton* aButton);

@@ -121,3 +121,8 @@ void TConfigurationUnlinkedScriptPage::LanguageChanged() {
                             mHost.DoTranslate(QStringLiteral("Script settings")));
     BitBtn_CallFieldScriptDelete->setText(mHost.DoTranslate(QStringLiteral("Delete")));
 }
+
+std::vector<QWidget*> TConfigurationUnlinkedScriptPage::TabOrder() const {
+    return {mActionCallFieldScriptInfo, Memo_CallFieldScriptSettings, Button_ScriptEnable,
+            BitBtn_CallFieldScriptDelete};
+}

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <vector>
+
 class IConfigurationPageHost;
 class QFrame;
 class QLabel;
@@ -21,7 +23,8 @@ public:
     void ShowScriptSettings();
     // Re-translates the fixed texts; the summary keeps its lines until the page is shown again.
     void LanguageChanged();
-    TKeyPressPanel* ConfigureLink() const { return mActionCallFieldScriptInfo; }
+    // The page's link, box and buttons in their Tab order.
+    std::vector<QWidget*> TabOrder() const;
 
 private:
     void FitScriptSettingsMemo();

@@ -178,6 +178,7 @@ void TVoxidraConfiguration2014ConfigurationForm::CreateComponents() {
         caption->setText(QStringLiteral("  General information"));
     }
     mMenuGeneralInformation->installEventFilter(this);
+    TControls::PaintFocusFrame(mMenuGeneralInformation, Qt::white);
     TControls::MakeClickable(mMenuGeneralInformation, [this] {
         mMenuGeneralInformation->setFocus(Qt::MouseFocusReason);
         ShowGeneralInformationPage();
@@ -316,17 +317,7 @@ void TVoxidraConfiguration2014ConfigurationForm::Initialize() {
     RepaintOpenClient();
     PositionLowerRows();
 
-    // Tab order: the menu first, then the rename icon and "Sign out"; the page links in section order.
-    QWidget::setTabOrder(mMenuGeneralInformation, mActionAddReplicator);
-    QWidget::setTabOrder(mActionAddReplicator, mActionAddCallFieldScript);
-    QWidget::setTabOrder(mActionAddCallFieldScript, mActionOpenManual);
-    QWidget::setTabOrder(mActionOpenManual, mActionVisitWebsite);
-    QWidget::setTabOrder(mActionVisitWebsite, mActionOpenClient);
-    QWidget::setTabOrder(mActionOpenClient, mActionReplicatorRename);
-    QWidget::setTabOrder(mActionReplicatorRename, mActionSignOut);
-    const auto configureLinks = mIntegrationPage->ConfigureLinks();
-    for (size_t i = 1; i < configureLinks.size(); ++i)
-        QWidget::setTabOrder(configureLinks[i - 1], configureLinks[i]);
+    UpdateTabOrder();
 }
 
 void TVoxidraConfiguration2014ConfigurationForm::PositionLowerRows() {
@@ -390,9 +381,20 @@ TKeyPressPanel* TVoxidraConfiguration2014ConfigurationForm::CreateReplicatorMenu
     caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     TControls::SetTextColor(caption, Qt::white);
-    caption->setText(QStringLiteral("         ") + aCaption);
+    // A name longer than the entry ends in "…"; the entry's tool tip shows it whole.
+    // Measured in the bold face the selected entry is drawn in, the wider of the two.
+    QFont bold = caption->font();
+    bold.setFamily(Brand().FontBold);
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const QString indent = QStringLiteral("         ");
+    const int room = kMenuWidth - metrics.horizontalAdvance(indent) - kMenuEntryRightMargin;
+    const QString shown = metrics.elidedText(aCaption, Qt::ElideRight, room);
+    caption->setText(indent + shown);
+    entry->setToolTip(shown == aCaption ? QString() : aCaption);
     TControls::MakePicture(entry, QString(), aPicture, QRect(6, 3, 16, 16));
     entry->installEventFilter(this);
+    TControls::PaintFocusFrame(entry, Qt::white);
     QPointer<TKeyPressPanel> guard(entry);
     TControls::MakeClickable(entry, [this, guard, aReplicatorId, aScriptIndex] {
         if (guard)
@@ -451,7 +453,25 @@ void TVoxidraConfiguration2014ConfigurationForm::RepaintReplicators() {
     mActionAddReplicator->move(mActionAddReplicator->x(), y + 5);
     Image_AddCallFieldScript->move(Image_AddCallFieldScript->x(), y + 26);
     mActionAddCallFieldScript->move(mActionAddCallFieldScript->x(), y + 27);
+    UpdateTabOrder();
     SelectReplicator(mSelectedReplicatorId, mSelectedScriptIndex);
+}
+
+void TVoxidraConfiguration2014ConfigurationForm::UpdateTabOrder() {
+    // Every link and button in reading order: the menu with its entries and links, the rename icon and
+    // "Sign out", then the pages and the status line (Tab passes over what is hidden). Rebuilt with the
+    // menu, whose new entries would otherwise come last.
+    std::vector<QWidget*> chain{mMenuGeneralInformation};
+    chain.insert(chain.end(), mMenuReplicatorPanels.begin(), mMenuReplicatorPanels.end());
+    chain.insert(chain.end(), mMenuCallFieldScriptPanels.begin(), mMenuCallFieldScriptPanels.end());
+    for (QWidget* widget : std::initializer_list<QWidget*>{
+             mActionAddReplicator, mActionAddCallFieldScript, mActionOpenManual, mActionVisitWebsite,
+             mActionOpenClient, mActionReplicatorRename, mActionSignOut})
+        chain.push_back(widget);
+    for (const auto& page : {mGeneralPage->TabOrder(), mIntegrationPage->TabOrder(),
+                             mUnlinkedScriptPage->TabOrder(), mStatusLine->TabOrder()})
+        chain.insert(chain.end(), page.begin(), page.end());
+    TControls::ChainTabOrder(chain);
 }
 
 bool TVoxidraConfiguration2014ConfigurationForm::MenuHasFocus() const {
@@ -537,7 +557,14 @@ void TVoxidraConfiguration2014ConfigurationForm::SelectReplicator(const QString&
 }
 
 void TVoxidraConfiguration2014ConfigurationForm::SetTabHeader(const QString& aText) {
-    TControls::SetLabelText(Label_TabHeader, aText);
+    // A long name ends in "…" before the rename icon would reach the user's name, e-mail address or
+    // "Sign out"; the whole name is then the tool tip.
+    const int right =
+        std::min({Label_SigninUserName->x(), Label_SigninEmail->x(), mActionSignOut->x()}) - kTabHeaderGap;
+    const int room = right - Label_TabHeader->x() - 9 - mActionReplicatorRename->width();
+    const QString shown = Label_TabHeader->fontMetrics().elidedText(aText, Qt::ElideRight, std::max(0, room));
+    TControls::SetLabelText(Label_TabHeader, shown);
+    Label_TabHeader->setToolTip(shown == aText ? QString() : aText);
     mActionReplicatorRename->move(Label_TabHeader->geometry().right() + 1 + 9,
                                   Label_TabHeader->y() + (Label_TabHeader->height() - 16) / 2);
 }

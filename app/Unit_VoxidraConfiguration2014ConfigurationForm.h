@@ -63,6 +63,9 @@ public:
     static constexpr int kPageHeight = 504;
     static constexpr int kLinkRightEdge = 829;
     static constexpr int kConfigureRightEdge = 653;
+    // Room kept free right of the tab header and right of a menu entry's name.
+    static constexpr int kTabHeaderGap = 12;
+    static constexpr int kMenuEntryRightMargin = 8;
     static const QString kDefaultScriptsId;
 
     static const QColor kMenuColor;      // $005B9540
@@ -253,6 +256,7 @@ private:
     TKeyPressPanel* CreateReplicatorMenuEntry(const QString& aReplicatorId, int32_t aScriptIndex,
                                               const QString& aCaption, const QString& aPicture, int aY);
     void ReleaseMenuEntries();
+    void UpdateTabOrder();
     void RepaintMenuSelection();
     void PaintMenuEntry(TKeyPressPanel* aEntry, bool aSelected, bool aBoldInRegularFamily);
     void SetTabHeader(const QString& aText);

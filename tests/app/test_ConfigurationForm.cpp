@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -15,6 +16,8 @@
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "BrandPictureVariants.h"
 
@@ -160,6 +163,54 @@ TEST_F(ConfigurationForm, MenuEntriesAndActionLinkPositions) {
     EXPECT_EQ(LinkText(Panel("MenuReplicator:A")), QStringLiteral("         Alpha"));
     EXPECT_EQ(LinkText(Panel("MenuScript:0")), QStringLiteral("         Exact Online"));
     EXPECT_EQ(LinkText(Panel("mActionAddCallFieldScript")), QStringLiteral("Add script"));
+}
+
+// A long integration name used to run over the user's name and e-mail address in the tab header and
+// was cut without a sign in the menu.
+TEST_F(ConfigurationForm, LongNamesEndInAnEllipsisWithTheWholeNameAsToolTip) {
+    const QString longName =
+        QStringLiteral("Exact Online - Sales department of the northern region, all branches");
+    Apply({TFakeCentral::Integration("A", longName), TFakeCentral::Integration("B", "Helpdesk"),
+           TFakeCentral::DefaultScripts({TFakeCentral::Script(longName)})});
+    mForm->StateSignedIn();
+    const int userLeft = std::min(
+        {Label("Label_SigninUserName")->x(), Label("Label_SigninEmail")->x(), Panel("mActionSignOut")->x()});
+    struct Case {
+        QString mId;
+        int mScript;
+        QString mHeader; // shown whole when not empty; else elided
+    };
+    const Case cases[] = {{QStringLiteral("A"), -1, QString()},
+                          {QStringLiteral("DefaultScripts"), 0, QString()},
+                          {QStringLiteral("B"), -1, QStringLiteral("Helpdesk")}};
+    for (const auto& c : cases) {
+        mForm->SelectReplicator(c.mId, c.mScript);
+        QLabel* header = Label("Label_TabHeader");
+        if (c.mHeader.isEmpty()) {
+            EXPECT_TRUE(header->text().endsWith(QChar(0x2026))) << header->text().toStdString();
+            EXPECT_TRUE(longName.startsWith(header->text().chopped(1)));
+            EXPECT_EQ(header->toolTip(), longName);
+        } else {
+            EXPECT_EQ(header->text(), c.mHeader);
+            EXPECT_TRUE(header->toolTip().isEmpty());
+        }
+        EXPECT_LT(header->geometry().right(), userLeft) << c.mId.toStdString();
+        if (c.mScript < 0) {
+            EXPECT_LT(Panel("mActionReplicatorRename")->geometry().right(), userLeft);
+        }
+    }
+    for (const char* name : {"MenuReplicator:A", "MenuScript:0"}) {
+        TKeyPressPanel* entry = Panel(QString::fromLatin1(name));
+        ASSERT_NE(entry, nullptr) << name;
+        QLabel* caption = entry->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+        EXPECT_TRUE(caption->text().endsWith(QChar(0x2026))) << name;
+        // Drawn whole, also in the bold face of the selected entry.
+        QFont bold = caption->font();
+        bold.setBold(true);
+        EXPECT_LE(QFontMetrics(bold).horizontalAdvance(caption->text()), entry->width()) << name;
+        EXPECT_EQ(entry->toolTip(), longName) << name;
+    }
+    EXPECT_TRUE(Panel("MenuReplicator:B")->toolTip().isEmpty());
 }
 
 TEST_F(ConfigurationForm, SelectionRules) {
@@ -578,8 +629,8 @@ TEST_F(ConfigurationForm, RenameIconFrameAndFocusRules) {
         }
     }
 
-    // Tab order of the menu column.
-    const char* const chain[] = {"mMenuGeneralInformation", "mActionAddReplicator",
+    // Tab order of the menu column: the entries follow "General information", before the links.
+    const char* const chain[] = {"mMenuGeneralInformation",   "MenuReplicator:A",  "mActionAddReplicator",
                                  "mActionAddCallFieldScript", "mActionOpenManual", "mActionVisitWebsite"};
     auto nextTabStop = [](QWidget* aWidget) {
         QWidget* next = aWidget->nextInFocusChain();

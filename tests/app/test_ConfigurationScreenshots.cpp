@@ -1,5 +1,6 @@
 #include "ConfigurationFormFixture.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -125,4 +126,80 @@ TEST_F(ConfigurationScreenshots, ScriptPageWithALongSummary) {
     EXPECT_LE(settings->geometry().bottom(), remove->geometry().top());
     EXPECT_NE(settings->palette().color(QPalette::Text), QColor(Qt::black)) << "a disabled script is grey";
     EXPECT_EQ(enable->text(), QStringLiteral("Enable"));
+}
+
+// Tab used to pass by the page's Configure links and buttons, a focused button showed no mark on some
+// styles, and Enter did nothing on one.
+TEST_F(ConfigurationScreenshots, TabReachesEveryLinkAndButtonWithAFocusMarkAndEnterActs) {
+    mForm->SelectReplicator(QStringLiteral("A"), -1);
+    mForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mForm.get()));
+    QWidget* general = mForm->findChild<QWidget*>(QStringLiteral("mMenuGeneralInformation"));
+    general->setFocus(Qt::TabFocusReason);
+    QStringList order;
+    for (int i = 0; i < 80 && QApplication::focusWidget(); ++i) {
+        order << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        if (QApplication::focusWidget() == general)
+            break;
+    }
+    ASSERT_EQ(QApplication::focusWidget(), general) << "Tab goes round: " << order.join(u' ').toStdString();
+    const QStringList expected = {"mMenuGeneralInformation",
+                                  "MenuReplicator:A",
+                                  "MenuReplicator:B",
+                                  "MenuScript:0",
+                                  "MenuScript:1",
+                                  "mActionAddReplicator",
+                                  "mActionAddCallFieldScript",
+                                  "mActionReplicatorRename",
+                                  "mActionSignOut",
+                                  "mActionReplicatorSourceInfo",
+                                  "mActionReplicatorLocationInfo",
+                                  "mActionReplicatorClientNotification",
+                                  "mActionReplicatorScriptsInfo",
+                                  "mActionReplicatorSynchronizationInfo",
+                                  "Button_ReplicatorSynchronizeNow",
+                                  "Button_ReplicatorEnable",
+                                  "BitBtn_ReplicatorDelete"};
+    qsizetype at = 0;
+    for (const QString& name : expected) {
+        at = order.indexOf(name, at);
+        ASSERT_GE(at, 0) << name.toStdString() << " missing or out of order in "
+                         << order.join(u' ').toStdString();
+    }
+
+    // Each shows that it has the focus: it looks different with and without it.
+    for (const QString& name : expected) {
+        auto* widget = mForm->findChild<QWidget*>(name);
+        widget->setFocus(Qt::TabFocusReason);
+        QTest::qWait(20);
+        const QImage focused = widget->grab().toImage();
+        general->setFocus(Qt::TabFocusReason);
+        if (widget == general)
+            mForm->findChild<QWidget*>(QStringLiteral("mActionSignOut"))->setFocus(Qt::TabFocusReason);
+        QTest::qWait(20);
+        EXPECT_NE(widget->grab().toImage(), focused) << name.toStdString() << " shows no focus mark";
+    }
+
+    mForm->findChild<QWidget*>(QStringLiteral("mActionReplicatorSourceInfo"))->setFocus(Qt::TabFocusReason);
+    Shoot("config-focus-link.png");
+    auto* enable = mForm->findChild<QWidget*>(QStringLiteral("Button_ReplicatorEnable"));
+    enable->setFocus(Qt::TabFocusReason);
+    Shoot("config-focus-button.png");
+    mFake.Calls.clear();
+    QTest::keyClick(enable, Qt::Key_Return);
+    QTest::keyClick(mForm->findChild<QWidget*>(QStringLiteral("Button_ReplicatorSynchronizeNow")),
+                    Qt::Key_Enter);
+    QTest::keyClick(mForm->findChild<QWidget*>(QStringLiteral("mActionReplicatorLocationInfo")),
+                    Qt::Key_Space);
+    EXPECT_EQ(mFake.Calls, (QStringList{"Enable:A:false", "Synchronize:A", "Location:A"}));
+}
+
+// Long names end in "…" in the tab header and the menu instead of running over the user's name.
+TEST_F(ConfigurationScreenshots, LongIntegrationName) {
+    mFake.List[0].ApplicationName =
+        QStringLiteral("Exact Online - Sales department of the northern region, all branches");
+    mForm->RepaintReplicators();
+    mForm->SelectReplicator(QStringLiteral("A"), -1);
+    Shoot("config-long-name.png");
 }
