@@ -147,75 +147,50 @@ std::optional<QString> TCloudSession::BearerCall(const QString& aMethod, const Q
     return std::nullopt;
 }
 
-std::optional<QString> TCloudSession::GetIntegrationList() {
-    const QString url = ApiBaseUrl() + QStringLiteral("integration") + UserTenantQuery();
+std::optional<QString> TCloudSession::LoggedCall(const QString& aMethod, const QString& aUrl,
+                                                 const QString& aBody, QString* aError) {
+    // "GetUrl=", "PostUrl=", "PutUrl=", "DeleteUrl=": the method as the log has always named it.
+    QString logged = aMethod.left(1) + aMethod.mid(1).toLower() + QStringLiteral("Url=") + aUrl;
+    if (aMethod == u"POST" || aMethod == u"PUT")
+        logged += QStringLiteral("; Request=") + LoggableText(aBody);
     QString error;
-    const auto answer = BearerCall(QStringLiteral("GET"), url, QString(), mCallTimeout, &error);
+    const auto answer = BearerCall(aMethod, aUrl, aBody, mCallTimeout, &error);
     if (!answer) {
         QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
-                 QStringLiteral("GetUrl=") + url + QStringLiteral("; Error=") + LoggableText(error));
+                 logged + QStringLiteral("; Error=") + LoggableText(error));
+        if (aError)
+            *aError = error;
         return std::nullopt;
     }
     QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
-             QStringLiteral("GetUrl=") + url + QStringLiteral("; Response=") + LoggableText(*answer));
+             logged + QStringLiteral("; Response=") + LoggableText(*answer));
     return answer;
+}
+
+std::optional<QString> TCloudSession::GetIntegrationList() {
+    return LoggedCall(QStringLiteral("GET"), ApiBaseUrl() + QStringLiteral("integration") + UserTenantQuery(),
+                      QString(), nullptr);
 }
 
 std::optional<QString>
 TCloudSession::PostIntegration(const TVoxidra2014CommunicationCommandIntegrationCreateRecord& aCreate,
                                QString* aError) {
-    const QString url = ApiBaseUrl() + QStringLiteral("integration");
-    const QString body = CommandIntegrationCreateToJsonText(aCreate);
-    QString error;
-    const auto answer = BearerCall(QStringLiteral("POST"), url, body, mCallTimeout, &error);
-    const QString logged =
-        QStringLiteral("PostUrl=") + url + QStringLiteral("; Request=") + LoggableText(body);
-    if (!answer) {
-        QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
-                 logged + QStringLiteral("; Error=") + LoggableText(error));
-        if (aError)
-            *aError = error;
-        return std::nullopt;
-    }
-    QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
-             logged + QStringLiteral("; Response=") + LoggableText(*answer));
-    return answer;
+    return LoggedCall(QStringLiteral("POST"), ApiBaseUrl() + QStringLiteral("integration"),
+                      CommandIntegrationCreateToJsonText(aCreate), aError);
 }
 
 std::optional<QString>
 TCloudSession::PutIntegration(const TVoxidra2014CommunicationCommandIntegrationUpdateRecord& aUpdate,
                               QString* aError) {
-    const QString url = ApiBaseUrl() + QStringLiteral("integration");
-    const QString body = CommandIntegrationUpdateToJsonText(aUpdate);
-    QString error;
-    const auto answer = BearerCall(QStringLiteral("PUT"), url, body, mCallTimeout, &error);
-    const QString logged =
-        QStringLiteral("PutUrl=") + url + QStringLiteral("; Request=") + LoggableText(body);
-    if (!answer) {
-        QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
-                 logged + QStringLiteral("; Error=") + LoggableText(error));
-        if (aError)
-            *aError = error;
-        return std::nullopt;
-    }
-    QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
-             logged + QStringLiteral("; Response=") + LoggableText(*answer));
-    return answer;
+    return LoggedCall(QStringLiteral("PUT"), ApiBaseUrl() + QStringLiteral("integration"),
+                      CommandIntegrationUpdateToJsonText(aUpdate), aError);
 }
 
 std::optional<QString> TCloudSession::DeleteIntegration(const QString& aReplicatorId) {
-    const QString url = ApiBaseUrl() + QStringLiteral("integration") + UserTenantQuery() +
-                        QStringLiteral("&integrationguid=") + QueryValue(aReplicatorId);
-    QString error;
-    const auto answer = BearerCall(QStringLiteral("DELETE"), url, QString(), mCallTimeout, &error);
-    if (!answer) {
-        QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
-                 QStringLiteral("DeleteUrl=") + url + QStringLiteral("; Error=") + LoggableText(error));
-        return std::nullopt;
-    }
-    QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
-             QStringLiteral("DeleteUrl=") + url + QStringLiteral("; Response=") + LoggableText(*answer));
-    return answer;
+    return LoggedCall(QStringLiteral("DELETE"),
+                      ApiBaseUrl() + QStringLiteral("integration") + UserTenantQuery() +
+                          QStringLiteral("&integrationguid=") + QueryValue(aReplicatorId),
+                      QString(), nullptr);
 }
 
 void TCloudSession::CheckScheduler(const QString& aReplicatorId) {

@@ -108,6 +108,10 @@ public:
     static QString CallErrorText(const THttpsWithCertCheckResponse& aResult);
 
 private:
+    // A call of the integration resource with its log line: the address, the body (POST and PUT) and
+    // the answer or the error.
+    std::optional<QString> LoggedCall(const QString& aMethod, const QString& aUrl, const QString& aBody,
+                                      QString* aError);
     void ListClientResponse(int32_t aIdentifier, const QString& aResponse);
 
     const TVoxidra2014CommunicationEventGetTokenResultRecord& mSignInResult;

@@ -41,29 +41,8 @@ public:
 
 protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override {
-        if (aWatched != mLink)
-            return false;
-        int tag = mLink->Tag();
-        switch (aEvent->type()) {
-        case QEvent::FocusIn:
-            tag |= 1;
-            break;
-        case QEvent::FocusOut:
-            tag &= ~1;
-            break;
-        case QEvent::Enter:
-            tag |= 2;
-            break;
-        case QEvent::Leave:
-            tag &= ~2;
-            break;
-        default:
-            return false;
-        }
-        if (tag != mLink->Tag()) {
-            mLink->SetTag(tag);
+        if (aWatched == mLink && TConfigurationControls::UpdateFocusHoverTag(mLink, aEvent))
             Update(mLink);
-        }
         return false;
     }
 
@@ -97,6 +76,30 @@ private:
 };
 
 } // namespace
+
+bool TConfigurationControls::UpdateFocusHoverTag(TKeyPressPanel* aPanel, const QEvent* aEvent) {
+    int tag = aPanel->Tag();
+    switch (aEvent->type()) {
+    case QEvent::FocusIn:
+        tag |= 1;
+        break;
+    case QEvent::FocusOut:
+        tag &= ~1;
+        break;
+    case QEvent::Enter:
+        tag |= 2;
+        break;
+    case QEvent::Leave:
+        tag &= ~2;
+        break;
+    default:
+        return false;
+    }
+    if (tag == aPanel->Tag())
+        return false;
+    aPanel->SetTag(tag);
+    return true;
+}
 
 void TConfigurationControls::SetTextColor(QWidget* aWidget, const QColor& aColor) {
     QPalette palette = aWidget->palette();

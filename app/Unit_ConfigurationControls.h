@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+class QEvent;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -21,6 +22,8 @@ public:
     // The property a button or link keeps its Tag in, readable by tests.
     static constexpr auto kTagProperty = "Tag";
 
+    // Keeps bit 0 (has the focus) and bit 1 (mouse over it) of a panel's Tag; true when they changed.
+    static bool UpdateFocusHoverTag(TKeyPressPanel* aPanel, const QEvent* aEvent);
     static void SetTextColor(QWidget* aWidget, const QColor& aColor);
     static void SetBackColor(QWidget* aWidget, const QColor& aColor);
     // Every label shows its text as plain text: names and remarks come from outside.

@@ -269,27 +269,7 @@ bool TVoxidraConfiguration2014ConfigurationForm::eventFilter(QObject* aWatched, 
     // The menu entries and the rename icon keep their focus and hover bits in their Tag; the action
     // links keep theirs themselves.
     auto* panel = qobject_cast<TKeyPressPanel*>(aWatched);
-    if (!panel)
-        return QWidget::eventFilter(aWatched, aEvent);
-    int tag = panel->Tag();
-    switch (aEvent->type()) {
-    case QEvent::FocusIn:
-        tag |= 1;
-        break;
-    case QEvent::FocusOut:
-        tag &= ~1;
-        break;
-    case QEvent::Enter:
-        tag |= 2;
-        break;
-    case QEvent::Leave:
-        tag &= ~2;
-        break;
-    default:
-        return QWidget::eventFilter(aWatched, aEvent);
-    }
-    if (tag != panel->Tag()) {
-        panel->SetTag(tag);
+    if (panel && TControls::UpdateFocusHoverTag(panel, aEvent)) {
         if (panel == mActionReplicatorRename)
             panel->update();
         else
