@@ -196,16 +196,61 @@ constexpr std::array<bool, 128> kPlainAscii = [] {
 } // namespace
 
 // Writes the text form straight into the UTF-16 buffer of the result. Every character of the form
-// is ASCII and so one unit; room is made in large steps, and each piece is then written through a
-// plain pointer instead of being appended (and checked for room) on its own.
+// is ASCII and so one unit. The whole length is measured first and the result grown once to it:
+// growing it step by step while writing copied the text over and over into freshly mapped memory,
+// which for a list of thousands of integrations cost many times the writing itself.
 class TJsonWriter {
 public:
-    explicit TJsonWriter(QString& aOut)
-        : mOut(aOut)
-        , mSize(aOut.size()) {}
+    // The number of units value() writes for aValue.
+    static qsizetype length(const TJsonValue& aValue) {
+        switch (aValue.kind()) {
+        case TJsonKind::Null:
+            return 4;
+        case TJsonKind::Boolean:
+            return aValue.toBoolean() ? 4 : 5;
+        case TJsonKind::Number:
+            return aValue.mText.size();
+        case TJsonKind::String:
+            return stringLength(aValue.mText);
+        case TJsonKind::Array:
+        case TJsonKind::Object: {
+            const bool object = aValue.mKind == TJsonKind::Object;
+            const qsizetype count = static_cast<qsizetype>(aValue.mMembers.size());
+            // The brackets, the commas between the members and, in objects, a colon after each name.
+            qsizetype total = 2 + (count > 0 ? count - 1 : 0) + (object ? count : 0);
+            for (const TJsonMember& member : aValue.mMembers) {
+                if (object)
+                    total += stringLength(member.mName);
+                total += length(member.mValue);
+            }
+            return total;
+        }
+        }
+        return 0;
+    }
 
-    // Gives the result its written length; call once, after the last piece.
-    void finish() { mOut.resize(mSize); }
+    // The number of units string() writes for aText.
+    static qsizetype stringLength(QStringView aText) {
+        qsizetype total = 2 + aText.size();
+        for (const QChar c : aText) {
+            const char16_t u = c.unicode();
+            if (u < 128 && kPlainAscii[u])
+                continue;
+            total += ShortEscape(u) ? 1 : 5;
+        }
+        return total;
+    }
+
+    // Makes room for exactly aLength more units at the end of aOut; the writer fills them.
+    TJsonWriter(QString& aOut, qsizetype aLength) {
+        const qsizetype before = aOut.size();
+        aOut.resize(before + aLength);
+        mNext = reinterpret_cast<char16_t*>(aOut.data()) + before;
+        mEnd = mNext + aLength;
+    }
+
+    // Checks that the measured length was written, no more and no less.
+    ~TJsonWriter() { Q_ASSERT(mNext == mEnd); }
 
     void value(const TJsonValue& aValue) {
         switch (aValue.kind()) {
@@ -221,9 +266,7 @@ public:
         case TJsonKind::Number: {
             // A lexeme is a valid JSON number, so it is ASCII already.
             const QString& lexeme = aValue.mText;
-            char16_t* out = room(lexeme.size());
-            std::copy_n(lexeme.utf16(), lexeme.size(), out);
-            mSize += lexeme.size();
+            mNext = std::copy_n(lexeme.utf16(), lexeme.size(), mNext);
             break;
         }
         case TJsonKind::String:
@@ -232,24 +275,19 @@ public:
         case TJsonKind::Array:
         case TJsonKind::Object: {
             const bool object = aValue.mKind == TJsonKind::Object;
-            *room(1) = object ? u'{' : u'[';
-            ++mSize;
+            *mNext++ = object ? u'{' : u'[';
             bool first = true;
             for (const TJsonMember& member : aValue.mMembers) {
-                if (!first) {
-                    *room(1) = u',';
-                    ++mSize;
-                }
+                if (!first)
+                    *mNext++ = u',';
                 first = false;
                 if (object) {
                     string(member.mName);
-                    *room(1) = u':';
-                    ++mSize;
+                    *mNext++ = u':';
                 }
                 value(member.mValue);
             }
-            *room(1) = object ? u'}' : u']';
-            ++mSize;
+            *mNext++ = object ? u'}' : u']';
             break;
         }
         }
@@ -257,9 +295,7 @@ public:
 
     void string(QStringView aText) {
         static const char kHex[] = "0123456789ABCDEF";
-        // The longest form of a unit is its six-character escape.
-        char16_t* const begin = room(6 * aText.size() + 2);
-        char16_t* out = begin;
+        char16_t* out = mNext;
         *out++ = u'"';
         for (const QChar c : aText) {
             const char16_t u = c.unicode();
@@ -268,71 +304,63 @@ public:
                 continue;
             }
             *out++ = u'\\';
-            switch (u) {
-            case u'"':
-            case u'\\':
-            case u'/':
-                *out++ = u;
-                break;
-            case u'\b':
-                *out++ = u'b';
-                break;
-            case u'\t':
-                *out++ = u't';
-                break;
-            case u'\n':
-                *out++ = u'n';
-                break;
-            case u'\f':
-                *out++ = u'f';
-                break;
-            case u'\r':
-                *out++ = u'r';
-                break;
-            default:
-                // Everything else outside 32..127 is escaped per UTF-16 code unit, so a surrogate
-                // pair becomes two escapes.
-                *out++ = u'u';
-                *out++ = static_cast<char16_t>(kHex[(u >> 12) & 0xF]);
-                *out++ = static_cast<char16_t>(kHex[(u >> 8) & 0xF]);
-                *out++ = static_cast<char16_t>(kHex[(u >> 4) & 0xF]);
-                *out++ = static_cast<char16_t>(kHex[u & 0xF]);
+            if (const char16_t letter = ShortEscape(u)) {
+                *out++ = letter;
+                continue;
             }
+            // Everything else outside 32..127 is escaped per UTF-16 code unit, so a surrogate pair
+            // becomes two escapes.
+            *out++ = u'u';
+            *out++ = static_cast<char16_t>(kHex[(u >> 12) & 0xF]);
+            *out++ = static_cast<char16_t>(kHex[(u >> 8) & 0xF]);
+            *out++ = static_cast<char16_t>(kHex[(u >> 4) & 0xF]);
+            *out++ = static_cast<char16_t>(kHex[u & 0xF]);
         }
         *out++ = u'"';
-        mSize += out - begin;
+        mNext = out;
     }
 
 private:
+    // The character after the reverse solidus when aUnit has a two-character escape, else 0.
+    static char16_t ShortEscape(char16_t aUnit) {
+        switch (aUnit) {
+        case u'"':
+        case u'\\':
+        case u'/':
+            return aUnit;
+        case u'\b':
+            return u'b';
+        case u'\t':
+            return u't';
+        case u'\n':
+            return u'n';
+        case u'\f':
+            return u'f';
+        case u'\r':
+            return u'r';
+        default:
+            return 0;
+        }
+    }
+
     void ascii(const char* aText, qsizetype aLength) {
-        char16_t* out = room(aLength);
         for (qsizetype i = 0; i < aLength; ++i)
-            out[i] = static_cast<char16_t>(aText[i]);
-        mSize += aLength;
+            mNext[i] = static_cast<char16_t>(aText[i]);
+        mNext += aLength;
     }
 
-    // Where the next aCount units go. The result's own size serves as the room: it is grown by
-    // doubling and cut to the written length by finish().
-    char16_t* room(qsizetype aCount) {
-        if (mOut.size() - mSize < aCount)
-            mOut.resize(std::max(mSize + aCount, std::max<qsizetype>(2 * mOut.size(), 256)));
-        return reinterpret_cast<char16_t*>(mOut.data()) + mSize;
-    }
-
-    QString& mOut;
-    qsizetype mSize;
+    char16_t* mNext = nullptr;
+    char16_t* mEnd = nullptr;
 };
 
 void WriteJsonStringLiteral(QString& aOut, QStringView aText) {
-    TJsonWriter writer(aOut);
+    TJsonWriter writer(aOut, TJsonWriter::stringLength(aText));
     writer.string(aText);
-    writer.finish();
 }
 
 void TJsonValue::writeText(QString& aOut) const {
-    TJsonWriter writer(aOut);
+    TJsonWriter writer(aOut, TJsonWriter::length(*this));
     writer.value(*this);
-    writer.finish();
 }
 
 QString TJsonValue::toText() const {
