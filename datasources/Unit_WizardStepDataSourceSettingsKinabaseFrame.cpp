@@ -79,6 +79,8 @@ void TWizardStepDataSourceSettingsKinabaseFrame::SetDatasourceSettings(
 }
 
 void TWizardStepDataSourceSettingsKinabaseFrame::Button_GetAvailableCollectionsClick() {
+    // A reason left from an earlier failed fetch would otherwise stay beside the list this one fills.
+    ShowState(QString(), false);
     RequestDatasourceInfo(kCollections);
 }
 

@@ -241,6 +241,14 @@ TEST_F(PageFixture, KinabaseListsTheCollectionsItIsGiven) {
     EXPECT_EQ(mPage->GetStateLabelTop(), 150);
     EXPECT_FALSE(mPage->ReadyToProceed());
 
+    // Asking again takes the old reason away, so a list that then arrives is not shown beside it.
+    button->click();
+    EXPECT_EQ(mPage->StateText(), QString());
+    AnswerInfo(QString(), R"({"Result":[{"Slug":"people","Caption":"People"}]})");
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_EQ(mPage->StateText(), QString());
+    EXPECT_TRUE(mPage->ReadyToProceed());
+
     // Reopened from a stored integration: the collection must be chosen again.
     Open("Kinabase");
     mPage->SetDatasourceSettings(Bag({{"AppID", "app"}, {"Secret", "sec"}, {"SelectedCollection", "firms"}}));
