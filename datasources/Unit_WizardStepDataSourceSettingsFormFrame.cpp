@@ -48,6 +48,11 @@ I AtRow(I aInput, int aRow) {
     return aInput;
 }
 
+I Dropped(I aInput, int aPixels) {
+    aInput.mDrop = aPixels;
+    return aInput;
+}
+
 I Check(const char* aName, const char* aKey, const char* aCaption, int aTop, unsigned aFlags) {
     I input{aName, aKey, aCaption, aFlags};
     input.mKind = I::eCheckBox;
@@ -233,8 +238,8 @@ const std::vector<TSettingsForm>& Forms() {
         list.push_back(Form("Sap", {{"ApiDomain", "Domain", "Domain", I::kLowerCase, nullptr, "API "}, apiKey}));
         list.push_back(Form("Shopify", {{"Domain", "InstanceDomain", "Domain"}, apiKey}));
         list.push_back(Form("simplicate simple", {url,
-                                                  {"ApiKey", "ApiKey", "Api key", fixedKey},
-                                                  {"ApiSecret", "ApiSecret", "Api secret", fixedKey}},
+                                                  Dropped({"ApiKey", "ApiKey", "Api key", fixedKey}, 2),
+                                                  Dropped({"ApiSecret", "ApiSecret", "Api secret", fixedKey}, 2)},
                             134));
         list.push_back(WithEdits(Form("WeClapp", {{"Token", "AuthenticationToken", "Authentication token", key},
                                                  {"Domain", "Domain", "Domain", 0, "https://<domain>.weclapp.com"}}),
@@ -420,7 +425,7 @@ TWizardStepDataSourceSettingsFormFrame::TWizardStepDataSourceSettingsFormFrame(
         }
         if (input.mRow >= 0)
             row = input.mRow;
-        const int top = aForm.mEditTop + row * 27;
+        const int top = aForm.mEditTop + row * 27 + input.mDrop;
         controls.mLabel = new QLabel(caption, this);
         controls.mLabel->setObjectName(QStringLiteral("Label_") + name);
         if (input.mKind == I::eChoice) {

@@ -54,6 +54,9 @@ struct TSettingsFormInput {
     // a stored text that is none of the entries' selects it too.
     std::vector<std::pair<const char*, const char*>> mEntries = {};
     int mDefaultIndex = 0;
+    // Pixels the label and the edit sit below their row of the grid, as some pages of the Windows
+    // version have them.
+    int mDrop = 0;
 };
 
 // A settings page made of labelled edits, check boxes and drop-down lists (or of a fixed message only):

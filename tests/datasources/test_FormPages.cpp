@@ -491,6 +491,27 @@ TEST_F(FormPageTest, ScreenAndTabOrderGoDownThePageWhateverTheOrderOfTheSettings
     EXPECT_EQ(Text(mPage->DatasourceSettings()), QStringLiteral("ApiKey=k,Database=,Server=s"));
 }
 
+TEST_F(FormPageTest, RowsSitOnTheGridOrWhereTheirPageMovesThem) {
+    struct Case {
+        const char* type;
+        std::vector<const char*> rows;
+        std::vector<int> editTops;
+    };
+    const Case cases[] = {
+        {"Bloxs", {"Domain", "ApiKey", "ApiSecret"}, {48, 75, 102}},
+        {"simplicate simple", {"Url", "ApiKey", "ApiSecret"}, {48, 77, 104}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        Open(c.type);
+        for (size_t i = 0; i < c.rows.size(); ++i) {
+            const QString name = QString::fromLatin1(c.rows[i]);
+            EXPECT_EQ(Edit(name)->y(), c.editTops[i]) << c.rows[i];
+            EXPECT_EQ(Label(name)->y(), c.editTops[i] + 3) << c.rows[i];
+        }
+    }
+}
+
 TEST_F(FormPageTest, PagesWithoutSettingsAreReadyAtOnceAndKeepNothing) {
     struct Case {
         const char* type;
