@@ -105,13 +105,17 @@ TWizardIconButton* TWizardStepDataSourceFieldsFrame::ConfigureButton(int aIndex)
 }
 
 void TWizardStepDataSourceFieldsFrame::ReadColumns() const {
-    for (int i = 0; i < static_cast<int>(mColumns.size()) && i < mFields.Count(); ++i) {
+    ReadColumnsInto(mFields);
+}
+
+void TWizardStepDataSourceFieldsFrame::ReadColumnsInto(TRecognitionFields& aFields) const {
+    for (int i = 0; i < static_cast<int>(mColumns.size()) && i < aFields.Count(); ++i) {
         const TColumn& column = mColumns[static_cast<size_t>(i)];
         const int type = column.mType->currentIndex();
         const auto typeEnum = type >= 0 && type < kDatasourceFieldTypeCount
                                   ? static_cast<TVoxidra2014CommunicationDatasourceFieldTypeEnum>(type)
                                   : eVoxidra2014CommunicationDatasourceFieldTypeCustomField;
-        mFields.SetLabelAndType(i, column.mName->text(), DatasourceFieldTypeCaption(typeEnum));
+        aFields.SetLabelAndType(i, column.mName->text(), DatasourceFieldTypeCaption(typeEnum));
     }
 }
 
@@ -127,11 +131,25 @@ void TWizardStepDataSourceFieldsFrame::SetDatasourceFields(
     BuildColumns();
 }
 
+QString TWizardStepDataSourceFieldsFrame::Problem(const TRecognitionFields& aFields) {
+    return aFields.FieldsProblem([this](const QString& aText) { return Translate(aText); });
+}
+
 bool TWizardStepDataSourceFieldsFrame::FieldsOK() {
     ReadColumns();
-    const QString problem = mFields.FieldsProblem([this](const QString& aText) { return Translate(aText); });
+    const QString problem = Problem(mFields);
     Label_StopReason->setText(problem);
     return problem.isEmpty();
+}
+
+void TWizardStepDataSourceFieldsFrame::FieldTypeChanged() {
+    // A refusal on screen must not outlive the choice that mends it. The columns are checked on a
+    // copy: what was typed reaches the records only when the fields are read.
+    if (Label_StopReason->text().isEmpty())
+        return;
+    TRecognitionFields current = mFields;
+    ReadColumnsInto(current);
+    Label_StopReason->setText(Problem(current));
 }
 
 void TWizardStepDataSourceFieldsFrame::BuildColumns() {
@@ -183,6 +201,7 @@ void TWizardStepDataSourceFieldsFrame::BuildColumns() {
         connect(column.mName, &QLineEdit::textChanged, this, [this] { StateChanged(); });
         connect(column.mType, &QComboBox::currentIndexChanged, this, [this, i] {
             FillPreview(i);
+            FieldTypeChanged();
             StateChanged();
         });
         column.mPanel->show();

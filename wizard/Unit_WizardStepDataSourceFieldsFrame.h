@@ -79,6 +79,11 @@ private:
 
     // Takes the columns' names and types into the records.
     void ReadColumns() const;
+    void ReadColumnsInto(TRecognitionFields& aFields) const;
+    // Why Next is refused for these fields; empty when it is not.
+    QString Problem(const TRecognitionFields& aFields);
+    // Brings a refusal on screen up to date with the columns.
+    void FieldTypeChanged();
     void BuildColumns();
     void LayoutColumns();
     void FillPreview(int aIndex);

@@ -248,6 +248,21 @@ TEST(WizardStepFields, FieldsOkTellsWhyAndStoresLabelsWithoutParentheses) {
     EXPECT_EQ(stored[0].FieldType, QStringLiteral("Phone number"));
 }
 
+TEST(WizardStepFields, ARefusalOnScreenFollowsTheTypesChosenAfterIt) {
+    TFieldsStepFixture f({Field("Tel"), Field("Name")}, {{QStringLiteral("abc"), QStringLiteral("Jan")}});
+    const QString noPhone = QStringLiteral("At least one field must be a phone number");
+    EXPECT_FALSE(f.mStep->FieldsOK());
+    EXPECT_EQ(f.mStep->Label_StopReason->text(), noPhone);
+    // A change that does not mend it leaves it; the one that does takes it away.
+    f.mStep->TypeBox(1)->setCurrentIndex(eVoxidra2014CommunicationDatasourceFieldTypeEmail);
+    EXPECT_EQ(f.mStep->Label_StopReason->text(), noPhone);
+    f.mStep->TypeBox(0)->setCurrentIndex(eVoxidra2014CommunicationDatasourceFieldTypePhoneNumber);
+    EXPECT_TRUE(f.mStep->Label_StopReason->text().isEmpty());
+    // Following the types does not yet take the columns into the records: a rebuild shows them.
+    f.mStep->InitializeFocus();
+    EXPECT_EQ(f.mStep->TypeBox(0)->currentIndex(), eVoxidra2014CommunicationDatasourceFieldTypeCustomField);
+}
+
 TEST(WizardStepFields, TheStripGrowsWithTheFieldsAndScrollsWhenTheAreaIsNarrower) {
     TFields fields;
     for (const char* label : {"a", "b", "c", "d", "e"})
