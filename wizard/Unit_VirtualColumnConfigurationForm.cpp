@@ -81,6 +81,14 @@ void TVoxidraConfiguration2014VirtualColumnConfigurationForm::Initialize() {
         label->adjustSize();
 }
 
+void TVoxidraConfiguration2014VirtualColumnConfigurationForm::showEvent(QShowEvent* aEvent) {
+    QDialog::showEvent(aEvent);
+    // The name comes selected, as edits do in the Windows version, so that typing replaces the
+    // default instead of being added to it.
+    Edit_Name->setFocus();
+    Edit_Name->selectAll();
+}
+
 QString TVoxidraConfiguration2014VirtualColumnConfigurationForm::ColumnCaption() const {
     return Edit_Name->text();
 }

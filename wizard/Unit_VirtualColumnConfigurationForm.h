@@ -47,6 +47,9 @@ public:
 
     void ListBox_RecognitionFieldsClick();
 
+protected:
+    void showEvent(QShowEvent* aEvent) override;
+
 private:
     QString Translate(const QString& aText);
 

@@ -374,6 +374,15 @@ TEST(VirtualColumnDialog, ClicksPutTokensAtTheCursorInClickOrder) {
     EXPECT_EQ(dialog.ColumnDefinition(), QStringLiteral("[$(a,b)]"));
 }
 
+TEST(VirtualColumnDialog, TypingReplacesTheDefaultName) {
+    TVoxidraConfiguration2014VirtualColumnConfigurationForm dialog;
+    dialog.Initialize();
+    dialog.show();
+    EXPECT_EQ(dialog.Edit_Name->selectedText(), QStringLiteral("My Column Name"));
+    QTest::keyClicks(dialog.Edit_Name, QStringLiteral("Zip"));
+    EXPECT_EQ(dialog.ColumnCaption(), QStringLiteral("Zip"));
+}
+
 TEST(VirtualColumnDialog, TheTypeReadsCustomFieldOutsideTheTenAndKeepsItsRowOnAnUnknownWrite) {
     TVoxidraConfiguration2014VirtualColumnConfigurationForm dialog;
     dialog.SetOnTranslate([](QObject*, const QString& aText) { return QStringLiteral("nl:") + aText; });
