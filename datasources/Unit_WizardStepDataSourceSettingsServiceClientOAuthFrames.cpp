@@ -92,6 +92,15 @@ void TWizardStepDataSourceSettingsIntercomFrame::Initialize() {
     RequestDatasourceInfo(kServers);
 }
 
+void TWizardStepDataSourceSettingsIntercomFrame::InitializeFocus() {
+    TWizardStepDataSourceSettingsVendorOAuthFrame::InitializeFocus();
+    // Without servers Connect can do nothing: a list that did not come is asked for again when the
+    // user comes back to the page. A list there is stays, so that a sign-in still waiting for its
+    // code keeps the server it was started for.
+    if (mServers.empty() && State() == eDataSourceSettingsFrameStateIdle)
+        RequestDatasourceInfo(kServers);
+}
+
 void TWizardStepDataSourceSettingsIntercomFrame::DatasourceRequestInfoResponse(
     const QString& aFailReason, const TJsonValue* aInfoResult) {
     if (WaitingForInfo() == kServers)

@@ -27,6 +27,7 @@ public:
     QComboBox* ComboBox_Server = nullptr;
 
     void Initialize() override;
+    void InitializeFocus() override;
     void DatasourceRequestInfoResponse(const QString& aFailReason, const TJsonValue* aInfoResult) override;
     void ApplyReturnedDatasourceSettings(
         const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) override;

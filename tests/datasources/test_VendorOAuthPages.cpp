@@ -36,13 +36,17 @@ class VendorOAuthPages : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         // Hosts built from what the user typed or the service sent reach the fake by name.
-        sVendor =
-            StartFakeOAuthRelay({QStringLiteral("acme.service-now.com"), QStringLiteral("api.eu.intercom.io"),
-                                 QStringLiteral("auth.smokeball.com.au")});
+        const QStringList byName{
+            QStringLiteral("acme.service-now.com"),  QStringLiteral("api.eu.intercom.io"),
+            QStringLiteral("auth.smokeball.com.au"), QStringLiteral("auth.smokeball.com.uk"),
+            QStringLiteral("eu.app.clio.com"),       QStringLiteral("ca.app.clio.com"),
+            QStringLiteral("au.app.clio.com")};
+        sVendor = StartFakeOAuthRelay(byName);
         ASSERT_NE(sVendor, nullptr);
-        SetVendorHttpConnectTo({sVendor->ConnectTo(QStringLiteral("acme.service-now.com")),
-                                sVendor->ConnectTo(QStringLiteral("api.eu.intercom.io")),
-                                sVendor->ConnectTo(QStringLiteral("auth.smokeball.com.au"))});
+        QStringList connectTo;
+        for (const QString& name : byName)
+            connectTo << sVendor->ConnectTo(name);
+        SetVendorHttpConnectTo(connectTo);
         const QString host = sVendor->Host();
         SetVendorHostOverrides({{QStringLiteral("MicrosoftLogin"), host},
                                 {QStringLiteral("AdsolutLogin"), host},
@@ -398,6 +402,40 @@ TEST_F(VendorOAuthPages, ClioKeepsOnlyTheRefreshTokenAndEncodesEachValueOfItsBod
     EXPECT_FALSE(page->ReadyToProceed());
 }
 
+TEST_F(VendorOAuthPages, ClioSignsInAtTheChosenRegionsOwnHost) {
+    struct Case {
+        const char* stored;
+        int index;
+        const char* host;
+    };
+    const Case cases[] = {
+        {"EU", 1, "eu.app.clio.com"}, {"CA", 2, "ca.app.clio.com"}, {"AU", 3, "au.app.clio.com"}};
+    sVendor->SetTokenAnswer("/oauth/token", R"({"access_token":"A","refresh_token":"R"})");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        sVendor->Server().ClearRequests();
+        mNextSettings.clear();
+        auto* page = Open<TWizardStepDataSourceSettingsClioFrame>("Clio");
+        ASSERT_TRUE(page);
+        page->SetDatasourceSettings({{QStringLiteral("Domain"), QString::fromLatin1(c.stored)},
+                                     {QStringLiteral("ClientID"), QStringLiteral("id")},
+                                     {QStringLiteral("ClientSecret"), QStringLiteral("secret")}});
+        EXPECT_EQ(page->ComboBox_Domain->currentIndex(), c.index);
+        SignIn(page);
+        const QString host = QString::fromLatin1(c.host);
+        EXPECT_TRUE(mBrowser.LastUrl().startsWith(QStringLiteral("https://") + host +
+                                                  QStringLiteral("/oauth/authorize?")))
+            << mBrowser.LastUrl().toStdString();
+        const auto requests = sVendor->RequestsTo("/oauth/token");
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].Header("Host"), host.toLatin1()) << "the code goes back to the region's host";
+        EXPECT_EQ(page->StateText(), QStringLiteral("Clio connection token received succesfully"));
+        EXPECT_EQ(mNextSettings.value(0),
+                  QStringLiteral("Domain=") + QString::fromLatin1(c.stored) +
+                      QStringLiteral(";ClientID=id;ClientSecret=secret;RefreshToken=R"));
+    }
+}
+
 TEST(ServiceNowInstanceUrl, MakesTheInstanceAddressOfWhatWasTyped) {
     struct Case {
         const char* mTyped;
@@ -601,6 +639,25 @@ TEST_F(VendorOAuthPages, SmokeballSignsInWithoutASecretAndStoresItsRegion) {
               QStringLiteral("HostUrl=https://app.smokeball.example;Region=AU;AccessToken=A;RefreshToken=R"));
 }
 
+TEST_F(VendorOAuthPages, SmokeballSignsInAtTheUnitedKingdomsHost) {
+    auto* page = Open<TWizardStepDataSourceSettingsSmokeballFrame>("Smokeball");
+    ASSERT_TRUE(page);
+    page->SetDatasourceSettings({{QStringLiteral("HostUrl"), QStringLiteral("https://app.smokeball.example")},
+                                 {QStringLiteral("Region"), QStringLiteral("UK")}});
+    EXPECT_EQ(page->ComboBox_Region->currentText(), QStringLiteral("United Kingdom"));
+    sVendor->SetTokenAnswer("/oauth2/token", R"({"access_token":"A","refresh_token":"R"})");
+    SignIn(page);
+    EXPECT_TRUE(
+        mBrowser.LastUrl().startsWith(QStringLiteral("https://auth.smokeball.com.uk/oauth2/authorize?")))
+        << mBrowser.LastUrl().toStdString();
+    const auto requests = sVendor->RequestsTo("/oauth2/token");
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].Header("Host"), "auth.smokeball.com.uk");
+    EXPECT_EQ(page->StateText(), QStringLiteral("Smokeball connection token received succesfully"));
+    EXPECT_EQ(mNextSettings.value(0),
+              QStringLiteral("HostUrl=https://app.smokeball.example;Region=UK;AccessToken=A;RefreshToken=R"));
+}
+
 TEST_F(VendorOAuthPages, IntercomListsOnlyServersWhosePrefixMakesAHostAndKeepsItsToken) {
     auto* page = Open<TWizardStepDataSourceSettingsIntercomFrame>("Intercom");
     ASSERT_TRUE(page);
@@ -633,6 +690,30 @@ TEST_F(VendorOAuthPages, IntercomListsOnlyServersWhosePrefixMakesAHostAndKeepsIt
     page->ApplyReturnedDatasourceSettings({{QStringLiteral("Other"), QStringLiteral("x")}});
     EXPECT_EQ(page->AccessToken(), QStringLiteral("T2"))
         << "a preview without a token keeps the one there is";
+}
+
+TEST_F(VendorOAuthPages, IntercomAsksForItsServersAgainWhenShownWithoutThem) {
+    auto* page = Open<TWizardStepDataSourceSettingsIntercomFrame>("Intercom");
+    ASSERT_TRUE(page);
+    int asked = 0;
+    page->SetOnDatasourceRequestInfo(
+        [&](QObject*, const QString&, const QString&, const auto&, const QString& aInfo) {
+            EXPECT_EQ(aInfo, QStringLiteral("Servers"));
+            ++asked;
+        });
+    page->InitializeFocus();
+    EXPECT_EQ(asked, 0) << "not again while the first request is outstanding";
+    page->DatasourceRequestInfoResponse(QStringLiteral("Failed to send message to the Caller Lookup Service"),
+                                        nullptr);
+    page->InitializeFocus();
+    EXPECT_EQ(asked, 1);
+    const std::optional<TJsonValue> answer =
+        ParseJson(QStringLiteral(R"({"Result":[{"Country":"EU","BaseUrlPrefix":"eu."}]})"));
+    ASSERT_TRUE(answer);
+    page->DatasourceRequestInfoResponse(QString(), &*answer);
+    EXPECT_EQ(page->ComboBox_Server->count(), 1);
+    page->InitializeFocus();
+    EXPECT_EQ(asked, 1) << "a list there is stays";
 }
 
 } // namespace
