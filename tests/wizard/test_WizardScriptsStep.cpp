@@ -192,6 +192,8 @@ TEST(WizardStepScripts, PresetScriptsAreReadAndAMissingFileIsToldOnceAndLeftOut)
     EXPECT_TRUE(scripts[2].Primary);
     EXPECT_FALSE(scripts[0].Primary);
     EXPECT_EQ(scripts[0].XmlApplication, QStringLiteral("Acme"));
+    EXPECT_EQ(scripts[2].ApplicationExePath, QStringLiteral("/usr/bin/true"));
+    EXPECT_EQ(scripts[2].ApplicationArguments, QStringLiteral("--who $(Customer)"));
     // Hints: the subheader, the problem, and a disabled script says so.
     EXPECT_EQ(f.mStep->ScriptButton(0)->toolTip(), QStringLiteral("Shows the caller in the CRM"));
     EXPECT_EQ(f.mStep->ScriptButton(0)->property("ImageIndex").toInt(), 0);
