@@ -1,6 +1,6 @@
 #include "Unit_AppResources.h"
 
-#include "threads/Unit_BackgroundStart.h"
+#include "threads/Unit_BackgroundWork.h"
 
 #include <QFile>
 #include <QHash>

@@ -8,7 +8,7 @@
 #include "Unit_WindowsFonts.h"
 
 #include "https/Unit_HttpsWithCertCheck.h"
-#include "threads/Unit_BackgroundStart.h"
+#include "threads/Unit_BackgroundWork.h"
 #include "threads/Unit_DllSafeThread.h"
 #include "winutil/Unit_DataProtection.h"
 

@@ -2,6 +2,7 @@
 
 #include "odbc/Unit_OdbcCatalogue.h"
 #include "odbc/Unit_OdbcConnectionString.h"
+#include "threads/Unit_BackgroundWork.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -12,7 +13,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QThread>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -233,23 +233,17 @@ void OdbcConnectionDialog::Button_TestConnectionClick() {
     Button_TestConnection->setEnabled(false);
     Label_TestResult->setText(Translate(QStringLiteral("Testing connection")));
     const QString connectionString = OdbcConnectionStringFromChoice(Choice());
-    auto result = std::make_shared<QString>();
-    QThread* worker = QThread::create([connectionString, result] {
-        try {
-            *result = TestOdbcConnection(connectionString, kLoginTimeoutSeconds);
-        } catch (...) {
-            *result = QStringLiteral("The connection test failed");
-        }
-    });
-    // The thread deletes itself when done; a dialog closed meanwhile is simply not told.
-    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
-    connect(worker, &QThread::finished, this, [this, result] {
-        mTesting = false;
-        Button_TestConnection->setEnabled(true);
-        Label_TestResult->setText(result->isEmpty() ? Translate(QStringLiteral("Connection succeeded"))
-                                                    : MaskConnectionStringPasswords(*result));
-    });
-    worker->start();
+    // A dialog closed meanwhile is simply not told.
+    StartInBackground(
+        "The ODBC connection test", this,
+        [connectionString] { return TestOdbcConnection(connectionString, kLoginTimeoutSeconds); },
+        [this](const QString& aResult) {
+            mTesting = false;
+            Button_TestConnection->setEnabled(true);
+            Label_TestResult->setText(aResult.isEmpty() ? Translate(QStringLiteral("Connection succeeded"))
+                                                        : MaskConnectionStringPasswords(aResult));
+        },
+        QStringLiteral("The connection test failed"));
 }
 
 std::optional<QString> PromptOdbcConnectionString(QWidget* aParent, const QString& aInitial,

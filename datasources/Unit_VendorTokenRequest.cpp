@@ -2,38 +2,27 @@
 
 #include "records/Unit_IdentifierValueRecord.h"
 
-#include <QMetaObject>
-
 TVendorTokenRequest::TVendorTokenRequest(QObject* aReceiver, TVendorHttpRequest aRequest,
                                          TAnswerEvent aOnAnswer) {
-    std::shared_ptr<bool> wanted = mWanted;
-    mThread = std::thread(
-        [this, receiver = aReceiver, wanted, request = std::move(aRequest), onAnswer = std::move(aOnAnswer)] {
-            TVendorHttpResponse response;
-            try {
-                response = mClient.Perform(request);
-            } catch (...) {
-                response.mResult = eVendorHttpFailed;
-                response.mErrorText = QStringLiteral("The request failed");
-            }
-            // The flag is read on the receiver's thread, where the request is freed, so a request freed in
-            // the meantime delivers nothing; a receiver freed in the meantime gets nothing either (Qt drops
-            // the call).
-            QMetaObject::invokeMethod(
-                receiver,
-                [wanted, onAnswer, response] {
-                    if (*wanted)
-                        onAnswer(response);
-                },
-                Qt::QueuedConnection);
-        });
+    TVendorHttpResponse failed;
+    failed.mResult = eVendorHttpFailed;
+    failed.mErrorText = QStringLiteral("The request failed");
+    // The flag is read on the receiver's thread, where the request is freed, so a request freed in the
+    // meantime delivers nothing.
+    mTask = StartInBackground(
+        "A vendor's token request", aReceiver,
+        [client = mClient, request = std::move(aRequest)] { return client->Perform(request); },
+        [wanted = mWanted, onAnswer = std::move(aOnAnswer)](const TVendorHttpResponse& aResponse) {
+            if (*wanted)
+                onAnswer(aResponse);
+        },
+        std::move(failed));
 }
 
 TVendorTokenRequest::~TVendorTokenRequest() {
     *mWanted = false;
-    mClient.Cancel();
-    if (mThread.joinable())
-        mThread.join();
+    mClient->Cancel();
+    mTask.Wait();
 }
 
 bool ReadVendorTokens(const TVendorHttpResponse& aResponse, TVendorTokens& aTokens) {

@@ -3,15 +3,15 @@
 #include "https/Unit_VendorHttpClient.h"
 #include "oauth/Unit_VendorTokenAnswer.h"
 #include "records/Unit_IdentifierValueRecord.h"
+#include "threads/Unit_BackgroundWork.h"
 
 #include <functional>
 #include <memory>
-#include <thread>
 
-// One request to a vendor's token endpoint, made on a thread of its own so that the window stays
+// One request to a vendor's token endpoint, made in the background so that the window stays
 // responsive while the vendor is slow; the answer comes back on the receiver's thread unless the
-// request was freed before. Freeing it cancels the request and waits for its thread, which then ends
-// at once. The receiver owns the request (or outlives it).
+// request was freed before. Freeing it cancels the request and waits for it, which then ends at once.
+// The receiver owns the request (or outlives it).
 class QObject;
 
 class TVendorTokenRequest {
@@ -24,10 +24,10 @@ public:
     TVendorTokenRequest& operator=(const TVendorTokenRequest&) = delete;
 
 private:
-    TVendorHttpClient mClient;
+    std::shared_ptr<TVendorHttpClient> mClient = std::make_shared<TVendorHttpClient>();
     // Cleared by the destructor; the answer is delivered only while it is set.
     std::shared_ptr<bool> mWanted = std::make_shared<bool>(true);
-    std::thread mThread;
+    TBackgroundTask mTask;
 };
 
 // The tokens of a token endpoint's answer (ReadVendorTokenAnswer); false, and both empty, when the

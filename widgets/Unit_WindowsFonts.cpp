@@ -1,6 +1,6 @@
 #include "Unit_WindowsFonts.h"
 
-#include "threads/Unit_BackgroundStart.h"
+#include "threads/Unit_BackgroundWork.h"
 
 #include <QFont>
 

@@ -3,7 +3,7 @@
 #include "https/Unit_CodeSignature.h"
 #include "https/Unit_CurlLibrary.h"
 #include "records/Unit_IdentifierValueRecord.h"
-#include "threads/Unit_BackgroundStart.h"
+#include "threads/Unit_BackgroundWork.h"
 #include "json/Unit_JsonValue.h"
 
 #include "tqhsx_abi.h"

@@ -91,6 +91,8 @@ THttpsWithCertCheckAsyncThread::THttpsWithCertCheckAsyncThread(QObject* aMessage
                                                                TErrorText aErrorText)
     : mMessageReceiver(aMessageReceiver)
     , mErrorText(aErrorText) {
+    // Not a piece of background work (threads/Unit_BackgroundWork.h): one worker serves this client's
+    // queue for the whole run, so that its answers come in the order asked.
     mThread = std::thread([this] { Execute(); });
 }
 

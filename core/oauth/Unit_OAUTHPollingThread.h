@@ -63,6 +63,8 @@ public:
 // The relay's failure text for an answer without a code.
 inline constexpr const char* kOAuthEmptyTokenError = "$Application OAuth server returned empty token";
 
+// A thread of the program's own class, not a piece of background work (threads/Unit_BackgroundWork.h):
+// it polls until its owner stops it and waits for it.
 class TOAUTHPollingThread : public TDllSafeThread {
 public:
     // Created suspended; the owner starts it with Start(). aSyncWindowHandle must outlive the thread

@@ -70,7 +70,8 @@ struct TPipeConnection;
 
 // Accepts one message per connection on the server's listening socket and hands each to the server's
 // object on the main thread, in the order the messages completed. Connections are read side by side
-// without blocking.
+// without blocking. A thread of the program's own class, not a piece of background work
+// (threads/Unit_BackgroundWork.h): it serves until the server stops it and waits for it.
 class TPipeServerThread : public TDllSafeThread {
 public:
     // Created suspended; the owner starts it.

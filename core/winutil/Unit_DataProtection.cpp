@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
-#include "threads/Unit_BackgroundStart.h"
+#include "threads/Unit_BackgroundWork.h"
 
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
