@@ -21,7 +21,6 @@ public:
 
     // The window, made now when it is not made yet.
     IConfigurationView& View() const;
-    bool IsMade() const { return mView != nullptr; }
 
     void Initialize() override;
     void Hide() override;

@@ -15,8 +15,6 @@ public:
     void ApplyReturnedDatasourceSettings(
         const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) override;
 
-    const QString& AuthorizationUrlSent() const { return mAuthorizationUrl; }
-
 protected:
     QString AuthorizationUrl() override;
     bool IsRedirect(const QString& aURL) const override;

@@ -34,8 +34,6 @@ public:
 
     void Button_ChooseFileClick();
     void ComboBox_SheetsChange();
-    // The sheet names of the last answer exactly as they came, at the index of their item.
-    const QStringList& SheetNames() const { return mSheetNames; }
 
     // The index of the sheet a stored name means: the same raw name, else the same raw name in other
     // letter case, else the shown name without its "$"; -1 when none is.
@@ -51,5 +49,6 @@ private:
 
     QString mFileName;
     QString mCurrentSettingSheet;
+    // The sheet names of the last answer exactly as they came, at the index of their item.
     QStringList mSheetNames;
 };

@@ -46,9 +46,6 @@ public:
     void RadioButton_UseACustomODBCQueryClick();
     void TreeView_DatabaseTablesClick();
 
-    const QString& ODBCConnectionString() const { return mODBCConnectionString; }
-    bool WaitingForTestQuery() const { return mWaitingForTestQuery; }
-
     // The memo's lines, each followed by a carriage return and line feed, as the Windows version
     // stores a query; and the lines a stored query shows as.
     static QString QueryOfLines(const QString& aMemoText);

@@ -23,13 +23,11 @@ public:
     TVoxidra2014CommunicationIdentifierValueRecordArray GetDatasourceSettings() const override;
     void SetDatasourceSettings(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) override;
 
-    // The entry id of each row, at the row's index.
-    const QStringList& ListViewEntryIds() const { return mListViewEntryIds; }
-
 private:
     void FillAddressBooks(const TJsonValue& aResult);
     void ApplyStoredTicks();
 
+    // The entry id of each row, at the row's index.
     QStringList mListViewEntryIds;
     // The address books of the settings handed to the page, applied when the list arrives; without the
     // key, every address book with contacts is ticked.

@@ -75,7 +75,6 @@ public:
     QPushButton* Button_Disable = nullptr;
     QLabel* Label_Disable = nullptr;
 
-    bool ScriptEnabled() const { return mScriptEnabled; }
     void Button_DisableClick();
 
 protected:

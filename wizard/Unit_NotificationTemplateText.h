@@ -40,8 +40,6 @@ public:
     TNotificationTemplateText(const QStringList& aRecognitionFieldNames,
                               std::function<QString(const QString&)> aTranslate);
 
-    const QStringList& RecognitionFieldNames() const { return mRecognitionFieldNames; }
-
     // The format of text of that kind (and, for tokens, that name) at aPointSize.
     static QTextCharFormat Format(TNotificationTokenKind aKind, const QString& aName, int aPointSize);
 

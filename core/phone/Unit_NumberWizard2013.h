@@ -40,8 +40,6 @@ public:
 
     // The first step of every format: the number as the analyser reads it, with a "#nn#" prefix kept.
     QString CleanNumber(const QString& aNumber);
-    // Set by the last CleanNumber when a local number needs the area code.
-    bool FillAreaCode() const { return mFillAreaCode; }
     // Analyses a cleaned number.
     TNumberInfoRecord AnalyseNumber(const QString& aCleanNumber, QString& aInformationText,
                                     QString& aErrorText) const;
@@ -53,6 +51,7 @@ private:
     bool IsServiceNumber(const QString& aNumber) const;
     void ApplyLengthRules(QString& aNumber);
 
+    // Set by the last CleanNumber when a local number needs the area code.
     bool mFillAreaCode = false;
     QString mCountryCode;
     QString mAreaCode;

@@ -47,7 +47,6 @@ public:
     explicit TZOLTApi(QObject* aParent = nullptr);
 
     void SetBrandValues(const TZOLTBrandValues& aValues) { mBrandValues = aValues; }
-    const TZOLTBrandValues& BrandValues() const { return mBrandValues; }
 
     // Outgoing commands. Every member is written, also when empty.
     QString SignInMessage(const QString& aUserName, const QString& aPassword) const;
