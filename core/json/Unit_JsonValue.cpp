@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -232,11 +233,12 @@ public:
     // The number of units string() writes for aText.
     static qsizetype stringLength(QStringView aText) {
         qsizetype total = 2 + aText.size();
-        for (const QChar c : aText) {
-            const char16_t u = c.unicode();
-            if (u < 128 && kPlainAscii[u])
-                continue;
-            total += ShortEscape(u) ? 1 : 5;
+        const char16_t* const end = aText.utf16() + aText.size();
+        for (const char16_t* p = aText.utf16(); p < end; ++p) {
+            p += PlainUnits(p, end);
+            if (p == end)
+                break;
+            total += ShortEscape(*p) ? 1 : 5;
         }
         return total;
     }
@@ -297,12 +299,14 @@ public:
         static const char kHex[] = "0123456789ABCDEF";
         char16_t* out = mNext;
         *out++ = u'"';
-        for (const QChar c : aText) {
-            const char16_t u = c.unicode();
-            if (u < 128 && kPlainAscii[u]) {
-                *out++ = u;
-                continue;
-            }
+        const char16_t* const end = aText.utf16() + aText.size();
+        for (const char16_t* p = aText.utf16(); p < end; ++p) {
+            const qsizetype plain = PlainUnits(p, end);
+            out = std::copy_n(p, plain, out);
+            p += plain;
+            if (p == end)
+                break;
+            const char16_t u = *p;
             *out++ = u'\\';
             if (const char16_t letter = ShortEscape(u)) {
                 *out++ = letter;
@@ -321,6 +325,35 @@ public:
     }
 
 private:
+    // How many units from aBegin on go out as they are; strings are mostly such runs, so they are
+    // looked at eight units at a time where the processor can.
+    static qsizetype PlainUnits(const char16_t* aBegin, const char16_t* aEnd) {
+        const char16_t* p = aBegin;
+#if defined(__SSE2__)
+        const __m128i first = _mm_set1_epi16(32);
+        const __m128i lastAbove = _mm_set1_epi16(127 - 32);
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i quote = _mm_set1_epi16(u'"');
+        const __m128i backslash = _mm_set1_epi16(u'\\');
+        const __m128i solidus = _mm_set1_epi16(u'/');
+        for (; aEnd - p >= 8; p += 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            // 32..127: the unit less 32 (below 32 it wraps round to a large value) is at most 95.
+            const __m128i ascii =
+                _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(units, first), lastAbove), zero);
+            const __m128i escaped =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, backslash)),
+                             _mm_cmpeq_epi16(units, solidus));
+            const unsigned plain = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(escaped, ascii)));
+            if (plain != 0xFFFF)
+                return (p - aBegin) + std::countr_one(plain) / 2;
+        }
+#endif
+        while (p < aEnd && *p < 128 && kPlainAscii[*p])
+            ++p;
+        return p - aBegin;
+    }
+
     // The character after the reverse solidus when aUnit has a two-character escape, else 0.
     static char16_t ShortEscape(char16_t aUnit) {
         switch (aUnit) {

@@ -64,6 +64,21 @@ TEST(JsonValue, WriterEscapesToPureAscii) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(TJsonValue::String(c.mText).toText(), QString::fromLatin1(c.mExpected)) << c.mExpected;
+
+    // Longer texts are looked at in blocks: what needs escaping is found at every place of a block,
+    // and what does not is left at every place.
+    const std::pair<char16_t, const char*> units[] = {
+        {u'"', R"(\")"},     {u'\\', R"(\\)"},      {u'/', R"(\/)"}, {0x1F, R"(\u001F)"},
+        {0x80, R"(\u0080)"}, {0xFFFF, R"(\uFFFF)"}, {0x7F, "\x7F"},  {u' ', " "},
+    };
+    for (const auto& [unit, form] : units)
+        for (int at = 0; at < 20; ++at) {
+            QString text(20, u'x');
+            text[at] = QChar(unit);
+            const QString expected =
+                u'"' + QString(at, u'x') + QString::fromLatin1(form) + QString(19 - at, u'x') + u'"';
+            EXPECT_EQ(TJsonValue::String(text).toText(), expected) << form << " at " << at;
+        }
 }
 
 TEST(JsonValue, ParserDecodesEscapesIncludingSurrogatePairs) {
