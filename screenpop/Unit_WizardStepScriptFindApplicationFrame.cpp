@@ -23,7 +23,11 @@ void SetEnabledLook(QWidget* aWidget, bool aEnabled) {
 } // namespace
 
 QString ChooseProgramFileWithDialog(QWidget* aParent, const QString& aCurrent) {
-    return QFileDialog::getOpenFileName(aParent, QString(), aCurrent, ProgramFileDialogFilter());
+    QFileDialog dialog(aParent, QString(), aCurrent);
+    OfferProgramFiles(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
 }
 
 TWizardStepScriptFindApplicationFrame::TWizardStepScriptFindApplicationFrame(

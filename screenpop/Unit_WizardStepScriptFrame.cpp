@@ -4,9 +4,13 @@
 #include "records/Unit_BareFileName.h"
 
 #include <QCheckBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSortFilterProxyModel>
 
 namespace {
 
@@ -34,8 +38,45 @@ QString FieldTokenContent(const QString& aText) {
     return aText.mid(2, close - 2);
 }
 
-QString ProgramFileDialogFilter() {
-    return QStringLiteral("All files (*);;Applications (*.exe *.cmd *.com)");
+namespace {
+
+// While "Programs" is chosen, lets through only the folders and the files the user may run.
+class TProgramFilesFilter : public QSortFilterProxyModel {
+public:
+    using QSortFilterProxyModel::QSortFilterProxyModel;
+    void SetProgramsOnly(bool aValue) {
+        mProgramsOnly = aValue;
+        invalidateFilter();
+    }
+
+protected:
+    bool filterAcceptsRow(int aRow, const QModelIndex& aParent) const override {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!mProgramsOnly || !files)
+            return true;
+        const QFileInfo info = files->fileInfo(files->index(aRow, 0, aParent));
+        return info.isDir() || info.isExecutable();
+    }
+
+private:
+    bool mProgramsOnly = true;
+};
+
+} // namespace
+
+void OfferProgramFiles(QFileDialog& aDialog) {
+    static const QString kPrograms = QStringLiteral("Programs (*)");
+    static const QString kAllFiles = QStringLiteral("All files (*)");
+    // The desktop's own dialog would not take the filter on the right to run; the file system
+    // model's own filter on it hides folders whose details it has not read yet.
+    aDialog.setOption(QFileDialog::DontUseNativeDialog);
+    aDialog.setFileMode(QFileDialog::ExistingFile);
+    auto* filter = new TProgramFilesFilter(&aDialog);
+    aDialog.setProxyModel(filter);
+    aDialog.setNameFilters({kPrograms, kAllFiles});
+    QObject::connect(&aDialog, &QFileDialog::filterSelected, filter, [filter](const QString& aNameFilter) {
+        filter->SetProgramsOnly(aNameFilter == kPrograms);
+    });
 }
 
 void VisitScriptFileElements(const QString& aXmlFile, const QString& aScriptsFolder,

@@ -28,8 +28,12 @@ int OfferedScriptCallFieldCount(bool aHasRecognitionFields);
 // its first ")" is its last character; otherwise aText unchanged.
 QString FieldTokenContent(const QString& aText);
 
-// The file dialog filter for programs. Linux programs have no extension, so all files come first.
-QString ProgramFileDialogFilter();
+class QFileDialog;
+
+// Sets aDialog up to pick a program. Programs here are known by the right to run them, not by a name
+// ending: the first filter, "Programs", shows the files the user may run (and the folders on the way);
+// "All files" shows every file.
+void OfferProgramFiles(QFileDialog& aDialog);
 
 // Visits the children of the script element of a predefined script file (a bare name, looked up
 // ignoring case in aScriptsFolder); nothing when there is no such file or it cannot be read.

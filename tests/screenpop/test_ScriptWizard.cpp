@@ -9,15 +9,22 @@
 #include "Unit_KeyPressPanel.h"
 #include "Unit_ScriptWizardPort.h"
 
+#include "EventLoopWait.h"
+
+#include <QAbstractProxyModel>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCommandLinkButton>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileSystemModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -506,6 +513,50 @@ TEST(FindApplicationPage, AStoredExeOnlyScriptAndThePredefinedDefaults) {
     EXPECT_FALSE(page.GetScriptRecord().Enabled);
     EXPECT_EQ(page.Label_Disable->text(), QStringLiteral("This action is currently disabled"));
     EXPECT_EQ(page.Button_Disable->text(), QStringLiteral("Enable"));
+}
+
+// Programs here have no name ending of their own: a file is one when the user may run it.
+TEST(ProgramFileDialog, ProgramsAreTheFilesTheUserMayRunAndAllFilesShowsTheRest) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const auto make = [&](const char* aName, QFileDevice::Permissions aPermissions) {
+        QFile file(folder.filePath(QString::fromLatin1(aName)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.setPermissions(aPermissions);
+    };
+    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    make("crm", readable | QFileDevice::ExeOwner);
+    make("crm.exe", readable);
+    make("notes.txt", readable);
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("bin")));
+
+    QFileDialog dialog;
+    OfferProgramFiles(dialog);
+    dialog.setDirectory(folder.path());
+    // The dialog reads a folder once its view asks for it.
+    dialog.show();
+    auto* model = dialog.findChild<QFileSystemModel*>(QStringLiteral("qt_filesystem_model"));
+    auto* types = dialog.findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+    ASSERT_TRUE(model && types && dialog.proxyModel());
+    const auto shown = [&] {
+        QAbstractProxyModel& view = *dialog.proxyModel();
+        QStringList names;
+        const QModelIndex root = view.mapFromSource(model->index(folder.path()));
+        for (int row = 0; row < view.rowCount(root); ++row)
+            names << view.index(row, 0, root).data().toString();
+        names.sort();
+        return names;
+    };
+    EXPECT_EQ(dialog.selectedNameFilter(), QStringLiteral("Programs (*)"));
+    const QStringList programs{"bin", "crm"};
+    EXPECT_TRUE(WaitUntil([&] { return shown() == programs; })) << shown().join(u' ').toStdString();
+    // As the user chooses another filter.
+    types->setCurrentIndex(1);
+    emit types->activated(1);
+    emit types->textActivated(types->itemText(1));
+    EXPECT_EQ(dialog.selectedNameFilter(), QStringLiteral("All files (*)"));
+    const QStringList all{"bin", "crm", "crm.exe", "notes.txt"};
+    EXPECT_TRUE(WaitUntil([&] { return shown() == all; })) << shown().join(u' ').toStdString();
 }
 
 std::vector<TRunningApplicationInfo> TwoApplications(int) {
