@@ -904,10 +904,6 @@ void TForm::DoSetReplicatorInfoRecord(const TVoxidra2014CommunicationEventReplic
     if (mSetReplicatorInfoRecordEvent)
         mSetReplicatorInfoRecordEvent(this, aRecord);
 }
-void TForm::DoSetUnlinkedScripts(const TVoxidra2014CommunicationReplicatorScriptArray& aScripts) {
-    if (mSetUnlinkedScriptsEvent)
-        mSetUnlinkedScriptsEvent(this, aScripts);
-}
 QString TForm::DoTranslate(const QString& aText) {
     return mTranslateEvent ? mTranslateEvent(this, aText) : aText;
 }

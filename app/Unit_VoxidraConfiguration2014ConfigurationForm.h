@@ -192,7 +192,6 @@ public:
     void SetOnSetReplicatorInfoRecord(TReplicatorInfoRecordEvent a) {
         mSetReplicatorInfoRecordEvent = std::move(a);
     }
-    void SetOnSetUnlinkedScripts(TScriptsArrayEvent a) { mSetUnlinkedScriptsEvent = std::move(a); }
     void SetOnTranslate(TStringToStringEvent a) { mTranslateEvent = std::move(a); }
     void SetOnUpdateApplication(TNotifyEvent a) { mUpdateApplicationEvent = std::move(a); }
 
@@ -236,7 +235,6 @@ protected:
     void DoSetCurrentLanguageId(uint16_t aLanguageId) override;
     void
     DoSetReplicatorInfoRecord(const TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord) override;
-    void DoSetUnlinkedScripts(const TVoxidra2014CommunicationReplicatorScriptArray& aScripts);
     QString DoTranslate(const QString& aText) override;
     void DoUpdateApplication() override;
 
@@ -358,7 +356,6 @@ private:
     TStringIntegerBooleanEvent mScriptEnableEvent;
     TLangIdEvent mSetCurrentLanguageIdEvent;
     TReplicatorInfoRecordEvent mSetReplicatorInfoRecordEvent;
-    TScriptsArrayEvent mSetUnlinkedScriptsEvent;
     TStringToStringEvent mTranslateEvent;
     TNotifyEvent mUpdateApplicationEvent;
 };

@@ -146,8 +146,6 @@ using TDatasourceRequestInfoCloudSyncEvent = std::function<void(
     QObject* aSender, const QString& aDatasourceIdentifier, const QString& aRequestIdentifier,
     const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, const QString& aInfo,
     bool aCloudSync)>;
-using TScriptsArrayEvent = std::function<void(
-    QObject* aSender, const TVoxidra2014CommunicationReplicatorScriptArray& aScriptsArray)>;
 using TOpenLocationInfoFormEvent = std::function<void(QObject* aSender, const QString& aReplicatorId)>;
 using TOpenSynchronizationInfoFormEvent = std::function<void(QObject* aSender, const QString& aReplicatorId)>;
 using TOpenReplicatorNameFormEvent = std::function<void(QObject* aSender, const QString& aReplicatorId)>;
