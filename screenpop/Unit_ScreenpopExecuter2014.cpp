@@ -4,7 +4,7 @@
 #include "Unit_ScreenpopExecuter2014Support.h"
 #include "Unit_VirtualKeyboardSupport.h"
 
-#include "threads/Unit_BackgroundStart.h"
+#include "threads/Unit_BackgroundWork.h"
 
 #include <QCoreApplication>
 #include <QCursor>
