@@ -488,7 +488,10 @@ TEST(KeystrokePage, ASavedScriptIsOneLineOfJsonReadableByTheUserOnly) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray content = file.readAll();
     EXPECT_EQ(content.count('\n'), 1);
-    EXPECT_EQ(QString::fromUtf8(content.trimmed()), ReplicatorScriptToJsonText(page.GetScriptRecord()));
+    // The script as the cloud takes it: the one key pressed, nothing else set.
+    EXPECT_EQ(content.trimmed(),
+              R"({"Primary":false,"CSDParams":{},"Keystrokes":[{"VirtualKey":65}],"RecognitionFields":{},)"
+              R"("CallFields":{}})");
 }
 
 } // namespace
