@@ -13,7 +13,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -65,6 +67,18 @@ void SendAll(int aFd, const char* aData, size_t aSize) {
     }
 }
 
+// Returns once the peer has read every byte sent on aFd (the socket's send queue is empty).
+void WaitUntilRead(int aFd) {
+    for (;;) {
+        int pending = 0;
+        if (::ioctl(aFd, SIOCOUTQ, &pending) != 0)
+            FuzzFinding("the socket's send queue cannot be read");
+        if (pending == 0)
+            return;
+        ::poll(nullptr, 0, 1);
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
@@ -85,9 +99,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     const int fd = Connect(side.mServer->PipePath());
     for (const std::string& piece : message) {
         SendAll(fd, piece.data(), piece.size());
-        // A pause between pieces, so that they arrive as separate reads.
+        // The next piece leaves only once the server has read this one, so that they arrive as
+        // separate reads whatever the scheduler does.
         if (pieces > 1)
-            ::usleep(50);
+            WaitUntilRead(fd);
     }
     ::shutdown(fd, SHUT_WR);
     // The acknowledgement comes after the message was handed on; a refused message gets none.
