@@ -3,17 +3,13 @@
 #include "Unit_RecognitionWizardView.h"
 #include "Unit_ScriptCatalogue.h"
 
-#include "records/Unit_ConfigurationTypes.h"
-
 #include <QString>
 
-#include <cstdint>
 #include <functional>
 
 // What the central object needs of the parts that are built around it: the configuration window, the
 // recognition wizard and the script catalogue (the data source pool declares its own, in datasources/). The
-// central object owns one of each; tests hand it fakes, and until a part exists in full its minimal form
-// keeps the program running.
+// central object owns one of each; the composition root hands it the real ones, tests their fakes.
 
 class IConfigurationView {
 public:
@@ -55,18 +51,4 @@ protected:
 
 private:
     std::function<void()> mSignOutRequested;
-};
-
-// Minimal forms, used until the real parts are in place.
-
-class TMinimalScriptCatalogue : public IScriptCatalogue {
-public:
-    void ReadScripts(const QString& aFolder, uint16_t aLanguageId) override {
-        mFolder = aFolder;
-        mLanguageId = aLanguageId;
-        ++mReads;
-    }
-    QString mFolder;
-    uint16_t mLanguageId = 0;
-    int mReads = 0;
 };

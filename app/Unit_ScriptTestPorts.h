@@ -12,9 +12,8 @@
 
 // What a script test and the script editing of the configuration window need of the screen-pop part:
 // the executer, the script wizard and the call-field values dialog. The central object reaches them only
-// through these, so that its tests record the calls instead of touching the desktop, and so that it
-// runs while those parts are still minimal. The script wizard's port lives with the screen-pop part,
-// because the recognition wizard's scripts step opens it too.
+// through these, so that its tests record the calls instead of touching the desktop. The script wizard's port
+// lives with the screen-pop part, because the recognition wizard's scripts step opens it too.
 
 class IScreenpopExecuterPort {
 public:
@@ -53,25 +52,4 @@ public:
     virtual ~ICallFieldValuesDialogPort() = default;
     // Shows only the chosen fields, filled with aValues; true with the edited values on OK.
     virtual bool Execute(TTestCallFieldValues& aValues, const TTestCallFieldChoice& aShown) = 0;
-};
-
-// Minimal forms, used until the screen-pop part provides the real ones. None reports a test as run.
-class TMinimalScreenpopExecuter : public IScreenpopExecuterPort {
-public:
-    void PrepareScriptRecord(TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord,
-                             const TVoxidra2014CommunicationIdentifierValueRecordArray& aRecognitionFields,
-                             const TVoxidra2014CommunicationIdentifierValueRecordArray& aCallFields,
-                             const TVoxidra2014CommunicationReplicatorDatasourceFieldArray&) override {
-        aScriptRecord.RecognitionFields = aRecognitionFields;
-        aScriptRecord.CallFields = aCallFields;
-    }
-    QString ExecutePopup(const TVoxidra2014CommunicationReplicatorScriptRecord&) override {
-        return QStringLiteral("Running scripts on this computer is not available yet");
-    }
-};
-
-// Takes the remembered values as they are.
-class TMinimalCallFieldValuesDialog : public ICallFieldValuesDialogPort {
-public:
-    bool Execute(TTestCallFieldValues&, const TTestCallFieldChoice&) override { return true; }
 };

@@ -14,8 +14,6 @@
 #include "Unit_VoxidraConfiguration2014LoginForm.h"
 #include "Unit_VoxidraConfiguration2014SplashForm.h"
 
-#include "Unit_VoxidraConfiguration2014DatasourcePool.h"
-
 #include "branding/Unit_BrandingConfig.h"
 #include "cloudapi/Unit_CommunicationJson.h"
 #include "cloudapi/Unit_ScriptXmlFile.h"
@@ -40,6 +38,9 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
+#include <utility>
 
 #include <sys/utsname.h>
 
@@ -83,6 +84,38 @@ bool ScriptsDifferInNameOrEnabled(const TVoxidra2014CommunicationReplicatorScrip
 
 const QString kDefaultScripts = QStringLiteral("DefaultScripts");
 
+// Every part the environment must supply: a missing one is a fault of the composition, found before
+// anything is made rather than on the first click that needs the part.
+void RequireParts(const TVoxidraConfiguration2014Environment& aEnvironment) {
+    const std::pair<bool, const char*> parts[] = {
+        {bool(aEnvironment.mCreateConfigurationView), "configuration window"},
+        {bool(aEnvironment.mCreateWizard), "recognition wizard"},
+        {bool(aEnvironment.mCreateScriptCatalogue), "script catalogue"},
+        {bool(aEnvironment.mCreateDatasourcePool), "data source pool"},
+        {bool(aEnvironment.mCreateIntegrationDialogs), "integration dialogs"},
+        {bool(aEnvironment.mCreateServiceControl), "service control"},
+        {bool(aEnvironment.mCreateScreenpopExecuter), "screen-pop executer"},
+        {bool(aEnvironment.mCreateScriptWizard), "script wizard"},
+        {bool(aEnvironment.mCreateCallFieldValuesDialog), "call-field values dialog"},
+        {bool(aEnvironment.mCreateShell), "process launcher"},
+        {bool(aEnvironment.mCreateInstalledPrograms), "package database"},
+        {bool(aEnvironment.mCreateExporterInstance), "exporter instance"},
+        {bool(aEnvironment.mCreateAutostart), "autostart entries"},
+    };
+    for (const auto& [present, what] : parts)
+        if (!present)
+            throw std::invalid_argument(std::string("the central object was given no ") + what);
+}
+
+// A part made by its factory: one that makes nothing is as much a fault as one left out.
+template <class TFactory, class... TArguments>
+auto MakePart(const TFactory& aFactory, const char* aWhat, TArguments&... aArguments) {
+    auto part = aFactory(aArguments...);
+    if (!part)
+        throw std::invalid_argument(std::string("the central object's ") + aWhat + " was not made");
+    return part;
+}
+
 } // namespace
 
 TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSettings,
@@ -92,6 +125,7 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
     , mSettings(aSettings)
     , mEnvironment(std::move(aEnvironment))
     , mSignInStore(Brand().Product) {
+    RequireParts(mEnvironment);
     // Before the first window: the sign-in window and the splash use the brand's fonts too.
     SubstituteWindowsFonts();
     // The cloud session: the synchronous calls, the list client and the cloud log.
@@ -111,50 +145,24 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
 
     // The sibling programs' outside world comes first: the configuration window asks about the client
     // program while it is being built.
-    mShell = mEnvironment.mCreateShell ? mEnvironment.mCreateShell() : std::make_unique<TSystemShell>();
-    mInstalledPrograms = mEnvironment.mCreateInstalledPrograms
-                             ? mEnvironment.mCreateInstalledPrograms()
-                             : std::make_unique<TDpkgInstalledPrograms>(mSettings.mPackageDatabase);
-    mExporterInstance = mEnvironment.mCreateExporterInstance
-                            ? mEnvironment.mCreateExporterInstance()
-                            : std::make_unique<TSocketSiblingInstance>(TSocketSiblingInstance::SocketPathFor(
-                                  QString::fromLatin1(kExporterWindowClass)));
-    mAutostart =
-        mEnvironment.mCreateAutostart ? mEnvironment.mCreateAutostart() : std::make_unique<TXdgAutostart>();
+    mShell = MakePart(mEnvironment.mCreateShell, "process launcher");
+    mInstalledPrograms = MakePart(mEnvironment.mCreateInstalledPrograms, "package database");
+    mExporterInstance = MakePart(mEnvironment.mCreateExporterInstance, "exporter instance");
+    mAutostart = MakePart(mEnvironment.mCreateAutostart, "autostart entries");
     mInstalledProgramVersion = mInstalledPrograms->Version(mSettings.mToolPackage);
 
-    mServiceControl = mEnvironment.mCreateServiceControl ? mEnvironment.mCreateServiceControl()
-                                                         : std::make_unique<TSystemdServiceControl>();
-    mIntegrationDialogs = mEnvironment.mCreateIntegrationDialogs
-                              ? mEnvironment.mCreateIntegrationDialogs()
-                              : std::make_unique<TIntegrationDialogs>(
-                                    [this](QObject*, const QString& aText) { return TranslateText(aText); });
-    if (mEnvironment.mCreateConfigurationView) {
-        mConfigurationForm = mEnvironment.mCreateConfigurationView();
-    } else {
-        // The window itself is made once the sign-in window is on the screen (Start), or when first
-        // needed.
-        mConfigurationForm = std::make_unique<TDeferredConfigurationView>([this] {
-            auto form = std::make_unique<TVoxidraConfiguration2014ConfigurationForm>();
-            WireConfigurationForm(*form);
-            PrepareHiddenWindow(form.get());
-            return std::unique_ptr<IConfigurationView>(std::move(form));
-        });
-    }
-    if (mConfigurationForm) {
-        // Queued, as the Windows version posts its sign-out message: the click handler returns first.
-        mConfigurationForm->SetOnSignOutRequested([this] {
-            QMetaObject::invokeMethod(
-                this, [this] { SignOutRequested(); }, Qt::QueuedConnection);
-        });
-        mConfigurationForm->Hide();
-        mConfigurationForm->Initialize();
-    }
+    mServiceControl = MakePart(mEnvironment.mCreateServiceControl, "service control");
+    mIntegrationDialogs = MakePart(mEnvironment.mCreateIntegrationDialogs, "integration dialogs", *this);
+    mConfigurationForm = MakePart(mEnvironment.mCreateConfigurationView, "configuration window", *this);
+    // Queued, as the Windows version posts its sign-out message: the click handler returns first.
+    mConfigurationForm->SetOnSignOutRequested([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { SignOutRequested(); }, Qt::QueuedConnection);
+    });
+    mConfigurationForm->Hide();
+    mConfigurationForm->Initialize();
 
-    if (mEnvironment.mCreateDatasourcePool)
-        mDatasourcePool = mEnvironment.mCreateDatasourcePool();
-    if (!mDatasourcePool)
-        mDatasourcePool = std::make_unique<TVoxidraConfiguration2014DatasourcePool>();
+    mDatasourcePool = MakePart(mEnvironment.mCreateDatasourcePool, "data source pool");
     mDatasourcePool->SetOnSendToCrmConnector(
         [this](QObject*, const QString& aText) { return SendToZOLT(aText, true).isEmpty(); });
     mDatasourcePool->SetOnTranslate([this](QObject*, const QString& aText) { return TranslateText(aText); });
@@ -213,10 +221,7 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
                 mWizardForm->DatasourceRequestInfoResponse(aRequestId, aFailReason, aResult);
         });
 
-    if (mEnvironment.mCreateScreenpopExecuter)
-        mScreenpopExecuter = mEnvironment.mCreateScreenpopExecuter();
-    if (!mScreenpopExecuter)
-        mScreenpopExecuter = std::make_unique<TMinimalScreenpopExecuter>();
+    mScreenpopExecuter = MakePart(mEnvironment.mCreateScreenpopExecuter, "screen-pop executer");
     mScreenpopExecuter->SetMacroFilesHost(mSettings.mMacroFilesHost);
     mScreenpopExecuter->SetOnLog(
         [this](const QString& aLine) { QueueLog(eVoxidra2014CommunicationLogTypeTizzo, aLine); });
@@ -225,18 +230,12 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
                            : TVoxidraConfiguration2014Translator::kLanguageEnglish;
     });
 
-    if (mEnvironment.mCreateScriptCatalogue)
-        mScriptManager = mEnvironment.mCreateScriptCatalogue();
-    if (!mScriptManager)
-        mScriptManager = std::make_unique<TMinimalScriptCatalogue>();
+    mScriptManager = MakePart(mEnvironment.mCreateScriptCatalogue, "script catalogue");
 
     mSplashForm = std::make_unique<TVoxidraConfiguration2014SplashForm>();
     mSplashForm->hide();
 
-    if (mEnvironment.mCreateWizard)
-        mWizardForm = mEnvironment.mCreateWizard();
-    if (!mWizardForm)
-        mWizardForm = std::make_unique<TMinimalRecognitionWizard>();
+    mWizardForm = MakePart(mEnvironment.mCreateWizard, "recognition wizard");
     WireWizardForm(*mWizardForm);
 
     mTranslator = std::make_unique<TVoxidraConfiguration2014Translator>();

@@ -43,6 +43,7 @@ class TZOLTApi;
 class TVoxidraConfiguration2014ConfigurationForm;
 class IIntegrationDialogs;
 class IServiceControl;
+class TVoxidraConfiguration2014;
 
 // The outside world of the central object, so that tests can drive it without waiting or a network
 // of their own choosing: the clock, pauses, and the parts built around it.
@@ -56,19 +57,25 @@ struct TVoxidraConfiguration2014Environment {
     std::function<std::unique_ptr<IHttpsRequests>()> mCreateHttpsRequests;
     // An error the user must see; a message box when unassigned.
     std::function<void(const QString& aText)> mShowError;
-    std::function<std::unique_ptr<IConfigurationView>()> mCreateConfigurationView;
+    // The parts built around the central object, each required: the program's composition root
+    // (ProgramEnvironment) assigns the real ones, tests their own. Each is made once, in the order the
+    // central object documents; the script wizard and the call-field values dialog for each use. The
+    // configuration window and the integration dialogs are wired to the central object that makes them.
+    std::function<std::unique_ptr<IConfigurationView>(TVoxidraConfiguration2014& aCentral)>
+        mCreateConfigurationView;
     std::function<std::unique_ptr<IRecognitionWizardView>()> mCreateWizard;
     std::function<std::unique_ptr<IScriptCatalogue>()> mCreateScriptCatalogue;
     std::function<std::unique_ptr<IDatasourcePool>()> mCreateDatasourcePool;
-    // The integration dialogs and the local service's control; the real ones when unassigned.
-    std::function<std::unique_ptr<IIntegrationDialogs>()> mCreateIntegrationDialogs;
+    // The integration dialogs and the local service's control.
+    std::function<std::unique_ptr<IIntegrationDialogs>(TVoxidraConfiguration2014& aCentral)>
+        mCreateIntegrationDialogs;
     std::function<std::unique_ptr<IServiceControl>()> mCreateServiceControl;
-    // The screen-pop part, as script tests and script editing use it; minimal forms when unassigned.
+    // The screen-pop part, as script tests and script editing use it.
     std::function<std::unique_ptr<IScreenpopExecuterPort>()> mCreateScreenpopExecuter;
     TScriptWizardFactory mCreateScriptWizard;
     std::function<std::unique_ptr<ICallFieldValuesDialogPort>()> mCreateCallFieldValuesDialog;
     // The sibling programs' outside world: the process launcher, the package database, the exporter's
-    // instance and the desktop's autostart entries; the real ones when unassigned.
+    // instance and the desktop's autostart entries.
     std::function<std::unique_ptr<IShell>()> mCreateShell;
     std::function<std::unique_ptr<IInstalledPrograms>()> mCreateInstalledPrograms;
     std::function<std::unique_ptr<ISiblingInstance>()> mCreateExporterInstance;
@@ -91,6 +98,7 @@ struct TVoxidraConfiguration2014Environment {
 class TVoxidraConfiguration2014 : public QObject {
     Q_OBJECT
 public:
+    // Throws std::invalid_argument when the environment lacks a part or a part's factory makes none.
     TVoxidraConfiguration2014(const TProgramSettings& aSettings,
                               TVoxidraConfiguration2014Environment aEnvironment, QObject* aParent = nullptr);
     ~TVoxidraConfiguration2014() override;
@@ -104,6 +112,7 @@ public:
     void SecondTimerTimer();
 
     // For tests and the composition root.
+    void WireConfigurationForm(TVoxidraConfiguration2014ConfigurationForm& aForm);
     TVoxidraConfiguration2014LoginForm* LoginForm() const { return mLoginForm.get(); }
     TVoxidraConfiguration2014SplashForm* SplashForm() const { return mSplashForm.get(); }
     TVoxidra2014LogForm* LogForm() const { return mLogForm.get(); }
@@ -270,7 +279,6 @@ private:
     QString StartableUpdater();
     QString ExporterPath() const;
     QString AutostartName() const;
-    void WireConfigurationForm(TVoxidraConfiguration2014ConfigurationForm& aForm);
     void OpenIntegrationDialog(const QString& aReplicatorId, int aDialog);
     void Sleep(int aMilliseconds) const;
     void ShowError(const QString& aText) const;

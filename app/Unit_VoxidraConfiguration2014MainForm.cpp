@@ -2,10 +2,10 @@
 
 #include "Unit_ApplicationPresets.h"
 #include "Unit_PelmoraLoginForm.h"
+#include "Unit_ProgramEnvironment.h"
 #include "Unit_VoxidraConfiguration2014LoginForm.h"
-#include "Unit_VoxidraConfiguration2014WizardForm.h"
 #include "Unit_WizardStepDataSourceSettingsFrame.h"
-#include "Unit_WizardSteps.h"
+#include "Unit_WizardStepPresetHelpFrame.h"
 
 #include "branding/Unit_BrandingConfig.h"
 #include "https/Unit_CodeSignature.h"
@@ -39,33 +39,19 @@ TProgramSettings PrepareProgram(const QStringList& aArguments) {
     return settings;
 }
 
-TVoxidraConfiguration2014MainForm::TVoxidraConfiguration2014MainForm(
-    const QStringList& aArguments, TVoxidraConfiguration2014Environment aEnvironment, QWidget* aParent)
+TVoxidraConfiguration2014MainForm::TVoxidraConfiguration2014MainForm(const QStringList& aArguments,
+                                                                     QWidget* aParent)
     : QWidget(aParent, Qt::Tool) {
     setObjectName(QString::fromLatin1(kInstanceName));
     setWindowTitle(QString::fromLatin1(kCaption));
     const TProgramSettings settings = PrepareProgram(aArguments);
-    // One script wizard serves the configuration window and the recognition wizard's scripts step.
-    if (!aEnvironment.mCreateScriptWizard)
-        aEnvironment.mCreateScriptWizard = CreateScriptWizardForm;
     const QString folder =
         settings.mApplicationsFolder.isEmpty() ? DefaultApplicationsFolder() : settings.mApplicationsFolder;
-    const QString opener = settings.mDocumentOpener;
-    // The settings pages open their connectors' help documents from the same folder.
-    TWizardStepDataSourceSettingsFrame::SetHelpDocuments(folder, DesktopHelpDocumentOpener(opener));
-    if (!aEnvironment.mCreateWizard) {
-        aEnvironment.mCreateWizard =
-            [folder, opener, createScriptWizard = aEnvironment.mCreateScriptWizard,
-             scripts = aEnvironment.mScriptsFolder]() -> std::unique_ptr<IRecognitionWizardView> {
-            return std::make_unique<TVoxidraConfiguration2014WizardForm>(
-                nullptr,
-                std::make_unique<TWizardSteps>(folder, DesktopHelpDocumentOpener(opener), createScriptWizard,
-                                               scripts),
-                folder);
-        };
-    }
+    // The settings pages open their connectors' help documents from the same folder as the wizard.
+    TWizardStepDataSourceSettingsFrame::SetHelpDocuments(folder,
+                                                         DesktopHelpDocumentOpener(settings.mDocumentOpener));
     mVoxidraConfiguration2014 =
-        std::make_unique<TVoxidraConfiguration2014>(settings, std::move(aEnvironment));
+        std::make_unique<TVoxidraConfiguration2014>(settings, ProgramEnvironment(settings));
     mVoxidraConfiguration2014->Start(aArguments);
     mPelmoraLoginForm = std::make_unique<TPelmoraLoginForm>();
     mPelmoraLoginForm->SetOpenIdHost(settings.mOpenIdHost);

@@ -18,9 +18,8 @@ public:
     static constexpr auto kInstanceName = "Configuration2014_$$#QRV#$$";
     static constexpr auto kCaption = "Voxidra Configuration 2014";
 
-    TVoxidraConfiguration2014MainForm(const QStringList& aArguments,
-                                      TVoxidraConfiguration2014Environment aEnvironment,
-                                      QWidget* aParent = nullptr);
+    // The central object is built around the program's real parts (ProgramEnvironment).
+    explicit TVoxidraConfiguration2014MainForm(const QStringList& aArguments, QWidget* aParent = nullptr);
     ~TVoxidraConfiguration2014MainForm() override;
 
     TVoxidraConfiguration2014* Central() const { return mVoxidraConfiguration2014.get(); }

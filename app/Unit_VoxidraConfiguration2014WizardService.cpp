@@ -170,8 +170,8 @@ void TVoxidraConfiguration2014::ConfigurationFormOpenWizardFormRecognition(
         const TVoxidra2014CommunicationEventReplicatorInfoRecord record =
             GetReplicatorInfoRecord(aReplicatorId);
         // These changes start on the settings page of the stored type. Without a page of its own for that
-        // type (one of a newer version, or one whose page is not built yet) the wizard would store another
-        // type's settings over it: refuse, and change nothing.
+        // type (one of a newer version) the wizard would store another type's settings over it: refuse,
+        // and change nothing.
         const bool startsOnSettingsPage =
             aUpdateType != eVoxidra2014CommunicationCommandReplicatorInfoUpdateClientNotification &&
             aUpdateType != eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts;
@@ -224,7 +224,7 @@ void TVoxidraConfiguration2014::ConfigurationFormOpenWizardFormScript(const QStr
     std::unique_ptr<IScriptWizardPort> wizard =
         mEnvironment.mCreateScriptWizard ? mEnvironment.mCreateScriptWizard(parent) : nullptr;
     if (!wizard)
-        wizard = std::make_unique<TMinimalScriptWizard>();
+        return;
     WireScriptWizard(*wizard);
 
     TVoxidra2014CommunicationCommandReplicatorInfoRecord command;
@@ -460,9 +460,8 @@ bool TVoxidraConfiguration2014::AskTestCallFieldValues(
         return true;
     std::unique_ptr<ICallFieldValuesDialogPort> dialog =
         mEnvironment.mCreateCallFieldValuesDialog ? mEnvironment.mCreateCallFieldValuesDialog() : nullptr;
-    if (!dialog)
-        dialog = std::make_unique<TMinimalCallFieldValuesDialog>();
-    if (!dialog->Execute(values, shown))
+    // Without the dialog the remembered values are used as they are.
+    if (dialog && !dialog->Execute(values, shown))
         return false;
     for (int i = 0; i < eTestCallFieldCount; ++i)
         SetIdentifierValue(mTestScriptCallFields, QString::fromLatin1(kTestCallFieldNames[i]), values[i]);

@@ -1,10 +1,8 @@
 // The entry point: one running tool per user desktop, then the hidden main form that owns everything.
 
-#include "Unit_ScreenpopPorts.h"
 #include "Unit_SingleInstance.h"
 #include "Unit_VoxidraConfiguration2014MainForm.h"
 
-#include "Unit_ScriptManager.h"
 #include "Unit_WindowsFonts.h"
 
 #include "https/Unit_HttpsWithCertCheck.h"
@@ -54,12 +52,8 @@ int main(int argc, char** argv) {
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     HidePasswordArguments(argc, argv);
 
-    TVoxidraConfiguration2014Environment environment;
-    // The screen-pop part: the script catalogue, and script tests on this desktop.
-    environment.mCreateScriptCatalogue = [] { return std::make_unique<TScriptManager>(); };
-    environment.mCreateScreenpopExecuter = [] { return std::make_unique<TScreenpopExecuterPort>(); };
-    environment.mCreateCallFieldValuesDialog = [] { return std::make_unique<TCallFieldValuesDialogPort>(); };
-    TVoxidraConfiguration2014MainForm mainForm(arguments, environment);
+    // Loads the brand and the settings, composes the parts (ProgramEnvironment) and starts.
+    TVoxidraConfiguration2014MainForm mainForm(arguments);
     if (instance.IsFirstInstance()) {
         QObject::connect(
             &instance, &TSingleInstance::activationRequested, &mainForm,

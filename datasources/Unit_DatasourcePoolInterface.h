@@ -12,9 +12,8 @@ class TWizardStepDataSourceSettingsFrame;
 
 // Whether a settings page can be made for a data source type.
 enum class TDatasourcePageAvailability {
+    // Every type of the pool has its own page.
     eAvailable,
-    // The type is known, but this version has no settings page for it yet.
-    eNotAvailableYet,
     // No type has this identifier (empty, of a newer version, or in other letter case).
     eUnknownType,
 };

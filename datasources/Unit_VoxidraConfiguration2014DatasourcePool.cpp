@@ -401,27 +401,14 @@ bool TVoxidraConfiguration2014DatasourcePool::GetDatasourceTypeLiveSearchMethod(
 
 TDatasourcePageAvailability
 TVoxidraConfiguration2014DatasourcePool::GetDatasourceTypePageAvailability(const QString& aIdentifier) const {
-    for (size_t i = 0; i < kRows.size(); ++i)
-        if (mDatasources[i]->Identifier() == aIdentifier)
-            return kRows[i].mPage || TWizardStepDataSourceSettingsFormFrame::FindForm(aIdentifier) ||
-                           TWizardStepDataSourceSettingsModesFrame::FindModes(aIdentifier)
-                       ? TDatasourcePageAvailability::eAvailable
-                       : TDatasourcePageAvailability::eNotAvailableYet;
-    return TDatasourcePageAvailability::eUnknownType;
+    return FindDatasourceType(aIdentifier) ? TDatasourcePageAvailability::eAvailable
+                                           : TDatasourcePageAvailability::eUnknownType;
 }
 
 QString TVoxidraConfiguration2014DatasourcePool::GetDatasourceTypePageUnavailableText(
     const QString& aIdentifier) const {
-    switch (GetDatasourceTypePageAvailability(aIdentifier)) {
-    case TDatasourcePageAvailability::eAvailable:
+    if (GetDatasourceTypePageAvailability(aIdentifier) == TDatasourcePageAvailability::eAvailable)
         return QString();
-    case TDatasourcePageAvailability::eNotAvailableYet:
-        return ReplaceFirstApplication(
-            DatasourceTranslate(QStringLiteral("The settings page of $Application is not available yet")),
-            FindDatasourceType(aIdentifier)->Header());
-    case TDatasourcePageAvailability::eUnknownType:
-        break;
-    }
     return UnknownTypeText(aIdentifier);
 }
 

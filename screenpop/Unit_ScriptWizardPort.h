@@ -53,27 +53,10 @@ protected:
     bool mAlwaysNext = false;
 };
 
-// Makes one script wizard whose window stays above aPopupParent (which may be null). A factory may
-// return null; its callers then use TMinimalScriptWizard.
+// Makes one script wizard whose window stays above aPopupParent (which may be null). Where no wizard
+// is made (no factory, or none returned), the caller changes nothing, as after a cancel.
 using TScriptWizardFactory = std::function<std::unique_ptr<IScriptWizardPort>(QWidget* aPopupParent)>;
 
 // The script wizard of this program, for the real wiring (the main form); tests pass factories of
 // their own.
 std::unique_ptr<IScriptWizardPort> CreateScriptWizardForm(QWidget* aPopupParent);
-
-// Never finishes: every entry operation reports a cancel, so callers change nothing.
-class TMinimalScriptWizard : public IScriptWizardPort {
-public:
-    void ApplyStaticLanguage() override {}
-    bool CreateScript() override { return false; }
-    bool CreateScript(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray&,
-                      const TVoxidra2014CommunicationIdentifierValueRecordArray&) override {
-        return false;
-    }
-    bool UpdateScript(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray&,
-                      const TVoxidra2014CommunicationIdentifierValueRecordArray&,
-                      const TVoxidra2014CommunicationReplicatorScriptRecord&, bool) override {
-        return false;
-    }
-    TVoxidra2014CommunicationReplicatorScriptRecord GetScriptRecord() const override { return {}; }
-};

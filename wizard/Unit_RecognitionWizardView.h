@@ -214,33 +214,3 @@ private:
     TStringToStringEvent mTranslateEvent;
     TWizardFinishedEvent mWizardFinishedEvent;
 };
-
-// Keeps the program running where no wizard window is wanted (tests of the central object, and until
-// the wizard is built): it remembers what it was asked to prepare and finishes nothing.
-class TMinimalRecognitionWizard : public IRecognitionWizardView {
-public:
-    void CreateReplicator() override {
-        mPrepared = true;
-        mReplicatorId.clear();
-        mUpdateType = eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll;
-    }
-    void UpdateReplicator(const TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord,
-                          TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType) override {
-        mPrepared = true;
-        mReplicatorId = aRecord.ReplicatorId;
-        mUpdateType = aUpdateType;
-    }
-    void ShowModal() override { ++mShown; }
-    bool IsOpen() const override { return false; }
-    void BringToFront() override {}
-    void SecondTick() override {}
-    void LanguageChanged() override {}
-    void DatasourceRequestDataResponse(const QString&, const QString&, const TJsonValue*) override {}
-    void DatasourceRequestInfoResponse(const QString&, const QString&, const TJsonValue*) override {}
-
-    bool mPrepared = false;
-    QString mReplicatorId;
-    TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum mUpdateType =
-        eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll;
-    int mShown = 0;
-};

@@ -209,7 +209,7 @@ void TWizardStepScriptsFrame::BuildButtons() {
 std::unique_ptr<IScriptWizardPort> TWizardStepScriptsFrame::MakeScriptWizard() {
     std::unique_ptr<IScriptWizardPort> wizard = mCreateScriptWizard ? mCreateScriptWizard(window()) : nullptr;
     if (!wizard)
-        wizard = std::make_unique<TMinimalScriptWizard>();
+        return nullptr;
     // Its questions go to this step's owner, as the step's own do.
     wizard->SetOnGetCurrentLanguageId(
         [this](QObject* aSender) { return ForwardGetCurrentLanguageId(aSender); });
@@ -234,6 +234,8 @@ void TWizardStepScriptsFrame::Button_AddScriptClick() {
     if (static_cast<int>(mScripts.size()) >= kMaxScripts)
         return;
     std::unique_ptr<IScriptWizardPort> wizard = MakeScriptWizard();
+    if (!wizard)
+        return;
     if (wizard->CreateScript(mDatasourceFields, mDatasourceSettings))
         mScripts.push_back(wizard->GetScriptRecord());
     wizard.reset();
@@ -245,6 +247,8 @@ void TWizardStepScriptsFrame::ChangeScript(int aIndex, bool aSkipToKeys, bool aA
     if (aIndex < 0 || aIndex >= static_cast<int>(mScripts.size()))
         return;
     std::unique_ptr<IScriptWizardPort> wizard = MakeScriptWizard();
+    if (!wizard)
+        return;
     wizard->SetAlwaysNext(aAlwaysNext);
     // A copy: the list is only changed once the nested wizard finished with OK.
     const TVoxidra2014CommunicationReplicatorScriptRecord script = mScripts[static_cast<size_t>(aIndex)];

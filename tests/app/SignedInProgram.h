@@ -5,6 +5,7 @@
 // its tenant (InstallDemoTenant before StartCloud, or a handler after), changes in mSettings and
 // mEnvironment what its program needs, and signs in.
 
+#include "ProgramParts.h"
 #include "Unit_VoxidraConfiguration2014.h"
 #include "Unit_VoxidraConfiguration2014WizardForm.h"
 #include "Unit_WizardSteps.h"
@@ -57,7 +58,10 @@ protected:
         };
     }
 
-    void MakeProgram() { mCentral = std::make_unique<TVoxidraConfiguration2014>(mSettings, mEnvironment); }
+    void MakeProgram() {
+        AddUnassignedParts(mEnvironment, mSettings);
+        mCentral = std::make_unique<TVoxidraConfiguration2014>(mSettings, mEnvironment);
+    }
 
     // The sign-in from the command line, as the demo tenant's user unless told; makes the program first
     // when the test has not.

@@ -51,7 +51,7 @@ protected:
     void SetUp() override {
         InstallDemoTenant(mCloud);
         ASSERT_NO_FATAL_FAILURE(StartCloud());
-        mEnvironment.mCreateIntegrationDialogs = [this] {
+        mEnvironment.mCreateIntegrationDialogs = [this](TVoxidraConfiguration2014&) {
             auto dialogs = std::make_unique<TScriptedDialogs>();
             mDialogs = dialogs.get();
             return dialogs;

@@ -1,6 +1,7 @@
 // The central object's link to the local service, over real sockets with the fake service.
 
 #include "EventLoopWait.h"
+#include "ProgramParts.h"
 #include "Unit_KeyPressPanel.h"
 #include "Unit_Voxidra2014LogForm.h"
 #include "Unit_VoxidraConfiguration2014.h"
@@ -48,7 +49,7 @@ QString kSheetId() {
 }
 
 // The wizard, keeping the answers it is handed.
-class TAnswerWizard : public TMinimalRecognitionWizard {
+class TAnswerWizard : public TIdleRecognitionWizard {
 public:
     void DatasourceRequestDataResponse(const QString& aId, const QString& aFail,
                                        const TJsonValue* aResult) override {
@@ -101,6 +102,7 @@ protected:
             mWizard = wizard.get();
             return wizard;
         };
+        AddUnassignedParts(environment, settings);
         auto central = std::make_unique<TVoxidraConfiguration2014>(settings, environment);
         central->ShowLogForm();
         const size_t before = mService.Received().size();
@@ -227,6 +229,7 @@ TEST_F(LocalServiceLinkTest, MessagesBeforeStartAndAfterStopReachNoHandler) {
     TVoxidraConfiguration2014Environment environment;
     environment.mStartTimer = false;
     environment.mSleep = [](int) {};
+    AddUnassignedParts(environment, settings);
     auto central = std::make_unique<TVoxidraConfiguration2014>(settings, environment);
     central->ShowLogForm();
     mCentral = central.get();

@@ -1,3 +1,4 @@
+#include "ProgramParts.h"
 #include "Unit_DeferredConfigurationView.h"
 #include "Unit_VoxidraConfiguration2014.h"
 #include "Unit_VoxidraConfiguration2014LoginForm.h"
@@ -25,6 +26,10 @@
 #include "QtPrinters.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <stdexcept>
+#include <string>
 
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -195,14 +200,17 @@ protected:
         environment.mSleep = [this](int aMs) { mSlept += aMs; };
         environment.mShowError = [this](const QString& aText) { mErrors << aText; };
         environment.mCreateWizard = [this]() -> std::unique_ptr<IRecognitionWizardView> {
-            return mWizardFactory ? mWizardFactory() : nullptr;
+            if (mWizardFactory)
+                return mWizardFactory();
+            return std::make_unique<TIdleRecognitionWizard>();
         };
-        environment.mCreateConfigurationView = [this] {
+        environment.mCreateConfigurationView = [this](TVoxidraConfiguration2014&) {
             auto view = std::make_unique<TFakeConfigurationView>();
             mView = view.get();
             return view;
         };
         Adjust(settings, environment);
+        AddUnassignedParts(environment, settings);
         return std::make_unique<TVoxidraConfiguration2014>(settings, environment);
     }
     // A derived fixture's own settings and outside world.
@@ -274,6 +282,47 @@ protected:
     QStringList mErrors;
     std::function<std::unique_ptr<IRecognitionWizardView>()> mWizardFactory;
 };
+
+// The program is composed in one place; a part left out there must stop the start, not fall back to a
+// stand-in that would tell a user some feature is missing.
+TEST_F(CentralObjectTest, APartLeftOutOfTheCompositionStopsTheStart) {
+    using E = TVoxidraConfiguration2014Environment;
+    struct Case {
+        const char* mPart;
+        std::function<void(E&)> mLeaveOut;
+    };
+    const Case cases[] = {
+        {"recognition wizard", [](E& e) { e.mCreateWizard = nullptr; }},
+        {"recognition wizard",
+         [](E& e) { e.mCreateWizard = [] { return std::unique_ptr<IRecognitionWizardView>(); }; }},
+        {"script catalogue", [](E& e) { e.mCreateScriptCatalogue = nullptr; }},
+        {"data source pool", [](E& e) { e.mCreateDatasourcePool = nullptr; }},
+        {"screen-pop executer", [](E& e) { e.mCreateScreenpopExecuter = nullptr; }},
+        {"script wizard", [](E& e) { e.mCreateScriptWizard = nullptr; }},
+        {"call-field values dialog", [](E& e) { e.mCreateCallFieldValuesDialog = nullptr; }},
+        {"configuration window", [](E& e) { e.mCreateConfigurationView = nullptr; }},
+        {"integration dialogs", [](E& e) { e.mCreateIntegrationDialogs = nullptr; }},
+        {"service control", [](E& e) { e.mCreateServiceControl = nullptr; }},
+        {"process launcher", [](E& e) { e.mCreateShell = nullptr; }},
+        {"package database", [](E& e) { e.mCreateInstalledPrograms = nullptr; }},
+        {"exporter instance", [](E& e) { e.mCreateExporterInstance = nullptr; }},
+        {"autostart entries", [](E& e) { e.mCreateAutostart = nullptr; }},
+    };
+    for (const Case& c : cases) {
+        TProgramSettings settings;
+        settings.mToolSocketPath = mHome.filePath(QStringLiteral("tool.sock"));
+        E environment;
+        environment.mStartTimer = false;
+        AddUnassignedParts(environment, settings);
+        c.mLeaveOut(environment);
+        try {
+            TVoxidraConfiguration2014 central(settings, environment);
+            ADD_FAILURE() << "made without its " << c.mPart;
+        } catch (const std::invalid_argument& aError) {
+            EXPECT_NE(std::string(aError.what()).find(c.mPart), std::string::npos) << aError.what();
+        }
+    }
+}
 
 TEST_F(CentralObjectTest, SignInFromTheCommandLineKeepsTheSessionAndListsIntegrations) {
     const auto probe = THttpsWithCertCheck::GetNoAuth(mCloud.BaseUrl() + QStringLiteral("echo"),
@@ -647,7 +696,7 @@ TEST_F(CentralObjectTest, TheNewIntegrationIsFoundAlsoWhenTheCountStaysTheSame) 
 }
 
 // The wizard as the central object sees it, recording the answers it gets.
-class TRecordingWizard : public TMinimalRecognitionWizard {
+class TRecordingWizard : public TIdleRecognitionWizard {
 public:
     void DatasourceRequestDataResponse(const QString& aId, const QString& aFail,
                                        const TJsonValue* aResult) override {

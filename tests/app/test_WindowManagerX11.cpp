@@ -2,6 +2,7 @@
 // which maps windows on its own time, places them, decorates them with their titles and takes presses
 // for moves. Real pointer and key events go through XTest.
 
+#include "ProgramParts.h"
 #include "Unit_Voxidra2014LogForm.h"
 #include "Unit_Voxidra2014SynchronizationInfoForm.h"
 #include "Unit_VoxidraConfiguration2014.h"
@@ -223,6 +224,7 @@ TEST_F(WindowManagerX11, TheSplashIsDrawnBeforeEachBlockingStepOfASlowSignIn) {
     TVoxidraConfiguration2014Environment environment;
     environment.mStartTimer = false;
     environment.mShowError = [](const QString&) {};
+    AddUnassignedParts(environment, settings);
     TVoxidraConfiguration2014 central(settings, environment);
     const QRect splash = central.SplashForm()->geometry();
 

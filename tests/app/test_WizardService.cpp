@@ -1,6 +1,7 @@
 // The central object's service to the wizards, the pool and script tests, against the fake cloud.
 
 #include "EventLoopWait.h"
+#include "ProgramParts.h"
 #include "Unit_VoxidraConfiguration2014.h"
 
 #include "Unit_FakeCloudDemoTenant.h"
@@ -221,6 +222,7 @@ protected:
             wizard->mOk = mScriptWizardOk;
             return wizard;
         };
+        AddUnassignedParts(environment, settings);
         auto central = std::make_unique<TVoxidraConfiguration2014>(settings, environment);
         central->Start({QStringLiteral("username=jan@example.com"), QStringLiteral("password=pw")});
         EXPECT_TRUE(central->IsSignedIn());

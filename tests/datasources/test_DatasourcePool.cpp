@@ -304,34 +304,24 @@ TEST_F(DatasourcePoolTest, TheGeneralLocalMethodsSummariseTheirSource) {
     }
 }
 
-TEST_F(DatasourcePoolTest, ATypeWithoutItsPageYetSaysSoAndGivesNone) {
-    // A page of this version never stands in for another type's: a type gets its own or none.
-    int withoutPage = 0;
+TEST_F(DatasourcePoolTest, EveryTypeHasAPageOfItsOwn) {
+    // A page of this version never stands in for another type's: a row without a page, a form or sign-in
+    // modes of its own would leave its integrations unchangeable.
     for (const TDatasourceTypeRow& row : TVoxidraConfiguration2014DatasourcePool::Rows()) {
         const QString id = QString::fromLatin1(row.mIdentifier);
-        if (row.mPage || TWizardStepDataSourceSettingsFormFrame::FindForm(id) ||
-            TWizardStepDataSourceSettingsModesFrame::FindModes(id)) {
-            EXPECT_EQ(mPool.GetDatasourceTypePageAvailability(id), TDatasourcePageAvailability::eAvailable);
-            EXPECT_TRUE(mPool.GetDatasourceTypePageUnavailableText(id).isEmpty());
-            // The type's own page, made for this type.
-            std::unique_ptr<TWizardStepDataSourceSettingsFrame> page(
-                mPool.CreateWizardStepFrame(id, nullptr));
-            ASSERT_TRUE(page) << row.mIdentifier;
-            // The hidden legacy Exact Online type opens the current type's page, under its identifier.
-            EXPECT_EQ(page->DatasourceIdentifier(),
-                      id == QLatin1String("exactonline simple") ? QStringLiteral("ExactOnline") : id);
-            EXPECT_EQ(page->DatasourceHeader(), mPool.GetDatasourceTypeHeader(id));
-            continue;
-        }
-        ++withoutPage;
-        EXPECT_EQ(mPool.GetDatasourceTypePageAvailability(id), TDatasourcePageAvailability::eNotAvailableYet)
-            << row.mIdentifier;
-        EXPECT_EQ(mPool.CreateWizardStepFrame(id, nullptr), nullptr) << row.mIdentifier;
-        EXPECT_EQ(mPool.GetDatasourceTypePageUnavailableText(id),
-                  QStringLiteral("The settings page of ") + mPool.GetDatasourceTypeHeader(id) +
-                      QStringLiteral(" is not available yet"));
+        EXPECT_TRUE(row.mPage || TWizardStepDataSourceSettingsFormFrame::FindForm(id) ||
+                    TWizardStepDataSourceSettingsModesFrame::FindModes(id))
+            << row.mIdentifier << " has no page";
+        EXPECT_EQ(mPool.GetDatasourceTypePageAvailability(id), TDatasourcePageAvailability::eAvailable);
+        EXPECT_TRUE(mPool.GetDatasourceTypePageUnavailableText(id).isEmpty());
+        // The type's own page, made for this type.
+        std::unique_ptr<TWizardStepDataSourceSettingsFrame> page(mPool.CreateWizardStepFrame(id, nullptr));
+        ASSERT_TRUE(page) << row.mIdentifier;
+        // The hidden legacy Exact Online type opens the current type's page, under its identifier.
+        EXPECT_EQ(page->DatasourceIdentifier(),
+                  id == QLatin1String("exactonline simple") ? QStringLiteral("ExactOnline") : id);
+        EXPECT_EQ(page->DatasourceHeader(), mPool.GetDatasourceTypeHeader(id));
     }
-    RecordProperty("types_without_page", withoutPage);
 }
 
 TEST_F(DatasourcePoolTest, TypesSendTheLocalServiceMessagesThroughThePoolsEvent) {

@@ -1,0 +1,66 @@
+#include "Unit_ProgramEnvironment.h"
+
+#include "Unit_ApplicationPresets.h"
+#include "Unit_DeferredConfigurationView.h"
+#include "Unit_IntegrationDialogs.h"
+#include "Unit_PaintShownWindow.h"
+#include "Unit_ScreenpopPorts.h"
+#include "Unit_ScriptManager.h"
+#include "Unit_ServiceControl.h"
+#include "Unit_SiblingPrograms.h"
+#include "Unit_VoxidraConfiguration2014ConfigurationForm.h"
+#include "Unit_VoxidraConfiguration2014DatasourcePool.h"
+#include "Unit_VoxidraConfiguration2014WizardForm.h"
+#include "Unit_WizardSteps.h"
+
+TVoxidraConfiguration2014Environment ProgramEnvironment(const TProgramSettings& aSettings) {
+    TVoxidraConfiguration2014Environment environment;
+    // The window itself is made once the sign-in window is on the screen (Start), or when first needed.
+    environment.mCreateConfigurationView =
+        [](TVoxidraConfiguration2014& aCentral) -> std::unique_ptr<IConfigurationView> {
+        return std::make_unique<TDeferredConfigurationView>([&aCentral] {
+            auto form = std::make_unique<TVoxidraConfiguration2014ConfigurationForm>();
+            aCentral.WireConfigurationForm(*form);
+            PrepareHiddenWindow(form.get());
+            return std::unique_ptr<IConfigurationView>(std::move(form));
+        });
+    };
+    environment.mCreateIntegrationDialogs = [](TVoxidraConfiguration2014& aCentral) {
+        return std::make_unique<TIntegrationDialogs>(
+            [&aCentral](QObject*, const QString& aText) { return aCentral.TranslateText(aText); });
+    };
+    environment.mCreateServiceControl = [] { return std::make_unique<TSystemdServiceControl>(); };
+    environment.mCreateDatasourcePool = [] {
+        return std::make_unique<TVoxidraConfiguration2014DatasourcePool>();
+    };
+
+    // The screen-pop part: the script catalogue, script tests on this desktop, and one script wizard
+    // for the configuration window and the recognition wizard's scripts step.
+    environment.mCreateScriptCatalogue = [] { return std::make_unique<TScriptManager>(); };
+    environment.mCreateScreenpopExecuter = [] { return std::make_unique<TScreenpopExecuterPort>(); };
+    environment.mCreateCallFieldValuesDialog = [] { return std::make_unique<TCallFieldValuesDialogPort>(); };
+    environment.mCreateScriptWizard = CreateScriptWizardForm;
+
+    const QString folder =
+        aSettings.mApplicationsFolder.isEmpty() ? DefaultApplicationsFolder() : aSettings.mApplicationsFolder;
+    environment.mCreateWizard =
+        [folder, opener = aSettings.mDocumentOpener, createScriptWizard = environment.mCreateScriptWizard,
+         scripts = environment.mScriptsFolder]() -> std::unique_ptr<IRecognitionWizardView> {
+        return std::make_unique<TVoxidraConfiguration2014WizardForm>(
+            nullptr,
+            std::make_unique<TWizardSteps>(folder, DesktopHelpDocumentOpener(opener), createScriptWizard,
+                                           scripts),
+            folder);
+    };
+
+    environment.mCreateShell = [] { return std::make_unique<TSystemShell>(); };
+    environment.mCreateInstalledPrograms = [database = aSettings.mPackageDatabase] {
+        return std::make_unique<TDpkgInstalledPrograms>(database);
+    };
+    environment.mCreateExporterInstance = [] {
+        return std::make_unique<TSocketSiblingInstance>(
+            TSocketSiblingInstance::SocketPathFor(QString::fromLatin1(kExporterWindowClass)));
+    };
+    environment.mCreateAutostart = [] { return std::make_unique<TXdgAutostart>(); };
+    return environment;
+}
