@@ -45,11 +45,13 @@ TVoxidraConfiguration2014Environment ProgramEnvironment(const TProgramSettings& 
         aSettings.mApplicationsFolder.isEmpty() ? DefaultApplicationsFolder() : aSettings.mApplicationsFolder;
     environment.mCreateWizard =
         [folder, opener = aSettings.mDocumentOpener, createScriptWizard = environment.mCreateScriptWizard,
-         scripts = environment.mScriptsFolder]() -> std::unique_ptr<IRecognitionWizardView> {
+         scriptsFolder = environment.mScriptsFolder](
+            const IDatasourceTypeList& aDatasourceTypes,
+            const IScriptCatalogue& aScripts) -> std::unique_ptr<IRecognitionWizardView> {
         return std::make_unique<TVoxidraConfiguration2014WizardForm>(
             nullptr,
-            std::make_unique<TWizardSteps>(folder, DesktopHelpDocumentOpener(opener), createScriptWizard,
-                                           scripts),
+            std::make_unique<TWizardSteps>(folder, DesktopHelpDocumentOpener(opener), aDatasourceTypes,
+                                           aScripts, createScriptWizard, scriptsFolder),
             folder);
     };
 

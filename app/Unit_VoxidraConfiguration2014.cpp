@@ -7,6 +7,7 @@
 #include "Unit_PaintShownWindow.h"
 #include "Unit_ServiceControl.h"
 #include "Unit_SessionRules.h"
+#include "Unit_TenantDatasourceTypeList.h"
 #include "Unit_VoxidraConfiguration2014ConfigurationForm.h"
 #include "Unit_WindowsFonts.h"
 
@@ -168,6 +169,9 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
     mDatasourcePool->SetOnTranslate([this](QObject*, const QString& aText) { return TranslateText(aText); });
     mDatasourcePool->SetOnGetTenantGuid([this] { return mSignInResultRecord.TenantGuid; });
     mDatasourcePool->SetDeveloperKey(QStringLiteral("OpenDental"), mSettings.mOpenDentalDeveloperKey);
+    // The cloud integration is part of the tenant's product; asked each time, so it follows a new sign-in.
+    mDatasourceTypeList = std::make_unique<TTenantDatasourceTypeList>(
+        *mDatasourcePool, [this] { return mSignInResultRecord.IntegrationOne; });
 
     mLoginForm = std::make_unique<TVoxidraConfiguration2014LoginForm>();
     mLoginForm->SetOnCheckForUpdates([this](QObject*) { LoginFormCheckForUpdates(); });
@@ -235,7 +239,8 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
     mSplashForm = std::make_unique<TVoxidraConfiguration2014SplashForm>();
     mSplashForm->hide();
 
-    mWizardForm = MakePart(mEnvironment.mCreateWizard, "recognition wizard");
+    mWizardForm =
+        MakePart(mEnvironment.mCreateWizard, "recognition wizard", *mDatasourceTypeList, *mScriptManager);
     WireWizardForm(*mWizardForm);
 
     mTranslator = std::make_unique<TVoxidraConfiguration2014Translator>();
@@ -274,6 +279,7 @@ TVoxidraConfiguration2014::~TVoxidraConfiguration2014() {
     mReplicatorList.clear();
     mTranslator.reset();
     mWizardForm.reset();
+    mDatasourceTypeList.reset();
     mSplashForm.reset();
     mScriptManager.reset();
     mScreenpopExecuter.reset();

@@ -4,6 +4,7 @@
 #include "Unit_SignInStore.h"
 
 #include "Unit_DatasourcePoolInterface.h"
+#include "Unit_DatasourceTypeList.h"
 #include "Unit_RecognitionWizardView.h"
 #include "Unit_ScriptTestPorts.h"
 
@@ -63,7 +64,11 @@ struct TVoxidraConfiguration2014Environment {
     // configuration window and the integration dialogs are wired to the central object that makes them.
     std::function<std::unique_ptr<IConfigurationView>(TVoxidraConfiguration2014& aCentral)>
         mCreateConfigurationView;
-    std::function<std::unique_ptr<IRecognitionWizardView>()> mCreateWizard;
+    // The wizard reads the types as this tenant may use them and the catalogue, both owned by the
+    // central object and outliving the wizard.
+    std::function<std::unique_ptr<IRecognitionWizardView>(const IDatasourceTypeList& aDatasourceTypes,
+                                                          const IScriptCatalogue& aScripts)>
+        mCreateWizard;
     std::function<std::unique_ptr<IScriptCatalogue>()> mCreateScriptCatalogue;
     std::function<std::unique_ptr<IDatasourcePool>()> mCreateDatasourcePool;
     // The integration dialogs and the local service's control.
@@ -304,6 +309,8 @@ private:
     std::unique_ptr<TZOLTApi> mZOLTApi;
     std::unique_ptr<IScreenpopExecuterPort> mScreenpopExecuter;
     std::unique_ptr<IDatasourcePool> mDatasourcePool;
+    // The pool's types with the tenant's cloud rule, as the wizard reads them.
+    std::unique_ptr<IDatasourceTypeList> mDatasourceTypeList;
     std::unique_ptr<IScriptCatalogue> mScriptManager;
     std::unique_ptr<TVoxidraConfiguration2014SplashForm> mSplashForm;
     std::unique_ptr<IRecognitionWizardView> mWizardForm;

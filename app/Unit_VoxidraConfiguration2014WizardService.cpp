@@ -92,35 +92,6 @@ void TVoxidraConfiguration2014::WireWizardForm(IRecognitionWizardView& aWizard) 
                const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) {
             return GetDatasourceSummary(aType, aSettings);
         });
-    aWizard.SetOnGetDatasourceTypeBaseMethod([this](QObject*, const QString& aType) {
-        return mDatasourcePool->GetDatasourceTypeBaseMethod(aType);
-    });
-    aWizard.SetOnGetDatasourceTypeCloudMethod(
-        [this](QObject*, const QString& aType) { return IsCloudMethodAllowed(aType); });
-    aWizard.SetOnGetDatasourceTypeCount(
-        [this](QObject*) { return mDatasourcePool->GetDatasourceTypeCount(); });
-    aWizard.SetOnGetDatasourceTypeHiddenMethod([this](QObject*, const QString& aType) {
-        return mDatasourcePool->GetDatasourceTypeHiddenMethod(aType);
-    });
-    aWizard.SetOnGetDatasourceTypeIdentifier(
-        [this](QObject*, int32_t aIndex) { return mDatasourcePool->GetDatasourceTypeIdentifier(aIndex); });
-    aWizard.SetOnGetDatasourceTypeHeader(
-        [this](QObject*, const QString& aType) { return mDatasourcePool->GetDatasourceTypeHeader(aType); });
-    aWizard.SetOnGetDatasourceTypeLiveSearchMethod([this](QObject*, const QString& aType) {
-        return mDatasourcePool->GetDatasourceTypeLiveSearchMethod(aType);
-    });
-    aWizard.SetOnGetDatasourceTypeStepFrame([this](QObject*, QWidget* aOwner, const QString& aType) {
-        return mDatasourcePool->CreateWizardStepFrame(aType, aOwner);
-    });
-    aWizard.SetOnGetDatasourceTypeSubheader([this](QObject*, const QString& aType) {
-        return mDatasourcePool->GetDatasourceTypeSubheader(aType);
-    });
-    aWizard.SetOnGetScriptCount([this](QObject*) { return mScriptManager->ScriptCount(); });
-    aWizard.SetOnGetScriptFilename(
-        [this](QObject*, int32_t aIndex) { return mScriptManager->ScriptFilename(aIndex); });
-    aWizard.SetOnGetScriptAvailabilityRecord([this](QObject*, const QString& aFilename) {
-        return mScriptManager->ScriptAvailabilityRecord(aFilename);
-    });
     aWizard.SetOnLog(
         [this](QObject*, const QString& aLine) { QueueLog(eVoxidra2014CommunicationLogTypeTizzo, aLine); });
     aWizard.SetOnTestScript([this](QObject*, const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
@@ -135,8 +106,7 @@ void TVoxidraConfiguration2014::WireWizardForm(IRecognitionWizardView& aWizard) 
 }
 
 bool TVoxidraConfiguration2014::IsCloudMethodAllowed(const QString& aDatasourceType) const {
-    return mSignInResultRecord.IntegrationOne &&
-           mDatasourcePool->GetDatasourceTypeCloudMethod(aDatasourceType);
+    return mDatasourceTypeList->GetDatasourceTypeCloudMethod(aDatasourceType);
 }
 
 bool TVoxidraConfiguration2014::IsCloudRoute(const QString& aDatasourceType, bool aCloudSync) const {
@@ -189,15 +159,10 @@ void TVoxidraConfiguration2014::ConfigurationFormOpenWizardFormRecognition(
 }
 
 void TVoxidraConfiguration2014::WireScriptWizard(IScriptWizardPort& aScriptWizard) {
-    // Both the new-script and the edit path get every event: a test from either reaches the same
-    // handlers, and none of them is left to a default.
+    // Both the new-script and the edit path get the catalogue and every event: a test from either
+    // reaches the same handlers, and none of them is left to a default.
     aScriptWizard.SetOnGetCurrentLanguageId([this](QObject*) { return mTranslator->LanguageId(); });
-    aScriptWizard.SetOnGetScriptCount([this](QObject*) { return mScriptManager->ScriptCount(); });
-    aScriptWizard.SetOnGetScriptFilename(
-        [this](QObject*, int32_t aIndex) { return mScriptManager->ScriptFilename(aIndex); });
-    aScriptWizard.SetOnGetScriptAvailabilityRecord([this](QObject*, const QString& aFilename) {
-        return mScriptManager->ScriptAvailabilityRecord(aFilename);
-    });
+    aScriptWizard.SetScriptCatalogue(mScriptManager.get());
     aScriptWizard.SetOnTestScript(
         [this](QObject*, const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
                const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) {

@@ -46,9 +46,7 @@ public:
 private:
     void Wire() {
         mForm->SetOnGetCurrentLanguageId(mGetCurrentLanguageIdEvent);
-        mForm->SetOnGetScriptCount(mGetScriptCountEvent);
-        mForm->SetOnGetScriptFilename(mGetScriptFilenameEvent);
-        mForm->SetOnGetScriptAvailabilityRecord(mGetScriptAvailabilityRecordEvent);
+        mForm->SetScriptCatalogue(mScripts);
         mForm->SetOnTestScript(mTestScriptEvent);
         mForm->SetOnTranslate(mTranslateEvent);
         mForm->SetAlwaysNext(mAlwaysNext);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Unit_ScriptCatalogue.h"
+
 #include "records/Unit_CommunicationRecords.h"
 #include "records/Unit_ConfigurationTypes.h"
 
@@ -19,11 +21,8 @@ public:
     void SetOnGetCurrentLanguageId(TGetCurrentLanguageIdEvent aEvent) {
         mGetCurrentLanguageIdEvent = std::move(aEvent);
     }
-    void SetOnGetScriptCount(TGetIntegerEvent aEvent) { mGetScriptCountEvent = std::move(aEvent); }
-    void SetOnGetScriptFilename(TIntegerToStringEvent aEvent) { mGetScriptFilenameEvent = std::move(aEvent); }
-    void SetOnGetScriptAvailabilityRecord(TGetScriptAvailabilityRecordEvent aEvent) {
-        mGetScriptAvailabilityRecordEvent = std::move(aEvent);
-    }
+    // The scripts the wizard offers to start from; none while unset. The catalogue outlives the wizard.
+    void SetScriptCatalogue(const IScriptCatalogue* aScripts) { mScripts = aScripts; }
     void SetOnTestScript(TTestScriptEvent aEvent) { mTestScriptEvent = std::move(aEvent); }
     void SetOnTranslate(TStringToStringEvent aEvent) { mTranslateEvent = std::move(aEvent); }
     // The last page's button reads "Next" instead of "Finish" (and still finishes): used when the
@@ -45,9 +44,7 @@ public:
 
 protected:
     TGetCurrentLanguageIdEvent mGetCurrentLanguageIdEvent;
-    TGetIntegerEvent mGetScriptCountEvent;
-    TIntegerToStringEvent mGetScriptFilenameEvent;
-    TGetScriptAvailabilityRecordEvent mGetScriptAvailabilityRecordEvent;
+    const IScriptCatalogue* mScripts = nullptr;
     TTestScriptEvent mTestScriptEvent;
     TStringToStringEvent mTranslateEvent;
     bool mAlwaysNext = false;

@@ -212,7 +212,7 @@ void TVoxidraConfiguration2014ScriptWizardForm::PrepareCreateScript(
     mDatasourceFields = aDatasourceFields;
     mDatasourceSettings = aDatasourceSettings;
     InitReplicatorScriptRecord(mScriptRecord);
-    AddStepFrame(new TWizardStepScriptTypeFrame(nullptr, mDatasourceFields));
+    AddStepFrame(new TWizardStepScriptTypeFrame(nullptr, mScripts, mDatasourceFields));
     ShowVisibleStep();
 }
 
@@ -230,7 +230,7 @@ void TVoxidraConfiguration2014ScriptWizardForm::PrepareUpdateScript(
         AddPageForRecordKind();
     // A stored script of no known kind still opens: on the type page, where another kind can be chosen.
     if (mStepFrames.empty())
-        AddStepFrame(new TWizardStepScriptTypeFrame(nullptr, mDatasourceFields));
+        AddStepFrame(new TWizardStepScriptTypeFrame(nullptr, mScripts, mDatasourceFields));
     mVisibleStep = 0;
     ShowVisibleStep();
 }
@@ -267,10 +267,6 @@ void TVoxidraConfiguration2014ScriptWizardForm::AddStepFrame(TWizardStepScriptFr
     static_cast<QGridLayout*>(Panel_Main->layout())->addWidget(aPage, 0, 0);
     aPage->SetOnCommandNext([this](QObject*, bool) { Next(); });
     aPage->SetOnGetCurrentLanguageId([this](QObject*) { return GetCurrentLanguageId(); });
-    aPage->SetOnGetScriptCount([this](QObject*) { return GetScriptCount(); });
-    aPage->SetOnGetScriptFilename([this](QObject*, int32_t aIndex) { return GetScriptFilename(aIndex); });
-    aPage->SetOnGetScriptAvailabilityRecord(
-        [this](QObject*, const QString& aFilename) { return GetScriptAvailabilityRecord(aFilename); });
     aPage->SetOnTranslate([this](QObject*, const QString& aText) { return Translate(aText); });
     aPage->SetOnStateChanged([this](QObject*) { RefreshButtons(); });
     aPage->SetScriptsFolder(mOptions.mScriptsFolder);
@@ -488,23 +484,6 @@ bool TVoxidraConfiguration2014ScriptWizardForm::eventFilter(QObject* aWatched, Q
 
 uint16_t TVoxidraConfiguration2014ScriptWizardForm::GetCurrentLanguageId() {
     return mGetCurrentLanguageIdEvent ? mGetCurrentLanguageIdEvent(this) : uint16_t(9);
-}
-
-int32_t TVoxidraConfiguration2014ScriptWizardForm::GetScriptCount() {
-    return mGetScriptCountEvent ? mGetScriptCountEvent(this) : 0;
-}
-
-QString TVoxidraConfiguration2014ScriptWizardForm::GetScriptFilename(int32_t aIndex) {
-    return mGetScriptFilenameEvent ? mGetScriptFilenameEvent(this, aIndex) : QString();
-}
-
-TScriptAvailabilityRecord
-TVoxidraConfiguration2014ScriptWizardForm::GetScriptAvailabilityRecord(const QString& aFilename) {
-    TScriptAvailabilityRecord record;
-    InitScriptAvailabilityRecord(record);
-    if (mGetScriptAvailabilityRecordEvent)
-        record = mGetScriptAvailabilityRecordEvent(this, aFilename);
-    return record;
 }
 
 bool TVoxidraConfiguration2014ScriptWizardForm::TestScript(

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Unit_ScriptCatalogue.h"
 #include "records/Unit_CommunicationRecords.h"
 #include "records/Unit_ConfigurationTypes.h"
 #include "records/Unit_IdentifierValueRecord.h"
@@ -57,11 +58,9 @@ public:
     void SetOnGetCurrentLanguageId(TGetCurrentLanguageIdEvent aEvent) {
         mGetCurrentLanguageIdEvent = std::move(aEvent);
     }
-    void SetOnGetScriptCount(TGetIntegerEvent aEvent) { mGetScriptCountEvent = std::move(aEvent); }
-    void SetOnGetScriptFilename(TIntegerToStringEvent aEvent) { mGetScriptFilenameEvent = std::move(aEvent); }
-    void SetOnGetScriptAvailabilityRecord(TGetScriptAvailabilityRecordEvent aEvent) {
-        mGetScriptAvailabilityRecordEvent = std::move(aEvent);
-    }
+    // The scripts a new script may start from, for the script type page; none while unset. Set before
+    // an entry operation; the catalogue outlives the wizard.
+    void SetScriptCatalogue(const IScriptCatalogue* aScripts) { mScripts = aScripts; }
     void SetOnTestScript(TTestScriptEvent aEvent) { mTestScriptEvent = std::move(aEvent); }
     void SetOnTranslate(TStringToStringEvent aEvent) { mTranslateEvent = std::move(aEvent); }
     bool AlwaysNext() const { return mAlwaysNext; }
@@ -102,9 +101,6 @@ protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
     uint16_t GetCurrentLanguageId();
-    int32_t GetScriptCount();
-    QString GetScriptFilename(int32_t aIndex);
-    TScriptAvailabilityRecord GetScriptAvailabilityRecord(const QString& aFilename);
     bool TestScript(const TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord,
                     const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields);
     QString Translate(const QString& aText);
@@ -130,9 +126,7 @@ private:
     bool mAlwaysNext = false;
     TScriptWizardOptions mOptions;
     TGetCurrentLanguageIdEvent mGetCurrentLanguageIdEvent;
-    TGetIntegerEvent mGetScriptCountEvent;
-    TIntegerToStringEvent mGetScriptFilenameEvent;
-    TGetScriptAvailabilityRecordEvent mGetScriptAvailabilityRecordEvent;
+    const IScriptCatalogue* mScripts = nullptr;
     TTestScriptEvent mTestScriptEvent;
     TStringToStringEvent mTranslateEvent;
     std::function<int(TVoxidraConfiguration2014ScriptWizardForm&)> mShownEvent;

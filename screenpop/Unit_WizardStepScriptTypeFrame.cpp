@@ -27,8 +27,10 @@ bool ScriptAvailabilityOffered(const TScriptAvailabilityRecord& aRecord,
 }
 
 TWizardStepScriptTypeFrame::TWizardStepScriptTypeFrame(
-    QWidget* aParent, const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields)
-    : TWizardStepScriptFrame(aParent, aDatasourceFields) {
+    QWidget* aParent, const IScriptCatalogue* aScripts,
+    const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields)
+    : TWizardStepScriptFrame(aParent, aDatasourceFields)
+    , mScripts(aScripts) {
     QFont large(font());
     large.setPixelSize(16);
     Label_NewScript = new QLabel(QStringLiteral("Make your own script"), this);
@@ -88,10 +90,10 @@ void TWizardStepScriptTypeFrame::FillExistingScripts() {
     const QSignalBlocker blocker(ComboBox_ExistingScript);
     ComboBox_ExistingScript->clear();
     mComboBoxExistingScriptFilenames.clear();
-    const int32_t count = GetScriptCount();
+    const int32_t count = mScripts ? mScripts->ScriptCount() : 0;
     for (int32_t index = 0; index < count; ++index) {
-        const QString key = GetScriptFilename(index);
-        const TScriptAvailabilityRecord record = GetScriptAvailabilityRecord(key);
+        const QString key = mScripts->ScriptFilename(index);
+        const TScriptAvailabilityRecord record = mScripts->ScriptAvailabilityRecord(key);
         if (!ScriptAvailabilityOffered(record, mDatasourceFields))
             continue;
         mComboBoxExistingScriptFilenames << key;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Unit_ScriptCatalogue.h"
 #include "Unit_WizardStepScriptFrame.h"
 
 class QCommandLinkButton;
@@ -17,8 +18,9 @@ bool ScriptAvailabilityOffered(const TScriptAvailabilityRecord& aRecord,
 class TWizardStepScriptTypeFrame : public TWizardStepScriptFrame {
     Q_OBJECT
 public:
-    explicit TWizardStepScriptTypeFrame(
-        QWidget* aParent,
+    // aScripts: the catalogue the existing scripts are offered from; none offers none.
+    TWizardStepScriptTypeFrame(
+        QWidget* aParent, const IScriptCatalogue* aScripts,
         const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields = {});
 
     QLabel* Label_NewScript = nullptr;
@@ -47,5 +49,6 @@ private:
     TVoxidra2014CommunicationReplicatorScriptTypeEnum mScriptType =
         eVoxidra2014CommunicationReplicatorScriptTypeNone;
     QString mScriptXml;
+    const IScriptCatalogue* mScripts;
     QStringList mComboBoxExistingScriptFilenames;
 };

@@ -226,19 +226,6 @@ TKeyPressPanel* TWizardStepFrame::CreateLinkPanel(QWidget* aParent, const QStrin
     return panel;
 }
 
-int32_t TWizardStepFrame::ForwardGetScriptCount(QObject*) {
-    return GetScriptCount();
-}
-
-QString TWizardStepFrame::ForwardGetScriptFilename(QObject*, int32_t aIndex) {
-    return GetScriptFilename(aIndex);
-}
-
-TScriptAvailabilityRecord TWizardStepFrame::ForwardGetScriptAvailabilityRecord(QObject*,
-                                                                               const QString& aFilename) {
-    return GetScriptAvailabilityRecord(aFilename);
-}
-
 uint16_t TWizardStepFrame::ForwardGetCurrentLanguageId(QObject*) {
     return GetCurrentLanguageId();
 }
@@ -294,50 +281,6 @@ QString TWizardStepFrame::GetApplicationDatasourceHelpPdf() {
 
 uint16_t TWizardStepFrame::GetCurrentLanguageId() {
     return mGetCurrentLanguageIdEvent ? mGetCurrentLanguageIdEvent(this) : uint16_t(9);
-}
-
-bool TWizardStepFrame::GetDatasourceTypeBaseMethod(const QString& aIdentifier) {
-    return mGetDatasourceTypeBaseMethodEvent && mGetDatasourceTypeBaseMethodEvent(this, aIdentifier);
-}
-
-bool TWizardStepFrame::GetDatasourceTypeCloudMethod(const QString& aIdentifier) {
-    return mGetDatasourceTypeCloudMethodEvent && mGetDatasourceTypeCloudMethodEvent(this, aIdentifier);
-}
-
-int32_t TWizardStepFrame::GetDatasourceTypeCount() {
-    return mGetDatasourceTypeCountEvent ? mGetDatasourceTypeCountEvent(this) : 0;
-}
-
-bool TWizardStepFrame::GetDatasourceTypeHiddenMethod(const QString& aIdentifier) {
-    return mGetDatasourceTypeHiddenMethodEvent && mGetDatasourceTypeHiddenMethodEvent(this, aIdentifier);
-}
-
-QString TWizardStepFrame::GetDatasourceTypeIdentifier(int32_t aIndex) {
-    return mGetDatasourceTypeIdentifierEvent ? mGetDatasourceTypeIdentifierEvent(this, aIndex) : QString();
-}
-
-QString TWizardStepFrame::GetDatasourceTypeHeader(const QString& aIdentifier) {
-    return mGetDatasourceTypeHeaderEvent ? mGetDatasourceTypeHeaderEvent(this, aIdentifier) : QString();
-}
-
-QString TWizardStepFrame::GetDatasourceTypeSubheader(const QString& aIdentifier) {
-    return mGetDatasourceTypeSubheaderEvent ? mGetDatasourceTypeSubheaderEvent(this, aIdentifier) : QString();
-}
-
-int32_t TWizardStepFrame::GetScriptCount() {
-    return mGetScriptCountEvent ? mGetScriptCountEvent(this) : 0;
-}
-
-QString TWizardStepFrame::GetScriptFilename(int32_t aIndex) {
-    return mGetScriptFilenameEvent ? mGetScriptFilenameEvent(this, aIndex) : QString();
-}
-
-TScriptAvailabilityRecord TWizardStepFrame::GetScriptAvailabilityRecord(const QString& aFilename) {
-    TScriptAvailabilityRecord record;
-    InitScriptAvailabilityRecord(record);
-    if (mGetScriptAvailabilityRecordEvent)
-        record = mGetScriptAvailabilityRecordEvent(this, aFilename);
-    return record;
 }
 
 void TWizardStepFrame::ShowWizardForm(bool aFlag) {

@@ -13,8 +13,9 @@ class TJsonValue;
 // The base of every step page: the steps of both wizards and every data source's settings page. A step
 // talks to nothing outside itself; it asks its wizard through the events below, which the wizard wires
 // to itself, and answers to its data and information requests come back through the virtual
-// operations. Each event has a raising operation that supplies a fixed answer while it is unassigned,
-// so a page also works on its own (in tests, or in a dialog that needs only a few of the events).
+// operations. What a step only reads (the data source types, the script catalogue) it is given when it
+// is made, by the step factory. Each event has a raising operation that supplies a fixed answer while it is
+// unassigned, so a page also works on its own (in tests, or in a dialog that needs only a few of the events).
 class TWizardStepFrame : public QWidget {
     Q_OBJECT
 public:
@@ -54,32 +55,6 @@ public:
     }
     void SetOnGetCurrentLanguageId(TGetCurrentLanguageIdEvent aEvent) {
         mGetCurrentLanguageIdEvent = std::move(aEvent);
-    }
-    void SetOnGetDatasourceTypeBaseMethod(TStringToBooleanEvent aEvent) {
-        mGetDatasourceTypeBaseMethodEvent = std::move(aEvent);
-    }
-    void SetOnGetDatasourceTypeCloudMethod(TStringToBooleanEvent aEvent) {
-        mGetDatasourceTypeCloudMethodEvent = std::move(aEvent);
-    }
-    void SetOnGetDatasourceTypeCount(TGetIntegerEvent aEvent) {
-        mGetDatasourceTypeCountEvent = std::move(aEvent);
-    }
-    void SetOnGetDatasourceTypeHiddenMethod(TStringToBooleanEvent aEvent) {
-        mGetDatasourceTypeHiddenMethodEvent = std::move(aEvent);
-    }
-    void SetOnGetDatasourceTypeIdentifier(TIntegerToStringEvent aEvent) {
-        mGetDatasourceTypeIdentifierEvent = std::move(aEvent);
-    }
-    void SetOnGetDatasourceTypeHeader(TStringToStringEvent aEvent) {
-        mGetDatasourceTypeHeaderEvent = std::move(aEvent);
-    }
-    void SetOnGetDatasourceTypeSubheader(TStringToStringEvent aEvent) {
-        mGetDatasourceTypeSubheaderEvent = std::move(aEvent);
-    }
-    void SetOnGetScriptCount(TGetIntegerEvent aEvent) { mGetScriptCountEvent = std::move(aEvent); }
-    void SetOnGetScriptFilename(TIntegerToStringEvent aEvent) { mGetScriptFilenameEvent = std::move(aEvent); }
-    void SetOnGetScriptAvailabilityRecord(TGetScriptAvailabilityRecordEvent aEvent) {
-        mGetScriptAvailabilityRecordEvent = std::move(aEvent);
     }
     // Raised by the few steps that have something for the program's log.
     void SetOnLog(TStringEvent aEvent) { mLogEvent = std::move(aEvent); }
@@ -127,9 +102,6 @@ public:
 
     // Handlers for the events of a nested dialog or wizard, so that its questions reach this step's
     // owner.
-    int32_t ForwardGetScriptCount(QObject* aSender);
-    QString ForwardGetScriptFilename(QObject* aSender, int32_t aIndex);
-    TScriptAvailabilityRecord ForwardGetScriptAvailabilityRecord(QObject* aSender, const QString& aFilename);
     uint16_t ForwardGetCurrentLanguageId(QObject* aSender);
     bool ForwardTestScript(QObject* aSender, const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
                            const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields);
@@ -152,16 +124,6 @@ protected:
     QString GetApplicationDatasourceId(int32_t aIndex);
     QString GetApplicationDatasourceHelpPdf();
     uint16_t GetCurrentLanguageId();
-    bool GetDatasourceTypeBaseMethod(const QString& aIdentifier);
-    bool GetDatasourceTypeCloudMethod(const QString& aIdentifier);
-    int32_t GetDatasourceTypeCount();
-    bool GetDatasourceTypeHiddenMethod(const QString& aIdentifier);
-    QString GetDatasourceTypeIdentifier(int32_t aIndex);
-    QString GetDatasourceTypeHeader(const QString& aIdentifier);
-    QString GetDatasourceTypeSubheader(const QString& aIdentifier);
-    int32_t GetScriptCount();
-    QString GetScriptFilename(int32_t aIndex);
-    TScriptAvailabilityRecord GetScriptAvailabilityRecord(const QString& aFilename);
     void ShowWizardForm(bool aFlag);
     void StateChanged();
     void Log(const QString& aLine);
@@ -181,16 +143,6 @@ private:
     TIntegerToStringEvent mGetApplicationDatasourceIdEvent;
     TGetStringEvent mGetApplicationDatasourceHelpPdfEvent;
     TGetCurrentLanguageIdEvent mGetCurrentLanguageIdEvent;
-    TStringToBooleanEvent mGetDatasourceTypeBaseMethodEvent;
-    TStringToBooleanEvent mGetDatasourceTypeCloudMethodEvent;
-    TGetIntegerEvent mGetDatasourceTypeCountEvent;
-    TStringToBooleanEvent mGetDatasourceTypeHiddenMethodEvent;
-    TIntegerToStringEvent mGetDatasourceTypeIdentifierEvent;
-    TStringToStringEvent mGetDatasourceTypeHeaderEvent;
-    TStringToStringEvent mGetDatasourceTypeSubheaderEvent;
-    TGetIntegerEvent mGetScriptCountEvent;
-    TIntegerToStringEvent mGetScriptFilenameEvent;
-    TGetScriptAvailabilityRecordEvent mGetScriptAvailabilityRecordEvent;
     TStringEvent mLogEvent;
     TBooleanEvent mShowWizardFormEvent;
     TNotifyEvent mStateChangedEvent;

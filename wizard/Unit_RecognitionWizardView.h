@@ -14,14 +14,12 @@ class TWizardStepDataSourceSettingsFrame;
 // The finished wizard's collected record.
 using TWizardFinishedEvent = std::function<void(
     QObject* aSender, const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aReplicatorInfoRecord)>;
-// Creates the settings page of a data source type inside aOwner; null when the type has none.
-using TGetDatasourceTypeStepFrameEvent = std::function<TWizardStepDataSourceSettingsFrame*(
-    QObject* aSender, QWidget* aOwner, const QString& aIdentifier)>;
 
 // The recognition wizard as the central object sees it. The central object owns one for the whole run
-// and reuses it: it prepares it with CreateReplicator or UpdateReplicator, then shows it modally. The
-// wizard asks everything it needs through the events below, which the central object assigns right
-// after creating it; each raiser answers a fixed default while its event is unassigned.
+// and reuses it: it prepares it with CreateReplicator or UpdateReplicator, then shows it modally. What
+// the wizard only reads (the data source types, the script catalogue) it is given when it is made; what
+// it asks or reports goes through the events below, which the central object assigns right after
+// creating it; each raiser answers a fixed default while its event is unassigned.
 class IRecognitionWizardView {
 public:
     virtual ~IRecognitionWizardView() = default;
@@ -63,38 +61,6 @@ public:
     void SetOnGetDatasourceSummary(TGetDatasourceSummaryEvent aEvent) {
         mGetDatasourceSummaryEvent = std::move(aEvent);
     }
-    void SetOnGetDatasourceTypeBaseMethod(TStringToBooleanEvent aEvent) {
-        mGetDatasourceTypeBaseMethodEvent = std::move(aEvent);
-    }
-    void SetOnGetDatasourceTypeCloudMethod(TStringToBooleanEvent aEvent) {
-        mGetDatasourceTypeCloudMethodEvent = std::move(aEvent);
-    }
-    void SetOnGetDatasourceTypeCount(TGetIntegerEvent aEvent) {
-        mGetDatasourceTypeCountEvent = std::move(aEvent);
-    }
-    void SetOnGetDatasourceTypeHiddenMethod(TStringToBooleanEvent aEvent) {
-        mGetDatasourceTypeHiddenMethodEvent = std::move(aEvent);
-    }
-    void SetOnGetDatasourceTypeIdentifier(TIntegerToStringEvent aEvent) {
-        mGetDatasourceTypeIdentifierEvent = std::move(aEvent);
-    }
-    void SetOnGetDatasourceTypeHeader(TStringToStringEvent aEvent) {
-        mGetDatasourceTypeHeaderEvent = std::move(aEvent);
-    }
-    void SetOnGetDatasourceTypeLiveSearchMethod(TStringToBooleanEvent aEvent) {
-        mGetDatasourceTypeLiveSearchMethodEvent = std::move(aEvent);
-    }
-    void SetOnGetDatasourceTypeStepFrame(TGetDatasourceTypeStepFrameEvent aEvent) {
-        mGetDatasourceTypeStepFrameEvent = std::move(aEvent);
-    }
-    void SetOnGetDatasourceTypeSubheader(TStringToStringEvent aEvent) {
-        mGetDatasourceTypeSubheaderEvent = std::move(aEvent);
-    }
-    void SetOnGetScriptCount(TGetIntegerEvent aEvent) { mGetScriptCountEvent = std::move(aEvent); }
-    void SetOnGetScriptFilename(TIntegerToStringEvent aEvent) { mGetScriptFilenameEvent = std::move(aEvent); }
-    void SetOnGetScriptAvailabilityRecord(TGetScriptAvailabilityRecordEvent aEvent) {
-        mGetScriptAvailabilityRecordEvent = std::move(aEvent);
-    }
     void SetOnLog(TStringEvent aEvent) { mLogEvent = std::move(aEvent); }
     void SetOnTestScript(TTestScriptEvent aEvent) { mTestScriptEvent = std::move(aEvent); }
     void SetOnTranslate(TStringToStringEvent aEvent) { mTranslateEvent = std::move(aEvent); }
@@ -129,51 +95,6 @@ protected:
         return mGetDatasourceSummaryEvent ? mGetDatasourceSummaryEvent(EventSender(), aType, aSettings)
                                           : QString();
     }
-    bool DoGetDatasourceTypeBaseMethod(const QString& aType) {
-        return mGetDatasourceTypeBaseMethodEvent && mGetDatasourceTypeBaseMethodEvent(EventSender(), aType);
-    }
-    bool DoGetDatasourceTypeCloudMethod(const QString& aType) {
-        return mGetDatasourceTypeCloudMethodEvent && mGetDatasourceTypeCloudMethodEvent(EventSender(), aType);
-    }
-    int32_t DoGetDatasourceTypeCount() {
-        return mGetDatasourceTypeCountEvent ? mGetDatasourceTypeCountEvent(EventSender()) : 0;
-    }
-    bool DoGetDatasourceTypeHiddenMethod(const QString& aType) {
-        return mGetDatasourceTypeHiddenMethodEvent &&
-               mGetDatasourceTypeHiddenMethodEvent(EventSender(), aType);
-    }
-    QString DoGetDatasourceTypeIdentifier(int32_t aIndex) {
-        return mGetDatasourceTypeIdentifierEvent ? mGetDatasourceTypeIdentifierEvent(EventSender(), aIndex)
-                                                 : QString();
-    }
-    QString DoGetDatasourceTypeHeader(const QString& aType) {
-        return mGetDatasourceTypeHeaderEvent ? mGetDatasourceTypeHeaderEvent(EventSender(), aType)
-                                             : QString();
-    }
-    bool DoGetDatasourceTypeLiveSearchMethod(const QString& aType) {
-        return mGetDatasourceTypeLiveSearchMethodEvent &&
-               mGetDatasourceTypeLiveSearchMethodEvent(EventSender(), aType);
-    }
-    TWizardStepDataSourceSettingsFrame* DoGetDatasourceTypeStepFrame(QWidget* aOwner, const QString& aType) {
-        return mGetDatasourceTypeStepFrameEvent
-                   ? mGetDatasourceTypeStepFrameEvent(EventSender(), aOwner, aType)
-                   : nullptr;
-    }
-    QString DoGetDatasourceTypeSubheader(const QString& aType) {
-        return mGetDatasourceTypeSubheaderEvent ? mGetDatasourceTypeSubheaderEvent(EventSender(), aType)
-                                                : QString();
-    }
-    int32_t DoGetScriptCount() { return mGetScriptCountEvent ? mGetScriptCountEvent(EventSender()) : 0; }
-    QString DoGetScriptFilename(int32_t aIndex) {
-        return mGetScriptFilenameEvent ? mGetScriptFilenameEvent(EventSender(), aIndex) : QString();
-    }
-    TScriptAvailabilityRecord DoGetScriptAvailabilityRecord(const QString& aFilename) {
-        TScriptAvailabilityRecord record;
-        InitScriptAvailabilityRecord(record);
-        if (mGetScriptAvailabilityRecordEvent)
-            record = mGetScriptAvailabilityRecordEvent(EventSender(), aFilename);
-        return record;
-    }
     void DoLog(const QString& aLine) {
         if (mLogEvent)
             mLogEvent(EventSender(), aLine);
@@ -197,18 +118,6 @@ private:
     TDatasourceRequestInfoCloudSyncEvent mDatasourceRequestInfoEvent;
     TGetCurrentLanguageIdEvent mGetCurrentLanguageIdEvent;
     TGetDatasourceSummaryEvent mGetDatasourceSummaryEvent;
-    TStringToBooleanEvent mGetDatasourceTypeBaseMethodEvent;
-    TStringToBooleanEvent mGetDatasourceTypeCloudMethodEvent;
-    TGetIntegerEvent mGetDatasourceTypeCountEvent;
-    TStringToBooleanEvent mGetDatasourceTypeHiddenMethodEvent;
-    TIntegerToStringEvent mGetDatasourceTypeIdentifierEvent;
-    TStringToStringEvent mGetDatasourceTypeHeaderEvent;
-    TStringToBooleanEvent mGetDatasourceTypeLiveSearchMethodEvent;
-    TGetDatasourceTypeStepFrameEvent mGetDatasourceTypeStepFrameEvent;
-    TStringToStringEvent mGetDatasourceTypeSubheaderEvent;
-    TGetIntegerEvent mGetScriptCountEvent;
-    TIntegerToStringEvent mGetScriptFilenameEvent;
-    TGetScriptAvailabilityRecordEvent mGetScriptAvailabilityRecordEvent;
     TStringEvent mLogEvent;
     TTestScriptEvent mTestScriptEvent;
     TStringToStringEvent mTranslateEvent;

@@ -396,23 +396,6 @@ void TVoxidraConfiguration2014WizardForm::WireStepFrame(TWizardStepFrame* aStep)
     });
     aStep->SetOnGetApplicationDatasourceHelpPdf([this](QObject*) { return HelpPdf(); });
     aStep->SetOnGetCurrentLanguageId([this](QObject*) { return DoGetCurrentLanguageId(); });
-    aStep->SetOnGetDatasourceTypeBaseMethod(
-        [this](QObject*, const QString& aType) { return DoGetDatasourceTypeBaseMethod(aType); });
-    aStep->SetOnGetDatasourceTypeCloudMethod(
-        [this](QObject*, const QString& aType) { return DoGetDatasourceTypeCloudMethod(aType); });
-    aStep->SetOnGetDatasourceTypeCount([this](QObject*) { return DoGetDatasourceTypeCount(); });
-    aStep->SetOnGetDatasourceTypeHiddenMethod(
-        [this](QObject*, const QString& aType) { return DoGetDatasourceTypeHiddenMethod(aType); });
-    aStep->SetOnGetDatasourceTypeIdentifier(
-        [this](QObject*, int32_t aIndex) { return DoGetDatasourceTypeIdentifier(aIndex); });
-    aStep->SetOnGetDatasourceTypeHeader(
-        [this](QObject*, const QString& aType) { return DoGetDatasourceTypeHeader(aType); });
-    aStep->SetOnGetDatasourceTypeSubheader(
-        [this](QObject*, const QString& aType) { return DoGetDatasourceTypeSubheader(aType); });
-    aStep->SetOnGetScriptCount([this](QObject*) { return DoGetScriptCount(); });
-    aStep->SetOnGetScriptFilename([this](QObject*, int32_t aIndex) { return DoGetScriptFilename(aIndex); });
-    aStep->SetOnGetScriptAvailabilityRecord(
-        [this](QObject*, const QString& aFilename) { return DoGetScriptAvailabilityRecord(aFilename); });
     aStep->SetOnLog([this](QObject*, const QString& aLine) { DoLog(aLine); });
     // Hiding a modal window ends its modal loop, so the wizard stays where it is while a nested
     // wizard, modal in its turn, is open over it.
@@ -511,7 +494,8 @@ void TVoxidraConfiguration2014WizardForm::StoreStep(TWizardStepFrame* aStep) {
 }
 
 TWizardStepFrame* TVoxidraConfiguration2014WizardForm::CreateDatasourceSettingsFrame(const QString& aType) {
-    TWizardStepDataSourceSettingsFrame* page = DoGetDatasourceTypeStepFrame(Panel_Main, aType);
+    TWizardStepDataSourceSettingsFrame* page =
+        mSteps->DatasourceTypes().CreateWizardStepFrame(aType, Panel_Main);
     if (!page)
         return nullptr;
     SetPageOnDatasourceClear(page, [this](QObject*) { DatasourceClear(); });
@@ -575,7 +559,8 @@ TWizardStepFrame* TVoxidraConfiguration2014WizardForm::CreateNextStep(TWizardSte
         auto* fields = As<IWizardDatasourceFieldsStep>(aStep);
         if (!fields)
             return nullptr;
-        const bool liveSearch = DoGetDatasourceTypeLiveSearchMethod(fields->DatasourceIdentifier());
+        const bool liveSearch =
+            mSteps->DatasourceTypes().GetDatasourceTypeLiveSearchMethod(fields->DatasourceIdentifier());
         aGoOn = fields->FieldsOK() || liveSearch;
         if (!aGoOn)
             return nullptr;
@@ -619,7 +604,8 @@ void TVoxidraConfiguration2014WizardForm::StepNext(bool aFlag) {
         if (auto* page = AsSettingsPage(visible))
             goOn = aFlag || AsStep(page)->FinishConfiguration();
         else if (auto* fields = As<IWizardDatasourceFieldsStep>(visible))
-            goOn = fields->FieldsOK() || DoGetDatasourceTypeLiveSearchMethod(fields->DatasourceIdentifier());
+            goOn = fields->FieldsOK() || mSteps->DatasourceTypes().GetDatasourceTypeLiveSearchMethod(
+                                             fields->DatasourceIdentifier());
         if (goOn)
             StoreStep(visible);
     }
@@ -649,7 +635,7 @@ bool TVoxidraConfiguration2014WizardForm::IsVisibleStepSkipped() {
     if (!step)
         return false;
     if (auto* fields = As<IWizardDatasourceFieldsStep>(step))
-        if (DoGetDatasourceTypeLiveSearchMethod(fields->DatasourceIdentifier()))
+        if (mSteps->DatasourceTypes().GetDatasourceTypeLiveSearchMethod(fields->DatasourceIdentifier()))
             return true;
     if (!mApplicationRecord)
         return false;
@@ -774,8 +760,9 @@ void TVoxidraConfiguration2014WizardForm::FinishWizard() {
     Q_ASSERT_X(HasWizardFinished(), "FinishWizard",
                "OnWizardFinished must be assigned before the wizard is shown");
     Button_Next->setEnabled(false);
-    PrepareSettingsForFinish(mCurrentSettings, DoTranslate(QStringLiteral("Custom application")),
-                             [this](const QString& aFile) { return DoGetScriptAvailabilityRecord(aFile); });
+    PrepareSettingsForFinish(
+        mCurrentSettings, DoTranslate(QStringLiteral("Custom application")),
+        [this](const QString& aFile) { return mSteps->ScriptCatalogue().ScriptAvailabilityRecord(aFile); });
     const TVoxidra2014CommunicationCommandReplicatorInfoRecord finished = mCurrentSettings;
     DoWizardFinished(finished);
     mCloseQuery = TCloseQuery::eNone;

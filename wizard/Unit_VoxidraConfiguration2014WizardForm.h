@@ -19,7 +19,8 @@ class TWizardStepFrame;
 class TVoxidraConfiguration2014WizardForm : public QDialog, public IRecognitionWizardView {
     Q_OBJECT
 public:
-    // aSteps makes the wizard's own steps; the settings pages come through OnGetDatasourceTypeStepFrame.
+    // aSteps makes the wizard's own steps and holds the lists they read; the settings pages come from
+    // its data source types.
     TVoxidraConfiguration2014WizardForm(QWidget* aParent, std::unique_ptr<IWizardStepFactory> aSteps,
                                         const QString& aApplicationsFolder);
     ~TVoxidraConfiguration2014WizardForm() override;

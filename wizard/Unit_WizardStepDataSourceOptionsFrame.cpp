@@ -43,9 +43,11 @@ QLabel* Label(QWidget* aParent, const char* aName) {
 } // namespace
 
 TWizardStepDataSourceOptionsFrame::TWizardStepDataSourceOptionsFrame(
-    QWidget* aParent, const QString& aDatasourceType, const TTelephonyLocationSources& aLocation)
+    QWidget* aParent, const QString& aDatasourceType, const IDatasourceTypeList& aDatasourceTypes,
+    const TTelephonyLocationSources& aLocation)
     : TWizardStepFrame(aParent)
     , mDatasourceType(aDatasourceType)
+    , mDatasourceTypes(aDatasourceTypes)
     , mLocation(aLocation) {
     Label_AreaCode = Label(this, "Label_AreaCode");
     Label_AreaCode->move(12, 55);
@@ -108,7 +110,7 @@ void TWizardStepDataSourceOptionsFrame::Initialize() {
     Edit_CountryCode->setText(GetUserCountryCallingCode(mLocation));
     ComboBox_Synchronization->setCurrentIndex(kDefaultInterval);
     CheckBox_CloudSync->setChecked(false);
-    CheckBox_CloudSync->setVisible(GetDatasourceTypeCloudMethod(mDatasourceType));
+    CheckBox_CloudSync->setVisible(mDatasourceTypes.GetDatasourceTypeCloudMethod(mDatasourceType));
     CountryCodeChanged();
 }
 

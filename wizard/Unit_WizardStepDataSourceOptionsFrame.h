@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Unit_DatasourceTypeList.h"
 #include "Unit_WizardStepFactory.h"
 #include "Unit_WizardStepFrame.h"
 #include "phone/Unit_TelephonyLocationSources.h"
@@ -16,7 +17,7 @@ class TWizardStepDataSourceOptionsFrame : public TWizardStepFrame, public IWizar
 public:
     // aLocation: where the computer's own area and country code come from.
     TWizardStepDataSourceOptionsFrame(
-        QWidget* aParent, const QString& aDatasourceType,
+        QWidget* aParent, const QString& aDatasourceType, const IDatasourceTypeList& aDatasourceTypes,
         const TTelephonyLocationSources& aLocation = SystemTelephonyLocationSources());
 
     QLabel* Label_AreaCode = nullptr;
@@ -49,5 +50,6 @@ private:
     void CountryCodeChanged();
 
     QString mDatasourceType;
+    const IDatasourceTypeList& mDatasourceTypes;
     TTelephonyLocationSources mLocation;
 };

@@ -10,8 +10,10 @@ constexpr int kButtonHeight = 58;
 constexpr int kPoolIndexRole = Qt::UserRole;
 } // namespace
 
-TWizardStepDataSourceTypeFrame::TWizardStepDataSourceTypeFrame(QWidget* aParent)
-    : TWizardStepFrame(aParent) {
+TWizardStepDataSourceTypeFrame::TWizardStepDataSourceTypeFrame(QWidget* aParent,
+                                                               const IDatasourceTypeList& aDatasourceTypes)
+    : TWizardStepFrame(aParent)
+    , mDatasourceTypes(aDatasourceTypes) {
     Panel_BaseMethods = new QWidget(this);
     Panel_BaseMethods->setObjectName(QStringLiteral("Panel_BaseMethods"));
     Panel_BaseMethods->setGeometry(3, 39, 370, 0);
@@ -48,15 +50,16 @@ void TWizardStepDataSourceTypeFrame::Initialize() {
     ListBox_ApplicationSpecific->clear();
     ListBox_ApplicationSpecific->hide();
 
-    const int count = GetDatasourceTypeCount();
+    const int count = mDatasourceTypes.GetDatasourceTypeCount();
     for (int index = 0; index < count; ++index) {
-        const QString identifier = GetDatasourceTypeIdentifier(index);
-        const bool baseMethod = GetDatasourceTypeBaseMethod(identifier);
-        if (GetDatasourceTypeHiddenMethod(identifier))
+        const QString identifier = mDatasourceTypes.GetDatasourceTypeIdentifier(index);
+        const bool baseMethod = mDatasourceTypes.GetDatasourceTypeBaseMethod(identifier);
+        if (mDatasourceTypes.GetDatasourceTypeHiddenMethod(identifier))
             continue;
         if (baseMethod) {
-            auto* button = new QCommandLinkButton(GetDatasourceTypeHeader(identifier),
-                                                  GetDatasourceTypeSubheader(identifier), Panel_BaseMethods);
+            auto* button = new QCommandLinkButton(mDatasourceTypes.GetDatasourceTypeHeader(identifier),
+                                                  mDatasourceTypes.GetDatasourceTypeSubheader(identifier),
+                                                  Panel_BaseMethods);
             button->setObjectName(QStringLiteral("Button_BaseMethod%1").arg(index));
             button->setProperty("Tag", index);
             button->setGeometry(0, Panel_BaseMethods->height(), Panel_BaseMethods->width(), kButtonHeight);
@@ -67,8 +70,8 @@ void TWizardStepDataSourceTypeFrame::Initialize() {
             mBaseButtons.push_back(button);
         } else {
             // The item keeps the pool index: two types may share a display name.
-            auto* item =
-                new QListWidgetItem(GetDatasourceTypeHeader(identifier), ListBox_ApplicationSpecific);
+            auto* item = new QListWidgetItem(mDatasourceTypes.GetDatasourceTypeHeader(identifier),
+                                             ListBox_ApplicationSpecific);
             item->setData(kPoolIndexRole, index);
             ListBox_ApplicationSpecific->show();
         }
@@ -78,7 +81,7 @@ void TWizardStepDataSourceTypeFrame::Initialize() {
 }
 
 void TWizardStepDataSourceTypeFrame::BaseMethodClick(int aPoolIndex) {
-    mSelectedDatasourceType = GetDatasourceTypeIdentifier(aPoolIndex);
+    mSelectedDatasourceType = mDatasourceTypes.GetDatasourceTypeIdentifier(aPoolIndex);
     CommandNext(false);
 }
 
@@ -87,7 +90,8 @@ void TWizardStepDataSourceTypeFrame::ListBox_ApplicationSpecificClick() {
     if (selected.isEmpty())
         mSelectedDatasourceType.clear();
     else
-        mSelectedDatasourceType = GetDatasourceTypeIdentifier(selected.first()->data(kPoolIndexRole).toInt());
+        mSelectedDatasourceType =
+            mDatasourceTypes.GetDatasourceTypeIdentifier(selected.first()->data(kPoolIndexRole).toInt());
     StateChanged();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Unit_DatasourceTypeList.h"
 #include "Unit_WizardStepFactory.h"
 #include "Unit_WizardStepFrame.h"
 
@@ -14,7 +15,7 @@ class QListWidget;
 class TWizardStepDataSourceTypeFrame : public TWizardStepFrame, public IWizardDatasourceTypeStep {
     Q_OBJECT
 public:
-    explicit TWizardStepDataSourceTypeFrame(QWidget* aParent);
+    TWizardStepDataSourceTypeFrame(QWidget* aParent, const IDatasourceTypeList& aDatasourceTypes);
 
     QWidget* Panel_BaseMethods = nullptr;
     QLabel* Label_ApplicationSpecific = nullptr;
@@ -37,6 +38,7 @@ protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:
+    const IDatasourceTypeList& mDatasourceTypes;
     std::vector<QCommandLinkButton*> mBaseButtons;
     QString mSelectedDatasourceType;
 };

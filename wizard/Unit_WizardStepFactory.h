@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Unit_DatasourceTypeList.h"
+#include "Unit_ScriptCatalogue.h"
 #include "records/Unit_CommunicationRecords.h"
 #include "records/Unit_ConfigurationTypes.h"
 
@@ -96,10 +98,13 @@ struct TWizardPresetScripts {
 };
 
 // Makes the wizard's own steps (the settings pages come from the data source types). Every step is
-// made parented to aParent, which owns it.
+// made parented to aParent, which owns it. The lists the steps read are the factory's: the wizard reads
+// them there too.
 class IWizardStepFactory {
 public:
     virtual ~IWizardStepFactory() = default;
+    virtual const IDatasourceTypeList& DatasourceTypes() const = 0;
+    virtual const IScriptCatalogue& ScriptCatalogue() const = 0;
     virtual TWizardStepFrame* CreateApplicationStep(QWidget* aParent) = 0;
     virtual TWizardStepFrame* CreateApplicationDatasourceStep(QWidget* aParent) = 0;
     virtual TWizardStepFrame* CreateDatasourceInformationStep(QWidget* aParent) = 0;

@@ -39,11 +39,12 @@ TWizardStepScriptsFrame::TWizardStepScriptsFrame(
     const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields,
     const TVoxidra2014CommunicationIdentifierValueRecordArray& aDatasourceSettings,
     const QString& aXmlApplication, bool aSingleFrameWizard, TScriptWizardFactory aCreateScriptWizard,
-    const QString& aScriptsFolder)
+    const IScriptCatalogue& aScripts, const QString& aScriptsFolder)
     : TWizardStepFrame(aParent)
     , mXmlApplication(aXmlApplication)
     , mScriptsFolder(aScriptsFolder)
     , mCreateScriptWizard(std::move(aCreateScriptWizard))
+    , mScriptCatalogue(aScripts)
     , mDatasourceFields(aDatasourceFields)
     , mDatasourceSettings(aDatasourceSettings)
     , mEnabledScripts(aPresetScripts.mEnabledScripts)
@@ -213,12 +214,7 @@ std::unique_ptr<IScriptWizardPort> TWizardStepScriptsFrame::MakeScriptWizard() {
     // Its questions go to this step's owner, as the step's own do.
     wizard->SetOnGetCurrentLanguageId(
         [this](QObject* aSender) { return ForwardGetCurrentLanguageId(aSender); });
-    wizard->SetOnGetScriptCount([this](QObject* aSender) { return ForwardGetScriptCount(aSender); });
-    wizard->SetOnGetScriptFilename(
-        [this](QObject* aSender, int32_t aIndex) { return ForwardGetScriptFilename(aSender, aIndex); });
-    wizard->SetOnGetScriptAvailabilityRecord([this](QObject* aSender, const QString& aFilename) {
-        return ForwardGetScriptAvailabilityRecord(aSender, aFilename);
-    });
+    wizard->SetScriptCatalogue(&mScriptCatalogue);
     wizard->SetOnTestScript([this](QObject* aSender,
                                    const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
                                    const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Unit_ScriptCatalogue.h"
 #include "Unit_ScriptWizardPort.h"
 #include "Unit_WizardStepFactory.h"
 #include "Unit_WizardStepFrame.h"
@@ -22,12 +23,13 @@ class TWizardStepScriptsFrame : public TWizardStepFrame, public IWizardScriptsSt
 public:
     static constexpr int kMaxScripts = 4;
 
-    // aCreateScriptWizard makes the nested script wizard; aScriptsFolder holds the preset's script files.
+    // aCreateScriptWizard makes the nested script wizard, which lists the scripts of aScripts;
+    // aScriptsFolder holds the preset's script files.
     TWizardStepScriptsFrame(QWidget* aParent, const TWizardPresetScripts& aPresetScripts,
                             const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields,
                             const TVoxidra2014CommunicationIdentifierValueRecordArray& aDatasourceSettings,
                             const QString& aXmlApplication, bool aSingleFrameWizard,
-                            TScriptWizardFactory aCreateScriptWizard,
+                            TScriptWizardFactory aCreateScriptWizard, const IScriptCatalogue& aScripts,
                             const QString& aScriptsFolder = DefaultScriptsFolder());
     ~TWizardStepScriptsFrame() override;
 
@@ -79,6 +81,7 @@ private:
     QString mXmlApplication;
     QString mScriptsFolder;
     TScriptWizardFactory mCreateScriptWizard;
+    const IScriptCatalogue& mScriptCatalogue;
     TVoxidra2014CommunicationReplicatorScriptArray mScripts;
     TVoxidra2014CommunicationReplicatorDatasourceFieldArray mDatasourceFields;
     TVoxidra2014CommunicationIdentifierValueRecordArray mDatasourceSettings;

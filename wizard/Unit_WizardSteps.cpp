@@ -11,9 +11,12 @@
 #include "Unit_WizardStepSummaryFrame.h"
 
 TWizardSteps::TWizardSteps(const QString& aApplicationsFolder, TOpenHelpDocument aOpenHelpDocument,
+                           const IDatasourceTypeList& aDatasourceTypes, const IScriptCatalogue& aScripts,
                            TScriptWizardFactory aCreateScriptWizard, const QString& aScriptsFolder)
     : mApplicationsFolder(aApplicationsFolder)
     , mOpenHelpDocument(std::move(aOpenHelpDocument))
+    , mDatasourceTypes(aDatasourceTypes)
+    , mScriptCatalogue(aScripts)
     , mCreateScriptWizard(std::move(aCreateScriptWizard))
     , mScriptsFolder(aScriptsFolder.isEmpty() ? DefaultScriptsFolder() : aScriptsFolder) {}
 
@@ -30,7 +33,7 @@ TWizardStepFrame* TWizardSteps::CreateDatasourceInformationStep(QWidget* aParent
 }
 
 TWizardStepFrame* TWizardSteps::CreateDatasourceTypeStep(QWidget* aParent) {
-    return new TWizardStepDataSourceTypeFrame(aParent);
+    return new TWizardStepDataSourceTypeFrame(aParent, mDatasourceTypes);
 }
 
 TWizardStepFrame* TWizardSteps::CreateDatasourceFieldsStep(
@@ -43,7 +46,7 @@ TWizardStepFrame* TWizardSteps::CreateDatasourceFieldsStep(
 
 TWizardStepFrame* TWizardSteps::CreateDatasourceOptionsStep(QWidget* aParent,
                                                             const QString& aDatasourceType) {
-    return new TWizardStepDataSourceOptionsFrame(aParent, aDatasourceType);
+    return new TWizardStepDataSourceOptionsFrame(aParent, aDatasourceType, mDatasourceTypes);
 }
 
 TWizardStepFrame* TWizardSteps::CreateClientNotificationStep(
@@ -57,7 +60,7 @@ TWizardStepFrame* TWizardSteps::CreateScriptsStep(
     const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields,
     const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, const QString& aXmlApplication) {
     return new TWizardStepScriptsFrame(aParent, aPresetScripts, aFields, aSettings, aXmlApplication,
-                                       aSingleStep, mCreateScriptWizard, mScriptsFolder);
+                                       aSingleStep, mCreateScriptWizard, mScriptCatalogue, mScriptsFolder);
 }
 
 TWizardStepFrame* TWizardSteps::CreateSummaryStep(QWidget* aParent) {

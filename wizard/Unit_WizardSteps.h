@@ -5,13 +5,18 @@
 
 #include "Unit_ScriptWizardPort.h"
 
-// The wizard's real steps. The scripts step opens its script wizards through aCreateScriptWizard.
+// The wizard's real steps. The data source type and options steps read aDatasourceTypes, the scripts
+// step opens its script wizards through aCreateScriptWizard on aScripts; both lists outlive the steps.
 class TWizardSteps : public IWizardStepFactory {
 public:
     // aScriptsFolder holds the preset's script files; the program's own scripts/ folder when empty.
     TWizardSteps(const QString& aApplicationsFolder, TOpenHelpDocument aOpenHelpDocument,
+                 const IDatasourceTypeList& aDatasourceTypes, const IScriptCatalogue& aScripts,
                  TScriptWizardFactory aCreateScriptWizard = CreateScriptWizardForm,
                  const QString& aScriptsFolder = QString());
+
+    const IDatasourceTypeList& DatasourceTypes() const override { return mDatasourceTypes; }
+    const IScriptCatalogue& ScriptCatalogue() const override { return mScriptCatalogue; }
 
     TWizardStepFrame* CreateApplicationStep(QWidget* aParent) override;
     TWizardStepFrame* CreateApplicationDatasourceStep(QWidget* aParent) override;
@@ -35,6 +40,8 @@ public:
 private:
     QString mApplicationsFolder;
     TOpenHelpDocument mOpenHelpDocument;
+    const IDatasourceTypeList& mDatasourceTypes;
+    const IScriptCatalogue& mScriptCatalogue;
     TScriptWizardFactory mCreateScriptWizard;
     QString mScriptsFolder;
 };

@@ -97,7 +97,9 @@ inline void AddUnassignedParts(TVoxidraConfiguration2014Environment& aEnvironmen
         if (!aPart)
             aPart = std::move(aDefault);
     };
-    fill(aEnvironment.mCreateWizard, [] { return std::make_unique<TIdleRecognitionWizard>(); });
+    fill(aEnvironment.mCreateWizard, [](const IDatasourceTypeList&, const IScriptCatalogue&) {
+        return std::make_unique<TIdleRecognitionWizard>();
+    });
     fill(aEnvironment.mCreateScriptCatalogue, [] { return std::make_unique<TEmptyScriptCatalogue>(); });
     fill(aEnvironment.mCreateScreenpopExecuter,
          [] { return std::make_unique<TDesktopFreeScreenpopExecuter>(); });

@@ -48,9 +48,13 @@ protected:
     // The real recognition wizard with the presets of aPresets; mWizard is the one the program makes,
     // and the errors it shows go to mErrors too.
     void UseRealWizard(const QString& aPresets) {
-        mEnvironment.mCreateWizard = [this, aPresets]() -> std::unique_ptr<IRecognitionWizardView> {
+        mEnvironment.mCreateWizard =
+            [this, aPresets](const IDatasourceTypeList& aTypes,
+                             const IScriptCatalogue& aScripts) -> std::unique_ptr<IRecognitionWizardView> {
             auto wizard = std::make_unique<TVoxidraConfiguration2014WizardForm>(
-                nullptr, std::make_unique<TWizardSteps>(aPresets, [](const QString&) { return true; }),
+                nullptr,
+                std::make_unique<TWizardSteps>(
+                    aPresets, [](const QString&) { return true; }, aTypes, aScripts),
                 aPresets);
             wizard->SetOnShowError([this](const QString& aText) { mErrors << aText; });
             mWizard = wizard.get();

@@ -97,7 +97,7 @@ protected:
         TVoxidraConfiguration2014Environment environment;
         environment.mStartTimer = false;
         environment.mSleep = [](int) {};
-        environment.mCreateWizard = [this] {
+        environment.mCreateWizard = [this](const IDatasourceTypeList&, const IScriptCatalogue&) {
             auto wizard = std::make_unique<TAnswerWizard>();
             mWizard = wizard.get();
             return wizard;

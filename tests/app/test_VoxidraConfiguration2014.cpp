@@ -199,7 +199,9 @@ protected:
         environment.mCallTimeout = mCallTimeout;
         environment.mSleep = [this](int aMs) { mSlept += aMs; };
         environment.mShowError = [this](const QString& aText) { mErrors << aText; };
-        environment.mCreateWizard = [this]() -> std::unique_ptr<IRecognitionWizardView> {
+        environment.mCreateWizard =
+            [this](const IDatasourceTypeList&,
+                   const IScriptCatalogue&) -> std::unique_ptr<IRecognitionWizardView> {
             if (mWizardFactory)
                 return mWizardFactory();
             return std::make_unique<TIdleRecognitionWizard>();
@@ -294,7 +296,11 @@ TEST_F(CentralObjectTest, APartLeftOutOfTheCompositionStopsTheStart) {
     const Case cases[] = {
         {"recognition wizard", [](E& e) { e.mCreateWizard = nullptr; }},
         {"recognition wizard",
-         [](E& e) { e.mCreateWizard = [] { return std::unique_ptr<IRecognitionWizardView>(); }; }},
+         [](E& e) {
+             e.mCreateWizard = [](const IDatasourceTypeList&, const IScriptCatalogue&) {
+                 return std::unique_ptr<IRecognitionWizardView>();
+             };
+         }},
         {"script catalogue", [](E& e) { e.mCreateScriptCatalogue = nullptr; }},
         {"data source pool", [](E& e) { e.mCreateDatasourcePool = nullptr; }},
         {"screen-pop executer", [](E& e) { e.mCreateScreenpopExecuter = nullptr; }},

@@ -55,14 +55,15 @@ public:
 
     using IRecognitionWizardView::DoDatasourceConfigurationStarted;
     using IRecognitionWizardView::DoGetDatasourceSummary;
-    using IRecognitionWizardView::DoGetDatasourceTypeCloudMethod;
-    using IRecognitionWizardView::DoGetDatasourceTypeStepFrame;
     using IRecognitionWizardView::DoTestScript;
     using IRecognitionWizardView::DoWizardFinished;
 
     QStringList mCalls;
     QStringList mAnswers;
     bool mOpen = false;
+    // The lists the central object made the wizard with.
+    const IDatasourceTypeList* mTypes = nullptr;
+    const IScriptCatalogue* mScripts = nullptr;
 };
 
 class TRecordingExecuter : public IScreenpopExecuterPort {
@@ -118,7 +119,7 @@ public:
                       const TVoxidra2014CommunicationReplicatorScriptRecord& aScript, bool) override {
         mCalls << QStringLiteral("UpdateScript ") + aScript.Name;
         // A test from inside the wizard reaches the central object.
-        mTested = mTestScriptEvent && mTranslateEvent && mGetCurrentLanguageIdEvent && mGetScriptCountEvent;
+        mTested = mTestScriptEvent && mTranslateEvent && mGetCurrentLanguageIdEvent && mScripts;
         return mOk;
     }
     TVoxidra2014CommunicationReplicatorScriptRecord GetScriptRecord() const override {
@@ -202,8 +203,11 @@ protected:
         environment.mSleep = [](int) {};
         environment.mShowError = [this](const QString& aText) { mErrors << aText; };
         environment.mNowLocal = [] { return QDateTime(QDate(2026, 12, 16), QTime(9, 30, 5)); };
-        environment.mCreateWizard = [this] {
+        environment.mCreateWizard = [this](const IDatasourceTypeList& aTypes,
+                                           const IScriptCatalogue& aScripts) {
             auto wizard = std::make_unique<TRecordingWizard>();
+            wizard->mTypes = &aTypes;
+            wizard->mScripts = &aScripts;
             mWizard = wizard.get();
             return wizard;
         };
@@ -299,9 +303,10 @@ TEST_F(WizardServiceTest, RequestsGoToTheCloudOnlyWhereTheTypeAndTenantAllowIt) 
             EXPECT_EQ(central->IsCloudRoute(c.type, c.cloudSync), c.cloud)
                 << c.type << " IntegrationOne=" << integrationOne << " CloudSync=" << c.cloudSync;
         }
-        // The wizard's cloud-method question is the same rule without the flag.
-        EXPECT_EQ(mWizard->DoGetDatasourceTypeCloudMethod(QStringLiteral("hubspot simple")), integrationOne);
-        EXPECT_FALSE(mWizard->DoGetDatasourceTypeCloudMethod(QStringLiteral("excel")));
+        // The types the wizard reads carry the same rule without the flag.
+        EXPECT_EQ(mWizard->mTypes->GetDatasourceTypeCloudMethod(QStringLiteral("hubspot simple")),
+                  integrationOne);
+        EXPECT_FALSE(mWizard->mTypes->GetDatasourceTypeCloudMethod(QStringLiteral("excel")));
     }
 }
 
@@ -408,7 +413,7 @@ TEST_F(WizardServiceTest, SummariesAndPagesComeFromThePool) {
               QStringLiteral("No recognition has been configured"));
     EXPECT_EQ(mWizard->DoGetDatasourceSummary(QStringLiteral("hubspot simple"), {}),
               QStringLiteral("Recognition from HubSpot"));
-    EXPECT_EQ(mWizard->DoGetDatasourceTypeStepFrame(nullptr, QStringLiteral("FutureCRM")), nullptr);
+    EXPECT_EQ(mWizard->mTypes->CreateWizardStepFrame(QStringLiteral("FutureCRM"), nullptr), nullptr);
 }
 
 TEST_F(WizardServiceTest, OpeningTheWizardPreparesItOnceAndRefusesTypesWithoutTheirPage) {

@@ -1,3 +1,4 @@
+#include "FakeScriptCatalogue.h"
 #include "Unit_VoxidraConfiguration2014ScriptWizardForm.h"
 #include "Unit_WizardStepScriptCSDParamsFrame.h"
 #include "Unit_WizardStepScriptFindApplicationFrame.h"
@@ -73,9 +74,9 @@ protected:
         options.mWebSearchAddress = QStringLiteral("https://search.example.invalid/?q=");
         mForm = std::make_unique<TVoxidraConfiguration2014ScriptWizardForm>(nullptr, options);
         mCatalogue = {"SkipKeys", "WithKeys", "Search", "Static", "Macro", "Local", "Start", "Nothing"};
-        mForm->SetOnGetScriptCount([this](QObject*) { return static_cast<int32_t>(mCatalogue.size()); });
-        mForm->SetOnGetScriptFilename([this](QObject*, int32_t aIndex) { return mCatalogue.value(aIndex); });
-        mForm->SetOnGetScriptAvailabilityRecord([](QObject*, const QString&) { return Availability(true); });
+        mScripts.mFilenames = mCatalogue;
+        mScripts.mAvailability = [](const QString&) { return Availability(true); };
+        mForm->SetScriptCatalogue(&mScripts);
         mForm->SetOnTestScript([this](QObject*,
                                       const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
                                       const TVoxidra2014CommunicationReplicatorDatasourceFieldArray&) {
@@ -107,6 +108,7 @@ protected:
         return dynamic_cast<T*>(mForm->VisibleStepFrame());
     }
 
+    TFakeScriptCatalogue mScripts;
     std::unique_ptr<TVoxidraConfiguration2014ScriptWizardForm> mForm;
     QStringList mCatalogue;
     std::vector<TVoxidra2014CommunicationReplicatorScriptRecord> mTested;
@@ -427,14 +429,13 @@ TEST(ScriptTypePage, OffersWhatTheRecognitionFieldsAllow) {
 }
 
 TEST(ScriptTypePage, TheListKeepsKeysAndItemsAlignedAndFillingChoosesNothing) {
-    TWizardStepScriptTypeFrame page(nullptr, {Field("Phone", "Phone number")});
-    const QStringList keys = {"a", "hidden", "b"};
-    page.SetOnGetScriptCount([&](QObject*) { return 3; });
-    page.SetOnGetScriptFilename([&](QObject*, int32_t aIndex) { return keys.value(aIndex); });
-    page.SetOnGetScriptAvailabilityRecord([](QObject*, const QString& aKey) {
+    TFakeScriptCatalogue scripts;
+    scripts.mFilenames = {"a", "hidden", "b"};
+    scripts.mAvailability = [](const QString& aKey) {
         return aKey == u"hidden" ? Availability(true, {"Fax"})
                                  : Availability(true, {}, {}, aKey == u"b" ? "Bee" : "");
-    });
+    };
+    TWizardStepScriptTypeFrame page(nullptr, &scripts, {Field("Phone", "Phone number")});
     int nexts = 0;
     page.SetOnCommandNext([&](QObject*, bool) { ++nexts; });
     page.Initialize();

@@ -1,5 +1,6 @@
 // The script wizard's pages on a real display, saved into the build folder for a person to look at.
 
+#include "FakeScriptCatalogue.h"
 #include "Unit_VirtualKeyboardFrame.h"
 #include "Unit_VoxidraConfiguration2014ScriptWizardForm.h"
 #include "Unit_WizardStepScriptCSDParamsFrame.h"
@@ -29,10 +30,8 @@ protected:
         options.mScriptsFolder =
             qEnvironmentVariable("VOX_TEST_FIXTURES") + QStringLiteral("/wizard-scripts");
         mForm = std::make_unique<TVoxidraConfiguration2014ScriptWizardForm>(nullptr, options);
-        mForm->SetOnGetScriptCount([](QObject*) { return int32_t(2); });
-        mForm->SetOnGetScriptFilename([](QObject*, int32_t aIndex) {
-            return aIndex == 0 ? QStringLiteral("Macro") : QStringLiteral("SkipKeys");
-        });
+        mScripts.mFilenames = {QStringLiteral("Macro"), QStringLiteral("SkipKeys")};
+        mForm->SetScriptCatalogue(&mScripts);
         mForm->ApplyStaticLanguage();
         TVoxidra2014CommunicationReplicatorDatasourceFieldRecord field;
         field.FieldLabel = QStringLiteral("Company");
@@ -54,6 +53,7 @@ protected:
         return dynamic_cast<T*>(mForm->VisibleStepFrame());
     }
 
+    TFakeScriptCatalogue mScripts;
     std::unique_ptr<TVoxidraConfiguration2014ScriptWizardForm> mForm;
     TVoxidra2014CommunicationReplicatorDatasourceFieldArray mFields;
 };

@@ -31,16 +31,6 @@ public:
     using TWizardStepFrame::GetApplicationDatasourceHelpPdf;
     using TWizardStepFrame::GetApplicationDatasourceId;
     using TWizardStepFrame::GetCurrentLanguageId;
-    using TWizardStepFrame::GetDatasourceTypeBaseMethod;
-    using TWizardStepFrame::GetDatasourceTypeCloudMethod;
-    using TWizardStepFrame::GetDatasourceTypeCount;
-    using TWizardStepFrame::GetDatasourceTypeHeader;
-    using TWizardStepFrame::GetDatasourceTypeHiddenMethod;
-    using TWizardStepFrame::GetDatasourceTypeIdentifier;
-    using TWizardStepFrame::GetDatasourceTypeSubheader;
-    using TWizardStepFrame::GetScriptAvailabilityRecord;
-    using TWizardStepFrame::GetScriptCount;
-    using TWizardStepFrame::GetScriptFilename;
     using TWizardStepFrame::ShowWizardForm;
     using TWizardStepFrame::StateChanged;
     using TWizardStepFrame::TestScript;
@@ -73,23 +63,6 @@ TEST(WizardStepFrame, AStepWithoutEventsAnswersEveryDefault) {
         {"help document", [](TProbeStep& s) -> TAnswer { return s.GetApplicationDatasourceHelpPdf(); },
          QString()},
         {"language", [](TProbeStep& s) -> TAnswer { return s.GetCurrentLanguageId(); }, uint16_t(9)},
-        {"base method",
-         [](TProbeStep& s) -> TAnswer { return s.GetDatasourceTypeBaseMethod(QStringLiteral("t")); }, false},
-        {"cloud method",
-         [](TProbeStep& s) -> TAnswer { return s.GetDatasourceTypeCloudMethod(QStringLiteral("t")); }, false},
-        {"type count", [](TProbeStep& s) -> TAnswer { return s.GetDatasourceTypeCount(); }, 0},
-        {"hidden method",
-         [](TProbeStep& s) -> TAnswer { return s.GetDatasourceTypeHiddenMethod(QStringLiteral("t")); },
-         false},
-        {"type identifier", [](TProbeStep& s) -> TAnswer { return s.GetDatasourceTypeIdentifier(3); },
-         QString()},
-        {"type header",
-         [](TProbeStep& s) -> TAnswer { return s.GetDatasourceTypeHeader(QStringLiteral("t")); }, QString()},
-        {"type subheader",
-         [](TProbeStep& s) -> TAnswer { return s.GetDatasourceTypeSubheader(QStringLiteral("t")); },
-         QString()},
-        {"script count", [](TProbeStep& s) -> TAnswer { return s.GetScriptCount(); }, 0},
-        {"script file name", [](TProbeStep& s) -> TAnswer { return s.GetScriptFilename(0); }, QString()},
         {"test script", [&](TProbeStep& s) -> TAnswer { return s.TestScript(script, fields); }, false},
         {"translate", [](TProbeStep& s) -> TAnswer { return s.Translate(QStringLiteral("Next $x")); },
          QStringLiteral("Next $x")},
@@ -101,13 +74,6 @@ TEST(WizardStepFrame, AStepWithoutEventsAnswersEveryDefault) {
     };
     for (const TDefaultCase& c : cases)
         EXPECT_EQ(c.mAsk(step), c.mExpected) << c.mName;
-
-    TScriptAvailabilityRecord expected;
-    InitScriptAvailabilityRecord(expected);
-    const TScriptAvailabilityRecord record = step.GetScriptAvailabilityRecord(QStringLiteral("a.xml"));
-    EXPECT_EQ(record.Caption, expected.Caption);
-    EXPECT_EQ(record.UnlinkedScript, expected.UnlinkedScript);
-    EXPECT_EQ(record.RequiredRecognitionFields, expected.RequiredRecognitionFields);
 
     // Raisers of events that return nothing do nothing.
     step.CommandNext(true);
@@ -134,16 +100,9 @@ TEST(WizardStepFrame, AssignedEventsGetTheirArgumentsWithTheStepAsSender) {
         [&](QObject*, const QString& t, const QString& r,
             const TVoxidra2014CommunicationIdentifierValueRecordArray&,
             const QString& i) { heard << QStringLiteral("info %1 %2 %3").arg(t, r, i); });
-    step.SetOnGetDatasourceTypeIdentifier(
-        [](QObject*, int32_t i) { return QStringLiteral("type%1").arg(i); });
     step.SetOnGetCurrentLanguageId([](QObject*) { return uint16_t(19); });
     step.SetOnTranslate([](QObject*, const QString& t) {
         return t == QStringLiteral("Next") ? QStringLiteral("Volgende") : t;
-    });
-    step.SetOnGetScriptAvailabilityRecord([](QObject*, const QString& f) {
-        TScriptAvailabilityRecord r;
-        r.Caption = f.toUpper();
-        return r;
     });
 
     step.CommandNext(true);
@@ -153,14 +112,10 @@ TEST(WizardStepFrame, AssignedEventsGetTheirArgumentsWithTheStepAsSender) {
     EXPECT_EQ(sender, &step);
     EXPECT_EQ(heard, (QStringList{QStringLiteral("next 1"), QStringLiteral("data hubspot 42 v 7"),
                                   QStringLiteral("info hubspot 43 Tables")}));
-    EXPECT_EQ(step.GetDatasourceTypeIdentifier(4), QStringLiteral("type4"));
-    EXPECT_EQ(step.GetScriptAvailabilityRecord(QStringLiteral("a.xml")).Caption, QStringLiteral("A.XML"));
 
     // A nested dialog's questions travel on to the same events.
     EXPECT_EQ(step.ForwardGetCurrentLanguageId(nullptr), 19);
     EXPECT_EQ(step.ForwardTranslate(nullptr, QStringLiteral("Next")), QStringLiteral("Volgende"));
-    EXPECT_EQ(step.ForwardGetScriptAvailabilityRecord(nullptr, QStringLiteral("b")).Caption,
-              QStringLiteral("B"));
 }
 
 TEST(WizardStepFrame, HeaderInitializeAndResizeReachTheOverrides) {

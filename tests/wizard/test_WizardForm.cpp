@@ -1,3 +1,4 @@
+#include "FakeDatasourceTypes.h"
 #include "QtPrinters.h"
 #include "Unit_VoxidraConfiguration2014WizardForm.h"
 #include "Unit_WizardStepDataSourceSettingsFrame.h"
@@ -209,6 +210,8 @@ class TFakeSteps : public IWizardStepFactory {
 public:
     explicit TFakeSteps(TStepLog& aLog)
         : mLog(aLog) {}
+    const IDatasourceTypeList& DatasourceTypes() const override { return mTypes; }
+    const IScriptCatalogue& ScriptCatalogue() const override { return mScripts; }
     TWizardStepFrame* CreateApplicationStep(QWidget* p) override { return new TFakeApplicationStep(p, mLog); }
     TWizardStepFrame* CreateApplicationDatasourceStep(QWidget* p) override {
         return new TFakeApplicationDatasourceStep(p, mLog);
@@ -244,6 +247,9 @@ public:
     TWizardStepFrame* CreateSummaryStep(QWidget* p) override { return new TFakeSummaryStep(p, mLog); }
     TStepLog& mLog;
     TFieldTypesArray mFieldTypes;
+    // Only "live" is a live-search type.
+    TFakeDatasourceTypeList mTypes{{{"live", "Live", "", false, false, false, true}}};
+    TFakeScriptCatalogue mScripts;
 };
 
 QByteArray PresetXml(const QStringList& aTypes, const QByteArray& aExtra = {}) {
@@ -289,16 +295,14 @@ protected:
         mSteps = steps.get();
         mWizard =
             std::make_unique<TVoxidraConfiguration2014WizardForm>(nullptr, std::move(steps), mFolder.Path());
-        mWizard->SetOnGetDatasourceTypeLiveSearchMethod(
-            [](QObject*, const QString& aType) { return aType == QLatin1String("live"); });
-        mWizard->SetOnGetDatasourceTypeStepFrame(
-            [this](QObject*, QWidget* aOwner, const QString& aType) -> TWizardStepDataSourceSettingsFrame* {
-                if (aType == QLatin1String("nopage"))
-                    return nullptr;
-                auto* page = new TFakeSettingsPage(aOwner, aType, mLog);
-                mPages.push_back(page);
-                return page;
-            });
+        mSteps->mTypes.mCreatePage = [this](const QString& aType,
+                                            QWidget* aOwner) -> TWizardStepDataSourceSettingsFrame* {
+            if (aType == QLatin1String("nopage"))
+                return nullptr;
+            auto* page = new TFakeSettingsPage(aOwner, aType, mLog);
+            mPages.push_back(page);
+            return page;
+        };
         mWizard->SetOnDatasourceConfigurationStarted(
             [this](QObject*, const QString& aType) { mStarted << aType; });
         mWizard->SetOnDatasourceRequestData(

@@ -1,5 +1,6 @@
 // The number and synchronisation options step.
 
+#include "FakeDatasourceTypes.h"
 #include "Unit_WizardStepDataSourceOptionsFrame.h"
 
 #include <QCheckBox>
@@ -18,6 +19,7 @@ struct TOptionsFixture {
     QTemporaryDir mHome;
     std::unique_ptr<TWizardStepDataSourceOptionsFrame> mStep;
     int mStateChanges = 0;
+    TFakeDatasourceTypeList mTypes;
 
     // A computer in Amsterdam: area code 020 stored, a Dutch locale.
     explicit TOptionsFixture(bool aCloudType = false) {
@@ -29,11 +31,9 @@ struct TOptionsFixture {
         }
         location.mLocaleTelephonePrefix = QStringLiteral("+31");
         location.mLocaleRegion = QStringLiteral("NL");
-        mStep =
-            std::make_unique<TWizardStepDataSourceOptionsFrame>(nullptr, QStringLiteral("excel"), location);
-        mStep->SetOnGetDatasourceTypeCloudMethod([aCloudType](QObject*, const QString& aType) {
-            return aCloudType && aType == QLatin1String("excel");
-        });
+        mTypes.mRows = {{"excel", "Excel", "", true, aCloudType}};
+        mStep = std::make_unique<TWizardStepDataSourceOptionsFrame>(nullptr, QStringLiteral("excel"), mTypes,
+                                                                    location);
         mStep->SetOnStateChanged([this](QObject*) { ++mStateChanges; });
         mStep->Initialize();
     }

@@ -1,3 +1,4 @@
+#include "FakeDatasourceTypes.h"
 #include "Unit_VoxidraConfiguration2014WizardForm.h"
 #include "Unit_WizardStepApplicationDataSourceFrame.h"
 #include "Unit_WizardStepApplicationFrame.h"
@@ -34,39 +35,22 @@ const TType kTypes[] = {
     {"Zendesk", "Zendesk", false},
 };
 
-const TType* FindType(const QString& aId) {
-    for (const TType& type : kTypes)
-        if (aId == QLatin1String(type.mId))
-            return &type;
-    return nullptr;
-}
-
 // Each step these screens show, on a real display with the presets that ship with the program,
 // saved into the build folder for a person to look at.
 class WizardScreenshots : public ::testing::Test {
 protected:
     void SetUp() override {
         const QString folder = QStringLiteral(VOX_SOURCE_DIR "/resources/applications");
+        for (const TType& type : kTypes)
+            mTypes.mRows.push_back(
+                {QString::fromUtf8(type.mId), QString::fromUtf8(type.mHeader),
+                 QStringLiteral("Use %1 to gain recognition").arg(QString::fromUtf8(type.mHeader)),
+                 type.mBase});
         mWizard = std::make_unique<TVoxidraConfiguration2014WizardForm>(
-            nullptr, std::make_unique<TWizardSteps>(folder, [](const QString&) { return true; }), folder);
-        mWizard->SetOnGetDatasourceTypeCount([](QObject*) { return int32_t(std::size(kTypes)); });
-        mWizard->SetOnGetDatasourceTypeIdentifier([](QObject*, int32_t aIndex) {
-            return aIndex >= 0 && size_t(aIndex) < std::size(kTypes) ? QString::fromUtf8(kTypes[aIndex].mId)
-                                                                     : QString();
-        });
-        mWizard->SetOnGetDatasourceTypeHeader([](QObject*, const QString& aId) {
-            const TType* type = FindType(aId);
-            return type ? QString::fromUtf8(type->mHeader) : QString();
-        });
-        mWizard->SetOnGetDatasourceTypeSubheader([](QObject*, const QString& aId) {
-            const TType* type = FindType(aId);
-            return QStringLiteral("Use %1 to gain recognition")
-                .arg(type ? QString::fromUtf8(type->mHeader) : QString());
-        });
-        mWizard->SetOnGetDatasourceTypeBaseMethod([](QObject*, const QString& aId) {
-            const TType* type = FindType(aId);
-            return type && type->mBase;
-        });
+            nullptr,
+            std::make_unique<TWizardSteps>(
+                folder, [](const QString&) { return true; }, mTypes, mScripts),
+            folder);
         mWizard->SetOnGetDatasourceSummary([](QObject*, const QString&, const auto&) {
             return QStringLiteral("No recognition has been configured");
         });
@@ -100,6 +84,8 @@ protected:
         step->ListView_ApplicationsClick(items.first());
     }
 
+    TFakeDatasourceTypeList mTypes;
+    TFakeScriptCatalogue mScripts;
     std::unique_ptr<TVoxidraConfiguration2014WizardForm> mWizard;
 };
 

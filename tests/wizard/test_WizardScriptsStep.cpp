@@ -1,5 +1,6 @@
 // The scripts step and the problem text of a script; the step with the real script wizard.
 
+#include "FakeDatasourceTypes.h"
 #include "Unit_ScriptProblemText.h"
 #include "Unit_VoxidraConfiguration2014WizardForm.h"
 #include "Unit_WizardStepApplicationFrame.h"
@@ -158,13 +159,14 @@ struct TScriptsFixture {
     QStringList mShown;
     bool mConfirm = true;
     int mStateChanges = 0;
+    TFakeScriptCatalogue mScripts;
     std::unique_ptr<TWizardStepScriptsFrame> mStep;
 
     void Make(const TWizardPresetScripts& aPreset = {}, bool aSingle = false) {
         mStep = std::make_unique<TWizardStepScriptsFrame>(
             nullptr, aPreset, Fields({"Phone"}), TVoxidra2014CommunicationIdentifierValueRecordArray{},
             QStringLiteral("Acme"), aSingle,
-            [this](QWidget*) { return std::make_unique<TFakeScriptWizard>(mLog); },
+            [this](QWidget*) { return std::make_unique<TFakeScriptWizard>(mLog); }, mScripts,
             QStringLiteral(VOX_FIXTURES "/scripts"));
         mStep->SetOnShowError([this](const QString& aText) { mErrors << aText; });
         mStep->SetOnConfirm([this](const QString&) { return mConfirm; });
@@ -318,10 +320,12 @@ TEST(WizardStepScripts, APresetOpensItsScriptThroughTheWizard) {
 
     TScriptWizardLog log;
     log.mResult = Script("Opened", eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage);
+    const TFakeDatasourceTypeList types;
+    const TFakeScriptCatalogue catalogue;
     TVoxidraConfiguration2014WizardForm wizard(
         nullptr,
         std::make_unique<TWizardSteps>(
-            presets.path(), [](const QString&) { return true; },
+            presets.path(), [](const QString&) { return true; }, types, catalogue,
             [&log](QWidget*) { return std::make_unique<TFakeScriptWizard>(log); },
             QStringLiteral(VOX_FIXTURES "/scripts")),
         presets.path());
@@ -428,24 +432,23 @@ protected:
         // The program settings decide what a new web-page script starts with: the built-in ones here.
         UseFreshUserFolders(mHome);
         mWizard = std::make_unique<TVoxidraConfiguration2014WizardForm>(
-            nullptr, std::make_unique<TWizardSteps>(mPresets.path(), [](const QString&) { return true; }),
+            nullptr,
+            std::make_unique<TWizardSteps>(
+                mPresets.path(), [](const QString&) { return true; }, mTypes, mScripts),
             mPresets.path());
         mWizard->SetOnTranslate([this](QObject*, const QString& aText) {
             mTranslated << aText;
             return aText;
         });
         // The catalogue: one entry for the integration's phone field, one that needs a field it lacks.
-        mWizard->SetOnGetScriptCount([](QObject*) { return 2; });
-        mWizard->SetOnGetScriptFilename([](QObject*, int32_t aIndex) {
-            return aIndex == 0 ? QStringLiteral("Dial") : QStringLiteral("Company card");
-        });
-        mWizard->SetOnGetScriptAvailabilityRecord([](QObject*, const QString& aFilename) {
+        mScripts.mFilenames = {QStringLiteral("Dial"), QStringLiteral("Company card")};
+        mScripts.mAvailability = [](const QString& aFilename) {
             TScriptAvailabilityRecord record;
             record.Caption = aFilename + QStringLiteral(" script");
             record.RequiredRecognitionFields = {aFilename == u"Dial" ? QStringLiteral("phone")
                                                                      : QStringLiteral("Company")};
             return record;
-        });
+        };
         mWizard->SetOnTestScript([this](QObject*, const TScript& aScript, const TFields& aFields) {
             mTested.push_back(aScript);
             mTestedFieldCount = static_cast<int>(aFields.size());
@@ -487,6 +490,8 @@ protected:
 
     QTemporaryDir mHome;
     QTemporaryDir mPresets;
+    TFakeDatasourceTypeList mTypes;
+    TFakeScriptCatalogue mScripts;
     std::unique_ptr<TVoxidraConfiguration2014WizardForm> mWizard;
     TScriptWizardDriver mDriver;
     QStringList mTranslated;

@@ -1,3 +1,4 @@
+#include "FakeDatasourceTypes.h"
 #include "Unit_WizardStepApplicationDataSourceFrame.h"
 #include "Unit_WizardStepApplicationFrame.h"
 #include "Unit_WizardStepDataSourceInformationFrame.h"
@@ -164,36 +165,21 @@ TEST(WizardStepInformation, PresetTextsAndNoHelpIconWithoutADocument) {
     EXPECT_EQ(opened, 0);
 }
 
-struct TFakeType {
-    QString mId;
-    QString mHeader;
-    bool mBase;
-    bool mHidden;
-};
-
+// The list as a table: which rows the step shows depends on the flags alone; the cloud flags (a type
+// the tenant may not let the cloud read, one only the cloud reads, one read only here) never hide a row.
 TEST(WizardStepDataSourceType, OffersBaseMethodsAsLinksAndTheRestByName) {
-    const std::vector<TFakeType> pool = {
-        {"excel", "Excel", true, false},
-        {"old base", "Old", true, true},
-        {"exactonline simple", "Exact Online", false, false},
-        {"ExactOnline", "Exact Online", false, false},
-        {"legacy", "Legacy", false, true},
-        {"adodb", "Database", true, false},
-    };
-    auto find = [&](const QString& aId) -> const TFakeType* {
-        for (const auto& t : pool)
-            if (t.mId == aId)
-                return &t;
-        return nullptr;
-    };
-    TWizardStepDataSourceTypeFrame step(nullptr);
-    step.SetOnGetDatasourceTypeCount([&](QObject*) { return int32_t(pool.size()); });
-    step.SetOnGetDatasourceTypeIdentifier([&](QObject*, int32_t i) { return pool.at(size_t(i)).mId; });
-    step.SetOnGetDatasourceTypeHeader([&](QObject*, const QString& aId) { return find(aId)->mHeader; });
-    step.SetOnGetDatasourceTypeSubheader(
-        [&](QObject*, const QString& aId) { return QStringLiteral("Use ") + find(aId)->mHeader; });
-    step.SetOnGetDatasourceTypeBaseMethod([&](QObject*, const QString& aId) { return find(aId)->mBase; });
-    step.SetOnGetDatasourceTypeHiddenMethod([&](QObject*, const QString& aId) { return find(aId)->mHidden; });
+    using Row = TFakeDatasourceTypeList::TRow;
+    const TFakeDatasourceTypeList types({
+        Row{"excel", "Excel", "Use Excel", true, false},
+        Row{"old base", "Old", "Use Old", true, false, true},
+        Row{"exactonline simple", "Exact Online", "", false, false},
+        Row{"ExactOnline", "Exact Online", "", false, true},
+        Row{"legacy", "Legacy", "", false, true, true},
+        Row{"cloud only", "Cloud only", "", false, false},
+        Row{"local only", "Local only", "", false, false},
+        Row{"adodb", "Database", "Use Database", true, false},
+    });
+    TWizardStepDataSourceTypeFrame step(nullptr, types);
     int stateChanges = 0;
     QStringList next;
     step.SetOnStateChanged([&](QObject*) { ++stateChanges; });
@@ -207,7 +193,7 @@ TEST(WizardStepDataSourceType, OffersBaseMethodsAsLinksAndTheRestByName) {
     EXPECT_EQ(links[1]->text(), QStringLiteral("Database"));
     EXPECT_EQ(step.Panel_BaseMethods->height(), 116);
     QListWidget* list = step.ListBox_ApplicationSpecific;
-    EXPECT_EQ(Items(list), (QStringList{"Exact Online", "Exact Online"}));
+    EXPECT_EQ(Items(list), (QStringList{"Exact Online", "Exact Online", "Cloud only", "Local only"}));
     EXPECT_FALSE(list->isHidden());
     EXPECT_FALSE(step.ReadyToProceed());
 
@@ -233,10 +219,8 @@ TEST(WizardStepDataSourceType, OffersBaseMethodsAsLinksAndTheRestByName) {
 }
 
 TEST(WizardStepDataSourceType, AnEmptyListStaysHidden) {
-    TWizardStepDataSourceTypeFrame step(nullptr);
-    step.SetOnGetDatasourceTypeCount([](QObject*) { return 1; });
-    step.SetOnGetDatasourceTypeIdentifier([](QObject*, int32_t) { return QStringLiteral("excel"); });
-    step.SetOnGetDatasourceTypeBaseMethod([](QObject*, const QString&) { return true; });
+    const TFakeDatasourceTypeList types({{"excel", "Excel", "", true}});
+    TWizardStepDataSourceTypeFrame step(nullptr, types);
     step.Initialize();
     EXPECT_TRUE(step.ListBox_ApplicationSpecific->isHidden());
 }
