@@ -7,6 +7,7 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -54,7 +55,64 @@ QString StringMemberOf(const TJsonValue& aObject, QStringView aName) {
     return member && member->isString() ? member->text() : QString();
 }
 
+// The transport states of a request in words a user reads; the others say too little to be worth more
+// than the sentence before them.
+struct TPlainStatus {
+    const char* mStatus;
+    const char* mWords;
+};
+const TPlainStatus kPlainStatuses[] = {
+    {"NameResolutionFailure", "The server's name could not be found"},
+    {"ConnectFailure", "The server could not be reached"},
+    {"ConnectionClosed", "The connection was closed before the answer came"},
+    {"ReceiveFailure", "The connection broke off"},
+    {"SendFailure", "The connection broke off"},
+    {"KeepAliveFailure", "The connection broke off"},
+    {"TrustFailure", "The server's certificate was not accepted"},
+    {"SecureChannelFailure", "No secure connection could be made"},
+    {"Connect timeout", "The server did not answer in time"},
+    {"Timeout", "The server did not answer in time"},
+};
+
+// The text a JSON body gives a user: the service's own message, when it has one.
+QString MessageOfJsonBody(const QString& aBody) {
+    const auto body = ParseJson(aBody);
+    if (!body || !body->isObject())
+        return QString();
+    for (const char16_t* name : {u"Exception", u"Message", u"message", u"error_description", u"error"}) {
+        const QString text = StringMemberOf(*body, name).trimmed();
+        if (!text.isEmpty())
+            return text;
+    }
+    return QString();
+}
+
+bool LooksLikeMarkup(const QString& aText) {
+    const QString text = aText.trimmed();
+    return text.startsWith(QLatin1Char('{')) || text.startsWith(QLatin1Char('[')) ||
+           text.startsWith(QLatin1Char('<'));
+}
+
 } // namespace
+
+QString TWizardStepDataSourceSettingsFrame::PlainFailReason(const QString& aFailReason) {
+    // The asynchronous client's texts are a status or an HTTP reason phrase, then " - " and the body.
+    const qsizetype split = aFailReason.indexOf(QLatin1String(" - "));
+    const QString head = (split < 0 ? aFailReason : aFailReason.left(split)).trimmed();
+    const QString body = split < 0 ? QString() : aFailReason.mid(split + 3);
+    if (const QString message = MessageOfJsonBody(split < 0 ? aFailReason : body); !message.isEmpty())
+        return message;
+    for (const TPlainStatus& status : kPlainStatuses)
+        if (head == QLatin1String(status.mStatus))
+            return QString::fromLatin1(status.mWords);
+    if (LooksLikeMarkup(head))
+        return QString();
+    // A reason phrase ("Internal Server Error") or the local service's own words, with a body that
+    // says something only when it is words too.
+    if (!body.trimmed().isEmpty() && !LooksLikeMarkup(body))
+        return head + QStringLiteral(": ") + body.trimmed();
+    return head;
+}
 
 TWizardStepDataSourceSettingsFrame::TWizardStepDataSourceSettingsFrame(QWidget* aOwner,
                                                                        const QString& aDatasourceIdentifier,
@@ -128,6 +186,18 @@ void TWizardStepDataSourceSettingsFrame::SecondTick() {
     }
 }
 
+void TWizardStepDataSourceSettingsFrame::hideEvent(QHideEvent* aEvent) {
+    // Minimising the window is not leaving the page.
+    if (!aEvent->spontaneous() && mState != eDataSourceSettingsFrameStateIdle) {
+        mState = eDataSourceSettingsFrameStateIdle;
+        mWaitingForInfo.clear();
+        mAsyncRequestIdentifier.clear();
+        if (mStateLabelDots >= 0)
+            ShowState(QString(), false);
+    }
+    TWizardStepPresetHelpFrame::hideEvent(aEvent);
+}
+
 void TWizardStepDataSourceSettingsFrame::ShowDots() {
     Label_State->setText(mStateLabel + QString(mStateLabelDots, QLatin1Char('.')));
 }
@@ -167,11 +237,15 @@ void TWizardStepDataSourceSettingsFrame::ClearPreviewsAndFail(const QString& aTe
 void TWizardStepDataSourceSettingsFrame::DatasourceRequestDataResponse(const QString& aFailReason,
                                                                        const TJsonValue* aDataResult) {
     mState = eDataSourceSettingsFrameStateIdle;
+    const QString malformed = Translate(QStringLiteral("An error occurred while executing this request"));
     if (!aFailReason.isEmpty()) {
-        ClearPreviewsAndFail(aFailReason);
+        // The page's own sentence first, then why in words: a status name or a JSON body tells the
+        // user nothing.
+        const QString reason = PlainFailReason(aFailReason);
+        ClearPreviewsAndFail(reason.isEmpty() ? malformed
+                                              : malformed + QStringLiteral(": ") + Translate(reason));
         return;
     }
-    const QString malformed = Translate(QStringLiteral("An error occurred while executing this request"));
     if (!aDataResult || !aDataResult->isObject()) {
         ClearPreviewsAndFail(malformed);
         return;

@@ -94,7 +94,14 @@ public:
     void ShowState(const QString& aText, bool aAnimate);
     void ShowStateAt(const QString& aText, bool aAnimate, const QPoint& aPoint);
 
+    // A request's failure as the user reads it: what the server or the service said in words, never a
+    // JSON body, and transport states ("ConnectionClosed") said in plain words.
+    static QString PlainFailReason(const QString& aFailReason);
+
 protected:
+    // Leaving the page forgets a request under way: its answer would reach a step no longer shown
+    // and be dropped, and the page would wait for it when the user comes back.
+    void hideEvent(QHideEvent* aEvent) override;
     void DoDatasourceClear();
     void ClearPreviewFields() { mPreviewFields.clear(); }
     void ClearPreviewRows() { mPreviewRows.clear(); }

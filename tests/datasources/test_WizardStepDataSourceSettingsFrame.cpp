@@ -135,13 +135,13 @@ TEST(DatasourceSettingsFrame, APreviewAnswerFillsThePreviewsOrClearsThemWithAnEr
          false,
          {}},
         {"no answer object", {}, nullptr, {}, {}, error, false, {}},
-        // The reason is shown as it came, whatever it looks like.
+        // The reason follows the page's sentence, shown as text whatever it looks like.
         {"fail reason",
          QStringLiteral("Vendor said <b>no</b>"),
          kGoodPreview,
          {},
          {},
-         "Vendor said <b>no</b>",
+         error + QStringLiteral(": Vendor said <b>no</b>"),
          false,
          {}},
     };
@@ -210,6 +210,67 @@ TEST(DatasourceSettingsFrame, AnAnswerThatNeverComesLetsNextTryAgain) {
     EXPECT_TRUE(page.AsyncRequestIdentifier().isEmpty()) << "a late answer is no longer delivered";
     page.FinishConfiguration();
     EXPECT_EQ(wizard.mRequests.size(), 2);
+}
+
+// The page used to show the transport's own text as its error: a status name, or a reason phrase with
+// the service's JSON body after it.
+TEST(DatasourceSettingsFrame, AFailedReadSaysSoInWordsAfterThePagesSentence) {
+    const QString sentence = QStringLiteral("An error occurred while executing this request");
+    struct Case {
+        const char* mReason;
+        QString mShown;
+    };
+    const Case cases[] = {
+        {"ConnectionClosed", sentence + QStringLiteral(": The connection was closed before the answer came")},
+        {"Connect timeout", sentence + QStringLiteral(": The server did not answer in time")},
+        {"ConnectFailure", sentence + QStringLiteral(": The server could not be reached")},
+        {R"(Internal Server Error - {"Exception":"Invalid API key","StackTrace":"at Voxidra.Api"})",
+         sentence + QStringLiteral(": Invalid API key")},
+        {R"(Bad Request - {"Code":17})", sentence + QStringLiteral(": Bad Request")},
+        {R"({"Exception":"Tenant is locked"})", sentence + QStringLiteral(": Tenant is locked")},
+        {"Internal Server Error - <html><body>Oops</body></html>",
+         sentence + QStringLiteral(": Internal Server Error")},
+        {"Not Found - no such collection", sentence + QStringLiteral(": Not Found: no such collection")},
+        // The local service's reasons are words already.
+        {"Failed to send message to the Caller Lookup Service",
+         sentence + QStringLiteral(": Failed to send message to the Caller Lookup Service")},
+        {R"({"Trace":[1,2]})", sentence},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mReason);
+        TTestPage page;
+        TWizardSide wizard(page);
+        page.FinishConfiguration();
+        Answer(page, QString::fromUtf8(c.mReason), nullptr);
+        EXPECT_EQ(page.StateText(), c.mShown);
+        EXPECT_FALSE(page.StateText().contains(QLatin1Char('{')));
+        EXPECT_TRUE(wizard.mNext.isEmpty());
+    }
+}
+
+// Back while a preview was on its way left the page waiting: its answer was dropped for a step no
+// longer shown, and back on the page "Checking" went on and Next asked nothing for two minutes.
+TEST(DatasourceSettingsFrame, LeavingThePageForgetsTheRequestUnderWay) {
+    TTestPage page;
+    TWizardSide wizard(page);
+    page.show();
+    page.FinishConfiguration();
+    page.ShowState(QStringLiteral("Checking HubSpot"), true);
+    ASSERT_EQ(wizard.mRequests.size(), 1);
+    page.hide();
+    EXPECT_EQ(page.State(), eDataSourceSettingsFrameStateIdle);
+    EXPECT_TRUE(page.AsyncRequestIdentifier().isEmpty()) << "the late answer reaches nobody";
+    page.SecondTick();
+    EXPECT_EQ(page.Label_State->text(), QString()) << "nothing animates on a page that waits for nothing";
+
+    page.show();
+    page.FinishConfiguration();
+    EXPECT_EQ(wizard.mRequests.size(), 2) << "the next Next asks again at once";
+    EXPECT_EQ(page.State(), eDataSourceSettingsFrameStateWaitingForData);
+    // A page left while idle keeps what it shows.
+    Answer(page, QString(), kGoodPreview);
+    page.hide();
+    EXPECT_EQ(page.StateText(), QStringLiteral("Data read successfully"));
 }
 
 TEST(DatasourceSettingsFrame, AnimatedStatusTextsCountDotsAndStaticOnesStay) {
