@@ -4,6 +4,7 @@
 #include "branding/Unit_BrandingConfig.h"
 
 #include <QBitmap>
+#include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
@@ -188,6 +189,13 @@ void TSignInWindowFrame::ShowWholeState() {
 
 void TSignInWindowFrame::CloseApplication() {
     QMetaObject::invokeMethod(QCoreApplication::instance(), &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+void TSignInWindowFrame::closeEvent(QCloseEvent* aEvent) {
+    // Only the window system's close: the program hides and closes its windows itself on its way.
+    if (aEvent->spontaneous())
+        CloseApplication();
+    QWidget::closeEvent(aEvent);
 }
 
 bool TSignInWindowFrame::IsDragPoint(QPoint aPos) const {

@@ -65,6 +65,9 @@ protected:
     static void SetTextColor(QWidget* aWidget, const QColor& aColor);
 
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+    // The window manager's close (its title bar, Alt+F4) ends the program as the close image does;
+    // a hidden sign-in window would leave a running program with no window at all.
+    void closeEvent(QCloseEvent* aEvent) override;
     void mousePressEvent(QMouseEvent* aEvent) override;
     void mouseMoveEvent(QMouseEvent* aEvent) override;
     void mouseReleaseEvent(QMouseEvent* aEvent) override;

@@ -393,7 +393,10 @@ void TVoxidraConfiguration2014::Stop() {
 }
 
 void TVoxidraConfiguration2014::ActivateApplication() {
-    if (mLoginForm->isVisible()) {
+    // Nobody signed in: the configuration window would offer a session that does not exist.
+    if (!IsSignedIn() || mLoginForm->isVisible()) {
+        if (!mLoginForm->isVisible())
+            mLoginForm->ShowEx();
         mLoginForm->raise();
         mLoginForm->activateWindow();
     } else if (mConfigurationForm) {

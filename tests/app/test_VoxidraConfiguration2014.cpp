@@ -584,6 +584,23 @@ TEST_F(CentralObjectTest, TheTokenRequestDescribesTheComputerAndBringsBackTheSto
     EXPECT_EQ(text(body(tokens[0]), u"SessionCookie"), QStringLiteral("cookie-9"));
 }
 
+// A second start used to bring the configuration window forward whenever the sign-in window was
+// hidden, also with nobody signed in: a window with no user and no session, whose links opened the
+// wizard.
+TEST_F(CentralObjectTest, ASecondStartBringsTheSignInWindowWhileNobodyIsSignedIn) {
+    auto central = MakeCentral();
+    central->Start({});
+    ASSERT_FALSE(central->IsSignedIn());
+    central->LoginForm()->hide();
+    central->ActivateApplication();
+    EXPECT_TRUE(central->LoginForm()->isVisible());
+    EXPECT_FALSE(mView->mShown);
+
+    auto signedIn = SignedIn();
+    signedIn->ActivateApplication();
+    EXPECT_FALSE(signedIn->LoginForm()->isVisible()) << "a signed-in user gets the configuration window";
+}
+
 TEST_F(CentralObjectTest, SignInFromTheWindowSavesWhatTheUserChose) {
     auto central = MakeCentral();
     central->Start({});

@@ -3,6 +3,7 @@
 // for moves. Real pointer and key events go through XTest.
 
 #include "ProgramParts.h"
+#include "Unit_PelmoraLoginForm.h"
 #include "Unit_Voxidra2014LogForm.h"
 #include "Unit_Voxidra2014SynchronizationInfoForm.h"
 #include "Unit_VoxidraConfiguration2014.h"
@@ -21,9 +22,11 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QProcess>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -182,6 +185,71 @@ TEST_F(WindowManagerX11, TheTrafficLogWindowOpensCentred) {
         [&] { return (logs.frameGeometry().center() - centre).manhattanLength() <= 30; }, 3000))
         << "frame at " << logs.frameGeometry().x() << ',' << logs.frameGeometry().y();
     Save(mDisplay.Grab(logs.screen()->geometry()), QStringLiteral("wm-log-window.png"));
+}
+
+// Alt+F4 or the title bar's close used to hide the sign-in window and leave the program running with
+// no window at all; a second start then showed the configuration window of nobody.
+TEST_F(WindowManagerX11, TheWindowManagersCloseOfTheSignInWindowEndsTheProgram) {
+    QFile settings(mHome.filePath(QStringLiteral("program.conf")));
+    ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+    settings.write("ToolSocket=" + mHome.filePath(QStringLiteral("tizzo.sock")).toUtf8() + "\n");
+    settings.write("ServiceSocket=" + mHome.filePath(QStringLiteral("zolt.sock")).toUtf8() + "\n");
+    settings.close();
+    ASSERT_TRUE(QDir(mHome.path()).mkpath(QStringLiteral("run")));
+    QFile::setPermissions(mHome.filePath(QStringLiteral("run")),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    program.setProcessEnvironment(environment);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(QCoreApplication::applicationDirPath() + QStringLiteral("/voxidra-config"),
+                  {QStringLiteral("settings=") + settings.fileName()});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    // Nobody is remembered: the sign-in window is the program's one window on the desktop.
+    std::vector<Window> windows;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            windows = mDisplay.ClientWindowsOf(program.processId());
+            return !windows.empty();
+        },
+        15000))
+        << "the sign-in window never came";
+    if (!windows.empty()) {
+        EXPECT_EQ(windows.size(), 1u);
+        mDisplay.CloseThroughWindowManager(windows.front());
+        EXPECT_TRUE(program.waitForFinished(10000)) << "the program runs on without a window";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+    }
+    if (program.state() != QProcess::NotRunning) {
+        program.kill();
+        program.waitForFinished(5000);
+    }
+}
+
+// The partner sign-in window is a window of its own on the desktop: its close ends the program too.
+TEST_F(WindowManagerX11, TheWindowManagersCloseOfThePartnerSignInWindowEndsTheProgram) {
+    class TPartnerForm : public TPelmoraLoginForm {
+    public:
+        int mEnds = 0;
+
+    protected:
+        void CloseApplication() override { ++mEnds; }
+    } form;
+    form.LanguageChanged();
+    form.ShowEx();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !mDisplay.ClientWindowsOf(QCoreApplication::applicationPid()).empty(); }, 5000));
+    mDisplay.CloseThroughWindowManager(form.winId());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.mEnds == 1; }, 5000)) << "the close went unheard";
+    // The program hides its own windows on its way; that ends nothing.
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    form.close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(form.mEnds, 1);
 }
 
 const QByteArray kSignInResult =

@@ -23,6 +23,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 // What the server delivered of the pointer to one window, whichever of its controls takes it.
 class TPointerSpy : public QObject {
@@ -103,6 +104,59 @@ public:
         if (data)
             XFree(data);
         return result;
+    }
+
+    // The windows the window manager lists as its clients (_NET_CLIENT_LIST) whose _NET_WM_PID is
+    // aProcessId: what a user's task bar shows of that program.
+    std::vector<Window> ClientWindowsOf(qint64 aProcessId) const {
+        std::vector<Window> found;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(mDisplay, DefaultRootWindow(mDisplay),
+                               XInternAtom(mDisplay, "_NET_CLIENT_LIST", False), 0, 1024, False, XA_WINDOW,
+                               &type, &format, &count, &after, &data) == Success &&
+            data && format == 32) {
+            const auto* windows = reinterpret_cast<const Window*>(data);
+            for (unsigned long i = 0; i < count; ++i)
+                if (CardinalProperty(windows[i], "_NET_WM_PID") == static_cast<unsigned long>(aProcessId))
+                    found.push_back(windows[i]);
+        }
+        if (data)
+            XFree(data);
+        return found;
+    }
+
+    // A CARDINAL property, or 0.
+    unsigned long CardinalProperty(Window aWindow, const char* aName) const {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        unsigned long result = 0;
+        if (XGetWindowProperty(mDisplay, aWindow, XInternAtom(mDisplay, aName, False), 0, 1, False,
+                               XA_CARDINAL, &type, &format, &count, &after, &data) == Success &&
+            data && count == 1 && format == 32)
+            result = *reinterpret_cast<unsigned long*>(data);
+        if (data)
+            XFree(data);
+        return result;
+    }
+
+    // Asks the window manager to close aWindow, as its title bar's close button and Alt+F4 do: the
+    // window manager then sends the client its WM_DELETE_WINDOW.
+    void CloseThroughWindowManager(Window aWindow) const {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = aWindow;
+        event.xclient.message_type = XInternAtom(mDisplay, "_NET_CLOSE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = CurrentTime;
+        event.xclient.data.l[1] = 2; // on the user's behalf, as a task bar asks
+        XSendEvent(mDisplay, DefaultRootWindow(mDisplay), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XFlush(mDisplay);
     }
 
     // A window manager following the EWMH: its check window names itself.
