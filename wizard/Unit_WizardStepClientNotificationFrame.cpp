@@ -1,5 +1,6 @@
 #include "Unit_WizardStepClientNotificationFrame.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QCursor>
 #include <QLabel>
 #include <QMenu>
@@ -7,7 +8,10 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QTextEdit>
+#include <QTextLayout>
 
 #include <optional>
 
@@ -18,11 +22,48 @@ class TNotificationTemplateEdit : public QTextEdit {
 public:
     using QTextEdit::QTextEdit;
 
-protected:
-    bool canInsertFromMimeData(const QMimeData* aSource) const override { return aSource->hasText(); }
-    void insertFromMimeData(const QMimeData* aSource) override {
-        if (aSource->hasText())
-            insertPlainText(aSource->text());
+    // A text longer than the box gets a scroll bar, and the view stops only where a line begins: with
+    // neither, the first lines were out of sight for good once the caret had gone below them.
+    void ScrollByWholeLines() {
+        setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int aValue) { Snap(aValue); });
+    }
+
+private:
+    // The line start nearest to aValue (the document's y at the view's top); the two ends stay.
+    void Snap(int aValue) {
+        QScrollBar* bar = verticalScrollBar();
+        if (aValue <= 0 || aValue >= bar->maximum())
+            return;
+        QAbstractTextDocumentLayout* layout = document()->documentLayout();
+        const QTextBlock block = document()->findBlock(layout->hitTest(QPointF(1, aValue), Qt::FuzzyHit));
+        // A caret in sight stays in sight: the view was just moved to show it.
+        const QRect caret = cursorRect();
+        const bool caretShown = caret.top() >= 0 && caret.bottom() <= viewport()->height();
+        auto keepsCaret = [&](int aTop) {
+            return caret.top() + aValue >= aTop && caret.bottom() + aValue <= aTop + viewport()->height();
+        };
+        int best = -1;
+        // The lines of the block there and the first of the next one are the candidates.
+        for (const QTextBlock& candidate : {block, block.next()}) {
+            if (!candidate.isValid() || !candidate.layout())
+                continue;
+            const qreal top = layout->blockBoundingRect(candidate).top();
+            const int lines = candidate == block ? candidate.layout()->lineCount() : 1;
+            for (int i = 0; i < lines; ++i) {
+                const int lineTop =
+                    std::clamp(qRound(top + candidate.layout()->lineAt(i).y()), 0, bar->maximum());
+                const bool better = best < 0 || (caretShown && keepsCaret(lineTop) && !keepsCaret(best)) ||
+                                    ((!caretShown || keepsCaret(lineTop) == keepsCaret(best)) &&
+                                     std::abs(lineTop - aValue) < std::abs(best - aValue));
+                if (better)
+                    best = lineTop;
+            }
+        }
+        if (best < 0)
+            return;
+        if (best != aValue)
+            bar->setValue(best);
     }
 };
 
@@ -95,6 +136,7 @@ TWizardStepClientNotificationFrame::TWizardStepClientNotificationFrame(
         MakeEditor(this, "RichEdit_NotificationTemplateHeader", QRect(107, 71, 270, 40), 21);
     RichEdit_NotificationTemplate =
         MakeEditor(this, "RichEdit_NotificationTemplate", QRect(107, 112, 270, 85), 15);
+    static_cast<TNotificationTemplateEdit*>(RichEdit_NotificationTemplate)->ScrollByWholeLines();
     Label_255CharacterLimitation = new QLabel(
         QStringLiteral("* Windows allows a maximum of 4 lines, and a maximum of 128 characters"), this);
     Label_255CharacterLimitation->setObjectName(QStringLiteral("Label_255CharacterLimitation"));

@@ -3,11 +3,13 @@
 #include "Unit_NotificationTemplateText.h"
 #include "Unit_WizardStepClientNotificationFrame.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
@@ -214,6 +216,39 @@ TEST(WizardStepNotification, TypedTokensTurnIntoNamesAndOnlyTheFirstHeaderLineCo
     QTest::keyClick(header, Qt::Key_Return);
     QTest::keyClicks(header, QStringLiteral("second"));
     EXPECT_EQ(f.mStep->NotificationTemplate().Header, QStringLiteral("From $(Name)"));
+}
+
+// With more lines than the box holds, the first ones went out of sight once the caret was below them,
+// and nothing scrolled back.
+TEST(WizardStepNotification, ALongBodyScrollsBackToEveryLineAndStopsAtLineStarts) {
+    TNotificationFixture f;
+    f.mStep->show();
+    QTextEdit* body = f.mStep->RichEdit_NotificationTemplate;
+    QTest::keyClick(body, Qt::Key_End, Qt::ControlModifier);
+    for (const char* line : {"Second", "Third", "Fourth", "Fifth", "Sixth"}) {
+        QTest::keyClick(body, Qt::Key_Return);
+        QTest::keyClicks(body, QString::fromLatin1(line));
+    }
+    QCoreApplication::processEvents();
+    QScrollBar* bar = body->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible()) << "a text longer than the box shows its scroll bar";
+    ASSERT_GT(bar->value(), 0) << "the caret's line is in sight";
+    const auto topBlock = [&] { return body->cursorForPosition(QPoint(2, 2)).blockNumber(); };
+    bar->setValue(0);
+    EXPECT_EQ(topBlock(), 0) << "the first line can be seen again";
+
+    // Wherever the bar is put, the view starts with a whole line.
+    QAbstractTextDocumentLayout* layout = body->document()->documentLayout();
+    QList<int> lineTops;
+    for (QTextBlock block = body->document()->begin(); block.isValid(); block = block.next())
+        for (int i = 0; i < block.layout()->lineCount(); ++i)
+            lineTops << qRound(layout->blockBoundingRect(block).top() + block.layout()->lineAt(i).y());
+    for (int value = 1; value < bar->maximum(); ++value) {
+        bar->setValue(value);
+        EXPECT_TRUE(lineTops.contains(bar->value()) || bar->value() == bar->maximum())
+            << "set to " << value << ", shows from " << bar->value();
+    }
+    EXPECT_EQ(f.mStep->NotificationTemplate().Body.size(), 9) << "scrolling changes no text";
 }
 
 TEST(WizardStepNotification, PastedTextIsPlainAndTheMenuInsertsMarkedFields) {
