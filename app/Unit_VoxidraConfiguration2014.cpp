@@ -816,7 +816,7 @@ void TVoxidraConfiguration2014::KeepDatasourceSettingsLocal(
         aSettings.DatasourceSettings = {{QStringLiteral("Source"), QStringLiteral("Local")}};
 }
 
-void TVoxidraConfiguration2014::CreateIntegration(
+bool TVoxidraConfiguration2014::CreateIntegration(
     const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand) {
     TVoxidra2014CommunicationCommandIntegrationCreateRecord create;
     create.UserGuid = mSignInResultRecord.UserGuid;
@@ -835,10 +835,10 @@ void TVoxidraConfiguration2014::CreateIntegration(
     QString error;
     const auto answer = mCloudSession->PostIntegration(create, &error);
     if (!answer) {
-        // The wizard has closed with OK: staying silent would lose the user's work unseen.
+        // The wizard stays open with what the user entered; the error says why.
         ShowError(TranslateText(QStringLiteral("Unable to save the recognition")) + QLatin1Char('\n') +
                   error);
-        return;
+        return false;
     }
     TVoxidra2014CommunicationEventReplicatorListResultRecord list;
     ReplicatorListResultFromJsonText(*answer, list);
@@ -846,7 +846,7 @@ void TVoxidraConfiguration2014::CreateIntegration(
     ApplyReplicatorList(list, &newId);
     UpdateDossiflowState();
     if (newId.isEmpty())
-        return;
+        return true;
     if (newId != kDefaultScripts) {
         if (mStoreDatasourceSettingsLocal) {
             StoreLocalDatasourceSettings(newId, aCommand.DatasourceSettings);
@@ -860,9 +860,10 @@ void TVoxidraConfiguration2014::CreateIntegration(
         mConfigurationForm->SelectReplicator(
             kDefaultScripts, static_cast<int>(GetReplicatorInfoRecord(kDefaultScripts).Scripts.size()) - 1);
     }
+    return true;
 }
 
-void TVoxidraConfiguration2014::UpdateReplicator(
+bool TVoxidraConfiguration2014::UpdateReplicator(
     const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand, bool aQuiet) {
     const auto oldCount = GetReplicatorInfoRecord(aCommand.ReplicatorId).Scripts.size();
     // The PUT's own selection of the whole integration drops the script index; the page the user
@@ -880,10 +881,10 @@ void TVoxidraConfiguration2014::UpdateReplicator(
             : aCommand.UpdateType;
     if (const QString error = PutIntegration(update); !error.isEmpty()) {
         ShowChangeFailed(error);
-        return;
+        return false;
     }
     if (!mConfigurationForm)
-        return;
+        return true;
     if (aCommand.ReplicatorId != kDefaultScripts) {
         mConfigurationForm->SelectReplicator(mConfigurationForm->SelectedReplicatorId(),
                                              mConfigurationForm->SelectedScriptIndex());
@@ -891,7 +892,7 @@ void TVoxidraConfiguration2014::UpdateReplicator(
             Sleep(250);
             SimulatePendingProgress(mConfigurationForm->SelectedReplicatorId());
         }
-        return;
+        return true;
     }
     const auto newCount = GetReplicatorInfoRecord(kDefaultScripts).Scripts.size();
     if (newCount > oldCount)
@@ -900,6 +901,7 @@ void TVoxidraConfiguration2014::UpdateReplicator(
         mConfigurationForm->SelectReplicator(QString(), -1);
     else
         mConfigurationForm->SelectReplicator(kDefaultScripts, selectedScript);
+    return true;
 }
 
 QString

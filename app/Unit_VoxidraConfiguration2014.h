@@ -150,8 +150,9 @@ public:
     // The integration changes; the configuration window and the wizard reach them through events.
     TVoxidra2014CommunicationEventReplicatorInfoRecord
     GetReplicatorInfoRecord(const QString& aReplicatorId) const;
-    void CreateIntegration(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand);
-    void UpdateReplicator(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand, bool aQuiet);
+    // Both say whether the cloud took the change; a refusal has been shown to the user.
+    bool CreateIntegration(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand);
+    bool UpdateReplicator(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand, bool aQuiet);
     void DeleteIntegration(const QString& aReplicatorId);
     void EnableIntegration(const QString& aReplicatorId, bool aEnabled);
     void SynchronizeIntegration(const QString& aReplicatorId);
@@ -187,7 +188,7 @@ public:
     void ConfigurationFormOpenWizardFormRecognition(
         const QString& aReplicatorId, TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType);
     void ConfigurationFormOpenWizardFormScript(const QString& aReplicatorId, int32_t aScriptIndex);
-    void WizardFormWizardFinished(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord);
+    bool WizardFormWizardFinished(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord);
     void WizardFormDatasourceRequestData(const QString& aDatasourceType, const QString& aRequestId,
                                          const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
                                          int32_t aCount, bool aCloudSync);

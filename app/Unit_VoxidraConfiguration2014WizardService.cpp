@@ -101,7 +101,7 @@ void TVoxidraConfiguration2014::WireWizardForm(IRecognitionWizardView& aWizard) 
     aWizard.SetOnTranslate([this](QObject*, const QString& aText) { return TranslateText(aText); });
     aWizard.SetOnWizardFinished(
         [this](QObject*, const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) {
-            WizardFormWizardFinished(aRecord);
+            return WizardFormWizardFinished(aRecord);
         });
 }
 
@@ -219,16 +219,12 @@ void TVoxidraConfiguration2014::ConfigurationFormOpenWizardFormScript(const QStr
     UpdateReplicator(command, false);
 }
 
-void TVoxidraConfiguration2014::WizardFormWizardFinished(
+bool TVoxidraConfiguration2014::WizardFormWizardFinished(
     const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) {
-    if (!aRecord.ReplicatorId.isEmpty()) {
-        UpdateReplicator(aRecord, false);
-        return;
-    }
-    if (aRecord.DatasourceType != kNoDatasource) {
-        CreateIntegration(aRecord);
-        return;
-    }
+    if (!aRecord.ReplicatorId.isEmpty())
+        return UpdateReplicator(aRecord, false);
+    if (aRecord.DatasourceType != kNoDatasource)
+        return CreateIntegration(aRecord);
     // Scripts without recognition join the unlinked scripts.
     const bool listed = std::any_of(mReplicatorList.begin(), mReplicatorList.end(), [](const auto& aListed) {
         return aListed.ReplicatorId == kDefaultScriptsId;
@@ -238,12 +234,10 @@ void TVoxidraConfiguration2014::WizardFormWizardFinished(
     command.ReplicatorId = kDefaultScriptsId;
     command.Scripts = GetReplicatorInfoRecord(kDefaultScriptsId).Scripts;
     command.Scripts.insert(command.Scripts.end(), aRecord.Scripts.begin(), aRecord.Scripts.end());
-    if (listed) {
-        command.UpdateType = eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts;
-        UpdateReplicator(command, false);
-    } else {
-        CreateIntegration(command);
-    }
+    if (!listed)
+        return CreateIntegration(command);
+    command.UpdateType = eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts;
+    return UpdateReplicator(command, false);
 }
 
 void TVoxidraConfiguration2014::WizardFormDatasourceConfigurationStarted(const QString& aDatasourceType) {

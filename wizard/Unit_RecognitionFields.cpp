@@ -135,6 +135,48 @@ void TRecognitionFields::SetFields(const TVoxidra2014CommunicationReplicatorData
         TakeTestValue(i);
 }
 
+void TRecognitionFields::MatchStoredFields(
+    const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aStored) {
+    // Laid over by position, a source whose columns changed showed each field with another column's
+    // values, and its test values came from the wrong columns.
+    std::vector<bool> taken(mFields.size(), false);
+    auto columnOf = [&](const TVoxidra2014CommunicationReplicatorDatasourceFieldRecord& aField,
+                        size_t aPosition) -> int {
+        if (IsVirtual(aField))
+            return -1;
+        for (size_t j = 0; j < mFields.size(); ++j)
+            if (!taken[j] && !aField.Identifier.isEmpty() && mFields[j].Identifier == aField.Identifier)
+                return static_cast<int>(j);
+        // A source that names no columns can only be matched by place.
+        if (aField.Identifier.isEmpty() && aPosition < mFields.size() && !taken[aPosition] &&
+            mFields[aPosition].Identifier.isEmpty())
+            return static_cast<int>(aPosition);
+        return -1;
+    };
+    TVoxidra2014CommunicationReplicatorDatasourceFieldArray fields;
+    std::vector<int> columns;
+    for (size_t i = 0; i < aStored.size(); ++i) {
+        const int column = columnOf(aStored[i], i);
+        if (column >= 0)
+            taken[static_cast<size_t>(column)] = true;
+        fields.push_back(aStored[i]);
+        columns.push_back(column);
+    }
+    for (size_t j = 0; j < mFields.size(); ++j) {
+        if (taken[j])
+            continue;
+        fields.push_back(mFields[j]);
+        columns.push_back(static_cast<int>(j));
+    }
+    for (QStringList& row : mRows) {
+        QStringList cells;
+        for (const int column : columns)
+            cells << Cell(row, column);
+        row = cells;
+    }
+    SetFields(fields);
+}
+
 void TRecognitionFields::SetLabelAndType(int aIndex, const QString& aLabel, const QString& aFieldType) {
     if (aIndex < 0 || aIndex >= Count())
         return;
@@ -224,10 +266,13 @@ QStringList TRecognitionFields::ColumnPreview(int aIndex, bool aPhoneType,
     QStringList values;
     for (const QStringList& row : mRows) {
         const QString cell = Cell(row, aIndex);
-        if (aPhoneType && cell.size() > 5) {
-            const QString international = aNumbers.InternationalFormat(cell);
+        const QString international =
+            aPhoneType && cell.size() > 5 ? aNumbers.InternationalFormat(cell) : QString();
+        if (!international.isEmpty()) {
             values << (international.size() >= 6 ? u'+' + international : international);
         } else {
+            // A number that cannot be put in international form yet (no country code known before the
+            // options step) shows as it stands in the source, never as an empty cell.
             values << cell;
         }
     }

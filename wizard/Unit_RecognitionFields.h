@@ -31,6 +31,11 @@ public:
     // Replaces the fields: the rows are padded to one cell per field, every virtual field's value is
     // computed and each field's test value is its cell in the first row.
     void SetFields(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields);
+    // Lays an integration's stored fields over the preview these fields hold (the columns of a source
+    // that may have changed since): each stored field takes the preview column of its Identifier, a
+    // stored field whose column is gone keeps its settings with empty cells, and the preview's columns
+    // that no stored field names follow them. Then as SetFields.
+    void MatchStoredFields(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aStored);
     // Takes back what the user typed into the columns, without computing anything again.
     void SetLabelAndType(int aIndex, const QString& aLabel, const QString& aFieldType);
     // A preset names the type of its fields: the first type, in type order, whose list holds the label.

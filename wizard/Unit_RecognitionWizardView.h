@@ -11,8 +11,9 @@ class QWidget;
 class TJsonValue;
 class TWizardStepDataSourceSettingsFrame;
 
-// The finished wizard's collected record.
-using TWizardFinishedEvent = std::function<void(
+// The finished wizard's collected record; true once it is stored. The wizard stays open while it is
+// not, so that nothing the user entered is lost and Finish can be tried again.
+using TWizardFinishedEvent = std::function<bool(
     QObject* aSender, const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aReplicatorInfoRecord)>;
 
 // The recognition wizard as the central object sees it. The central object owns one for the whole run
@@ -107,9 +108,8 @@ protected:
         return mTranslateEvent ? mTranslateEvent(EventSender(), aText) : aText;
     }
     bool HasWizardFinished() const { return static_cast<bool>(mWizardFinishedEvent); }
-    void DoWizardFinished(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) {
-        if (mWizardFinishedEvent)
-            mWizardFinishedEvent(EventSender(), aRecord);
+    bool DoWizardFinished(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) {
+        return mWizardFinishedEvent && mWizardFinishedEvent(EventSender(), aRecord);
     }
 
 private:

@@ -410,7 +410,8 @@ void TVoxidraConfiguration2014WizardForm::WireStepFrame(TWizardStepFrame* aStep)
     });
     aStep->SetOnTranslate([this](QObject*, const QString& aText) { return DoTranslate(aText); });
     if (auto* scripts = As<IWizardScriptsStep>(aStep)) {
-        scripts->SetOnConfirm([this](const QString& aText) { return Confirm(aText); });
+        scripts->SetOnConfirm(
+            [this](const QString& aText, TQuestionKind aKind) { return Confirm(aText, aKind); });
         scripts->SetOnShowError([this](const QString& aText) { ShowError(aText); });
     }
 }
@@ -459,7 +460,7 @@ void TVoxidraConfiguration2014WizardForm::LoadStepFromSettings(TWizardStepFrame*
         notification->SetNotificationTemplate(settings.NotificationTemplate);
     } else if (auto* fields = As<IWizardDatasourceFieldsStep>(aStep)) {
         if (!settings.DatasourceFields.empty())
-            fields->SetDatasourceFields(settings.DatasourceFields);
+            fields->ApplyStoredFields(settings.DatasourceFields);
     } else if (auto* options = As<IWizardDatasourceOptionsStep>(aStep)) {
         options->SetSynchronization(settings.AutoUpdateFlags);
         options->SetAreaCode(NumberSettingText(settings.NumberSettings, kAreaCode));
@@ -474,11 +475,14 @@ void TVoxidraConfiguration2014WizardForm::LoadStepFromSettings(TWizardStepFrame*
 
 void TVoxidraConfiguration2014WizardForm::StoreStep(TWizardStepFrame* aStep) {
     if (auto* application = As<IWizardApplicationStep>(aStep)) {
-        // A preset chosen before is dropped first, so a preset whose file went missing leaves none.
-        mApplicationRecord.reset();
-        mApplicationXmlFile = application->SelectedApplication();
-        if (!mApplicationXmlFile.isEmpty())
-            ReadApplicationXml(mApplicationXmlFile);
+        // The preset read for this choice stays, with the data source chosen from it. Another one is
+        // read afresh, the one before dropped first, so a preset whose file went missing leaves none.
+        if (!mApplicationRecord || !IsChosenApplication(application->SelectedApplication())) {
+            mApplicationRecord.reset();
+            mApplicationXmlFile = application->SelectedApplication();
+            if (!mApplicationXmlFile.isEmpty())
+                ReadApplicationXml(mApplicationXmlFile);
+        }
         mCurrentSettings.ApplicationName = mApplicationRecord ? mApplicationRecord->DisplayName : QString();
         SetIdentifierValue(mCurrentSettings.WizardSettings, kXmlFileSetting, mApplicationXmlFile);
     } else if (auto* presetDatasource = As<IWizardApplicationDatasourceStep>(aStep)) {
@@ -649,13 +653,22 @@ bool TVoxidraConfiguration2014WizardForm::IsVisibleStepSkipped() {
     return std::find(skip.begin(), skip.end(), type) != skip.end();
 }
 
+bool TVoxidraConfiguration2014WizardForm::IsChosenApplication(const QString& aSelected) const {
+    // A preset that was read keeps its full path in mApplicationXmlFile; the name it was chosen by
+    // is its DisplayName. Comparing the path threw away all later work when the same preset was
+    // chosen again.
+    if (mApplicationRecord)
+        return aSelected == mApplicationRecord->DisplayName;
+    return aSelected == mApplicationXmlFile;
+}
+
 void TVoxidraConfiguration2014WizardForm::DiscardLaterStepsIfChanged() {
     TWizardStepFrame* step = VisibleStepFrame();
     if (!step || static_cast<size_t>(mVisibleStep) + 1 >= mStepFrames.size())
         return;
     bool same = true;
     if (auto* application = As<IWizardApplicationStep>(step))
-        same = application->SelectedApplication() == mApplicationXmlFile;
+        same = IsChosenApplication(application->SelectedApplication());
     else if (auto* presetDatasource = As<IWizardApplicationDatasourceStep>(step))
         same = presetDatasource->DatasourceId() == mApplicationDatasourceId;
     else if (auto* type = As<IWizardDatasourceTypeStep>(step))
@@ -760,11 +773,16 @@ void TVoxidraConfiguration2014WizardForm::FinishWizard() {
     Q_ASSERT_X(HasWizardFinished(), "FinishWizard",
                "OnWizardFinished must be assigned before the wizard is shown");
     Button_Next->setEnabled(false);
+    // Prepared on a copy: a save the cloud refuses leaves the wizard as it was, for another try or
+    // another change.
+    TVoxidra2014CommunicationCommandReplicatorInfoRecord finished = mCurrentSettings;
     PrepareSettingsForFinish(
-        mCurrentSettings, DoTranslate(QStringLiteral("Custom application")),
+        finished, DoTranslate(QStringLiteral("Custom application")),
         [this](const QString& aFile) { return mSteps->ScriptCatalogue().ScriptAvailabilityRecord(aFile); });
-    const TVoxidra2014CommunicationCommandReplicatorInfoRecord finished = mCurrentSettings;
-    DoWizardFinished(finished);
+    if (!DoWizardFinished(finished)) {
+        UpdateNextButton();
+        return;
+    }
     mCloseQuery = TCloseQuery::eNone;
     accept();
 }
@@ -789,11 +807,10 @@ void TVoxidraConfiguration2014WizardForm::ShowError(const QString& aText) {
         QMessageBox::critical(this, windowTitle(), aText, QMessageBox::Ok);
 }
 
-bool TVoxidraConfiguration2014WizardForm::Confirm(const QString& aText) {
-    if (mConfirmEvent)
-        return mConfirmEvent(aText);
-    return QMessageBox::question(this, windowTitle(), aText, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
+bool TVoxidraConfiguration2014WizardForm::Confirm(const QString& aText, TQuestionKind aKind) {
+    // A step's question keeps its own kind: a deletion asked through here used to get the question
+    // icon and Yes as its default, so Enter deleted.
+    return mConfirmEvent ? mConfirmEvent(aText, aKind) : AskYesNo(this, aText, aKind);
 }
 
 bool TVoxidraConfiguration2014WizardForm::CanClose() {

@@ -51,8 +51,8 @@ public:
     void SetOnGetComputerCountryCode(TGetStringEvent aEvent) {
         mGetComputerCountryCodeEvent = std::move(aEvent);
     }
-    // Asks the user a yes/no question; a message box when unassigned.
-    void SetOnConfirm(std::function<bool(const QString& aText)> aEvent) { mConfirmEvent = std::move(aEvent); }
+    // Asks the user a yes/no question of its kind; a message box when unassigned.
+    void SetOnConfirm(TConfirmEvent aEvent) { mConfirmEvent = std::move(aEvent); }
     // Tells the user of an error; a message box when unassigned.
     void SetOnShowError(std::function<void(const QString& aText)> aEvent) {
         mShowErrorEvent = std::move(aEvent);
@@ -104,6 +104,8 @@ private:
     TWizardStepFrame* CreateDatasourceSettingsFrame(const QString& aType);
     void DatasourceClear();
     bool IsVisibleStepSkipped();
+    // aSelected, an application step's choice, is the preset (or the custom configuration) in use.
+    bool IsChosenApplication(const QString& aSelected) const;
     void DiscardLaterStepsIfChanged();
     void ResetCollectedSettings();
     void ShowVisibleStep();
@@ -120,7 +122,7 @@ private:
     QString AreaCodeForFields() const;
     QString CountryCodeForFields() const;
     TWizardPresetScripts PresetScripts() const;
-    bool Confirm(const QString& aText);
+    bool Confirm(const QString& aText, TQuestionKind aKind = TQuestionKind::eQuestion);
     void ShowError(const QString& aText);
 
     std::unique_ptr<IWizardStepFactory> mSteps;
@@ -137,6 +139,6 @@ private:
 
     TGetStringEvent mGetComputerAreaCodeEvent;
     TGetStringEvent mGetComputerCountryCodeEvent;
-    std::function<bool(const QString&)> mConfirmEvent;
+    TConfirmEvent mConfirmEvent;
     std::function<void(const QString&)> mShowErrorEvent;
 };

@@ -322,3 +322,9 @@ void TWizardStepDataSourceFieldsFrame::DeleteColumnClick(int aIndex) {
     BuildColumns();
     StateChanged();
 }
+
+void TWizardStepDataSourceFieldsFrame::ApplyStoredFields(
+    const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aStoredFields) {
+    mFields.MatchStoredFields(aStoredFields);
+    BuildColumns();
+}

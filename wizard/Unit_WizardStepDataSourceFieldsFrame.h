@@ -51,6 +51,8 @@ public:
     // IWizardDatasourceFieldsStep.
     TVoxidra2014CommunicationReplicatorDatasourceFieldArray DatasourceFields() const override;
     void SetDatasourceFields(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) override;
+    void
+    ApplyStoredFields(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aStoredFields) override;
     QString DatasourceIdentifier() const override { return mDatasourceIdentifier; }
     bool FieldsOK() override;
     void SetOnGetAreaCode(TGetStringEvent aEvent) override { mGetAreaCodeEvent = std::move(aEvent); }

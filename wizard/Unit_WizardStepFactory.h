@@ -2,6 +2,7 @@
 
 #include "Unit_DatasourceTypeList.h"
 #include "Unit_ScriptCatalogue.h"
+#include "Unit_WizardQuestion.h"
 #include "records/Unit_CommunicationRecords.h"
 #include "records/Unit_ConfigurationTypes.h"
 
@@ -43,6 +44,12 @@ public:
     virtual TVoxidra2014CommunicationReplicatorDatasourceFieldArray DatasourceFields() const = 0;
     virtual void
     SetDatasourceFields(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) = 0;
+    // An integration's stored fields over the preview the step was made with, each on the column it
+    // names (replacing the fields, for a step that has no preview of its own).
+    virtual void
+    ApplyStoredFields(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aStoredFields) {
+        SetDatasourceFields(aStoredFields);
+    }
     virtual QString DatasourceIdentifier() const = 0;
     // Checks the fields; tells the user why not when they cannot be taken.
     virtual bool FieldsOK() = 0;
@@ -79,7 +86,7 @@ public:
     // Opens the preset's "opened" script right away, with or without its keystrokes.
     virtual void OpenScript(const QString& aFilename, bool aKeys) = 0;
     // How the step asks a yes/no question and tells of an error: the wizard's own ways.
-    virtual void SetOnConfirm(std::function<bool(const QString&)>) {}
+    virtual void SetOnConfirm(TConfirmEvent) {}
     virtual void SetOnShowError(std::function<void(const QString&)>) {}
 };
 

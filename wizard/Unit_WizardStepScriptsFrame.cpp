@@ -270,13 +270,8 @@ void TWizardStepScriptsFrame::ScriptClick(int aIndex) {
 void TWizardStepScriptsFrame::ScriptDeleteClick(int aIndex) {
     const QString question = Translate(
         QStringLiteral("Are you sure you want to delete this script? This action cannot be reversed."));
-    bool yes = false;
-    if (mConfirmEvent) {
-        yes = mConfirmEvent(question);
-    } else {
-        yes = QMessageBox::warning(window(), window()->windowTitle(), question,
-                                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
-    }
+    const bool yes = mConfirmEvent ? mConfirmEvent(question, TQuestionKind::eDestructive)
+                                   : AskYesNo(this, question, TQuestionKind::eDestructive);
     if (!yes || aIndex < 0 || aIndex >= static_cast<int>(mScripts.size()))
         return;
     mScripts.erase(mScripts.begin() + aIndex);

@@ -62,9 +62,7 @@ public:
     void SetOnShowError(std::function<void(const QString&)> aEvent) override {
         mShowErrorEvent = std::move(aEvent);
     }
-    void SetOnConfirm(std::function<bool(const QString&)> aEvent) override {
-        mConfirmEvent = std::move(aEvent);
-    }
+    void SetOnConfirm(TConfirmEvent aEvent) override { mConfirmEvent = std::move(aEvent); }
 
     void Button_AddScriptClick();
     void Button_SkipClick() { CommandNext(false); }
@@ -92,5 +90,5 @@ private:
     std::vector<QCommandLinkButton*> mScriptButtons;
     std::vector<QToolButton*> mDeleteButtons;
     std::function<void(const QString&)> mShowErrorEvent;
-    std::function<bool(const QString&)> mConfirmEvent;
+    TConfirmEvent mConfirmEvent;
 };

@@ -53,7 +53,7 @@ protected:
         UseRealWizard(mHome.filePath(QStringLiteral("applications")));
         ASSERT_NO_FATAL_FAILURE(SignIn());
         ASSERT_NE(mWizard, nullptr);
-        mWizard->SetOnConfirm([](const QString&) { return true; });
+        mWizard->SetOnConfirm([](const QString&, TQuestionKind) { return true; });
         // The service has the session's key before the wizard asks it anything.
         ASSERT_TRUE(WaitUntil([this] { return !mConversation.SessionKey().isEmpty(); }));
     }

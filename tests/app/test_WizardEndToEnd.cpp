@@ -165,4 +165,78 @@ TEST_F(WizardEndToEndTest, ConfiguringTheNotificationUpdatesTheIntegration) {
         "ClientNotification");
 }
 
+// With the cloud gone, Finish used to show its error and close the wizard: everything entered was
+// lost. Now the wizard stays on its last step, and the same Finish stores it once the cloud is back.
+TEST_F(WizardEndToEndTest, AFailedSaveKeepsTheWizardUntilTheCloudAnswers) {
+    struct TCase {
+        const char* mName;
+        QString mReplicatorId;
+        TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum mKind;
+        std::function<void()> mFillIn; // leaves the wizard on its last step
+        QByteArray mMethod;
+        QByteArray mSent;
+    };
+    const TCase cases[] = {
+        {"new integration", QString(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll,
+         [this] {
+             auto* application = dynamic_cast<TWizardStepApplicationFrame*>(mWizard->VisibleStepFrame());
+             ASSERT_NE(application, nullptr);
+             const auto items = application->ListView_Applications->findItems(
+                 QStringLiteral("Quayside Phone Book"), Qt::MatchExactly);
+             ASSERT_EQ(items.size(), 1);
+             application->ListView_Applications->setCurrentItem(items.first());
+             application->ListView_ApplicationsClick(items.first());
+             mWizard->Button_Next->click();
+             auto* scripts = dynamic_cast<TWizardStepScriptsFrame*>(mWizard->VisibleStepFrame());
+             ASSERT_NE(scripts, nullptr);
+             scripts->Button_Skip->click();
+             ASSERT_EQ(mWizard->Button_Next->text(), QStringLiteral("Finish"));
+         },
+         "POST", "DefaultScripts"},
+        {"notification change", QStringLiteral("R1"),
+         eVoxidra2014CommunicationCommandReplicatorInfoUpdateClientNotification,
+         [this] {
+             auto* notification =
+                 dynamic_cast<TWizardStepClientNotificationFrame*>(mWizard->VisibleStepFrame());
+             ASSERT_NE(notification, nullptr);
+             QTextCursor start(notification->RichEdit_NotificationTemplateHeader->document());
+             notification->RichEdit_NotificationTemplateHeader->setTextCursor(start);
+             notification->RichEdit_NotificationTemplateHeader->insertPlainText(QStringLiteral("Call from "));
+             ASSERT_EQ(mWizard->Button_Next->text(), QStringLiteral("OK"));
+         },
+         "PUT", R"x("Header":"Call from $(Name)")x"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mName);
+        mErrors.clear();
+        mCloud.ClearRequests();
+        WhenShown([&] {
+            ASSERT_NO_FATAL_FAILURE(c.mFillIn());
+            TWizardStepFrame* last = mWizard->VisibleStepFrame();
+            const uint16_t port = mCloud.Port();
+            mCloud.Stop();
+            mWizard->Button_Next->click();
+            ASSERT_EQ(mErrors.size(), 1);
+            EXPECT_TRUE(mErrors[0].startsWith(QLatin1String("Unable to save the recognition\n")))
+                << mErrors[0].toStdString();
+            EXPECT_TRUE(mErrors[0].contains(QLatin1String("Status=ConnectFailure")))
+                << mErrors[0].toStdString();
+            EXPECT_TRUE(mWizard->isVisible()) << "the wizard stays open";
+            EXPECT_EQ(mWizard->VisibleStepFrame(), last) << "on the step the user finished on";
+            EXPECT_TRUE(mWizard->Button_Next->isEnabled());
+
+            ASSERT_TRUE(mCloud.Start(port));
+            mWizard->Button_Next->click();
+            EXPECT_FALSE(mWizard->isVisible()) << "stored at the second try";
+        });
+        mCentral->ConfigurationFormOpenWizardFormRecognition(c.mReplicatorId, c.mKind);
+        EXPECT_EQ(mWizard->result(), QDialog::Accepted);
+        EXPECT_EQ(mErrors.size(), 1) << mErrors.join(QLatin1Char('\n')).toStdString();
+        const auto changes = Changes();
+        ASSERT_EQ(changes.size(), 1u) << "only the second try reached the cloud";
+        EXPECT_EQ(changes[0].mMethod, c.mMethod);
+        EXPECT_TRUE(changes[0].mBody.contains(c.mSent)) << changes[0].mBody.toStdString();
+    }
+}
+
 } // namespace

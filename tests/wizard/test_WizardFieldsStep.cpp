@@ -231,6 +231,67 @@ TEST(WizardStepFields, ColumnsShowNamesTypesAndPhoneNumbersInInternationalForm) 
     EXPECT_EQ(f.mStep->PreviewList(0)->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
 }
 
+// A national number showed as an empty cell until the options step had a country code: three of five
+// numbers vanished from a new user's first integration.
+TEST(WizardStepFields, ANumberWithoutItsInternationalFormShowsAsItStands) {
+    TFieldsStepFixture f({Field("Tel")}, {{QStringLiteral("0201234567")},
+                                          {QStringLiteral("+31 20 7654321")},
+                                          {QStringLiteral("(020) 555 1234")},
+                                          {QString()}});
+    f.mStep->SetOnGetAreaCode([](QObject*) { return QString(); });
+    f.mStep->SetOnGetCountryCode([](QObject*) { return QString(); });
+    f.mStep->InitializeFocus();
+    EXPECT_EQ(Items(f.mStep->PreviewList(0)),
+              (QStringList{"0201234567", "+31207654321", "(020) 555 1234", ""}));
+}
+
+// Changing the source of an integration laid its stored fields over the new preview by position: with
+// a column gone, every later field showed the values, and took the test value, of another column.
+TEST(WizardStepFields, StoredFieldsFindTheirColumnsByIdentifierInANewPreview) {
+    auto identified = [](const char* aLabel, const char* aIdentifier, const char* aType,
+                         const char* aDefinition = "") {
+        auto field = Field(aLabel, aType, aDefinition);
+        field.Identifier = QString::fromUtf8(aIdentifier);
+        return field;
+    };
+    // The source now has phone, city and a new mail column; the name column is gone.
+    TFieldsStepFixture f(
+        {identified("phone", "phone", ""), identified("city", "city", ""), identified("mail", "mail", "")},
+        {{QStringLiteral("0201234567"), QStringLiteral("Delft"), QStringLiteral("a@b.nl")}});
+    TFields stored{identified("Tel", "phone", "Phone number"), identified("Name", "name", "Name"),
+                   identified("Short", "-1", "Custom field", "$LEFT(Town,3)"),
+                   identified("Town", "city", "City")};
+    stored[0].DefaultTestValue = QStringLiteral("stale");
+    f.mStep->ApplyStoredFields(stored);
+
+    const TFields shown = f.mStep->DatasourceFields();
+    QStringList labels, tests;
+    for (const auto& field : shown) {
+        labels << field.FieldLabel;
+        tests << field.DefaultTestValue;
+    }
+    EXPECT_EQ(labels, (QStringList{"Tel", "Name", "Short", "Town", "mail"})) << "new columns come last";
+    EXPECT_EQ(tests, (QStringList{"0201234567", "", "Del", "Delft", "a@b.nl"}));
+    EXPECT_EQ(shown[1].FieldType, QStringLiteral("Name"))
+        << "a field whose column is gone keeps its settings";
+    EXPECT_EQ(f.mStep->TypeBox(3)->currentText(), QStringLiteral("City"));
+    EXPECT_EQ(Items(f.mStep->PreviewList(0)), QStringList{"+31201234567"});
+    EXPECT_EQ(Items(f.mStep->PreviewList(1)), QStringList{""});
+    EXPECT_EQ(Items(f.mStep->PreviewList(3)), QStringList{"Delft"});
+
+    // A source that names none of its columns is matched by place.
+    TFields bare{Field("x"), Field("y")};
+    for (auto& field : bare)
+        field.Identifier.clear();
+    TFieldsStepFixture g(bare, {{QStringLiteral("1"), QStringLiteral("2")}});
+    TFields storedBare{Field("First"), Field("Second")};
+    for (auto& field : storedBare)
+        field.Identifier.clear();
+    g.mStep->ApplyStoredFields(storedBare);
+    EXPECT_EQ(Items(g.mStep->PreviewList(1)), QStringList{"2"});
+    EXPECT_EQ(g.mStep->DatasourceFields().size(), 2u);
+}
+
 TEST(WizardStepFields, FieldsOkTellsWhyAndStoresLabelsWithoutParentheses) {
     TFieldsStepFixture f({Field("Tel"), Field("Name")},
                          {{QStringLiteral("0201234567"), QStringLiteral("Jan")}});

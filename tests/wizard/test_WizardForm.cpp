@@ -324,8 +324,9 @@ protected:
         mWizard->SetOnWizardFinished(
             [this](QObject*, const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) {
                 mFinished.push_back(aRecord);
+                return mCloudAccepts;
             });
-        mWizard->SetOnConfirm([this](const QString& aText) {
+        mWizard->SetOnConfirm([this](const QString& aText, TQuestionKind) {
             mQuestions << aText;
             return mAnswerYes;
         });
@@ -365,6 +366,8 @@ protected:
     QStringList mErrors;
     bool mAnswerYes = false;
     std::vector<TVoxidra2014CommunicationCommandReplicatorInfoRecord> mFinished;
+    // Whether the owner reports the record as stored.
+    bool mCloudAccepts = true;
 };
 
 TEST_F(WizardFormTest, PresetTypeAndLiveSearchChooseTheSteps) {
@@ -618,6 +621,49 @@ TEST_F(WizardFormTest, LaterStepsAreKeptForTheSameChoiceAndDiscardedForAnother) 
     EXPECT_EQ(mPages.back()->DatasourceIdentifier(), QStringLiteral("other"));
 }
 
+// Choosing the preset that was chosen already used to count as another choice: the fields, the
+// template and the scripts were thrown away without a word.
+TEST_F(WizardFormTest, TheSamePresetAgainKeepsTheWorkAndAnotherDiscardsIt) {
+    mWizard->CreateReplicator();
+    ChooseApplication(QStringLiteral("Two"));
+    auto* pick = dynamic_cast<TFakeApplicationDatasourceStep*>(VisibleFrame());
+    ASSERT_NE(pick, nullptr);
+    pick->mId = QStringLiteral("Source 2");
+    mWizard->Button_NextClick();
+    ASSERT_EQ(VisibleKind(), QStringLiteral("datasourcesettings"));
+    EXPECT_EQ(mPages.back()->DatasourceIdentifier(), QStringLiteral("other"));
+    QPointer<TFakeSettingsPage> page = mPages.back();
+    mWizard->Button_NextClick();
+    dynamic_cast<TFakeFieldsStep*>(VisibleFrame())->mFields = {
+        {QStringLiteral("Tel"), {}, QStringLiteral("Phone number"), {}, {}, false}};
+    mWizard->Button_NextClick();
+    ASSERT_EQ(VisibleKind(), QStringLiteral("datasourceoptions"));
+    QPointer<TWizardStepFrame> options = VisibleFrame();
+    const size_t steps = mWizard->StepFrames().size();
+
+    while (mWizard->VisibleStep() > 0)
+        mWizard->Button_BackClick();
+    ChooseApplication(QStringLiteral("Two"));
+    ProcessDeferredDeletes();
+    EXPECT_EQ(mWizard->StepFrames().size(), steps);
+    EXPECT_EQ(VisibleFrame(), pick);
+    EXPECT_EQ(mWizard->CurrentSettings().DatasourceFields.size(), 1u) << "the fields stay collected";
+    // The data source chosen from the preset stays chosen: Next goes on to its kept page.
+    mWizard->Button_NextClick();
+    EXPECT_EQ(VisibleFrame(), page.data());
+    EXPECT_FALSE(options.isNull());
+
+    // Another preset starts afresh.
+    while (mWizard->VisibleStep() > 0)
+        mWizard->Button_BackClick();
+    ChooseApplication(QStringLiteral("One"));
+    ProcessDeferredDeletes();
+    EXPECT_TRUE(options.isNull());
+    EXPECT_TRUE(page.isNull());
+    EXPECT_TRUE(mWizard->CurrentSettings().DatasourceFields.empty());
+    EXPECT_EQ(mWizard->CurrentSettings().ApplicationName, QStringLiteral("One"));
+}
+
 TEST_F(WizardFormTest, OnlyTheStepOnShowMovesTheWizardOn) {
     mWizard->CreateReplicator();
     ChooseApplication(QString());
@@ -842,6 +888,64 @@ TEST_F(WizardFormTest, SingleStepChangesShowOKWithoutBack) {
     EXPECT_TRUE(mFinished[0].DatasourceType.isEmpty());
     EXPECT_TRUE(mFinished[0].ApplicationName.isEmpty());
     EXPECT_TRUE(mFinished[0].CloudSync);
+}
+
+// A save the cloud refused used to close the wizard all the same: everything entered was lost.
+TEST_F(WizardFormTest, ARefusedSaveKeepsTheWizardOpenForAnotherTry) {
+    struct TCase {
+        const char* mName;
+        std::function<void()> mOpen;
+    };
+    const TCase cases[] = {
+        {"new integration",
+         [&] {
+             mWizard->CreateReplicator();
+             ChooseApplication(QString());
+             dynamic_cast<TFakeTypeStep*>(VisibleFrame())->mSelected = QStringLiteral("crm");
+             NextToSummary();
+         }},
+        {"scripts change",
+         [&] {
+             mWizard->UpdateReplicator(Stored(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts);
+             dynamic_cast<TFakeScriptsStep*>(VisibleFrame())->mScripts.emplace_back();
+         }},
+        {"notification change",
+         [&] {
+             mWizard->UpdateReplicator(
+                 Stored(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateClientNotification);
+             dynamic_cast<TFakeNotificationStep*>(VisibleFrame())->mTemplate.Header = QStringLiteral("Call");
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mName);
+        mFinished.clear();
+        mQuestions.clear();
+        c.mOpen();
+        mWizard->show();
+        mWizard->setResult(QDialog::Rejected);
+        const auto before = mWizard->CurrentSettings();
+        mCloudAccepts = false;
+        mWizard->Button_NextClick();
+        ASSERT_EQ(mFinished.size(), 1u);
+        EXPECT_TRUE(mWizard->isVisible());
+        EXPECT_NE(mWizard->result(), QDialog::Accepted);
+        EXPECT_TRUE(mWizard->Button_Next->isEnabled()) << "Finish can be tried again";
+        // The working record is what the user entered, not the form it took for the cloud.
+        EXPECT_EQ(mWizard->CurrentSettings().ApplicationName, before.ApplicationName);
+        EXPECT_EQ(mWizard->CurrentSettings().NumberSettings.size(), before.NumberSettings.size());
+        mWizard->reject();
+        EXPECT_EQ(mQuestions.size(), 1) << "closing still asks: the work is not saved";
+        ASSERT_TRUE(mWizard->isVisible());
+
+        mCloudAccepts = true;
+        mWizard->Button_NextClick();
+        ASSERT_EQ(mFinished.size(), 2u);
+        EXPECT_FALSE(mWizard->isVisible());
+        EXPECT_EQ(mWizard->result(), QDialog::Accepted);
+        EXPECT_EQ(mFinished[1].ApplicationName, mFinished[0].ApplicationName);
+        EXPECT_EQ(mFinished[1].DatasourceFields.size(), mFinished[0].DatasourceFields.size());
+        EXPECT_TRUE(ReplicatorScriptArraysEqual(mFinished[1].Scripts, mFinished[0].Scripts));
+    }
 }
 
 TEST_F(WizardFormTest, ATypeWithoutAPageAddsNoStep) {

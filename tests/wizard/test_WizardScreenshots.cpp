@@ -2,6 +2,8 @@
 #include "Unit_VoxidraConfiguration2014WizardForm.h"
 #include "Unit_WizardStepApplicationDataSourceFrame.h"
 #include "Unit_WizardStepApplicationFrame.h"
+#include "Unit_WizardStepClientNotificationFrame.h"
+#include "Unit_WizardStepDataSourceFieldsFrame.h"
 #include "Unit_WizardStepDataSourceInformationFrame.h"
 #include "Unit_WizardStepDataSourceTypeFrame.h"
 #include "Unit_WizardStepScriptsFrame.h"
@@ -14,7 +16,9 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextEdit>
 #include <gtest/gtest.h>
 
 namespace {
@@ -54,7 +58,7 @@ protected:
         mWizard->SetOnGetDatasourceSummary([](QObject*, const QString&, const auto&) {
             return QStringLiteral("No recognition has been configured");
         });
-        mWizard->SetOnWizardFinished([](QObject*, const auto&) {});
+        mWizard->SetOnWizardFinished([](QObject*, const auto&) { return true; });
     }
 
     void Show() {
@@ -150,6 +154,70 @@ TEST_F(WizardScreenshots, DataSourceTypeStep) {
     step->ListBox_ApplicationSpecific->setCurrentRow(0);
     EXPECT_TRUE(mWizard->Button_Next->isEnabled());
     Shoot("wizard-datasourcetype.png");
+}
+
+// National numbers, before the options step has a country code, show as the source has them.
+TEST_F(WizardScreenshots, FieldsStepWithNationalNumbers) {
+    auto field = [](const char* aLabel, const char* aType) {
+        TVoxidra2014CommunicationReplicatorDatasourceFieldRecord record;
+        record.FieldLabel = QString::fromUtf8(aLabel);
+        record.Identifier = record.FieldLabel.toLower();
+        record.FieldType = QString::fromUtf8(aType);
+        return record;
+    };
+    TWizardStepDataSourceFieldsFrame step(
+        nullptr, {field("Phone", "Phone number"), field("Name", "Name"), field("City", "City")},
+        {{QStringLiteral("0201234567"), QStringLiteral("Jan de Vries"), QStringLiteral("Amsterdam")},
+         {QStringLiteral("+31 10 7654321"), QStringLiteral("Els Bakker"), QStringLiteral("Rotterdam")},
+         {QStringLiteral("(070) 555 1234"), QStringLiteral("Piet Smit"), QStringLiteral("Den Haag")},
+         {QStringLiteral("06-12345678"), QStringLiteral("Anna Jansen"), QStringLiteral("Utrecht")},
+         {QStringLiteral("0031 40 1112223"), QStringLiteral("Kees Mulder"), QStringLiteral("Eindhoven")}},
+        QStringLiteral("excel"));
+    step.SetOnGetAreaCode([](QObject*) { return QString(); });
+    step.SetOnGetCountryCode([](QObject*) { return QString(); });
+    step.Initialize();
+    step.resize(758, 498);
+    step.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&step));
+    step.InitializeFocus();
+    QApplication::processEvents();
+    QStringList phones;
+    for (int i = 0; i < step.PreviewList(0)->count(); ++i)
+        phones << step.PreviewList(0)->item(i)->text();
+    EXPECT_FALSE(phones.contains(QString())) << phones.join(u',').toStdString();
+    EXPECT_TRUE(
+        step.grab().toImage().save(QDir::current().filePath(QStringLiteral("wizard-fields-national.png"))));
+}
+
+// A template longer than the box: the scroll bar shows, and the first line can be seen again.
+TEST_F(WizardScreenshots, NotificationStepWithALongTemplate) {
+    TVoxidra2014CommunicationEventReplicatorInfoRecord record;
+    InitEventReplicatorInfoRecord(record);
+    record.ReplicatorId = QStringLiteral("R1");
+    record.DatasourceType = QStringLiteral("excel");
+    TVoxidra2014CommunicationReplicatorDatasourceFieldRecord name;
+    name.FieldLabel = QStringLiteral("Name");
+    name.FieldType = QStringLiteral("Name");
+    record.DatasourceFields = {name};
+    record.NotificationTemplate.Header = QStringLiteral("Call from $(Name)");
+    record.NotificationTemplate.Body = {
+        QStringLiteral("First line: $(Name)"), QStringLiteral("Second line"),
+        QStringLiteral("Third line"),          QStringLiteral("Fourth line"),
+        QStringLiteral("Fifth line"),          QStringLiteral("Number: #(Caller number)")};
+    mWizard->UpdateReplicator(record, eVoxidra2014CommunicationCommandReplicatorInfoUpdateClientNotification);
+    Show();
+    auto* step = Step<TWizardStepClientNotificationFrame>();
+    ASSERT_NE(step, nullptr);
+    QTextEdit* body = step->RichEdit_NotificationTemplate;
+    body->setFocus();
+    body->moveCursor(QTextCursor::End);
+    QApplication::processEvents();
+    EXPECT_TRUE(body->verticalScrollBar()->isVisible());
+    EXPECT_GT(body->verticalScrollBar()->value(), 0);
+    Shoot("wizard-notification-long-end.png");
+    body->verticalScrollBar()->setValue(0);
+    EXPECT_EQ(body->cursorForPosition(QPoint(2, 2)).blockNumber(), 0);
+    Shoot("wizard-notification-long-top.png");
 }
 
 } // namespace

@@ -28,10 +28,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -169,7 +171,7 @@ struct TScriptsFixture {
             [this](QWidget*) { return std::make_unique<TFakeScriptWizard>(mLog); }, mScripts,
             QStringLiteral(VOX_FIXTURES "/scripts"));
         mStep->SetOnShowError([this](const QString& aText) { mErrors << aText; });
-        mStep->SetOnConfirm([this](const QString&) { return mConfirm; });
+        mStep->SetOnConfirm([this](const QString&, TQuestionKind) { return mConfirm; });
         mStep->SetOnShowWizardForm([this](QObject*, bool aShow) { mShown << (aShow ? "show" : "hide"); });
         mStep->SetOnStateChanged([this](QObject*) { ++mStateChanges; });
         mStep->SetOnTranslate([](QObject*, const QString& aText) { return aText; });
@@ -457,9 +459,11 @@ protected:
         mWizard->SetOnWizardFinished(
             [this](QObject*, const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) {
                 mFinished.push_back(aRecord);
+                return mCloudAccepts;
             });
-        mWizard->SetOnConfirm([this](const QString& aText) {
+        mWizard->SetOnConfirm([this](const QString& aText, TQuestionKind aKind) {
             mQuestions << aText;
+            mQuestionKinds.push_back(aKind);
             return true;
         });
     }
@@ -496,9 +500,12 @@ protected:
     TScriptWizardDriver mDriver;
     QStringList mTranslated;
     QStringList mQuestions;
+    std::vector<TQuestionKind> mQuestionKinds;
     std::vector<TScript> mTested;
     int mTestedFieldCount = -1;
     std::vector<TVoxidra2014CommunicationCommandReplicatorInfoRecord> mFinished;
+    // Whether the owner reports the record as stored.
+    bool mCloudAccepts = true;
     std::vector<TScript> mStored;
 };
 
@@ -632,6 +639,59 @@ TEST_F(WizardScriptsThroughScriptWizard,
     EXPECT_FALSE(finished.DatasourceFields[0].Disabled);
     EXPECT_TRUE(finished.DatasourceFields[1].Disabled);
     EXPECT_TRUE(mQuestions.isEmpty());
+}
+
+// The wizard's own confirmation used to replace the step's: "delete this script?" came with the
+// question icon and Yes as default, so Enter deleted a script for good.
+TEST_F(WizardScriptsThroughScriptWizard, DeletingAScriptAsksWithAWarningAndNoAsTheDefault) {
+    TWizardStepScriptsFrame* step = OpenForScripts(2);
+    ASSERT_NE(step, nullptr);
+    // Through the wizard's own question, as the user meets it.
+    mWizard->SetOnConfirm({});
+    struct TAsked {
+        QMessageBox::Icon mIcon = QMessageBox::NoIcon;
+        bool mNoIsDefault = false;
+        QString mText;
+    };
+    auto answerWith = [](TAsked& aAsked, int aKey) {
+        // The box is modal: it is answered from inside its own loop.
+        QTimer::singleShot(0, [&aAsked, aKey] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr) << "no question was asked";
+            aAsked.mIcon = box->icon();
+            aAsked.mNoIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+            aAsked.mText = box->text();
+            if (aKey == Qt::Key_Return)
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                box->button(QMessageBox::Yes)->click();
+        });
+    };
+    TAsked byEnter;
+    answerWith(byEnter, Qt::Key_Return);
+    step->ScriptDeleteButton(0)->click();
+    EXPECT_EQ(byEnter.mIcon, QMessageBox::Warning);
+    EXPECT_TRUE(byEnter.mNoIsDefault);
+    EXPECT_EQ(byEnter.mText,
+              QStringLiteral("Are you sure you want to delete this script? This action cannot be reversed."));
+    EXPECT_EQ(step->Scripts().size(), 2u) << "Enter keeps the script";
+
+    TAsked byYes;
+    answerWith(byYes, 0);
+    step->ScriptDeleteButton(0)->click();
+    ASSERT_EQ(step->Scripts().size(), 1u);
+    EXPECT_EQ(step->Scripts()[0].Name, QStringLiteral("Stored 2"));
+
+    // An owner that asks itself is told that the question destroys.
+    mWizard->SetOnConfirm([this](const QString& aText, TQuestionKind aKind) {
+        mQuestions << aText;
+        mQuestionKinds.push_back(aKind);
+        return false;
+    });
+    step->ScriptDeleteButton(0)->click();
+    ASSERT_EQ(mQuestionKinds.size(), 1u);
+    EXPECT_EQ(mQuestionKinds[0], TQuestionKind::eDestructive);
+    mWizard->hide();
 }
 
 TEST_F(WizardScriptsThroughScriptWizard, CancellingTheScriptWizardLeavesTheStepAsItWas) {

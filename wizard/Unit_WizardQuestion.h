@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// How the wizard puts a yes/no question. A destructive one (a deletion that cannot be undone) has
+// the warning icon and No as its default, so that Enter never destroys anything; the others the
+// question icon and Yes.
+enum class TQuestionKind { eQuestion, eDestructive };
+
+// Asks the user; true for Yes.
+using TConfirmEvent = std::function<bool(const QString& aText, TQuestionKind aKind)>;
+
+// The message box for aText over aParent, titled as aParent's window.
+bool AskYesNo(QWidget* aParent, const QString& aText, TQuestionKind aKind);
