@@ -32,6 +32,8 @@
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <unistd.h>
 
 namespace {
@@ -395,8 +397,9 @@ TEST_F(LocalServiceLinkTest, PreviewsOfLocalSourcesAreAnsweredByTheService) {
 
 TEST_F(LocalServiceLinkTest, AnOdbcDatabaseIsReadByTheServiceOverItsSocket) {
     ASSERT_TRUE(TOdbcTestFolder::Instance().IsReady());
-    TFakeLocalServiceProtocol conversation(mService, QStringLiteral("Tavrin"), ToolSocket());
+    // Made before the conversation, whose threads still read it while they finish.
     TFakeLocalSources sources;
+    TFakeLocalServiceProtocol conversation(mService, QStringLiteral("Tavrin"), ToolSocket());
     conversation.SetLocalSources(&sources);
     mService.SetOnMessage(
         [&](const TFakeLocalService::TReceived& aMessage) { conversation.Handle(aMessage); });
@@ -410,14 +413,48 @@ TEST_F(LocalServiceLinkTest, AnOdbcDatabaseIsReadByTheServiceOverItsSocket) {
     query.push_back({QStringLiteral("query"), QStringLiteral("SELECT name FROM contacts\r\n")});
     central->WizardFormDatasourceRequestData(QStringLiteral("adodb"), QStringLiteral("42"), query, 10, false);
     ASSERT_TRUE(WaitUntil([&] { return mWizard->mAnswers.size() == 2; }));
-    EXPECT_EQ(mWizard->mAnswers[0],
+    // Each request is answered on its own, so the answers may come in either order.
+    mWizard->mAnswers.sort();
+    EXPECT_EQ(mWizard->mAnswers[1],
               QStringLiteral(R"(info 41||{"DefaultDatabase":"","Schema":{"":["contacts","we;ird"]}})"));
-    EXPECT_TRUE(mWizard->mAnswers[1].startsWith(QLatin1String("data 42||")))
-        << mWizard->mAnswers[1].toStdString();
-    EXPECT_TRUE(mWizard->mAnswers[1].endsWith(QLatin1String(R"("TotalRecords":3})")))
-        << mWizard->mAnswers[1].toStdString();
+    EXPECT_TRUE(mWizard->mAnswers[0].startsWith(QLatin1String("data 42||")))
+        << mWizard->mAnswers[0].toStdString();
+    EXPECT_TRUE(mWizard->mAnswers[0].endsWith(QLatin1String(R"("TotalRecords":3})")))
+        << mWizard->mAnswers[0].toStdString();
     // The connection's password never reaches the traffic log.
     EXPECT_FALSE(TrafficLog(*central).contains(QLatin1String("unused")));
+}
+
+// The service serves each request apart: a query that never ends delays no other answer, and is cut
+// off by its time-out.
+TEST_F(LocalServiceLinkTest, AnEndlessQueryHoldsUpNoOtherRequestOfTheService) {
+    ASSERT_TRUE(TOdbcTestFolder::Instance().IsReady());
+    TFakeLocalSources sources;
+    sources.SetQueryTimeout(std::chrono::milliseconds(8000));
+    TFakeLocalServiceProtocol conversation(mService, QStringLiteral("Tavrin"), ToolSocket());
+    conversation.SetLocalSources(&sources);
+    mService.SetOnMessage(
+        [&](const TFakeLocalService::TReceived& aMessage) { conversation.Handle(aMessage); });
+    auto central = SignedIn();
+    ASSERT_TRUE(WaitUntil([&] { return !conversation.SessionKey().isEmpty(); }));
+    TVoxidra2014CommunicationIdentifierValueRecordArray endless = {
+        {QStringLiteral("connectionstring"), QStringLiteral("DSN=Contacts")},
+        {QStringLiteral("query"),
+         QStringLiteral(
+             "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT max(x) FROM n")}};
+    central->WizardFormDatasourceRequestData(QStringLiteral("adodb"), QStringLiteral("51"), endless, 10,
+                                             false);
+    ASSERT_TRUE(WaitForMessageWith({QStringLiteral("\"Id\":\"51\"")}).size());
+    auto quick = endless;
+    quick[1].Value = QStringLiteral("SELECT name FROM contacts");
+    central->WizardFormDatasourceRequestData(QStringLiteral("adodb"), QStringLiteral("52"), quick, 10, false);
+    ASSERT_TRUE(WaitUntil([&] { return !mWizard->mAnswers.isEmpty(); }));
+    EXPECT_TRUE(mWizard->mAnswers[0].startsWith(QLatin1String("data 52||")))
+        << mWizard->mAnswers[0].toStdString();
+    ASSERT_TRUE(WaitUntil([&] { return mWizard->mAnswers.size() == 2; }));
+    EXPECT_TRUE(mWizard->mAnswers[1].startsWith(
+        QLatin1String("data 51|The query did not finish within 8000 ms and was cancelled|")))
+        << mWizard->mAnswers[1].toStdString();
 }
 
 // A tenant that keeps data source settings on this computer: the real settings go to the local service.

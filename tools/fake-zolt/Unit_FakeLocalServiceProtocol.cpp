@@ -27,6 +27,33 @@ TFakeLocalServiceProtocol::TFakeLocalServiceProtocol(TFakeLocalService& aService
     , mProduct(aProduct)
     , mToolSocket(aToolSocket) {}
 
+TFakeLocalServiceProtocol::~TFakeLocalServiceProtocol() {
+    std::lock_guard lock(mWorkersMutex);
+    for (TWorker& worker : mWorkers)
+        worker.Thread.join();
+}
+
+void TFakeLocalServiceProtocol::AnswerApart(TJsonValue aMessage) {
+    std::lock_guard lock(mWorkersMutex);
+    std::erase_if(mWorkers, [](TWorker& aWorker) {
+        if (!aWorker.Done->load())
+            return false;
+        aWorker.Thread.join();
+        return true;
+    });
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread thread([this, done, message = std::move(aMessage)] {
+        try {
+            SendEnciphered(WizardReply(message));
+        } catch (...) {
+            // a fake that dies silently would look like a product fault; the tool's own time-out
+            // reports the missing answer
+        }
+        done->store(true);
+    });
+    mWorkers.push_back({std::move(thread), std::move(done)});
+}
+
 QByteArray TFakeLocalServiceProtocol::SessionKey() const {
     std::lock_guard lock(mMutex);
     return mSessionKey;
@@ -81,7 +108,7 @@ void TFakeLocalServiceProtocol::Handle(const TFakeLocalService::TReceived& aMess
         }
         SendEnciphered(QStringLiteral("{\"Event\":\"SignedOutEvent\"}"));
     } else if (command == u"WizardGetData" || command == u"WizardGetInfo") {
-        SendEnciphered(WizardReply(*message));
+        AnswerApart(*message);
     }
 }
 

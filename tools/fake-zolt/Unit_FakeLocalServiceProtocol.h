@@ -6,7 +6,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <memory>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 // The local service's side of the conversation, on top of the fake's socket: it learns the session's
 // key when the tool introduces itself (from ExtraPass in the user's settings, where the tool keeps it),
@@ -16,12 +20,18 @@ class TFakeLocalServiceProtocol {
 public:
     TFakeLocalServiceProtocol(TFakeLocalService& aService, const QString& aProduct,
                               const QString& aToolSocket);
+    // Waits for the requests still being answered.
+    ~TFakeLocalServiceProtocol();
+    TFakeLocalServiceProtocol(const TFakeLocalServiceProtocol&) = delete;
+    TFakeLocalServiceProtocol& operator=(const TFakeLocalServiceProtocol&) = delete;
 
     // Hand every message of the service to this (TFakeLocalService::SetOnMessage).
     void Handle(const TFakeLocalService::TReceived& aMessage);
     // Requests of the local data sources are answered from the databases and files their settings
     // name, through these sources (own ones, with no address books, when none are set); previews of
-    // connectors only for the settings of a demo account (Unit_FakeDemoConnectors.h).
+    // connectors only for the settings of a demo account (Unit_FakeDemoConnectors.h). Each request is
+    // answered on a thread of its own, as the service serves its connections, so a long query holds
+    // up no other request.
     void SetLocalSources(const TFakeLocalSources* aSources) { mLocalSources = aSources; }
 
     QByteArray SessionKey() const;
@@ -41,6 +51,12 @@ private:
     void LearnSessionKey();
     // The service's reply to a WizardGetData or WizardGetInfo message (deciphered).
     QString WizardReply(const TJsonValue& aMessage) const;
+    void AnswerApart(TJsonValue aMessage);
+
+    struct TWorker {
+        std::thread Thread;
+        std::shared_ptr<std::atomic<bool>> Done;
+    };
 
     TFakeLocalService& mService;
     QString mProduct;
@@ -50,4 +66,6 @@ private:
     QString mSignedInUser;
     TFakeLocalSources mOwnSources;
     const TFakeLocalSources* mLocalSources = nullptr;
+    std::mutex mWorkersMutex;
+    std::vector<TWorker> mWorkers;
 };

@@ -1,6 +1,7 @@
 #include "Unit_FakeLocalSources.h"
 
 #include "odbc/Unit_OdbcCatalogue.h"
+#include "odbc/Unit_OdbcConnectionString.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,8 +14,11 @@
 #include <sqlucode.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -25,6 +29,10 @@ QString Member(const TJsonValue& aObject, QStringView aName) {
 
 TFakeLocalSources::TAnswer Failure(const QString& aError) {
     return {aError, std::nullopt};
+}
+
+QString OnlyRowsText() {
+    return QStringLiteral("Only a query that reads rows can be run (SELECT or WITH)");
 }
 
 // A preview: fields named after the columns, the first rows, and how many rows there were.
@@ -67,6 +75,8 @@ struct TOdbcHandles {
     SQLHENV Environment = SQL_NULL_HENV;
     SQLHDBC Connection = SQL_NULL_HDBC;
     bool Connected = false;
+    // SQLite's own switch refuses every change on the connection.
+    bool QueryOnly = false;
     ~TOdbcHandles() {
         if (Connected)
             SQLDisconnect(Connection);
@@ -93,6 +103,32 @@ SQLWCHAR* WidePointer(std::u16string& aText) {
     return reinterpret_cast<SQLWCHAR*>(aText.data());
 }
 
+// The connection string with the SQLite driver's own switches set as the service needs them: rows are
+// stepped through one at a time (by default the driver builds the whole result before the first
+// fetch), and a database file that is not there is never made. Other drivers ignore keys they do not
+// know. A text that is no connection string goes as it is, for the driver to refuse.
+QString WithDriverSwitches(const QString& aConnectionString) {
+    auto pairs = ParseConnectionString(aConnectionString);
+    if (!pairs)
+        return aConnectionString;
+    std::erase_if(*pairs, [](const TConnectionStringPair& aPair) {
+        return aPair.Key.compare(u"StepAPI", Qt::CaseInsensitive) == 0 ||
+               aPair.Key.compare(u"NoCreat", Qt::CaseInsensitive) == 0;
+    });
+    pairs->push_back({QStringLiteral("StepAPI"), QStringLiteral("1")});
+    pairs->push_back({QStringLiteral("NoCreat"), QStringLiteral("1")});
+    return SerializeConnectionString(*pairs);
+}
+
+QString InfoText(SQLHDBC aConnection, SQLUSMALLINT aInfo) {
+    SQLWCHAR text[128] = {};
+    SQLSMALLINT length = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(aConnection, aInfo, text, sizeof text, &length)))
+        return QString();
+    return QString::fromUtf16(reinterpret_cast<const char16_t*>(text),
+                              std::clamp<qsizetype>(length / 2, 0, 127));
+}
+
 std::unique_ptr<TOdbcHandles> Connect(const QString& aConnectionString, QString* aError) {
     auto handles = std::make_unique<TOdbcHandles>();
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handles->Environment)) ||
@@ -103,7 +139,11 @@ std::unique_ptr<TOdbcHandles> Connect(const QString& aConnectionString, QString*
         return nullptr;
     }
     SQLSetConnectAttrW(handles->Connection, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(10), 0);
-    std::u16string text = Wide(aConnectionString);
+    // Read-only for the drivers that honour the access mode, asked for before connecting, as some
+    // drivers only read it then.
+    SQLSetConnectAttrW(handles->Connection, SQL_ATTR_ACCESS_MODE,
+                       reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
+    std::u16string text = Wide(WithDriverSwitches(aConnectionString));
     if (!SQL_SUCCEEDED(SQLDriverConnectW(handles->Connection, nullptr, WidePointer(text),
                                          static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr,
                                          SQL_DRIVER_NOPROMPT))) {
@@ -111,8 +151,57 @@ std::unique_ptr<TOdbcHandles> Connect(const QString& aConnectionString, QString*
         return nullptr;
     }
     handles->Connected = true;
+    // The SQLite driver ignores the access mode; SQLite's own switch refuses every change to the
+    // database on this connection.
+    if (InfoText(handles->Connection, SQL_DBMS_NAME).compare(u"SQLite", Qt::CaseInsensitive) == 0) {
+        TStatement pragma;
+        std::u16string sql = u"PRAGMA query_only = 1";
+        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, handles->Connection, &pragma.Handle)) ||
+            !SQL_SUCCEEDED(
+                SQLExecDirectW(pragma.Handle, WidePointer(sql), static_cast<SQLINTEGER>(sql.size())))) {
+            *aError = QStringLiteral("The database cannot be opened read-only");
+            return nullptr;
+        }
+        handles->QueryOnly = true;
+    }
     return handles;
 }
+
+// Cancels a statement from a thread of its own when it is still running after the time-out; the
+// driver then fails the call that is running (SQLite's is interrupted where it stands).
+class TStatementDeadline {
+public:
+    TStatementDeadline(SQLHSTMT aStatement, std::chrono::milliseconds aTimeout)
+        : mThread([this, aStatement, aTimeout] {
+            std::unique_lock lock(mMutex);
+            if (mCondition.wait_for(lock, aTimeout, [this] { return mDone; }))
+                return;
+            mExpired = true;
+            SQLCancel(aStatement);
+        }) {}
+    ~TStatementDeadline() { Finish(); }
+    TStatementDeadline(const TStatementDeadline&) = delete;
+    TStatementDeadline& operator=(const TStatementDeadline&) = delete;
+
+    // Stops the watch; true when the statement was cancelled.
+    bool Finish() {
+        {
+            std::lock_guard lock(mMutex);
+            mDone = true;
+        }
+        mCondition.notify_all();
+        if (mThread.joinable())
+            mThread.join();
+        return mExpired;
+    }
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mCondition;
+    bool mDone = false;
+    bool mExpired = false;
+    std::thread mThread;
+};
 
 // The text of a column of the current row; empty for NULL.
 QString ColumnText(SQLHSTMT aStatement, SQLUSMALLINT aColumn) {
@@ -179,31 +268,30 @@ QString QuotedName(const QString& aName, const QString& aQuote) {
     return aQuote + QString(aName).replace(aQuote, aQuote + aQuote) + aQuote;
 }
 
-TFakeLocalSources::TAnswer OdbcData(const TJsonValue& aSettings, int aReturnSize) {
+TFakeLocalSources::TAnswer OdbcData(const TJsonValue& aSettings, int aReturnSize,
+                                    std::chrono::milliseconds aTimeout) {
     const QString query = Member(aSettings, u"query");
     const QString table = Member(aSettings, u"tablename");
     if (query.isEmpty() && table.isEmpty())
         return Failure(QStringLiteral("Choose a table or enter a query"));
     if (!query.isEmpty() && !TFakeLocalSources::IsSingleStatement(query))
         return Failure(QStringLiteral("Only one statement can be run"));
+    if (!query.isEmpty() && !TFakeLocalSources::IsRowProducingStatement(query))
+        return Failure(OnlyRowsText());
     QString error;
     const auto handles = Connect(Member(aSettings, u"connectionstring"), &error);
     if (!handles)
         return Failure(error);
-    // Read-only where the driver knows it, and inside a transaction that is rolled back where it does
-    // not (the SQLite driver ignores the access mode).
-    SQLSetConnectAttrW(handles->Connection, SQL_ATTR_ACCESS_MODE,
-                       reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
-    if (!SQL_SUCCEEDED(SQLSetConnectAttrW(handles->Connection, SQL_ATTR_AUTOCOMMIT,
+    // A write that a driver lets through despite the access mode is rolled back. Not on SQLite, whose
+    // connection refuses writes already, and whose driver steps through rows only outside a
+    // transaction.
+    if (!handles->QueryOnly &&
+        !SQL_SUCCEEDED(SQLSetConnectAttrW(handles->Connection, SQL_ATTR_AUTOCOMMIT,
                                           reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
         return Failure(QStringLiteral("The driver cannot run the query inside a transaction"));
     QString sql = query;
     if (sql.isEmpty()) {
-        SQLWCHAR quote[8] = {};
-        SQLSMALLINT quoteLength = 0;
-        SQLGetInfoW(handles->Connection, SQL_IDENTIFIER_QUOTE_CHAR, quote, sizeof quote, &quoteLength);
-        const QString quoteText = QString::fromUtf16(reinterpret_cast<const char16_t*>(quote),
-                                                     std::min<qsizetype>(quoteLength / 2, 7));
+        const QString quoteText = InfoText(handles->Connection, SQL_IDENTIFIER_QUOTE_CHAR);
         const QString database = Member(aSettings, u"databasename");
         // The names travel apart and are quoted here, never spliced: a table may be called "we;ird".
         sql = QStringLiteral("SELECT * FROM ") +
@@ -213,15 +301,26 @@ TFakeLocalSources::TAnswer OdbcData(const TJsonValue& aSettings, int aReturnSize
     TStatement statement;
     std::u16string text = Wide(sql);
     TFakeLocalSources::TAnswer answer;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, handles->Connection, &statement.Handle))) {
-        answer = Failure(OdbcDiagnostics(SQL_HANDLE_DBC, handles->Connection));
-    } else if (const SQLRETURN run =
-                   SQLExecDirectW(statement.Handle, WidePointer(text), static_cast<SQLINTEGER>(text.size()));
-               !SQL_SUCCEEDED(run) && run != SQL_NO_DATA) {
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, handles->Connection, &statement.Handle)))
+        return Failure(OdbcDiagnostics(SQL_HANDLE_DBC, handles->Connection));
+    // Drivers that keep a time-out of their own get it too; the deadline below covers the others and
+    // the fetching.
+    const auto seconds = std::max<qint64>(1, (aTimeout.count() + 999) / 1000);
+    SQLSetStmtAttrW(statement.Handle, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(seconds), 0);
+    const QString timedOut =
+        QStringLiteral("The query did not finish within %1 ms and was cancelled").arg(aTimeout.count());
+    TStatementDeadline deadline(statement.Handle, aTimeout);
+    if (!SQL_SUCCEEDED(
+            SQLPrepareW(statement.Handle, WidePointer(text), static_cast<SQLINTEGER>(text.size())))) {
         answer = Failure(OdbcDiagnostics(SQL_HANDLE_STMT, statement.Handle));
+    } else if (SQLSMALLINT columnCount = 0;
+               !SQL_SUCCEEDED(SQLNumResultCols(statement.Handle, &columnCount)) || columnCount <= 0) {
+        // A statement that reads no rows is not run at all.
+        answer = Failure(OnlyRowsText());
+    } else if (const SQLRETURN run = SQLExecute(statement.Handle);
+               !SQL_SUCCEEDED(run) && run != SQL_NO_DATA) {
+        answer = Failure(deadline.Finish() ? timedOut : OdbcDiagnostics(SQL_HANDLE_STMT, statement.Handle));
     } else {
-        SQLSMALLINT columnCount = 0;
-        SQLNumResultCols(statement.Handle, &columnCount);
         QStringList columns;
         for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(columnCount); ++i) {
             SQLWCHAR name[256];
@@ -229,12 +328,13 @@ TFakeLocalSources::TAnswer OdbcData(const TJsonValue& aSettings, int aReturnSize
             SQLULEN size = 0;
             SQLDescribeColW(statement.Handle, i, name, 256, &nameLength, &type, &size, &digits, &nullable);
             columns << QString::fromUtf16(reinterpret_cast<const char16_t*>(name),
-                                          std::min<SQLSMALLINT>(nameLength, 255));
+                                          std::clamp<SQLSMALLINT>(nameLength, 0, 255));
         }
         std::vector<QStringList> rows;
-        qint64 total = columnCount > 0 ? 0 : -1;
-        while (columnCount > 0 && total < TFakeLocalSources::kMaximumCountedRows &&
-               SQL_SUCCEEDED(SQLFetch(statement.Handle))) {
+        qint64 total = 0;
+        SQLRETURN fetched = SQL_SUCCESS;
+        while (total < TFakeLocalSources::kMaximumCountedRows &&
+               SQL_SUCCEEDED(fetched = SQLFetch(statement.Handle))) {
             if (static_cast<int>(rows.size()) < aReturnSize) {
                 QStringList row;
                 for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(columnCount); ++i)
@@ -243,13 +343,18 @@ TFakeLocalSources::TAnswer OdbcData(const TJsonValue& aSettings, int aReturnSize
             }
             ++total;
         }
-        answer = {QString(), Preview(columns, rows, aReturnSize, total)};
+        if (deadline.Finish())
+            answer = Failure(timedOut);
+        else if (!SQL_SUCCEEDED(fetched) && fetched != SQL_NO_DATA)
+            answer = Failure(OdbcDiagnostics(SQL_HANDLE_STMT, statement.Handle));
+        else
+            answer = {QString(), Preview(columns, rows, aReturnSize, total)};
     }
-    if (statement.Handle != SQL_NULL_HSTMT) {
-        SQLFreeHandle(SQL_HANDLE_STMT, statement.Handle);
-        statement.Handle = SQL_NULL_HSTMT;
-    }
-    SQLEndTran(SQL_HANDLE_DBC, handles->Connection, SQL_ROLLBACK);
+    deadline.Finish();
+    SQLFreeHandle(SQL_HANDLE_STMT, statement.Handle);
+    statement.Handle = SQL_NULL_HSTMT;
+    if (!handles->QueryOnly)
+        SQLEndTran(SQL_HANDLE_DBC, handles->Connection, SQL_ROLLBACK);
     return answer;
 }
 
@@ -462,6 +567,32 @@ bool TFakeLocalSources::IsSingleStatement(const QString& aSql) {
     return true;
 }
 
+bool TFakeLocalSources::IsRowProducingStatement(const QString& aSql) {
+    qsizetype i = 0;
+    // Blanks, comments and opening brackets before the first word.
+    while (i < aSql.size()) {
+        if (aSql[i].isSpace() || aSql[i] == QLatin1Char('(')) {
+            ++i;
+        } else if (aSql.mid(i, 2) == u"--") {
+            while (i < aSql.size() && aSql[i] != QLatin1Char('\n'))
+                ++i;
+        } else if (aSql.mid(i, 2) == u"/*") {
+            const qsizetype end = aSql.indexOf(QStringLiteral("*/"), i + 2);
+            i = end < 0 ? aSql.size() : end + 2;
+        } else {
+            break;
+        }
+    }
+    qsizetype end = i;
+    while (end < aSql.size() && (aSql[end].isLetter() || aSql[end] == QLatin1Char('_')))
+        ++end;
+    const QStringView word = QStringView(aSql).mid(i, end - i);
+    for (const char16_t* reading : {u"SELECT", u"WITH"})
+        if (word.compare(QStringView(reading), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 std::vector<QStringList> TFakeLocalSources::ParseDelimitedText(const QString& aText, QChar aSeparator,
                                                                QChar aDelimiter) {
     std::vector<QStringList> lines;
@@ -614,7 +745,7 @@ TFakeLocalSources::TAnswer TFakeLocalSources::Info(const QString& aDatasourceTyp
 TFakeLocalSources::TAnswer TFakeLocalSources::Data(const QString& aDatasourceType,
                                                    const TJsonValue& aSettings, int aReturnSize) const {
     if (aDatasourceType == u"adodb")
-        return OdbcData(aSettings, aReturnSize);
+        return OdbcData(aSettings, aReturnSize, mQueryTimeout.load());
     if (aDatasourceType == u"csv/text file")
         return TextFileData(Member(aSettings, u"filename"), Member(aSettings, u"FieldSeparator"),
                             Member(aSettings, u"TextDelimiter"), aReturnSize);

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <chrono>
 #include <mutex>
 #include <optional>
 #include <utility>
@@ -15,9 +17,12 @@
 // files, the sheets of an Excel workbook (.xlsx), the export files of a folder, and the address books
 // the exporter reports (given to the fake, since there is no Outlook here).
 //
-// A query of the user's own runs read-only, in a transaction that is rolled back, one statement only,
-// with the rows it reads capped: the query comes back with a cloud record that anyone who can change
-// the record could have written.
+// A query of the user's own comes back with a cloud record that anyone who can change the record could
+// have written, so it is held to what the service promises: one statement, and one that reads rows
+// (SELECT or WITH; ATTACH, PRAGMA, VACUUM and every write are refused with a reason), on a
+// connection that is read-only where the driver allows it (inside a transaction that is rolled back
+// where it does not), fetched a row at a time up to a cap, and cancelled when it runs past its
+// time-out. Each call opens a connection of its own, so calls on other threads are never held up by it.
 class TFakeLocalSources {
 public:
     struct TAnswer {
@@ -32,6 +37,7 @@ public:
     };
 
     static constexpr int kMaximumCountedRows = 100000;
+    static constexpr std::chrono::milliseconds kDefaultQueryTimeout{30000};
     static constexpr qint64 kMaximumFileSize = 64 * 1024 * 1024;
 
     // True for the types this class answers.
@@ -43,6 +49,8 @@ public:
     TAnswer Data(const QString& aDatasourceType, const TJsonValue& aSettings, int aReturnSize) const;
 
     void SetAddressBooks(std::vector<TAddressBook> aBooks);
+    // How long one query may run, its fetching included, before it is cancelled.
+    void SetQueryTimeout(std::chrono::milliseconds aTimeout) { mQueryTimeout = aTimeout; }
 
     // The service's reply to one of the tool's WizardGetInfo and WizardGetData messages for a type
     // this class answers (the message deciphered); empty for every other message.
@@ -50,6 +58,7 @@ public:
 
     // The parts of the fake's own reading that tests check by themselves.
     static bool IsSingleStatement(const QString& aSql);
+    static bool IsRowProducingStatement(const QString& aSql);
     static std::vector<QStringList> ParseDelimitedText(const QString& aText, QChar aSeparator,
                                                        QChar aDelimiter);
     // The names of the files in a zip archive and the bytes of one of them; none when it is no archive
@@ -59,6 +68,7 @@ public:
     static std::optional<QStringList> WorkbookSheets(const QByteArray& aArchive);
 
 private:
+    std::atomic<std::chrono::milliseconds> mQueryTimeout{kDefaultQueryTimeout};
     mutable std::mutex mMutex;
     std::vector<TAddressBook> mAddressBooks;
 };

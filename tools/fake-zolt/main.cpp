@@ -100,12 +100,13 @@ int main(int argc, char** argv) {
         service.SetSessionKey(TFakeLocalService::Utf16Le(sessionKey));
     for (const auto& answer : answers)
         service.AddScriptedAnswer(answer);
-    TFakeLocalServiceProtocol conversation(service, product, toolSocket);
+    // Made before the conversation, whose threads still read it while they finish.
     TFakeLocalSources sources;
     sources.SetAddressBooks({{QStringLiteral("work"),
                               QStringLiteral("Work"),
                               {{QStringLiteral("Jan Jansen"), QStringLiteral("+31201234567")}}},
                              {QStringLiteral("home"), QStringLiteral("Home"), {}}});
+    TFakeLocalServiceProtocol conversation(service, product, toolSocket);
     if (localSources)
         conversation.SetLocalSources(&sources);
     service.SetOnMessage([&](const TFakeLocalService::TReceived& aMessage) {

@@ -22,7 +22,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -37,6 +40,18 @@ TJsonValue Object(const char* aJson) {
     EXPECT_TRUE(value && value->isObject()) << aJson;
     return value ? *value : TJsonValue::Object();
 }
+
+// Settings of the ODBC source running aQuery on the test database.
+TJsonValue OdbcQuery(const char* aQuery) {
+    TJsonValue settings = TJsonValue::Object();
+    settings.add(QStringLiteral("connectionstring"), TJsonValue::String(QStringLiteral("DSN=Contacts")));
+    settings.add(QStringLiteral("query"), TJsonValue::String(QString::fromUtf8(aQuery)));
+    return settings;
+}
+
+// Counts for ever before its first row.
+constexpr auto kNoRowEver =
+    "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT max(x) FROM n";
 
 QString ResultText(const TFakeLocalSources::TAnswer& aAnswer) {
     return aAnswer.Error.isEmpty() && aAnswer.Result ? aAnswer.Result->toText()
@@ -130,8 +145,6 @@ TEST(FakeLocalSources, ReadsTablesAndRunsQueriesThroughTheDriverManager) {
         {R"({"connectionstring":"DSN=Contacts","tablename":"contacts\"; DROP TABLE contacts; --"})", 50,
          nullptr},
         {R"({"connectionstring":"DSN=Contacts","query":"SELECT 1; DROP TABLE contacts"})", 10, nullptr},
-        {R"({"connectionstring":"DSN=Contacts","query":"DROP TABLE contacts"})", 10, R"(-1)"},
-        {R"({"connectionstring":"DSN=Contacts","query":"DELETE FROM contacts"})", 10, R"(-1)"},
         {R"({"connectionstring":"DSN=Contacts","query":"SELEC name"})", 10, nullptr},
     };
     for (const Case& c : cases) {
@@ -139,18 +152,113 @@ TEST(FakeLocalSources, ReadsTablesAndRunsQueriesThroughTheDriverManager) {
         const auto answer = sources.Data(QStringLiteral("adodb"), Object(c.settings), c.returnSize);
         if (!c.result)
             EXPECT_FALSE(answer.Error.isEmpty()) << ResultText(answer).toStdString();
-        else if (QLatin1String(c.result) == QLatin1String("-1"))
-            EXPECT_TRUE(ResultText(answer).endsWith(QLatin1String("\"TotalRecords\":-1}")))
-                << ResultText(answer).toStdString();
         else
             EXPECT_EQ(ResultText(answer), QString::fromUtf8(c.result));
     }
-    // What the statements above tried to change was rolled back.
+}
+
+// Only statements that read rows run; everything else is refused with a reason before it reaches the
+// database, and the database is never changed or made.
+TEST(FakeLocalSources, RunsOnlyStatementsThatReadRows) {
+    ASSERT_TRUE(TOdbcTestFolder::Instance().IsReady());
+    TFakeLocalSources sources;
+    QTemporaryDir folder;
+    const QString attached = folder.filePath(QStringLiteral("attached.db"));
+    const QString missing = folder.filePath(QStringLiteral("missing.db"));
+    const QString onlyRows = QStringLiteral("Only a query that reads rows can be run (SELECT or WITH)");
+    struct Case {
+        QString query;
+        QString error; // empty: any refusal
+    };
+    const Case cases[] = {
+        {QStringLiteral("ATTACH DATABASE '%1' AS other").arg(attached), onlyRows},
+        {QStringLiteral("PRAGMA journal_mode = DELETE"), onlyRows},
+        {QStringLiteral("pragma table_info(contacts)"), onlyRows},
+        {QStringLiteral("VACUUM"), onlyRows},
+        {QStringLiteral("DROP TABLE contacts"), onlyRows},
+        {QStringLiteral("DELETE FROM contacts"), onlyRows},
+        {QStringLiteral("  /* note */ INSERT INTO contacts VALUES ('x', 'y')"), onlyRows},
+        {QStringLiteral("UPDATE contacts SET name = 'x'"), onlyRows},
+        {QStringLiteral("CREATE TABLE t (a)"), onlyRows},
+        // Past the first word: the statement reads no rows, or the read-only connection refuses it.
+        {QStringLiteral("WITH x AS (SELECT 1) DELETE FROM contacts"), QString()},
+        {QStringLiteral("WITH x AS (SELECT 1) INSERT INTO contacts SELECT 'x', 'y' FROM x"), QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query.toStdString());
+        TJsonValue settings = Object(R"({"connectionstring":"DSN=Contacts"})");
+        settings.add(QStringLiteral("query"), TJsonValue::String(c.query));
+        const auto answer = sources.Data(QStringLiteral("adodb"), settings, 10);
+        EXPECT_FALSE(answer.Result);
+        if (c.error.isEmpty())
+            EXPECT_FALSE(answer.Error.isEmpty());
+        else
+            EXPECT_EQ(answer.Error, c.error);
+    }
+    EXPECT_FALSE(QFile::exists(attached));
+    // A database file that is not there is not made by listing its tables either.
+    EXPECT_FALSE(sources
+                     .Info(QStringLiteral("adodb"),
+                           Object(("{\"connectionstring\":\"DSN=Contacts;Database=" + missing.toStdString() +
+                                   "\",\"Resource\":\"tables\"}")
+                                      .c_str()))
+                     .Error.isEmpty());
+    EXPECT_FALSE(QFile::exists(missing));
+    for (const char* query : {"-- first\nWITH n AS (SELECT 1) SELECT * FROM n", "select * from contacts",
+                              "SELECT x FROM (WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM "
+                              "n) SELECT x FROM n) LIMIT 3"}) {
+        TJsonValue settings = Object(R"({"connectionstring":"DSN=Contacts"})");
+        settings.add(QStringLiteral("query"), TJsonValue::String(QString::fromUtf8(query)));
+        const auto answer = sources.Data(QStringLiteral("adodb"), settings, 10);
+        EXPECT_TRUE(answer.Error.isEmpty()) << query << ": " << answer.Error.toStdString();
+    }
     const auto after =
         sources.Data(QStringLiteral("adodb"),
                      Object(R"({"connectionstring":"DSN=Contacts","query":"SELECT * FROM contacts"})"), 10);
     EXPECT_TRUE(ResultText(after).endsWith(QLatin1String("\"TotalRecords\":3}")))
         << ResultText(after).toStdString();
+}
+
+// Rows that never end are read one at a time up to the cap (the driver would otherwise build the whole
+// result first), and a query that never yields a row is cancelled at its time-out.
+TEST(FakeLocalSources, EndlessQueriesStopAtTheCapOrTheTimeOut) {
+    ASSERT_TRUE(TOdbcTestFolder::Instance().IsReady());
+    TFakeLocalSources sources;
+    sources.SetQueryTimeout(std::chrono::milliseconds(20000));
+    for (const char* endless :
+         {"SELECT x FROM (WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) "
+          "SELECT x FROM n)",
+          "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT x FROM n"})
+        EXPECT_EQ(ResultText(sources.Data(QStringLiteral("adodb"), OdbcQuery(endless), 2)),
+                  QStringLiteral(
+                      R"({"DatasourceFields":[{"FieldLabel":"x","Identifier":"x","FieldType":"string"}],)"
+                      R"("DatasourceRows":[["1"],["2"]],"TotalRecords":100000})"))
+            << endless;
+
+    sources.SetQueryTimeout(std::chrono::milliseconds(300));
+    const auto neverEnding = sources.Data(QStringLiteral("adodb"), OdbcQuery(kNoRowEver), 10);
+    EXPECT_EQ(neverEnding.Error, QStringLiteral("The query did not finish within 300 ms and was cancelled"));
+    EXPECT_FALSE(neverEnding.Result);
+}
+
+// Each request has a connection of its own: a query that runs on holds up no other request.
+TEST(FakeLocalSources, AQueryThatRunsOnHoldsUpNoOtherRequest) {
+    ASSERT_TRUE(TOdbcTestFolder::Instance().IsReady());
+    TFakeLocalSources sources;
+    sources.SetQueryTimeout(std::chrono::milliseconds(8000));
+    std::atomic<bool> blockerDone{false};
+    TFakeLocalSources::TAnswer blocked;
+    std::thread blocker([&] {
+        blocked = sources.Data(QStringLiteral("adodb"), OdbcQuery(kNoRowEver), 10);
+        blockerDone = true;
+    });
+    const auto quick = sources.Data(QStringLiteral("adodb"), OdbcQuery("SELECT * FROM contacts"), 10);
+    EXPECT_FALSE(blockerDone.load()) << "the quick query waited for the endless one";
+    EXPECT_TRUE(ResultText(quick).endsWith(QLatin1String("\"TotalRecords\":3}")))
+        << ResultText(quick).toStdString();
+    blocker.join();
+    EXPECT_TRUE(blocked.Error.startsWith(QLatin1String("The query did not finish")))
+        << blocked.Error.toStdString();
 }
 
 TEST(FakeLocalSources, TellsSingleStatementsApart) {
@@ -266,8 +374,7 @@ TEST_F(PageWithService, OdbcPageListsTheTablesOfTheDatabaseAndTestsTheQuery) {
     const Case cases[] = {
         {"SELECT *\nFROM contacts", "3 records found"},
         {"SELECT * FROM contacts WHERE 0", "No records found"},
-        // Run, and rolled back: the service never changes the user's data.
-        {"DROP TABLE contacts", "Query ok"},
+        {"DROP TABLE contacts", "Query failed: Only a query that reads rows can be run (SELECT or WITH)"},
         {"SELECT 1; DROP TABLE contacts", "Query failed: Only one statement can be run"},
         {"SELECT * FROM contacts", "3 records found"},
     };
