@@ -99,7 +99,7 @@ QString Requote(const QString& aValue, QChar aQuote) {
 }
 
 QString MaskUnparsed(const QString& aText) {
-    static const QRegularExpression key(QStringLiteral("\\b(?:pwd|password)\\s*=\\s*"),
+    static const QRegularExpression key(QStringLiteral("(?:\\bpwd|password)\\s*=\\s*"),
                                         QRegularExpression::CaseInsensitiveOption);
     QString result;
     qsizetype last = 0;
@@ -111,8 +111,14 @@ QString MaskUnparsed(const QString& aText) {
             continue;
         qsizetype end = aText.size();
         const QChar first = start < aText.size() ? aText[start] : QChar();
-        // An open quote or brace may hold a ";": the password may run to the end.
-        if (first != QLatin1Char('{') && first != QLatin1Char('"') && first != QLatin1Char('\'')) {
+        if (first == QLatin1Char('{') || first == QLatin1Char('"') || first == QLatin1Char('\'')) {
+            // A quote or brace may hold a ";": the password runs to its close, or to the end when it
+            // is never closed.
+            const auto quoted =
+                ReadQuoted(aText, start, first == QLatin1Char('{') ? QLatin1Char('}') : first);
+            if (quoted)
+                end = quoted->second;
+        } else {
             end = aText.indexOf(QLatin1Char(';'), start);
             if (end < 0)
                 end = aText.size();
@@ -172,8 +178,9 @@ bool HasConnectionStringKey(const TConnectionStringPairs& aPairs, QStringView aK
 }
 
 bool IsConnectionStringPasswordKey(QStringView aKey) {
-    return aKey.compare(u"PWD", Qt::CaseInsensitive) == 0 ||
-           aKey.compare(u"Password", Qt::CaseInsensitive) == 0;
+    const QStringView key = aKey.trimmed();
+    // OLE DB providers name theirs freely: "Jet OLEDB:Database Password", "SSLPassword", ...
+    return key.compare(u"PWD", Qt::CaseInsensitive) == 0 || key.endsWith(u"password", Qt::CaseInsensitive);
 }
 
 QString MaskConnectionStringPasswords(const QString& aText) {

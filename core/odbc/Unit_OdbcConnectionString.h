@@ -29,12 +29,14 @@ QString QuoteConnectionStringValue(const QString& aValue);
 QString ConnectionStringValue(const TConnectionStringPairs& aPairs, QStringView aKey);
 bool HasConnectionStringKey(const TConnectionStringPairs& aPairs, QStringView aKey);
 
-// True for the keys whose value is a password: PWD and Password, in any letter case.
+// True for the keys whose value is a password: PWD and every key ending in "Password" ("Jet
+// OLEDB:Database Password", "SSLPassword"), in any letter case.
 bool IsConnectionStringPasswordKey(QStringView aKey);
 
-// aText with the value of every PWD and Password replaced by "****", also inside a nested string such
+// aText with the value of every password key replaced by "****", also inside a nested string such
 // as Extended Properties="DSN=x;PWD=y"; the rest of the text stays as it was written. A text that does
-// not parse has everything after such a key up to the next ";" masked (to its end for an open quote).
+// not parse has everything after such a key up to the next ";" masked (to its end for an open quote or
+// brace).
 QString MaskConnectionStringPasswords(const QString& aText);
 
 inline constexpr auto kMaskedConnectionStringPassword = "****";

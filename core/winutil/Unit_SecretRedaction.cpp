@@ -1,5 +1,7 @@
 #include "winutil/Unit_SecretRedaction.h"
 
+#include "odbc/Unit_OdbcConnectionString.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -59,6 +61,12 @@ void MaskSecretsInText(TJsonValue& aString);
 void MaskMember(const QString& aName, TJsonValue& aValue) {
     if (IsSecretContainerName(aName)) {
         MaskAllValues(aValue);
+    } else if (aName == QLatin1String("Request") && aValue.isObject()) {
+        // The settings of an information request (WizardGetInfo) travel as a bag beside the one
+        // member that names what is asked.
+        for (int i = 0; i < aValue.size(); ++i)
+            if (aValue.nameAt(i) != QLatin1String("Resource"))
+                MaskAllValues(aValue.at(i));
     } else if (IsSecretMemberName(aName)) {
         if (!aValue.isNull() && !(aValue.isString() && aValue.text().isEmpty()))
             aValue = TJsonValue::String(Masked());
@@ -140,8 +148,41 @@ QString MaskUrlUserInfoAndAuthorization(const QString& aText) {
                        "Token|OAuth)\\s+)?([^\\s,;\"]+)"),
         QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression userInfo(QStringLiteral("\\b[A-Za-z][A-Za-z0-9+.-]*://([^/\\s@\"]+)@"));
+    // A cookie header's value is all session: every cookie and attribute to the end of the line.
+    static const QRegularExpression cookie(QStringLiteral("\\b(?:Set-)?Cookie2?\\s*:\\s*([^\\r\\n\"]+)"),
+                                           QRegularExpression::CaseInsensitiveOption);
     const auto always = [](const QRegularExpressionMatch&) { return true; };
-    return ReplaceCaptures(ReplaceCaptures(aText, authorization, 1, always), userInfo, 1, always);
+    return ReplaceCaptures(
+        ReplaceCaptures(ReplaceCaptures(aText, authorization, 1, always), userInfo, 1, always), cookie, 1,
+        always);
+}
+
+// The end of a value in plain text that starts at aStart: after its closing quote or brace (a doubled
+// one stays inside), the end of the text when it is never closed, else the next blank, line end, ";"
+// or double quote.
+qsizetype EndOfPlainValue(const QString& aText, qsizetype aStart) {
+    const qsizetype size = aText.size();
+    if (aStart >= size)
+        return size;
+    const QChar first = aText[aStart];
+    if (first == QLatin1Char('"') || first == QLatin1Char('\'') || first == QLatin1Char('{')) {
+        const QChar close = first == QLatin1Char('{') ? QLatin1Char('}') : first;
+        for (qsizetype i = aStart + 1; i < size; ++i) {
+            if (aText[i] != close)
+                continue;
+            if (i + 1 < size && aText[i + 1] == close) {
+                ++i;
+                continue;
+            }
+            return i + 1;
+        }
+        return size;
+    }
+    qsizetype i = aStart;
+    while (i < size && aText[i] != QLatin1Char(' ') && aText[i] != QLatin1Char('\r') &&
+           aText[i] != QLatin1Char('\n') && aText[i] != QLatin1Char(';') && aText[i] != QLatin1Char('"'))
+        ++i;
+    return i;
 }
 
 QString MaskPairsInPlainText(const QString& aText) {
@@ -179,16 +220,34 @@ QString MaskPairsInPlainText(const QString& aText) {
             from = valueStart;
         }
     }
-    // name=value as in command lines and comma texts, and name: value as in messages; a quoted value
-    // goes whole.
-    static const QRegularExpression plainPair(
-        QStringLiteral("\\b([A-Za-z0-9_]+)(?:=|\\s*:\\s*)(\"[^\"]*\"?|[^\\s;&,\"]+)"));
-    text = ReplaceCaptures(text, plainPair, 2, [](const QRegularExpressionMatch& aMatch) {
-        const QString name = aMatch.captured(1);
+    // name=value as in command lines, forms, addresses and connection strings, and name: value as in
+    // messages. A value quoted with " or ', or braced as ODBC does, goes whole (doubled quotes and
+    // braces inside it included); any other runs to the next blank, ";" or quote, so a password
+    // holding a tab, ",", "&" or "=" loses its tail too. Only a secret's value is looked at that far:
+    // the pairs after a readable one ("a=1&code=...") are still found.
+    static const QRegularExpression plainName(QStringLiteral("\\b([A-Za-z0-9_]+)(=|\\s*:\\s*)"));
+    from = 0;
+    while (true) {
+        const QRegularExpressionMatch match = plainName.match(text, from);
+        if (!match.hasMatch())
+            break;
+        const QString name = match.captured(1);
+        const qsizetype valueStart = match.capturedEnd(0);
+        from = valueStart;
         // The header form below keeps the scheme readable and masks what follows it.
-        return name.compare(QLatin1String("Authorization"), Qt::CaseInsensitive) != 0 &&
-               (IsSecretMemberName(name) || IsSecretContainerName(name));
-    });
+        if (name.compare(QLatin1String("Authorization"), Qt::CaseInsensitive) == 0)
+            continue;
+        // An authorisation code travels as code=... in forms and addresses; "code: 404" in a message
+        // is a status.
+        const bool secret = name.compare(QLatin1String("code"), Qt::CaseInsensitive) == 0
+                                ? match.captured(2) == QLatin1String("=")
+                                : IsSecretMemberName(name) || IsSecretContainerName(name);
+        const qsizetype valueEnd = EndOfPlainValue(text, valueStart);
+        if (!secret || valueEnd == valueStart)
+            continue;
+        text.replace(valueStart, valueEnd - valueStart, Masked());
+        from = valueStart + Masked().size();
+    }
     return MaskUrlUserInfoAndAuthorization(text);
 }
 
@@ -209,9 +268,22 @@ void MaskSecretsInText(TJsonValue& aString) {
     // Every form below has a colon or an equals sign; most strings of a large answer have neither.
     if (!text.contains(QLatin1Char(':')) && !text.contains(QLatin1Char('=')))
         return;
-    QString masked = MaskPairsInPlainText(text);
+    QString masked = MaskPairsInPlainText(MaskConnectionStringPasswords(text));
     if (masked != text)
         aString = TJsonValue::String(std::move(masked));
+}
+
+// True when aName ends with aWord (letter case ignored) and the word stands apart: the whole name, or
+// after "_", "-", a digit or a small letter (a camel-case boundary).
+bool EndsWithWord(const QString& aName, QLatin1String aWord) {
+    if (!aName.endsWith(aWord, Qt::CaseInsensitive))
+        return false;
+    const qsizetype start = aName.size() - aWord.size();
+    if (start == 0)
+        return true;
+    const QChar before = aName[start - 1];
+    return before == QLatin1Char('_') || before == QLatin1Char('-') || before.isDigit() ||
+           (before.isLower() && aName[start].isUpper());
 }
 
 } // namespace
@@ -223,9 +295,18 @@ bool IsSecretMemberName(const QString& aName) {
          {"encryption", "time", "expiration", "expiresin", "url", "type", "virtualkey", "hotkey"})
         if (lower.endsWith(QLatin1String(suffix)))
             return false;
-    if (lower.contains(QLatin1String("password")) || lower.contains(QLatin1String("passwd")) ||
-        lower.contains(QLatin1String("secret")) || lower.contains(QLatin1String("token")))
+    for (const char* part : {"password", "passwd", "passphrase", "secret", "token", "credential", "signature",
+                             "sessionid", "session_id", "cookie"})
+        if (lower.contains(QLatin1String(part)))
+            return true;
+    // The OAuth authorisation code, as the relay and the vendors name it.
+    if (lower == QLatin1String("code") || lower == QLatin1String("authcode") ||
+        lower == QLatin1String("auth_code"))
         return true;
+    // Pin and Auth as a word of their own at the end: UserPin, user_pin, BasicAuth; not Spin or OAuth.
+    for (const char* word : {"pin", "auth"})
+        if (EndsWithWord(aName, QLatin1String(word)))
+            return true;
     // ApiKey, apiKey, userkey, private_key; not KeyStrokes or XmlSkipKeys.
     if (lower.endsWith(QLatin1String("key")) || lower.endsWith(QLatin1String("pwd")))
         return true;
@@ -269,8 +350,8 @@ QString RedactSecrets(const QString& aText) {
         ++tries;
         if (auto tail = ParseJson(QStringView(aText).mid(i))) {
             RedactSecretsInJson(*tail);
-            return MaskPairsInPlainText(aText.left(i)) + tail->toText();
+            return MaskPairsInPlainText(MaskConnectionStringPasswords(aText.left(i))) + tail->toText();
         }
     }
-    return MaskPairsInPlainText(aText);
+    return MaskPairsInPlainText(MaskConnectionStringPasswords(aText));
 }

@@ -395,6 +395,58 @@ TEST_F(LocalServiceLinkTest, PreviewsOfLocalSourcesAreAnsweredByTheService) {
     EXPECT_TRUE(asked.contains(QLatin1String("\"ReturnSize\":50")));
 }
 
+// Connection strings the way the Data Link dialog and users write them, with passwords holding every
+// character that ends a value somewhere; the traffic log shows no piece of any.
+TEST_F(LocalServiceLinkTest, TheTrafficLogShowsNoPieceOfAnOdbcPassword) {
+    struct Case {
+        QString connection;
+        QStringList pieces;
+    };
+    const Case cases[] = {
+        {QStringLiteral("DSN=Contacts;UID=jan;PWD=correct horse battery"),
+         {QStringLiteral("correct"), QStringLiteral("horse"), QStringLiteral("battery")}},
+        {QStringLiteral("DSN=Contacts;PWD=tabfirst\ttabsecond;UID=jan"),
+         {QStringLiteral("tabfirst"), QStringLiteral("tabsecond")}},
+        {QStringLiteral("DSN=Contacts;PWD={semifirst;semisecond}"),
+         {QStringLiteral("semifirst"), QStringLiteral("semisecond")}},
+        {QStringLiteral("DSN=Contacts;PWD=commafirst,commasecond"),
+         {QStringLiteral("commafirst"), QStringLiteral("commasecond")}},
+        {QStringLiteral("DSN=Contacts;PWD=ampfirst&ampsecond"),
+         {QStringLiteral("ampfirst"), QStringLiteral("ampsecond")}},
+        {QStringLiteral("DSN=Contacts;PWD=quotefirst'quotesecond"),
+         {QStringLiteral("quotefirst"), QStringLiteral("quotesecond")}},
+        {QStringLiteral("DSN=Contacts;PWD={bracefirst}}bracesecond{bracethird}"),
+         {QStringLiteral("bracefirst"), QStringLiteral("bracesecond"), QStringLiteral("bracethird")}},
+        {QStringLiteral("Provider=MSDASQL.1;Extended Properties=\"DSN=Contacts;PWD=olefirst olesecond\""),
+         {QStringLiteral("olefirst"), QStringLiteral("olesecond")}},
+        {QStringLiteral(
+             "Provider=MSDASQL.1;Extended Properties=\"DSN=Contacts;PWD={olbfirst;\"\"olbsecond\"\"}\""),
+         {QStringLiteral("olbfirst"), QStringLiteral("olbsecond")}},
+        {QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Jet OLEDB:Database Password=jetfirst jetsecond"),
+         {QStringLiteral("jetfirst"), QStringLiteral("jetsecond")}},
+    };
+    auto central = SignedIn();
+    int id = 60;
+    for (const Case& c : cases) {
+        const TVoxidra2014CommunicationIdentifierValueRecordArray settings = {
+            {QStringLiteral("connectionstring"), c.connection}};
+        // The table request (its settings under Params.Request) and the test query (under
+        // Params.DatasourceSettings), through the real pipe lines into the real window.
+        central->WizardFormDatasourceRequestInfo(QStringLiteral("adodb"), QString::number(++id), settings,
+                                                 QStringLiteral("tables"), false);
+        central->WizardFormDatasourceRequestData(QStringLiteral("adodb"), QString::number(++id), settings, 10,
+                                                 false);
+    }
+    const QString last = QStringLiteral("\"Id\":\"%1\"").arg(id);
+    ASSERT_TRUE(WaitUntil([&] { return TrafficLog(*central).contains(last); }))
+        << TrafficLog(*central).toStdString();
+    const QString log = TrafficLog(*central);
+    EXPECT_EQ(log.count(QLatin1String("[PIPE TX] {\"Command\":\"WizardGetInfo\"")), std::size(cases));
+    for (const Case& c : cases)
+        for (const QString& piece : c.pieces)
+            EXPECT_FALSE(log.contains(piece)) << piece.toStdString() << " of " << c.connection.toStdString();
+}
+
 TEST_F(LocalServiceLinkTest, AnOdbcDatabaseIsReadByTheServiceOverItsSocket) {
     ASSERT_TRUE(TOdbcTestFolder::Instance().IsReady());
     // Made before the conversation, whose threads still read it while they finish.

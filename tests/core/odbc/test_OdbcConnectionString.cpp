@@ -90,6 +90,15 @@ TEST(OdbcConnectionString, MasksEveryPasswordAndNothingElse) {
         // Texts that do not parse still lose their passwords.
         {"Provider;PWD=abc;UID=u", "Provider;PWD=****;UID=u"},
         {"DSN=x;PWD={a;b", "DSN=x;PWD=****"},
+        {"Provider;PWD={a;b}}c};UID=u", "Provider;PWD=****;UID=u"},
+        // Every key that names a password, as OLE DB providers spell them.
+        {"Provider=Microsoft.ACE.OLEDB.12.0;Data Source=c.accdb;Jet OLEDB:Database Password=j3t;Mode=Read",
+         "Provider=Microsoft.ACE.OLEDB.12.0;Data Source=c.accdb;Jet OLEDB:Database Password=****;Mode=Read"},
+        {"Host=db;SSLPassword={s;l};sslmode=require", "Host=db;SSLPassword=****;sslmode=require"},
+        {"Provider=MSDASQL.1;Extended Properties=\"DSN=x;Jet OLEDB:Database Password=n3st\"",
+         "Provider=MSDASQL.1;Extended Properties=\"DSN=x;Jet OLEDB:Database Password=****\""},
+        {"Provider;sslpassword=abc;UID=u", "Provider;sslpassword=****;UID=u"},
+        {"DSN=x;PasswordPolicy=strict", "DSN=x;PasswordPolicy=strict"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(MaskConnectionStringPasswords(QString::fromUtf8(c.text)), QString::fromUtf8(c.masked))

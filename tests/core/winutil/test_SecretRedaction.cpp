@@ -100,6 +100,40 @@ TEST(SecretRedaction, NoSecretSurvivesAndTheRestStaysReadable) {
          QStringLiteral("login un=ann password=s3cret apikey=zz9 mode=fast"),
          {QStringLiteral("s3cret"), QStringLiteral("zz9")},
          {QStringLiteral("un=ann"), QStringLiteral("mode=fast")}},
+        {"information request: its settings are a bag",
+         QStringLiteral(
+             R"([PIPE TX] {"Command":"WizardGetInfo","Params":{"DatasourceType":"adodb","Request":{"connectionstring":"Provider=MSDASQL.1;Extended Properties=\"DSN=Contacts;PWD=ole-pw\"","Resource":"tables"}},"Id":"12"})"),
+         {QStringLiteral("ole-pw"), QStringLiteral("Contacts")},
+         {QStringLiteral("\"Resource\":\"tables\""), QStringLiteral("\"connectionstring\":\"***\""),
+          QStringLiteral("\"Id\":\"12\"")}},
+        {"connection strings wherever they stand",
+         QStringLiteral(
+             R"({"Error":"cannot open Provider=MSDASQL.1;Extended Properties=\"DSN=Contacts;PWD={c s;v,e&'}}x}\"","Other":"Driver=x;Jet OLEDB:Database Password=jet pw;Mode=Read","Keep":"DSN=Contacts"})"),
+         {QStringLiteral("c s"), QStringLiteral("v,e"), QStringLiteral("}x"), QStringLiteral("jet pw"),
+          QStringLiteral("pw;")},
+         {QStringLiteral("DSN=Contacts"), QStringLiteral("Mode=Read"), QStringLiteral("cannot open")}},
+        {"an authorisation code in a form, an address and a member",
+         QStringLiteral(
+             R"(POST grant_type=authorization_code&code=ac-1&redirect_uri=x GET https://relay.example/webapi/oauth2?state=s&code=ac-2 {"State":"s","Code":"ac-3"})"),
+         {QStringLiteral("ac-1"), QStringLiteral("ac-2"), QStringLiteral("ac-3")},
+         {QStringLiteral("grant_type=authorization_code"), QStringLiteral("relay.example/webapi/oauth2"),
+          QStringLiteral("\"State\":\"s\"")}},
+        {"cookies and keys in query strings",
+         QStringLiteral("Cookie: sid=ck-1; theme=ck-2\nSet-Cookie: session=ck-3; Path=/; HttpOnly\n"
+                        "GET /x?api_key=qk-1&apikey=qk-2&access_token=qk-3&page=2"),
+         {QStringLiteral("ck-1"), QStringLiteral("ck-2"), QStringLiteral("ck-3"), QStringLiteral("qk-1"),
+          QStringLiteral("qk-2"), QStringLiteral("qk-3")},
+         {QStringLiteral("Cookie: "), QStringLiteral("GET /x?")}},
+        {"names that speak of a secret",
+         QStringLiteral(
+             R"({"Pin":"n-1","UserPin":"n-2","Passphrase":"n-3","Credentials":"n-4","Signature":"n-5","SessionId":"n-6","Auth":"n-7","Spin":"keep-1","OAuthVersion":"keep-2"})"),
+         {QStringLiteral("n-1"), QStringLiteral("n-2"), QStringLiteral("n-3"), QStringLiteral("n-4"),
+          QStringLiteral("n-5"), QStringLiteral("n-6"), QStringLiteral("n-7")},
+         {QStringLiteral("keep-1"), QStringLiteral("keep-2")}},
+        {"status codes in messages stay",
+         QStringLiteral("request failed, error code: 404"),
+         {},
+         {QStringLiteral("code: 404")}},
     };
     for (const auto& c : cases) {
         const QString redacted = RedactSecrets(c.text);
@@ -112,12 +146,46 @@ TEST(SecretRedaction, NoSecretSurvivesAndTheRestStaysReadable) {
     }
 }
 
+// Secrets in plain-text lines go whole, whatever they hold: a value braced as ODBC does, quoted, or
+// holding a tab, ",", "&" or ";".
+TEST(SecretRedaction, PlainTextLosesTheWholeSecret) {
+    struct TCase {
+        QString text;
+        QStringList pieces; // no piece may survive
+    };
+    const TCase cases[] = {
+        {QStringLiteral("user=ann pwd={sevn;cret3}"), {QStringLiteral("sevn"), QStringLiteral("cret3")}},
+        {QStringLiteral("user=ann pwd={a}}b;c} more"), {QStringLiteral("b;c"), QStringLiteral("a}")}},
+        {QStringLiteral("user=ann password=tab\there"), {QStringLiteral("tab"), QStringLiteral("here")}},
+        {QStringLiteral("user=ann password=comma,tail"), {QStringLiteral("comma"), QStringLiteral("tail")}},
+        {QStringLiteral("user=ann password=amp&tail"), {QStringLiteral("amp"), QStringLiteral("tail")}},
+        {QStringLiteral("user=ann Password: 'quoted blank'"),
+         {QStringLiteral("quoted"), QStringLiteral("blank")}},
+        {QStringLiteral("user=ann Password: 'it''s here' more"),
+         {QStringLiteral("it"), QStringLiteral("s here")}},
+        {QStringLiteral("user=ann Password=\"dq \"\"x\"\" end\""),
+         {QStringLiteral("dq"), QStringLiteral("end")}},
+        // A text that reads as a connection string is masked as one, to the end of the value.
+        {QStringLiteral("UID=ann;Password=semi colon"), {QStringLiteral("semi colon")}},
+    };
+    for (const TCase& c : cases) {
+        const QString redacted = RedactSecrets(c.text);
+        for (const QString& piece : c.pieces)
+            EXPECT_FALSE(redacted.contains(piece)) << qPrintable(piece) << " in " << qPrintable(redacted);
+        EXPECT_TRUE(redacted.contains(QLatin1String("ann"))) << qPrintable(redacted);
+    }
+}
+
 TEST(SecretRedaction, SecretNamesAndTheirLookAlikes) {
-    for (const char* name : {"Password", "PassWord", "AccessToken", "RefreshToken", "ClientSecret", "ApiKey",
-                             "apiKey", "userkey", "private_key", "SecurityToken", "Authorization"})
+    for (const char* name :
+         {"Password",   "PassWord", "AccessToken", "RefreshToken",  "ClientSecret",  "ApiKey",
+          "apiKey",     "userkey",  "private_key", "SecurityToken", "Authorization", "Pin",
+          "PIN",        "user_pin", "Passphrase",  "Credentials",   "Signature",     "SessionId",
+          "session_id", "Auth",     "BasicAuth",   "Cookie",        "Code",          "code"})
         EXPECT_TRUE(IsSecretMemberName(QString::fromLatin1(name))) << name;
     for (const char* name : {"Keystrokes", "KeyStrokes", "XmlSkipKeys", "PasswordEncryption",
-                             "SecurityTokenExpirationTime", "TokenUrl", "Username", "Product", "VirtualKey"})
+                             "SecurityTokenExpirationTime", "TokenUrl", "Username", "Product", "VirtualKey",
+                             "Spin", "Pinned", "OAuth", "Author", "ErrorCode", "CodePage"})
         EXPECT_FALSE(IsSecretMemberName(QString::fromLatin1(name))) << name;
 }
 
