@@ -22,8 +22,10 @@ std::vector<TMountEntry> ParseMountInfo(QStringView aText);
 // A mountinfo field with its octal escapes (\040 for a blank, \011, \012, \134) undone.
 QString DecodeMountInfoField(QStringView aField);
 
-// nfs, cifs, sshfs and their kin; local and virtual file systems are not.
+// nfs, cifs, sshfs and their kin, as mountinfo names them; local and virtual file systems are not.
 bool IsNetworkFileSystemType(QStringView aType);
+// The same for the kind statfs(2) reports (f_type); FUSE clients cannot be told apart by it.
+bool IsNetworkFileSystemMagic(qint64 aMagic);
 
 // The mount holding an absolute, canonical path: the longest mount point that is a prefix of it on
 // whole path components, the later one of equal points.
@@ -35,5 +37,6 @@ QString CanonicalExistingPath(const QString& aPath);
 
 // True when the canonical form of aPath lies on a network file system of aMountInfo.
 bool IsOnNetworkFileSystem(const QString& aPath, QStringView aMountInfo);
-// The same against the mounts this process sees now.
+// The same against the mounts this process sees now; where /proc/self/mountinfo cannot be read, by
+// the kind of file system statfs(2) reports for the path.
 bool IsOnNetworkFileSystem(const QString& aPath);

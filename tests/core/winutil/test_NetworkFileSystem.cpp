@@ -53,11 +53,42 @@ TEST(NetworkFileSystem, JudgesThePathByTheMountThatHoldsIt) {
 }
 
 TEST(NetworkFileSystem, KnowsTheNetworkTypesAndNotTheLocalOnes) {
-    for (const char* type :
-         {"nfs", "nfs4", "cifs", "smb3", "smbfs", "fuse.sshfs", "fuse.rclone", "9p", "ceph"})
+    for (const char* type : {"nfs",
+                             "nfs4",
+                             "cifs",
+                             "smb3",
+                             "smbfs",
+                             "fuse.sshfs",
+                             "fuse.rclone",
+                             "9p",
+                             "ceph",
+                             "fuse.smbnetfs",
+                             "fuse.curlftpfs",
+                             "fuse.ceph-fuse",
+                             "fuse.mfs",
+                             "fuse.juicefs",
+                             "fuse.gcsfuse",
+                             "beegfs",
+                             "afs",
+                             "coda",
+                             "ocfs2",
+                             "gfs2",
+                             "fuse.glusterfs",
+                             "fuse.kio-fuse",
+                             "fuse.davfs",
+                             "vboxsf",
+                             "fuse.httpdirfs"})
         EXPECT_TRUE(IsNetworkFileSystemType(QString::fromLatin1(type))) << type;
-    for (const char* type : {"ext4", "xfs", "btrfs", "tmpfs", "overlay", "fuse", "proc", "nfsd", ""})
+    // Local disks, virtual file systems and FUSE clients that show local files in another way.
+    for (const char* type : {"ext4", "xfs", "btrfs", "tmpfs", "overlay", "fuse", "fuseblk", "proc", "nfsd",
+                             "rpc_pipefs", "fuse.gocryptfs", "fuse.encfs", "fuse.lxcfs", "fuse.squashfuse",
+                             "fuse.fuse-overlayfs", "fuse.sshfs2", "autofs", ""})
         EXPECT_FALSE(IsNetworkFileSystemType(QString::fromLatin1(type))) << type;
+    // What statfs(2) reports where mountinfo cannot be read: FUSE cannot be told apart there.
+    for (const qint64 magic : {0x6969LL, 0xFF534D42LL, 0xFE534D42LL, 0x00C36400LL, 0x01021997LL})
+        EXPECT_TRUE(IsNetworkFileSystemMagic(magic)) << std::hex << magic;
+    for (const qint64 magic : {0xEF53LL, 0x58465342LL, 0x01021994LL, 0x65735546LL, 0x794C7630LL})
+        EXPECT_FALSE(IsNetworkFileSystemMagic(magic)) << std::hex << magic;
 }
 
 TEST(NetworkFileSystem, DecodesEscapedBlanksTabsAndBackslashes) {
