@@ -237,10 +237,10 @@ QString MaskPairsInPlainText(const QString& aText) {
         // The header form below keeps the scheme readable and masks what follows it.
         if (name.compare(QLatin1String("Authorization"), Qt::CaseInsensitive) == 0)
             continue;
-        // An authorisation code travels as code=... in forms and addresses; "code: 404" in a message
-        // is a status.
+        // An authorisation code travels as "code=..." in forms and addresses, always so spelt; "Code="
+        // and "code: 404" in the program's own lines are statuses.
         const bool secret = name.compare(QLatin1String("code"), Qt::CaseInsensitive) == 0
-                                ? match.captured(2) == QLatin1String("=")
+                                ? name == QLatin1String("code") && match.captured(2) == QLatin1String("=")
                                 : IsSecretMemberName(name) || IsSecretContainerName(name);
         const qsizetype valueEnd = EndOfPlainValue(text, valueStart);
         if (!secret || valueEnd == valueStart)

@@ -131,9 +131,10 @@ TEST(SecretRedaction, NoSecretSurvivesAndTheRestStaysReadable) {
           QStringLiteral("n-5"), QStringLiteral("n-6"), QStringLiteral("n-7")},
          {QStringLiteral("keep-1"), QStringLiteral("keep-2")}},
         {"status codes in messages stay",
-         QStringLiteral("request failed, error code: 404"),
+         QStringLiteral("request failed, error code: 404; Response failed (Status=ProtocolError, "
+                        "Code=Internal Server Error, Body=oops)"),
          {},
-         {QStringLiteral("code: 404")}},
+         {QStringLiteral("code: 404"), QStringLiteral("Code=Internal Server Error, Body=oops")}},
     };
     for (const auto& c : cases) {
         const QString redacted = RedactSecrets(c.text);
