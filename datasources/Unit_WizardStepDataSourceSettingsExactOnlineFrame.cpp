@@ -11,7 +11,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
-#include <QUrl>
 
 namespace {
 
@@ -22,14 +21,6 @@ const QPoint kStatePoint(12, 131);
 bool IsHexDigit(QChar aChar) {
     return (aChar >= u'0' && aChar <= u'9') || (aChar >= u'A' && aChar <= u'F') ||
            (aChar >= u'a' && aChar <= u'f');
-}
-
-// The server addresses come from an answer of the service and receive the client secret: only an https
-// address with a host is used.
-bool IsServerUrl(const QString& aUrl) {
-    const QUrl url(aUrl, QUrl::StrictMode);
-    return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty() &&
-           url.userInfo().isEmpty();
 }
 
 // A whole number of seconds, written as a string or as a number.
@@ -129,21 +120,8 @@ void TWizardStepDataSourceSettingsExactOnlineFrame::DatasourceRequestInfoRespons
 }
 
 void TWizardStepDataSourceSettingsExactOnlineFrame::ReadServers(const TJsonValue* aInfoResult) {
-    mServers.clear();
-    const TJsonValue* result =
-        aInfoResult && aInfoResult->isObject() ? aInfoResult->member(u"Result") : nullptr;
-    if (result && result->isArray())
-        for (const TJsonValue& element : result->items()) {
-            if (!element.isObject())
-                continue;
-            TExactOnlineServerRecord server{
-                ReadJsonString(element, u"Country"), ReadJsonString(element, u"ServerUrl"),
-                ReadJsonString(element, u"ClientId"), ReadJsonString(element, u"ClientSecret"),
-                ReadJsonString(element, u"RedirectUri")};
-            // A record that is not kept has no item either, so item i always shows record i.
-            if (IsServerUrl(server.ServerUrl))
-                mServers.push_back(std::move(server));
-        }
+    // A record that is not kept has no item either, so item i always shows record i.
+    mServers = ReadExactOnlineServers(aInfoResult);
     mSelectedServerIndex = 0;
     ComboBox_Server->clear();
     for (const TExactOnlineServerRecord& server : mServers)
@@ -228,17 +206,13 @@ QStringList TWizardStepDataSourceSettingsExactOnlineFrame::TickedDivisions() con
 
 void TWizardStepDataSourceSettingsExactOnlineFrame::ReadDivisions(const TJsonValue* aInfoResult) {
     ShowStateAt(QString(), false, QPoint(12, 333));
-    const TJsonValue* result =
-        aInfoResult && aInfoResult->isObject() ? aInfoResult->member(u"Result") : nullptr;
-    if (!result || !result->isArray())
+    auto divisions = ReadExactOnlineDivisions(aInfoResult);
+    if (!divisions)
         return;
     // The user's ticks carry over to a new list of as many divisions (a second sign-in to the same
     // account); a first list, or another one, starts with every division ticked.
-    const QStringList before =
-        static_cast<size_t>(result->size()) == mDivisions.size() ? TickedDivisions() : QStringList();
-    mDivisions.clear();
-    for (const TJsonValue& element : result->items())
-        mDivisions.push_back({ReadJsonString(element, u"Name"), ReadJsonString(element, u"Division")});
+    const QStringList before = divisions->size() == mDivisions.size() ? TickedDivisions() : QStringList();
+    mDivisions = std::move(*divisions);
     {
         const QSignalBlocker blocker(CheckListBox_Divisions);
         CheckListBox_Divisions->clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Unit_ExactOnlineAnswers.h"
 #include "Unit_WizardStepDataSourceSettingsRelaySignInFrame.h"
 
 #include <QDateTime>
@@ -9,19 +10,6 @@
 
 class QComboBox;
 class QListWidget;
-
-struct TExactOnlineServerRecord {
-    QString Country;
-    QString ServerUrl;
-    QString ClientId;
-    QString ClientSecret;
-    QString RedirectUri;
-};
-
-struct TExactOnlineDivisionRecord {
-    QString Name;
-    QString Division;
-};
 
 // Exact Online: the service lists the regional servers with their OAuth applications, the user picks
 // one and signs in there in the default browser through the relay, then ticks the divisions

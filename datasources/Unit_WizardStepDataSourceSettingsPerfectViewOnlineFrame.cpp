@@ -1,6 +1,7 @@
 #include "Unit_WizardStepDataSourceSettingsPerfectViewOnlineFrame.h"
 
 #include "Unit_DatasourceDialogs.h"
+#include "Unit_PerfectViewOnlineCredentials.h"
 
 #include "records/Unit_IdentifierValueRecord.h"
 
@@ -8,49 +9,6 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
-#include <QXmlStreamReader>
-
-#include <array>
-
-namespace {
-
-// The values of the direct children of the document element Credentials, names matched exactly; none
-// when the file is not well-formed XML or has another document element.
-std::optional<std::array<QString, 5>> ReadCredentials(const QByteArray& aBytes) {
-    static const std::array<QString, 5> kNames = {QStringLiteral("ApiKey"), QStringLiteral("DatabaseId"),
-                                                  QStringLiteral("UserId"), QStringLiteral("ApplicationUrl"),
-                                                  QStringLiteral("ApiUrl")};
-    // QXmlStreamReader fetches no external entity and limits the expansion of internal ones.
-    QXmlStreamReader reader(aBytes);
-    std::array<QString, 5> values;
-    std::array<bool, 5> seen{};
-    bool credentials = false;
-    while (!reader.atEnd()) {
-        if (reader.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (reader.name() != u"Credentials")
-            return std::nullopt;
-        credentials = true;
-        while (reader.readNextStartElement()) {
-            const auto at = std::find(kNames.begin(), kNames.end(), reader.name());
-            const QString text = reader.readElementText(QXmlStreamReader::IncludeChildElements);
-            // The first of a name counts, as a lookup by name would find it.
-            if (at != kNames.end() && !seen[at - kNames.begin()]) {
-                seen[at - kNames.begin()] = true;
-                values[at - kNames.begin()] = text;
-            }
-        }
-        // Whatever follows the document element must still be well-formed.
-        while (!reader.atEnd())
-            reader.readNext();
-    }
-    if (reader.hasError() || !credentials)
-        return std::nullopt;
-    return values;
-}
-
-} // namespace
-
 TWizardStepDataSourceSettingsPerfectViewOnlineFrame::TWizardStepDataSourceSettingsPerfectViewOnlineFrame(
     QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader)
     : TWizardStepDataSourceSettingsLocalFileFrame(aOwner, aDatasourceIdentifier, aDatasourceHeader,
@@ -99,12 +57,12 @@ void TWizardStepDataSourceSettingsPerfectViewOnlineFrame::ReadCredentialsFile() 
     const QByteArray bytes = file.read(kMaximumFileSize + 1);
     if (bytes.size() > kMaximumFileSize)
         return;
-    if (const auto values = ReadCredentials(bytes)) {
-        mApiKey = (*values)[0];
-        mDatabaseId = (*values)[1];
-        mUserId = (*values)[2];
-        mApplicationUrl = (*values)[3];
-        mApiUrl = (*values)[4];
+    if (const auto values = ReadPerfectViewOnlineCredentials(bytes)) {
+        mApiKey = values->ApiKey;
+        mDatabaseId = values->DatabaseId;
+        mUserId = values->UserId;
+        mApplicationUrl = values->ApplicationUrl;
+        mApiUrl = values->ApiUrl;
     }
 }
 
