@@ -16,55 +16,85 @@ QString ProgramSettingsFileOf(const QString& aProduct, const QStringList& aArgum
     return !key.isEmpty() && QFileInfo(key).isFile() ? key : QString();
 }
 
+namespace {
+
+// The keys of the settings file, each read into its member; a key that is missing or empty leaves the
+// default. The README lists them all, and a test holds it to this table.
+struct TTextKey {
+    const char* mName;
+    QString TProgramSettings::*mMember;
+};
+const TTextKey kTextKeys[] = {
+    {"SignInApiBase", &TProgramSettings::mSignInApiBase},
+    {"HttpsCaFile", &TProgramSettings::mHttpsCaFile},
+    {"CodeSigningCaFile", &TProgramSettings::mCodeSigningCaFile},
+    {"ApplicationsFolder", &TProgramSettings::mApplicationsFolder},
+    {"DocumentOpener", &TProgramSettings::mDocumentOpener},
+    {"ToolSocket", &TProgramSettings::mToolSocketPath},
+    {"ServiceSocket", &TProgramSettings::mServiceSocketPath},
+    {"BrowserScriptHost", &TProgramSettings::mBrowserScriptHost},
+    {"MacroFilesHost", &TProgramSettings::mMacroFilesHost},
+    {"ExporterPath", &TProgramSettings::mExporterPath},
+    {"DefaultProgram", &TProgramSettings::mDefaultProgram},
+    {"WebSearchAddress", &TProgramSettings::mWebSearchAddress},
+    {"OAuthRelayHost", &TProgramSettings::mOAuthRelayHost},
+    {"ToolPackage", &TProgramSettings::mToolPackage},
+    {"ClientPackage", &TProgramSettings::mClientPackage},
+    {"PackageDatabase", &TProgramSettings::mPackageDatabase},
+    {"ClientApplication", &TProgramSettings::mClientApplicationName},
+    {"OpenDentalDeveloperKey", &TProgramSettings::mOpenDentalDeveloperKey},
+    {"OpenIdHost", &TProgramSettings::mOpenIdHost},
+};
+
+// Keys whose value is a list: comma text, quoted items keeping their commas.
+struct TListKey {
+    const char* mName;
+    QStringList TProgramSettings::*mMember;
+};
+const TListKey kListKeys[] = {
+    {"AcceptedSignerNames", &TProgramSettings::mAcceptedSignerNames},
+    {"VendorConnectTo", &TProgramSettings::mVendorConnectTo},
+};
+
+// The group whose every key names a vendor host.
+const char* const kVendorHostsGroup = "VendorHosts";
+
+} // namespace
+
 TProgramSettings LoadProgramSettings(const QString& aProduct, const QStringList& aArguments) {
     TProgramSettings settings;
     const QString file = ProgramSettingsFileOf(aProduct, aArguments);
     if (file.isEmpty())
         return settings;
     QSettings ini(file, QSettings::IniFormat);
-    auto text = [&](const char* aKey, QString& aTarget) {
-        const QString value = ini.value(QLatin1String(aKey)).toString();
-        if (!value.isEmpty())
-            aTarget = value;
-    };
-    text("SignInApiBase", settings.mSignInApiBase);
-    text("HttpsCaFile", settings.mHttpsCaFile);
-    text("CodeSigningCaFile", settings.mCodeSigningCaFile);
-    text("ApplicationsFolder", settings.mApplicationsFolder);
-    text("DocumentOpener", settings.mDocumentOpener);
-    text("ToolSocket", settings.mToolSocketPath);
-    text("ServiceSocket", settings.mServiceSocketPath);
-    text("ServiceUnit", settings.mServiceUnit);
-    text("BrowserScriptHost", settings.mBrowserScriptHost);
-    text("MacroFilesHost", settings.mMacroFilesHost);
-    text("ExporterPath", settings.mExporterPath);
-    text("DefaultProgram", settings.mDefaultProgram);
-    text("WebSearchAddress", settings.mWebSearchAddress);
-    text("OAuthRelayHost", settings.mOAuthRelayHost);
-    text("ToolPackage", settings.mToolPackage);
-    text("ClientPackage", settings.mClientPackage);
-    text("PackageDatabase", settings.mPackageDatabase);
-    text("ClientApplication", settings.mClientApplicationName);
-    text("OpenDentalDeveloperKey", settings.mOpenDentalDeveloperKey);
-    text("OpenIdHost", settings.mOpenIdHost);
+    for (const TTextKey& key : kTextKeys)
+        if (const QString value = ini.value(QLatin1String(key.mName)).toString(); !value.isEmpty())
+            settings.*key.mMember = value;
     // QSettings splits an unquoted list at commas itself; a quoted one arrives as comma text.
-    const QVariant signers = ini.value(QStringLiteral("AcceptedSignerNames"));
-    if (signers.metaType().id() == QMetaType::QStringList)
-        settings.mAcceptedSignerNames = signers.toStringList();
-    else if (!signers.toString().isEmpty())
-        settings.mAcceptedSignerNames = CommaTextToStringList(signers.toString());
-    const QVariant connectTo = ini.value(QStringLiteral("VendorConnectTo"));
-    if (connectTo.metaType().id() == QMetaType::QStringList)
-        settings.mVendorConnectTo = connectTo.toStringList();
-    else if (!connectTo.toString().isEmpty())
-        settings.mVendorConnectTo = CommaTextToStringList(connectTo.toString());
-    ini.beginGroup(QStringLiteral("VendorHosts"));
+    for (const TListKey& key : kListKeys) {
+        const QVariant value = ini.value(QLatin1String(key.mName));
+        if (value.metaType().id() == QMetaType::QStringList)
+            settings.*key.mMember = value.toStringList();
+        else if (!value.toString().isEmpty())
+            settings.*key.mMember = CommaTextToStringList(value.toString());
+    }
+    ini.beginGroup(QLatin1String(kVendorHostsGroup));
     for (const QString& name : ini.childKeys())
         if (const QString host = ini.value(name).toString(); !host.isEmpty())
             settings.mVendorHosts.insert(name, host);
     ini.endGroup();
     settings.mSignInApiBase = NormalizedBaseUrl(settings.mSignInApiBase);
     return settings;
+}
+
+QStringList ProgramSettingsKeys() {
+    QStringList keys;
+    for (const TTextKey& key : kTextKeys)
+        keys << QLatin1String(key.mName);
+    for (const TListKey& key : kListKeys)
+        keys << QLatin1String(key.mName);
+    keys << QLatin1Char('[') + QLatin1String(kVendorHostsGroup) + QLatin1Char(']');
+    return keys;
 }
 
 QString TProgramSettings::DefaultOpenDentalDeveloperKey() {

@@ -21,7 +21,6 @@ struct TProgramSettings {
     QStringList mAcceptedSignerNames;
     QString mToolSocketPath;
     QString mServiceSocketPath;
-    QString mServiceUnit;
     // The host of the service's browser-script site: web-page scripts there get a signed address before
     // a test.
     QString mBrowserScriptHost = QStringLiteral("browserscript.voxidra.com");
@@ -60,12 +59,10 @@ struct TProgramSettings {
 
 // The settings file named by the argument settings=<file> when given, else
 // $XDG_CONFIG_HOME/<aProduct>/Program.conf when it exists; the defaults for everything it leaves out.
-// Keys: SignInApiBase, HttpsCaFile, CodeSigningCaFile, AcceptedSignerNames (comma text), ToolSocket,
-// ServiceSocket, ServiceUnit, BrowserScriptHost, MacroFilesHost, ExporterPath, OAuthRelayHost,
-// VendorConnectTo (comma text), the group VendorHosts, ToolPackage, ClientPackage, PackageDatabase,
-// ClientApplication, OpenDentalDeveloperKey, OpenIdHost.
 TProgramSettings LoadProgramSettings(const QString& aProduct, const QStringList& aArguments);
 QString ProgramSettingsFileOf(const QString& aProduct, const QStringList& aArguments);
+// Every key LoadProgramSettings reads, a group as its name in brackets ("[VendorHosts]").
+QStringList ProgramSettingsKeys();
 
 // Makes a base address end with "/", as every call appends its resource to it.
 QString NormalizedBaseUrl(const QString& aBase);

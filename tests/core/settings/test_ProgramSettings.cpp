@@ -44,4 +44,20 @@ TEST(ProgramSettings, DefaultsWithoutAFileAndValuesFromTheOneGiven) {
     EXPECT_EQ(loaded.mOpenDentalDeveloperKey, QStringLiteral("Fake0Developer1"));
 }
 
+// Whoever installs or packages the program learns its settings from the README alone.
+TEST(ProgramSettings, TheReadmeListsEveryKeyTheProgramReads) {
+    QFile readme(QStringLiteral(VOX_SOURCE_DIR "/README.md"));
+    ASSERT_TRUE(readme.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(readme.readAll());
+    const qsizetype start = text.indexOf(QStringLiteral("\n## Settings of the program\n"));
+    ASSERT_GE(start, 0) << "the README has no settings section";
+    const qsizetype end = text.indexOf(QStringLiteral("\n## "), start + 1);
+    const QString section = text.mid(start, end < 0 ? -1 : end - start);
+    const QStringList keys = ProgramSettingsKeys();
+    EXPECT_TRUE(keys.contains(QStringLiteral("MacroFilesHost")));
+    EXPECT_TRUE(keys.contains(QStringLiteral("[VendorHosts]")));
+    for (const QString& key : keys)
+        EXPECT_TRUE(section.contains(QLatin1Char('`') + key + QLatin1Char('`'))) << key.toStdString();
+}
+
 } // namespace
