@@ -14,8 +14,9 @@ const QString kProviderName = QStringLiteral("OneLogin");
 
 } // namespace
 
-TPelmoraLoginForm::TPelmoraLoginForm(QWidget* aParent)
-    : TSignInWindowFrame(QSize(kWidth, kHeight), aParent) {
+TPelmoraLoginForm::TPelmoraLoginForm(TOpener aOpener, QWidget* aParent)
+    : TSignInWindowFrame(QSize(kWidth, kHeight), aParent)
+    , mOpener(std::move(aOpener)) {
     setObjectName(QStringLiteral("PelmoraLoginForm"));
     CreateComponents();
     ApplyBrandFonts();

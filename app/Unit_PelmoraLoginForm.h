@@ -22,15 +22,14 @@ public:
     // asking the relay for the rest of the day.
     static constexpr int kWaitLimitMs = 10 * 60 * 1000;
 
-    explicit TPelmoraLoginForm(QWidget* aParent = nullptr);
+    // Opens the sign-in address; false when no browser could be started.
+    using TOpener = TOAuthRelaySignIn::TOpener;
+
+    explicit TPelmoraLoginForm(TOpener aOpener, QWidget* aParent = nullptr);
     ~TPelmoraLoginForm() override;
 
     // The OpenID provider's sign-in host (and port when not 443).
     void SetOpenIdHost(const QString& aHost) { mOpenIdHost = aHost; }
-    // Opens the sign-in address; false when no browser could be started. The default browser when
-    // unassigned.
-    using TOpener = TOAuthRelaySignIn::TOpener;
-    void SetOpener(TOpener aOpener) { mOpener = std::move(aOpener); }
     void SetWaitLimit(int aMilliseconds) { mRelaySignIn.SetWaitLimit(aMilliseconds); }
 
     void SetOnSignIn(TNotifyEvent aEvent) { mSignInEvent = std::move(aEvent); }

@@ -30,8 +30,12 @@ TVoxidraConfiguration2014Environment ProgramEnvironment(const TProgramSettings& 
             [&aCentral](QObject*, const QString& aText) { return aCentral.TranslateText(aText); });
     };
     environment.mCreateServiceControl = [] { return std::make_unique<TSystemdServiceControl>(); };
-    environment.mCreateDatasourcePool = [] {
-        return std::make_unique<TVoxidraConfiguration2014DatasourcePool>();
+    const QString folder =
+        aSettings.mApplicationsFolder.isEmpty() ? DefaultApplicationsFolder() : aSettings.mApplicationsFolder;
+    // The settings pages open their connectors' help documents from the same folder as the wizard.
+    environment.mCreateDatasourcePool = [folder, opener = aSettings.mDocumentOpener] {
+        return std::make_unique<TVoxidraConfiguration2014DatasourcePool>(
+            DesktopDatasourcePageServices(folder, opener));
     };
 
     // The screen-pop part: the script catalogue, script tests on this desktop, and one script wizard
@@ -41,8 +45,6 @@ TVoxidraConfiguration2014Environment ProgramEnvironment(const TProgramSettings& 
     environment.mCreateCallFieldValuesDialog = [] { return std::make_unique<TCallFieldValuesDialogPort>(); };
     environment.mCreateScriptWizard = CreateScriptWizardForm;
 
-    const QString folder =
-        aSettings.mApplicationsFolder.isEmpty() ? DefaultApplicationsFolder() : aSettings.mApplicationsFolder;
     environment.mCreateWizard =
         [folder, opener = aSettings.mDocumentOpener, createScriptWizard = environment.mCreateScriptWizard,
          scriptsFolder = environment.mScriptsFolder](

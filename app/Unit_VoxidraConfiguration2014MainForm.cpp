@@ -1,16 +1,14 @@
 #include "Unit_VoxidraConfiguration2014MainForm.h"
 
-#include "Unit_ApplicationPresets.h"
 #include "Unit_PelmoraLoginForm.h"
 #include "Unit_ProgramEnvironment.h"
 #include "Unit_VoxidraConfiguration2014LoginForm.h"
-#include "Unit_WizardStepDataSourceSettingsFrame.h"
-#include "Unit_WizardStepPresetHelpFrame.h"
 
 #include "branding/Unit_BrandingConfig.h"
 #include "https/Unit_CodeSignature.h"
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "https/Unit_VendorHttpClient.h"
+#include "oauth/Unit_OAuthBrowser.h"
 #include "oauth/Unit_OAuthEndpoints.h"
 #include "winutil/Unit_DataProtection.h"
 
@@ -45,15 +43,11 @@ TVoxidraConfiguration2014MainForm::TVoxidraConfiguration2014MainForm(const QStri
     setObjectName(QString::fromLatin1(kInstanceName));
     setWindowTitle(QString::fromLatin1(kCaption));
     const TProgramSettings settings = PrepareProgram(aArguments);
-    const QString folder =
-        settings.mApplicationsFolder.isEmpty() ? DefaultApplicationsFolder() : settings.mApplicationsFolder;
-    // The settings pages open their connectors' help documents from the same folder as the wizard.
-    TWizardStepDataSourceSettingsFrame::SetHelpDocuments(folder,
-                                                         DesktopHelpDocumentOpener(settings.mDocumentOpener));
     mVoxidraConfiguration2014 =
         std::make_unique<TVoxidraConfiguration2014>(settings, ProgramEnvironment(settings));
     mVoxidraConfiguration2014->Start(aArguments);
-    mPelmoraLoginForm = std::make_unique<TPelmoraLoginForm>();
+    mPelmoraLoginForm = std::make_unique<TPelmoraLoginForm>(
+        [browser = TOAuthBrowser()](const QString& aUrl) { return browser.OpenInDefaultBrowser(aUrl); });
     mPelmoraLoginForm->SetOpenIdHost(settings.mOpenIdHost);
 }
 

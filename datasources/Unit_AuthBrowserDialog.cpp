@@ -23,11 +23,6 @@ Q_GUI_EXPORT void qt_gl_set_global_share_context(QOpenGLContext* aContext);
 
 namespace {
 
-TAuthBrowserDialogFactory& Factory() {
-    static TAuthBrowserDialogFactory factory;
-    return factory;
-}
-
 // The browser's module once loaded, or why it could not be.
 struct TBrowserModule {
     TCreateAuthBrowserDialogFunction mCreate = nullptr;
@@ -130,16 +125,10 @@ private:
 
 std::unique_ptr<IAuthBrowserDialog>
 CreateAuthBrowserDialog(QWidget* aOwner, std::function<QString(const QString&)> aTranslate) {
-    if (Factory())
-        return Factory()(aOwner);
     if (const TCreateAuthBrowserDialogFunction create = BrowserModule().mCreate) {
         if (IAuthBrowserDialog* dialog = create(aOwner))
             return std::unique_ptr<IAuthBrowserDialog>(dialog);
         qWarning("The in-app browser could not make its window");
     }
     return std::make_unique<TAuthBrowserUnavailableDialog>(aOwner, std::move(aTranslate));
-}
-
-void SetAuthBrowserDialogFactory(TAuthBrowserDialogFactory aFactory) {
-    Factory() = std::move(aFactory);
 }

@@ -20,8 +20,8 @@ using TOAuthRedirectTest = std::function<bool(const QString& aURL)>;
 // page tells the window which addresses end the sign-in: the window loads none of them but reports
 // them, so the authorisation code they carry never leaves this computer. Only the whole window going
 // there counts: a frame inside a page that points at such an address is refused and reported to no one. Every
-// other address loads as usual and is reported too. Tests replace the window with one that plays a list of
-// addresses.
+// other address loads as usual and is reported too. The pages make it through the factory they are
+// handed: tests hand one whose window plays a list of addresses.
 class IAuthBrowserDialog {
 public:
     virtual ~IAuthBrowserDialog() = default;
@@ -35,11 +35,11 @@ public:
     virtual void ShowModalWithURL(const QString& aURL) = 0;
 };
 
-using TAuthBrowserDialogFactory = std::function<std::unique_ptr<IAuthBrowserDialog>(QWidget* aOwner)>;
+// aTranslate puts the program's own texts into the user's language (the window that says the browser
+// cannot be loaded has some); unassigned, they stay in English.
+using TAuthBrowserDialogFactory = std::function<std::unique_ptr<IAuthBrowserDialog>(
+    QWidget* aOwner, std::function<QString(const QString&)> aTranslate)>;
 
-// The window a page opens: the embedded browser unless a factory is set (tests set one; an empty
-// factory restores the browser). aTranslate puts the program's own texts into the user's language (the
-// window that says the browser cannot be loaded has one); unassigned, they stay in English.
+// The embedded browser's window, or the one that says why the browser cannot be loaded.
 std::unique_ptr<IAuthBrowserDialog>
 CreateAuthBrowserDialog(QWidget* aOwner, std::function<QString(const QString&)> aTranslate = {});
-void SetAuthBrowserDialogFactory(TAuthBrowserDialogFactory aFactory);

@@ -7,19 +7,6 @@
 #include <QFileDialog>
 #include <QStringList>
 
-namespace {
-
-TDatasourceDialogs& Dialogs() {
-    static TDatasourceDialogs dialogs;
-    return dialogs;
-}
-
-} // namespace
-
-void SetDatasourceDialogs(TDatasourceDialogs aDialogs) {
-    Dialogs() = std::move(aDialogs);
-}
-
 QString FileDialogFilter(const QString& aFilter) {
     const QStringList parts = aFilter.split(QLatin1Char('|'));
     QStringList filters;
@@ -33,28 +20,13 @@ QString FileDialogFilter(const QString& aFilter) {
     return filters.join(QStringLiteral(";;"));
 }
 
-QString ChooseOpenFileName(QWidget* aParent, const QString& aFilter) {
-    if (Dialogs().mOpenFile)
-        return Dialogs().mOpenFile(aParent, aFilter);
-    return QFileDialog::getOpenFileName(aParent, QString(), QString(), FileDialogFilter(aFilter));
-}
-
-QString ChooseFolderName(QWidget* aParent) {
-    if (Dialogs().mChooseFolder)
-        return Dialogs().mChooseFolder(aParent);
-    return QFileDialog::getExistingDirectory(aParent);
-}
-
-std::optional<QString>
-PromptDataLinkConnectionString(QWidget* aParent, const QString& aInitial,
-                               const std::function<QString(const QString&)>& aTranslate) {
-    if (Dialogs().mPromptConnectionString)
-        return Dialogs().mPromptConnectionString(aParent, aInitial, aTranslate);
-    return PromptOdbcConnectionString(aParent, aInitial, aTranslate);
-}
-
-bool IsNetworkPath(const QString& aPath) {
-    if (Dialogs().mIsOnNetwork)
-        return Dialogs().mIsOnNetwork(aPath);
-    return IsOnNetworkFileSystem(aPath);
+TDatasourceDialogs DesktopDatasourceDialogs() {
+    TDatasourceDialogs dialogs;
+    dialogs.mOpenFile = [](QWidget* aParent, const QString& aFilter) {
+        return QFileDialog::getOpenFileName(aParent, QString(), QString(), FileDialogFilter(aFilter));
+    };
+    dialogs.mChooseFolder = [](QWidget* aParent) { return QFileDialog::getExistingDirectory(aParent); };
+    dialogs.mPromptConnectionString = &PromptOdbcConnectionString;
+    dialogs.mIsOnNetwork = [](const QString& aPath) { return IsOnNetworkFileSystem(aPath); };
+    return dialogs;
 }

@@ -32,6 +32,8 @@
 
 #include <QDebug>
 
+#include <stdexcept>
+
 namespace {
 
 using R = TDatasourceTypeRow;
@@ -59,8 +61,9 @@ TWizardStepDataSourceSettingsFrame*
 LegacyExactOnlinePage(QWidget* aOwner, const QString&, const QString& aHeader, const TDatasourcePageContext&);
 
 TWizardStepDataSourceSettingsFrame* OAuthPage(QWidget* aOwner, const QString& aIdentifier,
-                                              const QString& aHeader, const TDatasourcePageContext&) {
-    return CreateOAuthTypeSettingsPage(aOwner, aIdentifier, aHeader);
+                                              const QString& aHeader,
+                                              const TDatasourcePageContext& aContext) {
+    return CreateOAuthTypeSettingsPage(aOwner, aIdentifier, aHeader, *aContext.mServices);
 }
 
 // The types in pool order. Identifiers are the keys stored with every integration and sent to the
@@ -317,7 +320,11 @@ std::unique_ptr<TVoxidraConfiguration2014Datasource> MakeDatasource(const TDatas
 
 } // namespace
 
-TVoxidraConfiguration2014DatasourcePool::TVoxidraConfiguration2014DatasourcePool() {
+TVoxidraConfiguration2014DatasourcePool::TVoxidraConfiguration2014DatasourcePool(
+    TDatasourcePageServices aServices) {
+    if (const QString missing = MissingDatasourcePageService(aServices); !missing.isEmpty())
+        throw std::invalid_argument("The data source pages need the " + missing.toStdString());
+    mContext.mServices = std::make_shared<const TDatasourcePageServices>(std::move(aServices));
     for (size_t i = 0; i < kRows.size(); ++i) {
         mDatasources[i] = MakeDatasource(kRows[i], mContext);
         mDatasources[i]->SetOnSendToCrmConnector(
@@ -416,7 +423,11 @@ TWizardStepDataSourceSettingsFrame*
 TVoxidraConfiguration2014DatasourcePool::CreateWizardStepFrame(const QString& aIdentifier,
                                                                QWidget* aOwner) const {
     const auto* datasource = FindDatasourceType(aIdentifier);
-    return datasource ? datasource->CreateWizardStepFrame(aOwner) : nullptr;
+    TWizardStepDataSourceSettingsFrame* page =
+        datasource ? datasource->CreateWizardStepFrame(aOwner) : nullptr;
+    if (page)
+        page->SetServices(mContext.mServices);
+    return page;
 }
 
 QString TVoxidraConfiguration2014DatasourcePool::GetSummary(

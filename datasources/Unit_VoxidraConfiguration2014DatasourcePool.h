@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Unit_DatasourcePageServices.h"
 #include "Unit_DatasourcePoolInterface.h"
 #include "Unit_VoxidraConfiguration2014Datasource.h"
 
@@ -11,8 +12,9 @@
 // The identifier of the Outlook address-book type, whose configuration starts the exporter program.
 inline const QString kDossiflowDatasourceIdentifier = QStringLiteral("dossiflow");
 
-// What a settings page may need of the session, asked when it is needed.
+// What a settings page may need of the session, asked when it is needed, and of the desktop.
 struct TDatasourcePageContext {
+    std::shared_ptr<const TDatasourcePageServices> mServices;
     std::function<QString()> mTenantGuid;
     // Keys of this installation that a type sends with its settings, by the type's identifier.
     QHash<QString, QString> mDeveloperKeys;
@@ -48,7 +50,8 @@ class TVoxidraConfiguration2014DatasourcePool : public IDatasourcePool {
 public:
     static constexpr int kDatasourceTypeCount = 125;
 
-    TVoxidraConfiguration2014DatasourcePool();
+    // Every page made gets aServices; throws std::invalid_argument naming a service left out.
+    explicit TVoxidraConfiguration2014DatasourcePool(TDatasourcePageServices aServices);
     ~TVoxidraConfiguration2014DatasourcePool() override;
 
     // The type with exactly this identifier, or none.

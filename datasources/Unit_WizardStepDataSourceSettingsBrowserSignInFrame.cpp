@@ -2,7 +2,6 @@
 
 #include "Unit_VendorTokenRequest.h"
 
-#include "oauth/Unit_OAuthEndpoints.h"
 #include "oauth/Unit_OAuthState.h"
 #include "records/Unit_IdentifierValueRecord.h"
 
@@ -82,8 +81,11 @@ void TWizardStepDataSourceSettingsBrowserSignInFrame::RunSignIn() {
 void TWizardStepDataSourceSettingsBrowserSignInFrame::OpenAuthorizationForm() {
     ClearTokensForSignIn();
     const QString address = AuthorizationUrl();
-    std::unique_ptr<IAuthBrowserDialog> form =
-        CreateAuthBrowserDialog(this, [this](const QString& aText) { return Translate(aText); });
+    std::unique_ptr<IAuthBrowserDialog> form = CreateAuthBrowserDialog();
+    if (!form) {
+        ShowSignInResultText(Translate(QStringLiteral("Unable to open the web browser")));
+        return;
+    }
     form->SetCaption(TranslateWithHeader(QStringLiteral("$Application authorization")));
     form->SetMessage(AuthorizationFormMessage());
     form->SetRedirectTest([this](const QString& aURL) { return IsRedirect(aURL); });

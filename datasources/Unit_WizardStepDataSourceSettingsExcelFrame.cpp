@@ -1,7 +1,5 @@
 #include "Unit_WizardStepDataSourceSettingsExcelFrame.h"
 
-#include "Unit_DatasourceDialogs.h"
-
 #include "records/Unit_IdentifierValueRecord.h"
 #include "json/Unit_JsonValue.h"
 
@@ -163,7 +161,7 @@ void TWizardStepDataSourceSettingsExcelFrame::SetDatasourceSettings(
 }
 
 void TWizardStepDataSourceSettingsExcelFrame::Button_ChooseFileClick() {
-    const QString chosen = ChooseOpenFileName(this, QString::fromLatin1(kFileFilter));
+    const QString chosen = ChooseOpenFileName(QString::fromLatin1(kFileFilter));
     if (chosen.isEmpty())
         return;
     DoDatasourceClear();

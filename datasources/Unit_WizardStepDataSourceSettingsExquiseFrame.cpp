@@ -1,7 +1,5 @@
 #include "Unit_WizardStepDataSourceSettingsExquiseFrame.h"
 
-#include "Unit_DatasourceDialogs.h"
-
 #include "records/Unit_IdentifierValueRecord.h"
 
 #include <QLabel>
@@ -42,7 +40,7 @@ void TWizardStepDataSourceSettingsExquiseFrame::SetDatasourceSettings(
 }
 
 void TWizardStepDataSourceSettingsExquiseFrame::Button_ChooseLocationClick() {
-    const QString chosen = ChooseFolderName(this);
+    const QString chosen = ChooseFolderName();
     if (chosen.isEmpty())
         return;
     DoDatasourceClear();

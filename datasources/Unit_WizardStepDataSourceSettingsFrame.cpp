@@ -2,38 +2,14 @@
 
 #include "Unit_VoxidraConfiguration2014Datasource.h"
 
-#include "records/Unit_BareFileName.h"
 #include "json/Unit_JsonValue.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 
 namespace {
-
-struct THelpDocuments {
-    QString mFolder;
-    TOpenHelpDocument mOpener;
-};
-
-THelpDocuments& HelpDocuments() {
-    static THelpDocuments documents;
-    return documents;
-}
-
-QString HelpDocumentsFolder() {
-    const QString& folder = HelpDocuments().mFolder;
-    return folder.isEmpty() ? FindFolderIgnoringCase(QCoreApplication::applicationDirPath(),
-                                                     QStringLiteral("applications"))
-                            : folder;
-}
-
-TOpenHelpDocument HelpDocumentsOpener() {
-    const TOpenHelpDocument& opener = HelpDocuments().mOpener;
-    return opener ? opener : DesktopHelpDocumentOpener();
-}
 
 QString CellText(const TJsonValue& aCell) {
     switch (aCell.kind()) {
@@ -117,7 +93,7 @@ QString TWizardStepDataSourceSettingsFrame::PlainFailReason(const QString& aFail
 TWizardStepDataSourceSettingsFrame::TWizardStepDataSourceSettingsFrame(QWidget* aOwner,
                                                                        const QString& aDatasourceIdentifier,
                                                                        const QString& aDatasourceHeader)
-    : TWizardStepPresetHelpFrame(aOwner, HelpDocumentsFolder(), HelpDocumentsOpener())
+    : TWizardStepPresetHelpFrame(aOwner, QString(), nullptr)
     , mDatasourceIdentifier(aDatasourceIdentifier)
     , mDatasourceHeader(aDatasourceHeader) {
     Label_State = new QLabel(this);
@@ -132,8 +108,51 @@ TWizardStepDataSourceSettingsFrame::TWizardStepDataSourceSettingsFrame(QWidget* 
 
 TWizardStepDataSourceSettingsFrame::~TWizardStepDataSourceSettingsFrame() = default;
 
-void TWizardStepDataSourceSettingsFrame::SetHelpDocuments(const QString& aFolder, TOpenHelpDocument aOpener) {
-    HelpDocuments() = {aFolder, std::move(aOpener)};
+void TWizardStepDataSourceSettingsFrame::SetServices(
+    std::shared_ptr<const TDatasourcePageServices> aServices) {
+    mServices = std::move(aServices);
+    mApplicationsFolder = mServices ? mServices->mApplicationsFolder : QString();
+    mOpenHelpDocument = mServices ? mServices->mOpenHelpDocument : TOpenHelpDocument();
+}
+
+QString TWizardStepDataSourceSettingsFrame::ChooseOpenFileName(const QString& aFilter) {
+    return mServices ? mServices->mDialogs.mOpenFile(this, aFilter) : QString();
+}
+
+QString TWizardStepDataSourceSettingsFrame::ChooseFolderName() {
+    return mServices ? mServices->mDialogs.mChooseFolder(this) : QString();
+}
+
+std::optional<QString>
+TWizardStepDataSourceSettingsFrame::PromptDataLinkConnectionString(const QString& aInitial) {
+    if (!mServices)
+        return std::nullopt;
+    return mServices->mDialogs.mPromptConnectionString(
+        this, aInitial, [this](const QString& aText) { return Translate(aText); });
+}
+
+bool TWizardStepDataSourceSettingsFrame::IsNetworkPath(const QString& aPath) const {
+    // Without the check the path cannot be known to be local, and the service reads local files only.
+    return !mServices || mServices->mDialogs.mIsOnNetwork(aPath);
+}
+
+std::unique_ptr<IAuthBrowserDialog> TWizardStepDataSourceSettingsFrame::CreateAuthBrowserDialog() {
+    if (!mServices)
+        return nullptr;
+    return mServices->mCreateAuthBrowserDialog(this,
+                                               [this](const QString& aText) { return Translate(aText); });
+}
+
+bool TWizardStepDataSourceSettingsFrame::OpenInDefaultBrowser(const QString& aUrl) const {
+    return mServices && mServices->mBrowser.OpenInDefaultBrowser(aUrl);
+}
+
+bool TWizardStepDataSourceSettingsFrame::OpenInPrivateChrome(const QString& aUrl) const {
+    return mServices && mServices->mBrowser.OpenInPrivateChrome(aUrl);
+}
+
+QString TWizardStepDataSourceSettingsFrame::BuildSecret(const QString& aName) const {
+    return mServices ? mServices->mBuildSecret(aName) : QString();
 }
 
 void TWizardStepDataSourceSettingsFrame::ApplyStaticLanguage() {

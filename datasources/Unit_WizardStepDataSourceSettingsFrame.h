@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Unit_DatasourcePageServices.h"
 #include "Unit_WizardStepPresetHelpFrame.h"
 
 #include "records/Unit_CommunicationRecords.h"
@@ -9,6 +10,8 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -56,9 +59,10 @@ public:
     const QString& StateText() const { return mStateLabel; }
     const QString& WaitingForInfo() const { return mWaitingForInfo; }
 
-    // Where the help documents of pages made from now on are looked up and how they are opened; the
-    // folder "applications" beside the program and the desktop's opener unless set.
-    static void SetHelpDocuments(const QString& aFolder, TOpenHelpDocument aOpener);
+    // What the program hands the page: its dialogs, browsers and help documents and the build's values.
+    // The pool hands them right after making the page; a page without them finds every dialog
+    // cancelled, no browser, no help document and no values.
+    void SetServices(std::shared_ptr<const TDatasourcePageServices> aServices);
 
     // A request whose answer never comes gives up after this long, so that Next can start a new one.
     static constexpr int kRequestTimeoutSeconds = 130;
@@ -133,6 +137,22 @@ protected:
     // Raised by every setting input: the wizard reads ReadyToProceed again.
     virtual void SettingEditChanged();
 
+    // The services the page was handed, each with the page as the dialogs' parent.
+    // The chosen file or folder; empty when the user cancelled. aFilter: "Name|*.a;*.b|Name|*.*".
+    QString ChooseOpenFileName(const QString& aFilter);
+    QString ChooseFolderName();
+    // The new connection string, or none when the user cancelled.
+    std::optional<QString> PromptDataLinkConnectionString(const QString& aInitial);
+    // The service reads local files only: a path on a network file system is refused.
+    bool IsNetworkPath(const QString& aPath) const;
+    // The in-app browser window of an OAuth sign-in; none without services.
+    std::unique_ptr<IAuthBrowserDialog> CreateAuthBrowserDialog();
+    // False when no browser could be started.
+    bool OpenInDefaultBrowser(const QString& aUrl) const;
+    bool OpenInPrivateChrome(const QString& aUrl) const;
+    // A value of the build ("HubSpot.ClientId", ...); empty when the build has none.
+    QString BuildSecret(const QString& aName) const;
+
     QString mDatasourceIdentifier;
     QString mDatasourceHeader;
 
@@ -155,4 +175,5 @@ private:
     TVoxidra2014CommunicationReplicatorDatasourceFieldArray mPreviewFields;
     std::vector<QStringList> mPreviewRows;
     TNotifyEvent mDatasourceClearEvent;
+    std::shared_ptr<const TDatasourcePageServices> mServices;
 };

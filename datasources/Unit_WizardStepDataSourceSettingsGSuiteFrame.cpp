@@ -1,7 +1,5 @@
 #include "Unit_WizardStepDataSourceSettingsGSuiteFrame.h"
 
-#include "oauth/Unit_OAuthBrowser.h"
-
 TWizardStepDataSourceSettingsGSuiteFrame::TWizardStepDataSourceSettingsGSuiteFrame(
     QWidget* aOwner, const QString& aDatasourceIdentifier, const QString& aDatasourceHeader,
     const QString& aAuthorizationUrl, const QString& aTokenUrl, const QString& aClientId,

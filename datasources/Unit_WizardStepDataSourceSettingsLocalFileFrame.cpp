@@ -1,7 +1,5 @@
 #include "Unit_WizardStepDataSourceSettingsLocalFileFrame.h"
 
-#include "Unit_DatasourceDialogs.h"
-
 #include <QLabel>
 #include <QPushButton>
 #include <QRegularExpression>

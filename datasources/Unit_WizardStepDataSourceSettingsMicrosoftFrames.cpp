@@ -59,7 +59,7 @@ bool IsDynamicsServiceUrl(const QString& aUrl) {
 
 // --- the shared application ---------------------------------------------------------------------------
 
-QString TWizardStepDataSourceSettingsMicrosoftFrame::ClientId() {
+QString TWizardStepDataSourceSettingsMicrosoftFrame::ClientId() const {
     return BuildSecret(QStringLiteral("Microsoft.ClientId"));
 }
 

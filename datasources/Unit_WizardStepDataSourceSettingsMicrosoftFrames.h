@@ -16,7 +16,7 @@ protected:
     QString MicrosoftAddress(const QString& aTail);
     std::optional<TVendorHttpRequest>
     TokenRequest(const QString& aCode, const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
-    static QString ClientId();
+    QString ClientId() const;
 };
 
 class TWizardStepDataSourceSettingsBusinessCentralFrame : public TWizardStepDataSourceSettingsMicrosoftFrame {

@@ -4,7 +4,6 @@
 
 #include "https/Unit_UrlEncoding.h"
 #include "https/Unit_VendorHttpClient.h"
-#include "oauth/Unit_OAuthBrowser.h"
 
 #include <QPushButton>
 

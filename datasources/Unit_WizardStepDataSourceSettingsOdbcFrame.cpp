@@ -1,7 +1,5 @@
 #include "Unit_WizardStepDataSourceSettingsOdbcFrame.h"
 
-#include "Unit_DatasourceDialogs.h"
-
 #include "odbc/Unit_OdbcConnectionString.h"
 #include "records/Unit_IdentifierValueRecord.h"
 #include "json/Unit_JsonValue.h"
@@ -170,8 +168,7 @@ void TWizardStepDataSourceSettingsOdbcFrame::ClearConnection() {
 }
 
 void TWizardStepDataSourceSettingsOdbcFrame::Button_ODBCConfigureClick() {
-    const auto chosen = PromptDataLinkConnectionString(
-        this, mODBCConnectionString, [this](const QString& aText) { return Translate(aText); });
+    const auto chosen = PromptDataLinkConnectionString(mODBCConnectionString);
     if (!chosen)
         return;
     if (*chosen == mODBCConnectionString && !Panel_ODBCData->isHidden()) {

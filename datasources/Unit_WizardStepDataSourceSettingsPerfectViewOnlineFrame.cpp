@@ -1,6 +1,5 @@
 #include "Unit_WizardStepDataSourceSettingsPerfectViewOnlineFrame.h"
 
-#include "Unit_DatasourceDialogs.h"
 #include "Unit_PerfectViewOnlineCredentials.h"
 
 #include "records/Unit_IdentifierValueRecord.h"
@@ -67,7 +66,7 @@ void TWizardStepDataSourceSettingsPerfectViewOnlineFrame::ReadCredentialsFile() 
 }
 
 void TWizardStepDataSourceSettingsPerfectViewOnlineFrame::Button_ChooseFileClick() {
-    const QString chosen = ChooseOpenFileName(this, QString::fromLatin1(kFileFilter));
+    const QString chosen = ChooseOpenFileName(QString::fromLatin1(kFileFilter));
     if (chosen.isEmpty())
         return;
     DoDatasourceClear();

@@ -59,7 +59,10 @@ QString TWizardStepDataSourceSettingsRelaySignInFrame::NewSignInState() {
 
 void TWizardStepDataSourceSettingsRelaySignInFrame::StartWaiting(
     const QString& aAddress, const std::function<bool(const QString&)>& aOpener) {
-    if (!mRelaySignIn.Open(aAddress, aOpener)) {
+    TOAuthRelaySignIn::TOpener opener = aOpener;
+    if (!opener)
+        opener = [this](const QString& aUrl) { return OpenInDefaultBrowser(aUrl); };
+    if (!mRelaySignIn.Open(aAddress, opener)) {
         ShowStateText(Translate(QStringLiteral("Unable to open the web browser")));
         return;
     }

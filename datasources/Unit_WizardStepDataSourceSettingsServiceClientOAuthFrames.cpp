@@ -32,9 +32,10 @@ QString MyobAddress() {
            VendorHost(QStringLiteral("MyobSecure"), QStringLiteral("secure.myob.com"));
 }
 
-QString QuickbooksSecret(bool aSandbox, const char* aWhat) {
-    return BuildSecret((aSandbox ? QStringLiteral("QuickBooksSandbox.") : QStringLiteral("QuickBooks.")) +
-                       QString::fromLatin1(aWhat));
+// The build value's name of the QuickBooks application (its sandbox's or the production one's).
+QString QuickbooksSecretName(bool aSandbox, const char* aWhat) {
+    return (aSandbox ? QStringLiteral("QuickBooksSandbox.") : QStringLiteral("QuickBooks.")) +
+           QString::fromLatin1(aWhat);
 }
 
 struct TSmokeballRegion {
@@ -309,7 +310,7 @@ TWizardStepDataSourceSettingsQuickbooksFrame::TWizardStepDataSourceSettingsQuick
 
 QString TWizardStepDataSourceSettingsQuickbooksFrame::AuthorizationAddress(const QString& aState) {
     const bool sandbox = CheckBox_Sandbox->isChecked();
-    const QString clientId = QuickbooksSecret(sandbox, "ClientId");
+    const QString clientId = BuildSecret(QuickbooksSecretName(sandbox, "ClientId"));
     if (!Configured(clientId))
         return QString();
     mSignInSandbox = sandbox;
@@ -331,8 +332,8 @@ std::optional<TVendorHttpRequest> TWizardStepDataSourceSettingsQuickbooksFrame::
          {QStringLiteral("code"), aCode},
          {QStringLiteral("redirect_uri"), OAuthRelayRedirectUrl()}});
     request.mBasicAuth = true;
-    request.mUser = QuickbooksSecret(mSignInSandbox, "ClientId");
-    request.mPassword = QuickbooksSecret(mSignInSandbox, "ClientSecret");
+    request.mUser = BuildSecret(QuickbooksSecretName(mSignInSandbox, "ClientId"));
+    request.mPassword = BuildSecret(QuickbooksSecretName(mSignInSandbox, "ClientSecret"));
     return request;
 }
 

@@ -1,7 +1,5 @@
 #include "Unit_WizardStepDataSourceSettingsTextFileFrame.h"
 
-#include "Unit_DatasourceDialogs.h"
-
 #include "records/Unit_IdentifierValueRecord.h"
 
 #include <QLabel>
@@ -60,7 +58,7 @@ void TWizardStepDataSourceSettingsTextFileFrame::SetDatasourceSettings(
 }
 
 void TWizardStepDataSourceSettingsTextFileFrame::Button_ChooseFileClick() {
-    const QString chosen = ChooseOpenFileName(this, QString::fromLatin1(kFileFilter));
+    const QString chosen = ChooseOpenFileName(QString::fromLatin1(kFileFilter));
     if (chosen.isEmpty())
         return;
     DoDatasourceClear();

@@ -4,35 +4,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include <mutex>
-
 namespace {
-
-std::mutex gMutex;
-TBrowserLauncher gLauncher;
-TProgramFinder gFinder;
-
-bool Launch(const QString& aProgram, const QStringList& aArguments) {
-    TBrowserLauncher launcher;
-    {
-        std::lock_guard lock(gMutex);
-        launcher = gLauncher;
-    }
-    if (launcher)
-        return launcher(aProgram, aArguments);
-    return QProcess::startDetached(aProgram, aArguments);
-}
-
-QString Find(const QString& aName) {
-    TProgramFinder finder;
-    {
-        std::lock_guard lock(gMutex);
-        finder = gFinder;
-    }
-    if (finder)
-        return finder(aName);
-    return QStandardPaths::findExecutable(aName);
-}
 
 bool IsHttps(const QString& aUrl) {
     const QUrl url(aUrl);
@@ -41,26 +13,33 @@ bool IsHttps(const QString& aUrl) {
 
 } // namespace
 
-void SetBrowserLauncher(TBrowserLauncher aLauncher, TProgramFinder aFinder) {
-    std::lock_guard lock(gMutex);
-    gLauncher = std::move(aLauncher);
-    gFinder = std::move(aFinder);
+TOAuthBrowser::TOAuthBrowser()
+    : TOAuthBrowser(
+          [](const QString& aProgram, const QStringList& aArguments) {
+              return QProcess::startDetached(aProgram, aArguments);
+          },
+          [](const QString& aName) { return QStandardPaths::findExecutable(aName); }) {}
+
+TOAuthBrowser::TOAuthBrowser(TBrowserLauncher aLauncher, TProgramFinder aFinder)
+    : mLaunch(std::move(aLauncher))
+    , mFind(std::move(aFinder)) {}
+
+bool TOAuthBrowser::OpenInDefaultBrowser(const QString& aUrl) const {
+    if (!IsHttps(aUrl) || !mLaunch)
+        return false;
+    const QString opener = mFind ? mFind(QStringLiteral("xdg-open")) : QString();
+    return mLaunch(opener.isEmpty() ? QStringLiteral("xdg-open") : opener, {aUrl});
 }
 
-bool OpenInDefaultBrowser(const QString& aUrl) {
-    if (!IsHttps(aUrl))
+bool TOAuthBrowser::OpenInPrivateChrome(const QString& aUrl) const {
+    if (!IsHttps(aUrl) || !mLaunch)
         return false;
-    const QString opener = Find(QStringLiteral("xdg-open"));
-    return Launch(opener.isEmpty() ? QStringLiteral("xdg-open") : opener, {aUrl});
-}
-
-bool OpenInPrivateChrome(const QString& aUrl) {
-    if (!IsHttps(aUrl))
-        return false;
-    for (const char* name : {"google-chrome", "google-chrome-stable", "chromium", "chromium-browser"}) {
-        const QString program = Find(QString::fromLatin1(name));
-        if (!program.isEmpty() && Launch(program, {QStringLiteral("--incognito"), aUrl}))
-            return true;
+    if (mFind) {
+        for (const char* name : {"google-chrome", "google-chrome-stable", "chromium", "chromium-browser"}) {
+            const QString program = mFind(QString::fromLatin1(name));
+            if (!program.isEmpty() && mLaunch(program, {QStringLiteral("--incognito"), aUrl}))
+                return true;
+        }
     }
     return OpenInDefaultBrowser(aUrl);
 }

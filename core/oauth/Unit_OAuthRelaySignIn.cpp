@@ -1,6 +1,5 @@
 #include "Unit_OAuthRelaySignIn.h"
 
-#include "Unit_OAuthBrowser.h"
 #include "Unit_OAuthState.h"
 
 #include "https/Unit_UrlEncoding.h"
@@ -36,7 +35,7 @@ const QString& TOAuthRelaySignIn::NewState() {
 bool TOAuthRelaySignIn::Open(const QString& aAddress, const TOpener& aOpener) {
     Stop();
     mLastAddress = aAddress;
-    const bool opened = aOpener ? aOpener(mLastAddress) : OpenInDefaultBrowser(mLastAddress);
+    const bool opened = aOpener && aOpener(mLastAddress);
     if (!opened)
         return false;
     mWaitingForState = mLastState;

@@ -39,14 +39,14 @@ public:
     // answer comes or the owner stops.
     void SetWaitLimit(int aMilliseconds) { mWaitLimit.setInterval(aMilliseconds); }
 
-    // Abandons a sign-in in progress and starts a new one; the opener is the default browser unless
-    // given. False when the browser could not be started: nothing is then waited for.
-    bool Start(const TAddressBuilder& aAddress, const TOpener& aOpener = {});
+    // Abandons a sign-in in progress and starts a new one in the browser aOpener opens. False when the
+    // browser could not be started (or none was given): nothing is then waited for.
+    bool Start(const TAddressBuilder& aAddress, const TOpener& aOpener);
     // The same in two steps, for owners that build the address (or find they cannot) once they know
     // the state: NewState abandons a sign-in in progress and draws the state of the next one; Open
     // opens aAddress, made for that state, and waits for its answer.
     const QString& NewState();
-    bool Open(const QString& aAddress, const TOpener& aOpener = {});
+    bool Open(const QString& aAddress, const TOpener& aOpener);
     // Ends the waiting at once; nothing of this sign-in is handed on any more.
     void Stop();
     bool Waiting() const { return static_cast<bool>(mPollingThread); }

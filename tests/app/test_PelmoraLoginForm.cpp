@@ -55,7 +55,7 @@ protected:
         sRelay->Server().ClearRequests();
         sRelay->Server().SetScript(kRelayPath, {});
         mBrowser = std::make_unique<TFakeOAuthBrowser>(*sRelay);
-        mForm = std::make_unique<TPelmoraLoginForm>();
+        mForm = std::make_unique<TPelmoraLoginForm>(mBrowser->DefaultBrowser());
         mForm->SetOpenIdHost(QStringLiteral("openid.voxidra.example"));
         mForm->SetOnSignIn([this](QObject*) { ++mSignIns; });
         mForm->SetOnTranslate(

@@ -1,6 +1,7 @@
 // The type list the wizard reads: the pool's types with the tenant's cloud rule applied in one place,
 // and the rows the type step shows from it.
 
+#include "QuietPageServices.h"
 #include "Unit_TenantDatasourceTypeList.h"
 #include "Unit_VoxidraConfiguration2014DatasourcePool.h"
 #include "Unit_WizardStepDataSourceOptionsFrame.h"
@@ -37,7 +38,7 @@ TShown Shown(const IDatasourceTypeList& aTypes) {
 // A tenant without the cloud integration must not be offered cloud synchronisation, yet still sees
 // every type it may configure; a hidden type is offered to nobody.
 TEST(TenantDatasourceTypeList, TheCloudRuleDecidesTheCloudFlagAndNeverWhichRowsTheTypeStepShows) {
-    const TVoxidraConfiguration2014DatasourcePool pool;
+    const TVoxidraConfiguration2014DatasourcePool pool{QuietPageServices()};
     struct Case {
         const char* mIdentifier;
         const char* mWhat;
@@ -72,7 +73,7 @@ TEST(TenantDatasourceTypeList, TheCloudRuleDecidesTheCloudFlagAndNeverWhichRowsT
 
 // The tenant is asked at each question, so a list made before a sign-in follows the tenant signed in.
 TEST(TenantDatasourceTypeList, FollowsTheTenantSignedInNow) {
-    const TVoxidraConfiguration2014DatasourcePool pool;
+    const TVoxidraConfiguration2014DatasourcePool pool{QuietPageServices()};
     bool cloudTenant = false;
     const TTenantDatasourceTypeList types(pool, [&] { return cloudTenant; });
     EXPECT_FALSE(types.GetDatasourceTypeCloudMethod(QStringLiteral("hubspot simple")));

@@ -232,6 +232,8 @@ TEST_F(WindowManagerX11, TheWindowManagersCloseOfTheSignInWindowEndsTheProgram) 
 TEST_F(WindowManagerX11, TheWindowManagersCloseOfThePartnerSignInWindowEndsTheProgram) {
     class TPartnerForm : public TPelmoraLoginForm {
     public:
+        TPartnerForm()
+            : TPelmoraLoginForm([](const QString&) { return false; }) {}
         int mEnds = 0;
 
     protected:

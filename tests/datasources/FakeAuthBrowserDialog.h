@@ -64,12 +64,9 @@ private:
     TOAuthClientFormRedirectEvent mEvent;
 };
 
-// Installs the stand-in for the lifetime of the object.
-class TFakeAuthBrowserInstalled {
-public:
-    explicit TFakeAuthBrowserInstalled(TFakeAuthBrowserScript& aScript) {
-        SetAuthBrowserDialogFactory(
-            [&aScript](QWidget*) { return std::make_unique<TFakeAuthBrowserDialog>(aScript); });
-    }
-    ~TFakeAuthBrowserInstalled() { SetAuthBrowserDialogFactory({}); }
-};
+// A factory of the stand-in, for the pages' services.
+inline TAuthBrowserDialogFactory FakeAuthBrowserFactory(TFakeAuthBrowserScript& aScript) {
+    return [&aScript](QWidget*, std::function<QString(const QString&)>) {
+        return std::make_unique<TFakeAuthBrowserDialog>(aScript);
+    };
+}

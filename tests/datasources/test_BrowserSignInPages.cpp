@@ -10,6 +10,7 @@
 #include "Unit_WizardStepDataSourceSettingsInfusionSoftFrame.h"
 #include "Unit_WizardStepDataSourceSettingsOutreachFrame.h"
 
+#include "QuietPageServices.h"
 #include "Unit_FakeOAuthVendor.h"
 
 #include "https/Unit_HttpsWithCertCheck.h"
@@ -28,6 +29,16 @@
 #include <memory>
 
 namespace {
+
+// The build's values the pages are handed.
+QMap<QString, QString> gBuildValues;
+
+// The pages' services with the in-app browser played by aScript; no relay sign-in opens the user's browser.
+TDatasourcePageServices Services(TFakeAuthBrowserScript& aScript) {
+    TDatasourcePageServices services = PageServicesWith(TOAuthBrowser({}, {}), gBuildValues);
+    services.mCreateAuthBrowserDialog = FakeAuthBrowserFactory(aScript);
+    return services;
+}
 
 using Settings = TVoxidra2014CommunicationIdentifierValueRecordArray;
 
@@ -52,10 +63,10 @@ protected:
              {QStringLiteral("OutreachApi"), sVendor->Host()},
              {QStringLiteral("BullhornAuth"), sVendor->Host()}});
         for (const char* vendor : {"InfusionSoft", "Outreach", "ZohoDesk", "Bullhorn"}) {
-            SetBuildSecret(QString::fromLatin1(vendor) + QStringLiteral(".ClientId"),
-                           QString::fromLatin1(vendor) + QStringLiteral("-id"));
-            SetBuildSecret(QString::fromLatin1(vendor) + QStringLiteral(".ClientSecret"),
-                           QString::fromLatin1(vendor) + QStringLiteral("-secret/+"));
+            gBuildValues.insert(QString::fromLatin1(vendor) + QStringLiteral(".ClientId"),
+                                QString::fromLatin1(vendor) + QStringLiteral("-id"));
+            gBuildValues.insert(QString::fromLatin1(vendor) + QStringLiteral(".ClientSecret"),
+                                QString::fromLatin1(vendor) + QStringLiteral("-secret/+"));
         }
     }
     static void TearDownTestSuite() {
@@ -91,9 +102,8 @@ protected:
     }
 
     static TFakeOAuthServer* sVendor;
-    TVoxidraConfiguration2014DatasourcePool mPool;
     TFakeAuthBrowserScript mScript;
-    TFakeAuthBrowserInstalled mInstalled{mScript};
+    TVoxidraConfiguration2014DatasourcePool mPool{Services(mScript)};
     std::unique_ptr<TWizardStepDataSourceSettingsBrowserSignInFrame> mPage;
     QStringList mNextSettings;
     int mStateChanges = 0;
@@ -466,14 +476,14 @@ TEST_F(BrowserSignInPages, ABuildWithoutTheVendorsApplicationSaysSoAndOpensNothi
     for (const auto& [type, vendor] : types) {
         SCOPED_TRACE(type);
         const QString name = QString::fromLatin1(vendor) + QStringLiteral(".ClientSecret");
-        const QString kept = BuildSecret(name);
-        SetBuildSecret(name, QString());
+        const QString kept = gBuildValues.value(name);
+        gBuildValues.insert(name, QString());
         Open(type);
         mScript.mShown = 0;
         SignIn({});
         EXPECT_EQ(mScript.mShown, 0);
         EXPECT_TRUE(mPage->StateText().endsWith(QLatin1String(" is not configured in this version")));
-        SetBuildSecret(name, kept);
+        gBuildValues.insert(name, kept);
     }
 }
 

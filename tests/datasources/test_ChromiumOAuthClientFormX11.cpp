@@ -7,6 +7,7 @@
 #include "Unit_VoxidraConfiguration2014DatasourcePool.h"
 #include "Unit_WizardStepDataSourceSettingsBrowserSignInFrame.h"
 
+#include "QuietPageServices.h"
 #include "Unit_FakeOAuthVendor.h"
 
 #include "https/Unit_HttpsWithCertCheck.h"
@@ -237,8 +238,9 @@ TEST_F(ChromiumOAuthClientFormX11, InfusionSoftSignsInThroughTheRealBrowser) {
     SetVendorHostOverrides({{QStringLiteral("VoxidraWebSite"), QStringLiteral("www.voxidra.example")},
                             {QStringLiteral("InfusionSoftAccounts"), vendor.Host()},
                             {QStringLiteral("InfusionSoftApi"), vendor.Host()}});
-    SetBuildSecret(QStringLiteral("InfusionSoft.ClientId"), QStringLiteral("is-id"));
-    SetBuildSecret(QStringLiteral("InfusionSoft.ClientSecret"), QStringLiteral("is-secret"));
+    const QMap<QString, QString> buildValues{
+        {QStringLiteral("InfusionSoft.ClientId"), QStringLiteral("is-id")},
+        {QStringLiteral("InfusionSoft.ClientSecret"), QStringLiteral("is-secret")}};
     // The vendor's authorisation page sends the browser on to the service's web site with the code and
     // the state it was given. (This suite polls no relay, whose handler this one replaces.)
     vendor.Server().SetHandler([](const TFakeCloudRequest& aRequest, TFakeCloudAnswer& aAnswer) {
@@ -254,7 +256,9 @@ TEST_F(ChromiumOAuthClientFormX11, InfusionSoftSignsInThroughTheRealBrowser) {
     });
     vendor.SetTokenAnswer("/token", "{\"access_token\":\"A\",\"refresh_token\":\"R\"}");
 
-    TVoxidraConfiguration2014DatasourcePool pool;
+    TDatasourcePageServices services = PageServicesWith(TOAuthBrowser({}, {}), buildValues);
+    services.mCreateAuthBrowserDialog = &CreateAuthBrowserDialog;
+    TVoxidraConfiguration2014DatasourcePool pool(std::move(services));
     std::unique_ptr<TWizardStepDataSourceSettingsFrame> page(
         pool.CreateWizardStepFrame(QStringLiteral("Infusionsoft"), nullptr));
     ASSERT_TRUE(page);

@@ -1,6 +1,7 @@
 // The connector pages for client credentials and instance data, and the pages that ask the data source
 // for choices, made through the pool as the wizard makes them.
 
+#include "QuietPageServices.h"
 #include "Unit_VoxidraConfiguration2014DatasourcePool.h"
 #include "Unit_WizardStepDataSourceSettingsFrame.h"
 
@@ -75,7 +76,7 @@ protected:
         mPage->DatasourceRequestInfoResponse(aFailReason, answer ? &*answer : nullptr);
     }
 
-    TVoxidraConfiguration2014DatasourcePool mPool;
+    TVoxidraConfiguration2014DatasourcePool mPool{QuietPageServices()};
     std::unique_ptr<TWizardStepDataSourceSettingsFrame> mPage;
     QString mTenant = QStringLiteral("{T-1}");
     QStringList mRequests;

@@ -1,6 +1,7 @@
 #include "Unit_VoxidraConfiguration2014DatasourcePool.h"
 
 #include "QtPrinters.h"
+#include "QuietPageServices.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 
 #include "zolt/Unit_ZOLTApi.h"
 
+#include <QLabel>
+#include <QPushButton>
 #include <QSet>
 
 #include <map>
@@ -157,7 +160,7 @@ const char* const kPoolOrder[] = {
 
 class DatasourcePoolTest : public ::testing::Test {
 protected:
-    TVoxidraConfiguration2014DatasourcePool mPool;
+    TVoxidraConfiguration2014DatasourcePool mPool{QuietPageServices()};
 };
 
 TEST_F(DatasourcePoolTest, HoldsTheTypesInPoolOrderWithDistinctIdentifiers) {
@@ -322,6 +325,71 @@ TEST_F(DatasourcePoolTest, EveryTypeHasAPageOfItsOwn) {
                   id == QLatin1String("exactonline simple") ? QStringLiteral("ExactOnline") : id);
         EXPECT_EQ(page->DatasourceHeader(), mPool.GetDatasourceTypeHeader(id));
     }
+}
+
+TEST(DatasourcePoolServices, APoolWithAServiceLeftOutIsNeverMade) {
+    // A page would find nothing behind its button: the pool refuses at once, naming what is missing.
+    using S = TDatasourcePageServices;
+    const std::pair<const char*, void (*)(S&)> cases[] = {
+        {"help document opener", [](S& aServices) { aServices.mOpenHelpDocument = nullptr; }},
+        {"file dialog", [](S& aServices) { aServices.mDialogs.mOpenFile = nullptr; }},
+        {"folder dialog", [](S& aServices) { aServices.mDialogs.mChooseFolder = nullptr; }},
+        {"connection dialog", [](S& aServices) { aServices.mDialogs.mPromptConnectionString = nullptr; }},
+        {"network path check", [](S& aServices) { aServices.mDialogs.mIsOnNetwork = nullptr; }},
+        {"in-app browser", [](S& aServices) { aServices.mCreateAuthBrowserDialog = nullptr; }},
+        {"build values", [](S& aServices) { aServices.mBuildSecret = nullptr; }},
+    };
+    for (const auto& [name, leaveOut] : cases) {
+        SCOPED_TRACE(name);
+        S services = QuietPageServices();
+        leaveOut(services);
+        try {
+            TVoxidraConfiguration2014DatasourcePool pool(std::move(services));
+            ADD_FAILURE() << "made without the " << name;
+        } catch (const std::invalid_argument& aError) {
+            EXPECT_NE(std::string(aError.what()).find(name), std::string::npos) << aError.what();
+        }
+    }
+    EXPECT_NO_THROW(TVoxidraConfiguration2014DatasourcePool{QuietPageServices()});
+}
+
+TEST(DatasourcePoolServices, EachPoolsPagesUseTheServicesThatPoolWasHanded) {
+    // Two pools alive at once: nothing the pages use is the process's, so each page asks its own
+    // pool's dialog and reads its own pool's build values.
+    const auto servicesChoosing = [](const char* aPath, const QMap<QString, QString>& aValues) {
+        TDatasourcePageServices services = QuietPageServices();
+        services.mDialogs.mOpenFile = [aPath](QWidget*, const QString&) {
+            return QString::fromLatin1(aPath);
+        };
+        services.mBuildSecret = BuildValuesOf(aValues);
+        return services;
+    };
+    const QMap<QString, QString> valuesA{{QStringLiteral("Teamleader.ClientId"), QStringLiteral("id-a")},
+                                         {QStringLiteral("Teamleader.ClientSecret"), QStringLiteral("s-a")}};
+    const QMap<QString, QString> valuesB;
+    TVoxidraConfiguration2014DatasourcePool poolA(servicesChoosing("/a/contacts.csv", valuesA));
+    TVoxidraConfiguration2014DatasourcePool poolB(servicesChoosing("/b/contacts.csv", valuesB));
+    const auto chosenOn = [](TVoxidraConfiguration2014DatasourcePool& aPool) {
+        std::unique_ptr<TWizardStepDataSourceSettingsFrame> page(
+            aPool.CreateWizardStepFrame(QStringLiteral("csv/text file"), nullptr));
+        page->Initialize();
+        page->findChild<QPushButton*>(QStringLiteral("Button_ChooseFile"))->click();
+        return page->findChild<QLabel*>(QStringLiteral("Label_FileName"))->text();
+    };
+    EXPECT_EQ(chosenOn(poolB), QStringLiteral("/b/contacts.csv"));
+    EXPECT_EQ(chosenOn(poolA), QStringLiteral("/a/contacts.csv"));
+
+    // Sign-in is configured only where the pool's build has the application's values.
+    const auto connectSays = [](TVoxidraConfiguration2014DatasourcePool& aPool) {
+        std::unique_ptr<TWizardStepDataSourceSettingsFrame> page(
+            aPool.CreateWizardStepFrame(QStringLiteral("Teamleader"), nullptr));
+        page->Initialize();
+        page->findChild<QPushButton*>(QStringLiteral("Button_Connect"))->click();
+        return page->StateText();
+    };
+    EXPECT_EQ(connectSays(poolB), QStringLiteral("Sign-in to Teamleader is not configured in this version"));
+    // Pool A's page has the values; its browser (none here) is what fails.
+    EXPECT_EQ(connectSays(poolA), QStringLiteral("Unable to open the web browser"));
 }
 
 TEST_F(DatasourcePoolTest, TypesSendTheLocalServiceMessagesThroughThePoolsEvent) {

@@ -1,6 +1,7 @@
 // The settings pages that are plain forms of labelled edits, and the pages without settings, made
 // through the pool as the wizard makes them.
 
+#include "QuietPageServices.h"
 #include "Unit_VoxidraConfiguration2014DatasourcePool.h"
 #include "Unit_WizardStepDataSourceSettingsFormFrame.h"
 
@@ -82,7 +83,7 @@ protected:
             GetIdentifierValue(mPage->DatasourceSettings(), QString::fromLatin1(aKey), QString()));
     }
 
-    TVoxidraConfiguration2014DatasourcePool mPool;
+    TVoxidraConfiguration2014DatasourcePool mPool{QuietPageServices()};
     std::unique_ptr<TWizardStepDataSourceSettingsFrame> mPage;
     QStringList mRequests;
     int mStateChanges = 0;
@@ -627,7 +628,7 @@ TEST_F(FormPageTest, OpenDentalSendsTheInstallationsDeveloperKeyFirstAndNeverSho
         EXPECT_FALSE(label->text().contains(developerKey));
 
     // Not configured: the pair goes out empty (and so is left out of the stored JSON).
-    TVoxidraConfiguration2014DatasourcePool unconfigured;
+    TVoxidraConfiguration2014DatasourcePool unconfigured{QuietPageServices()};
     std::unique_ptr<TWizardStepDataSourceSettingsFrame> page(
         unconfigured.CreateWizardStepFrame(QStringLiteral("OpenDental"), nullptr));
     ASSERT_TRUE(page);

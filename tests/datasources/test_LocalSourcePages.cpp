@@ -9,6 +9,7 @@
 #include "Unit_WizardStepDataSourceSettingsOutlookFrame.h"
 
 #include "QtPrinters.h"
+#include "QuietPageServices.h"
 
 #include "records/Unit_IdentifierValueRecord.h"
 #include "json/Unit_JsonValue.h"
@@ -55,8 +56,9 @@ struct TRequest {
 
 class LocalPageFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        TDatasourceDialogs dialogs;
+    TDatasourcePageServices Services() {
+        TDatasourcePageServices services = QuietPageServices();
+        TDatasourceDialogs& dialogs = services.mDialogs;
         dialogs.mOpenFile = [this](QWidget*, const QString& aFilter) {
             mFilters << aFilter;
             return mChosen;
@@ -70,12 +72,9 @@ protected:
         dialogs.mIsOnNetwork = [](const QString& aPath) {
             return aPath.startsWith(QLatin1String("/mnt/nfs/"));
         };
-        SetDatasourceDialogs(std::move(dialogs));
+        return services;
     }
-    void TearDown() override {
-        mPage.reset();
-        SetDatasourceDialogs({});
-    }
+    void TearDown() override { mPage.reset(); }
 
     void Open(const char* aIdentifier) {
         mPage.reset(mPool.CreateWizardStepFrame(QString::fromUtf8(aIdentifier), nullptr));
@@ -127,7 +126,8 @@ protected:
     QString Written() const { return Text(mPage->DatasourceSettings()); }
     QPoint StatePosition() const { return mPage->Label_State->pos(); }
 
-    TVoxidraConfiguration2014DatasourcePool mPool;
+    // Its dialogs answer with what the test put in mChosen and mConnection.
+    TVoxidraConfiguration2014DatasourcePool mPool{Services()};
     std::unique_ptr<TWizardStepDataSourceSettingsFrame> mPage;
     std::vector<TRequest> mRequests;
     QStringList mFilters;

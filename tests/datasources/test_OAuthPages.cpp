@@ -8,6 +8,7 @@
 #include "EventLoopWait.h"
 #include "FakeOAuthRelay.h"
 #include "QtPrinters.h"
+#include "QuietPageServices.h"
 #include "SettingsText.h"
 
 #include "https/Unit_HttpsWithCertCheck.h"
@@ -28,6 +29,9 @@
 #include <memory>
 
 namespace {
+
+// The build's values the pages are handed.
+QMap<QString, QString> gBuildValues;
 
 using Settings = TVoxidra2014CommunicationIdentifierValueRecordArray;
 
@@ -51,10 +55,10 @@ protected:
         SetVendorHttpConnectTo(connectTo);
         for (const char* application :
              {"HubSpot", "Kleos", "Teamleader", "TribeCRM", "Zoho", "ZohoDesk", "GSuite"}) {
-            SetBuildSecret(QString::fromLatin1(application) + QStringLiteral(".ClientId"),
-                           QString::fromLatin1(application).toLower() + QStringLiteral("-id"));
-            SetBuildSecret(QString::fromLatin1(application) + QStringLiteral(".ClientSecret"),
-                           QString::fromLatin1(application).toLower() + QStringLiteral("-secret&=+"));
+            gBuildValues.insert(QString::fromLatin1(application) + QStringLiteral(".ClientId"),
+                                QString::fromLatin1(application).toLower() + QStringLiteral("-id"));
+            gBuildValues.insert(QString::fromLatin1(application) + QStringLiteral(".ClientSecret"),
+                                QString::fromLatin1(application).toLower() + QStringLiteral("-secret&=+"));
         }
     }
     static void TearDownTestSuite() {
@@ -65,12 +69,8 @@ protected:
     void SetUp() override {
         sFake->Server().ClearRequests();
         sFake->Server().SetScript(kPollPath, {});
-        mBrowser = std::make_unique<TFakeOAuthBrowser>(*sFake);
     }
-    void TearDown() override {
-        mPage.reset();
-        mBrowser.reset();
-    }
+    void TearDown() override { mPage.reset(); }
 
     void Open(const char* aIdentifier) {
         mPage.reset(mPool.CreateWizardStepFrame(QString::fromLatin1(aIdentifier), nullptr));
@@ -109,8 +109,8 @@ protected:
     QString StatusText() const { return mOAuthPage->StateText(); }
 
     static TFakeOAuthServer* sFake;
-    std::unique_ptr<TFakeOAuthBrowser> mBrowser;
-    TVoxidraConfiguration2014DatasourcePool mPool;
+    std::unique_ptr<TFakeOAuthBrowser> mBrowser = std::make_unique<TFakeOAuthBrowser>(*sFake);
+    TVoxidraConfiguration2014DatasourcePool mPool{PageServicesWith(mBrowser->Browser(), gBuildValues)};
     std::unique_ptr<TWizardStepDataSourceSettingsFrame> mPage;
     TWizardStepDataSourceSettingsOAuthFrame* mOAuthPage = nullptr;
     int mNextCalls = 0;
@@ -390,11 +390,11 @@ TEST_F(OAuthPagesTest, WithoutTheApplicationsValuesOrABrowserNothingIsWaitedFor)
     EXPECT_FALSE(mOAuthPage->Polling());
     EXPECT_FALSE(mOAuthPage->Button_Connect->isHidden());
 
-    SetBuildSecret(QStringLiteral("Teamleader.ClientSecret"), QString());
+    gBuildValues.insert(QStringLiteral("Teamleader.ClientSecret"), QString());
     Open("Teamleader");
     const size_t launched = mBrowser->Launches().size();
     mOAuthPage->Button_ConnectClick();
-    SetBuildSecret(QStringLiteral("Teamleader.ClientSecret"), QStringLiteral("teamleader-secret&=+"));
+    gBuildValues.insert(QStringLiteral("Teamleader.ClientSecret"), QStringLiteral("teamleader-secret&=+"));
     EXPECT_EQ(StatusText(), QStringLiteral("Sign-in to Teamleader is not configured in this version"));
     EXPECT_EQ(mBrowser->Launches().size(), launched);
     EXPECT_FALSE(mOAuthPage->Polling());

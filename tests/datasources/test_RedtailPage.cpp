@@ -5,6 +5,7 @@
 
 #include "EventLoopWait.h"
 #include "QtPrinters.h"
+#include "QuietPageServices.h"
 #include "SettingsText.h"
 #include "Unit_FakeOAuthVendor.h"
 
@@ -21,6 +22,9 @@
 
 namespace {
 
+// The build's values the pages are handed.
+QMap<QString, QString> gBuildValues;
+
 using Settings = TVoxidra2014CommunicationIdentifierValueRecordArray;
 
 constexpr const char* kApiKey = "0A1B2C3D-0000-4000-8000-REDTAILKEY01";
@@ -34,7 +38,7 @@ protected:
         sFake = new TFakeRedtailApi(QString::fromLatin1(kApiKey));
         ASSERT_TRUE(sFake->Start());
         SetHttpsExtraCaFile(sFake->CaFile());
-        SetBuildSecret(QStringLiteral("Redtail.ApiKey"), QString::fromLatin1(kApiKey));
+        gBuildValues.insert(QStringLiteral("Redtail.ApiKey"), QString::fromLatin1(kApiKey));
     }
     static void TearDownTestSuite() {
         delete sFake;
@@ -59,7 +63,7 @@ protected:
     }
 
     static TFakeRedtailApi* sFake;
-    TVoxidraConfiguration2014DatasourcePool mPool;
+    TVoxidraConfiguration2014DatasourcePool mPool{PageServicesWith(TOAuthBrowser({}, {}), gBuildValues)};
     std::unique_ptr<TWizardStepDataSourceSettingsRedtailFrame> mPage;
     QStringList mTestReads;
 };

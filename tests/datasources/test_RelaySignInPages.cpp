@@ -8,6 +8,7 @@
 #include "Unit_WizardStepDataSourceSettingsSalesforceFrame.h"
 
 #include "FakeOAuthRelay.h"
+#include "QuietPageServices.h"
 
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "https/Unit_UrlEncoding.h"
@@ -31,6 +32,9 @@
 
 namespace {
 
+// The build's values the pages are handed.
+QMap<QString, QString> gBuildValues;
+
 using Settings = TVoxidra2014CommunicationIdentifierValueRecordArray;
 
 class RelaySignInPages : public ::testing::Test {
@@ -39,8 +43,8 @@ protected:
         sVendor = StartFakeOAuthRelay();
         ASSERT_NE(sVendor, nullptr);
         SetVendorHostOverrides({{QStringLiteral("SalesforceLogin"), sVendor->Host()}});
-        SetBuildSecret(QStringLiteral("Salesforce.ClientId"), QStringLiteral("sf-key"));
-        SetBuildSecret(QStringLiteral("Salesforce.ClientSecret"), QStringLiteral("sf-secret"));
+        gBuildValues.insert(QStringLiteral("Salesforce.ClientId"), QStringLiteral("sf-key"));
+        gBuildValues.insert(QStringLiteral("Salesforce.ClientSecret"), QStringLiteral("sf-secret"));
     }
     static void TearDownTestSuite() {
         SetVendorHostOverrides({});
@@ -79,8 +83,8 @@ protected:
     }
 
     static TFakeOAuthServer* sVendor;
-    TVoxidraConfiguration2014DatasourcePool mPool;
     TFakeOAuthBrowser mBrowser{*sVendor};
+    TVoxidraConfiguration2014DatasourcePool mPool{PageServicesWith(mBrowser.Browser(), gBuildValues)};
     std::unique_ptr<TWizardStepDataSourceSettingsFrame> mPage;
     QStringList mNextSettings;
     QStringList mInfo;

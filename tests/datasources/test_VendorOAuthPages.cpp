@@ -9,6 +9,7 @@
 #include "Unit_WizardStepDataSourceSettingsServiceClientOAuthFrames.h"
 
 #include "FakeOAuthRelay.h"
+#include "QuietPageServices.h"
 
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "oauth/Unit_OAuthEndpoints.h"
@@ -27,6 +28,9 @@
 #include <memory>
 
 namespace {
+
+// The build's values the pages are handed.
+QMap<QString, QString> gBuildValues;
 
 using Settings = TVoxidra2014CommunicationIdentifierValueRecordArray;
 
@@ -58,15 +62,15 @@ protected:
                                 {QStringLiteral("HelpScoutSecure"), host},
                                 {QStringLiteral("HelpScoutApi"), host}});
         for (const char* vendor : {"Moneybird", "MYOB", "QuickBooks", "QuickBooksSandbox", "Intercom"}) {
-            SetBuildSecret(QString::fromLatin1(vendor) + QStringLiteral(".ClientId"),
-                           QString::fromLatin1(vendor) + QStringLiteral("-id"));
-            SetBuildSecret(QString::fromLatin1(vendor) + QStringLiteral(".ClientSecret"),
-                           QString::fromLatin1(vendor) + QStringLiteral("-secret"));
+            gBuildValues.insert(QString::fromLatin1(vendor) + QStringLiteral(".ClientId"),
+                                QString::fromLatin1(vendor) + QStringLiteral("-id"));
+            gBuildValues.insert(QString::fromLatin1(vendor) + QStringLiteral(".ClientSecret"),
+                                QString::fromLatin1(vendor) + QStringLiteral("-secret"));
         }
-        SetBuildSecret(QStringLiteral("Smokeball.ClientId"), QStringLiteral("smokeball-id"));
-        SetBuildSecret(QStringLiteral("Microsoft.ClientId"),
-                       QStringLiteral("0a1b2c3d-0000-4000-8000-00000000abcd"));
-        SetBuildSecret(QStringLiteral("Microsoft.ClientSecret"), QStringLiteral("ms&secret=1"));
+        gBuildValues.insert(QStringLiteral("Smokeball.ClientId"), QStringLiteral("smokeball-id"));
+        gBuildValues.insert(QStringLiteral("Microsoft.ClientId"),
+                            QStringLiteral("0a1b2c3d-0000-4000-8000-00000000abcd"));
+        gBuildValues.insert(QStringLiteral("Microsoft.ClientSecret"), QStringLiteral("ms&secret=1"));
     }
     static void TearDownTestSuite() {
         SetVendorHttpConnectTo({});
@@ -106,8 +110,8 @@ protected:
     QString Login() const { return QStringLiteral("https://") + sVendor->Host(); }
 
     static TFakeOAuthServer* sVendor;
-    TVoxidraConfiguration2014DatasourcePool mPool;
     TFakeOAuthBrowser mBrowser{*sVendor};
+    TVoxidraConfiguration2014DatasourcePool mPool{PageServicesWith(mBrowser.Browser(), gBuildValues)};
     std::unique_ptr<TWizardStepDataSourceSettingsFrame> mPage;
     QStringList mNextSettings;
     int mStateChanges = 0;

@@ -1,6 +1,7 @@
 #include "Unit_WizardStepDataSourceSettingsFrame.h"
 
 #include "QtPrinters.h"
+#include "QuietPageServices.h"
 
 #include "records/Unit_IdentifierValueRecord.h"
 #include "json/Unit_JsonValue.h"
@@ -311,10 +312,13 @@ TEST(DatasourceSettingsFrame, OnlyABarePdfBesideTheProgramIsOffered) {
     ASSERT_TRUE(pdf.open(QIODevice::WriteOnly));
     pdf.close();
     QStringList opened;
-    TWizardStepDataSourceSettingsFrame::SetHelpDocuments(folder.path(), [&](const QString& aPath) {
+    TDatasourcePageServices services = QuietPageServices();
+    services.mApplicationsFolder = folder.path();
+    services.mOpenHelpDocument = [&](const QString& aPath) {
         opened << aPath;
         return true;
-    });
+    };
+    const auto handed = std::make_shared<const TDatasourcePageServices>(std::move(services));
     struct Case {
         const char* preset;
         const char* fallback;
@@ -331,6 +335,7 @@ TEST(DatasourceSettingsFrame, OnlyABarePdfBesideTheProgramIsOffered) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.preset);
         TTestPage page;
+        page.SetServices(handed);
         page.mDefaultHelp = QString::fromLatin1(c.fallback);
         TWizardSide wizard(page, QString::fromLatin1(c.preset));
         EXPECT_EQ(page.Image_HelpPdf->isVisibleTo(&page), c.shown);
@@ -340,11 +345,11 @@ TEST(DatasourceSettingsFrame, OnlyABarePdfBesideTheProgramIsOffered) {
     }
     // A named document that is not there opens nothing.
     TTestPage page;
+    page.SetServices(handed);
     TWizardSide wizard(page, QStringLiteral("Missing.pdf"));
     opened.clear();
     page.Image_HelpPdfClick();
     EXPECT_TRUE(opened.isEmpty());
-    TWizardStepDataSourceSettingsFrame::SetHelpDocuments(QString(), nullptr);
 }
 
 } // namespace

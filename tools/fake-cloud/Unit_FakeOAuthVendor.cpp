@@ -76,17 +76,19 @@ QStringList TFakeOAuthServer::PolledStates() const {
 }
 
 TFakeOAuthBrowser::TFakeOAuthBrowser(TFakeOAuthServer& aRelay)
-    : mRelay(aRelay) {
-    SetBrowserLauncher([this](const QString& aProgram,
-                              const QStringList& aArguments) { return Launch(aProgram, aArguments); },
-                       [this](const QString& aName) {
-                           return mInstalled.contains(aName) ? QStringLiteral("/usr/bin/") + aName
-                                                             : QString();
-                       });
+    : mRelay(aRelay) {}
+
+TOAuthBrowser TFakeOAuthBrowser::Browser() {
+    return TOAuthBrowser([this](const QString& aProgram,
+                                const QStringList& aArguments) { return Launch(aProgram, aArguments); },
+                         [this](const QString& aName) {
+                             return mInstalled.contains(aName) ? QStringLiteral("/usr/bin/") + aName
+                                                               : QString();
+                         });
 }
 
-TFakeOAuthBrowser::~TFakeOAuthBrowser() {
-    SetBrowserLauncher({}, {});
+std::function<bool(const QString& aUrl)> TFakeOAuthBrowser::DefaultBrowser() {
+    return [browser = Browser()](const QString& aUrl) { return browser.OpenInDefaultBrowser(aUrl); };
 }
 
 bool TFakeOAuthBrowser::Launch(const QString& aProgram, const QStringList& aArguments) {

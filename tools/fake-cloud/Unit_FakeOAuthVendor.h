@@ -6,9 +6,10 @@
 //   {"Code":..,"UserAgent":..,"ResponseUrl":..} once a code was delivered for S (and only once), and
 //   404 otherwise; a test may script the relay route instead (Server().SetScript) for odd answers.
 //   Token endpoints are scripted per path (SetTokenAnswer); every request is recorded.
-// - TFakeOAuthBrowser: stands in for the browser launcher (SetBrowserLauncher). It records what the
-//   program started and plays the user and the vendor: it reads state and redirect_uri from the
-//   address and delivers a code for that state to the relay, as the vendor's redirect would.
+// - TFakeOAuthBrowser: the program launcher and lookup of a browser (Browser()) handed to the part
+//   that opens one. It records what the part started and plays the user and the vendor: it reads
+//   state and redirect_uri from the address and delivers a code for that state to the relay, as the
+//   vendor's redirect would.
 //
 // - TFakeRedtailApi: Redtail's authentication endpoint GET /api/public/v1/authentication. It takes
 //   HTTP Basic with user "API-KEY:USER" and the password, answers the answer set for those credentials,
@@ -20,10 +21,13 @@
 
 #include "Unit_FakeCloudServer.h"
 
+#include "oauth/Unit_OAuthBrowser.h"
+
 #include <QMap>
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -69,9 +73,12 @@ public:
         QStringList mArguments;
     };
 
-    // Installs itself as the browser launcher; the destructor puts the real one back.
     explicit TFakeOAuthBrowser(TFakeOAuthServer& aRelay);
-    ~TFakeOAuthBrowser();
+
+    // A browser whose programs start through this fake; it must not outlive the fake.
+    TOAuthBrowser Browser();
+    // Its default browser, as an opener of a relay sign-in.
+    std::function<bool(const QString& aUrl)> DefaultBrowser();
 
     // The code the vendor gives (empty: the user never finishes signing in, nothing is delivered).
     void SetCode(const QString& aCode) { mCode = aCode; }

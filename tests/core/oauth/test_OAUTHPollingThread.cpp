@@ -248,7 +248,7 @@ TEST_F(OAuthPollingTest, TheFakeBrowserDeliversTheCodeOfTheStateInTheAddress) {
     const QString state = NewOAuthState();
     const QString address = QStringLiteral("https://vendor.example/auth?client_id=c&redirect_uri=") +
                             QStringLiteral("https%3A%2F%2Frelay.example%2Fwebapi%2Foauth2&state=") + state;
-    ASSERT_TRUE(OpenInDefaultBrowser(address));
+    ASSERT_TRUE(browser.Browser().OpenInDefaultBrowser(address));
     TReceiver receiver;
     TOAUTHPollingThreadPtr thread = StartOAuthPolling(&receiver, state);
     ASSERT_TRUE(WaitUntil([&] { return !receiver.mPosted.empty(); }));
@@ -276,10 +276,10 @@ TEST_F(OAuthPollingTest, ASignInHandsOnOnlyTheAnswerOfItsOwnState) {
                               "auth?redirect_uri=https%3A%2F%2Fr.example%2Fwebapi%2Foauth2&state=") +
                aState;
     };
-    ASSERT_TRUE(signIn.Start(address));
+    ASSERT_TRUE(signIn.Start(address, browser.DefaultBrowser()));
     const QString first = signIn.WaitingForState();
     EXPECT_EQ(browser.LastUrl(), address(first));
-    ASSERT_TRUE(signIn.Start(address));
+    ASSERT_TRUE(signIn.Start(address, browser.DefaultBrowser()));
     const QString second = signIn.WaitingForState();
     ASSERT_NE(first, second);
     // The abandoned sign-in's answer was on its way; a code whose redirect names another state is no
@@ -298,7 +298,7 @@ TEST_F(OAuthPollingTest, ASignInHandsOnOnlyTheAnswerOfItsOwnState) {
     EXPECT_FALSE(signIn.Waiting());
 
     heard.clear();
-    ASSERT_TRUE(signIn.Start(address));
+    ASSERT_TRUE(signIn.Start(address, browser.DefaultBrowser()));
     sRelay->DeliverCode(signIn.WaitingForState(), QStringLiteral("good"), QString(),
                         QStringLiteral("https://r/?code=good&state=") + signIn.WaitingForState());
     ASSERT_TRUE(WaitUntil([&] { return !heard.isEmpty(); }));
@@ -306,21 +306,22 @@ TEST_F(OAuthPollingTest, ASignInHandsOnOnlyTheAnswerOfItsOwnState) {
     EXPECT_TRUE(signIn.WaitingForState().isEmpty());
 
     browser.SetLaunchSucceeds(false);
-    EXPECT_FALSE(signIn.Start(address));
+    EXPECT_FALSE(signIn.Start(address, browser.DefaultBrowser()));
     EXPECT_FALSE(signIn.Waiting());
 }
 
 TEST(OAuthBrowser, PrivateChromeFallsBackToTheDefaultBrowser) {
     TFakeOAuthServer relay;
-    TFakeOAuthBrowser browser(relay);
+    TFakeOAuthBrowser fake(relay);
+    const TOAuthBrowser browser = fake.Browser();
     const QString address = QStringLiteral("https://accounts.example/auth?x=1");
-    browser.SetInstalledPrograms({QStringLiteral("xdg-open"), QStringLiteral("chromium")});
-    ASSERT_TRUE(OpenInPrivateChrome(address));
-    browser.SetInstalledPrograms({QStringLiteral("xdg-open")});
-    ASSERT_TRUE(OpenInPrivateChrome(address));
-    EXPECT_FALSE(OpenInDefaultBrowser(QStringLiteral("file:///etc/passwd")));
-    EXPECT_FALSE(OpenInPrivateChrome(QStringLiteral("javascript:alert(1)")));
-    const auto launches = browser.Launches();
+    fake.SetInstalledPrograms({QStringLiteral("xdg-open"), QStringLiteral("chromium")});
+    ASSERT_TRUE(browser.OpenInPrivateChrome(address));
+    fake.SetInstalledPrograms({QStringLiteral("xdg-open")});
+    ASSERT_TRUE(browser.OpenInPrivateChrome(address));
+    EXPECT_FALSE(browser.OpenInDefaultBrowser(QStringLiteral("file:///etc/passwd")));
+    EXPECT_FALSE(browser.OpenInPrivateChrome(QStringLiteral("javascript:alert(1)")));
+    const auto launches = fake.Launches();
     ASSERT_EQ(launches.size(), 2u);
     EXPECT_EQ(launches[0].mProgram, QStringLiteral("/usr/bin/chromium"));
     EXPECT_EQ(launches[0].mArguments, (QStringList{QStringLiteral("--incognito"), address}));
@@ -348,14 +349,12 @@ TEST(OAuthState, HasTheFixedFormAndDoesNotRepeat) {
     }
 }
 
-TEST(BuildSecrets, AreReadFromNameValueLinesAndCanBeReplaced) {
+TEST(BuildSecrets, AreReadFromNameValueLines) {
     const QMap<QString, QString> parsed = ParseBuildSecrets(
         "# vendor applications\nHubSpot.ClientId = abc\n\nbroken line\nZoho.Secret=a=b\r\n");
     EXPECT_EQ(parsed.size(), 2);
     EXPECT_EQ(parsed.value(QStringLiteral("HubSpot.ClientId")), QStringLiteral("abc"));
     EXPECT_EQ(parsed.value(QStringLiteral("Zoho.Secret")), QStringLiteral("a=b"));
-    SetBuildSecret(QStringLiteral("Test.Value"), QStringLiteral("dummy"));
-    EXPECT_EQ(BuildSecret(QStringLiteral("Test.Value")), QStringLiteral("dummy"));
 }
 
 } // namespace

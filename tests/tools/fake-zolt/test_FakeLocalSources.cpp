@@ -2,6 +2,7 @@
 // unixODBC, text files, an .xlsx workbook and the address books it is given; and the settings pages
 // of those sources talking to it through the tool's own message codec.
 
+#include "QuietPageServices.h"
 #include "Unit_FakeLocalSources.h"
 
 #include "Unit_VoxidraConfiguration2014DatasourcePool.h"
@@ -105,7 +106,7 @@ protected:
 
     TFakeLocalSources mSources;
     TZOLTApi mCodec;
-    TVoxidraConfiguration2014DatasourcePool mPool;
+    TVoxidraConfiguration2014DatasourcePool mPool{QuietPageServices()};
     std::unique_ptr<TWizardStepDataSourceSettingsFrame> mPage;
     QStringList mOutgoing;
     QStringList mReplies;
