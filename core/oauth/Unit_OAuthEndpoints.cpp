@@ -13,7 +13,6 @@ namespace {
 std::mutex gMutex;
 QString gRelayHost = QStringLiteral("oauth.voxidra.com");
 QMap<QString, QString> gVendorHosts;
-QMap<QString, QString> gSecretOverrides;
 
 const QMap<QString, QString>& BuiltSecrets() {
     static const QMap<QString, QString> cSecrets = ParseBuildSecrets(QByteArray(
@@ -50,17 +49,7 @@ void SetVendorHostOverrides(const QMap<QString, QString>& aHosts) {
 }
 
 QString BuildSecret(const QString& aName) {
-    {
-        std::lock_guard lock(gMutex);
-        if (const auto it = gSecretOverrides.constFind(aName); it != gSecretOverrides.constEnd())
-            return it.value();
-    }
     return BuiltSecrets().value(aName);
-}
-
-void SetBuildSecret(const QString& aName, const QString& aValue) {
-    std::lock_guard lock(gMutex);
-    gSecretOverrides.insert(aName, aValue);
 }
 
 QMap<QString, QString> ParseBuildSecrets(const QByteArray& aText) {

@@ -11,7 +11,8 @@
 // values of the build, never of the repository: the build reads them from the file named by the CMake
 // setting VOX_BUILD_SECRETS_FILE (build-secrets.conf at the top of the source tree by default), lines
 // of NAME=VALUE, when that file is there. A build without them has empty values, and the pages say
-// that sign-in is not configured. They are never logged or shown.
+// that sign-in is not configured. They are never logged or shown. The program hands this reader to the
+// settings pages with their other services; tests hand theirs.
 
 #include <QMap>
 #include <QString>
@@ -28,7 +29,5 @@ void SetVendorHostOverrides(const QMap<QString, QString>& aHosts);
 
 // A value of the build ("HubSpot.ClientId", "Redtail.ApiKey", ...); empty when the build has none.
 QString BuildSecret(const QString& aName);
-// Puts a value in place of the build's for the rest of the process (tests hand dummy values).
-void SetBuildSecret(const QString& aName, const QString& aValue);
 // Parses the NAME=VALUE lines of a build-secrets file; blank lines and lines starting "#" are skipped.
 QMap<QString, QString> ParseBuildSecrets(const QByteArray& aText);
