@@ -13,6 +13,8 @@
 #include "Unit_VoxidraConfiguration2014WizardForm.h"
 #include "Unit_WizardSteps.h"
 
+#include "pipes/Unit_PipePartnerPolicy.h"
+
 TVoxidraConfiguration2014Environment ProgramEnvironment(const TProgramSettings& aSettings) {
     TVoxidraConfiguration2014Environment environment;
     // The window itself is made once the sign-in window is on the screen (Start), or when first needed.
@@ -66,5 +68,8 @@ TVoxidraConfiguration2014Environment ProgramEnvironment(const TProgramSettings& 
             TSocketSiblingInstance::SocketPathFor(QString::fromLatin1(kExporterWindowClass)));
     };
     environment.mCreateAutostart = [] { return std::make_unique<TXdgAutostart>(); };
+    // Without names of its own it asks for the program's accepted signer names at every check: those
+    // the settings name, once the program is prepared.
+    environment.mPipePartnerPolicy = std::make_shared<TSignedPartnerPolicy>();
     return environment;
 }

@@ -95,6 +95,7 @@ void RequireParts(const TVoxidraConfiguration2014Environment& aEnvironment) {
         {bool(aEnvironment.mCreateDatasourcePool), "data source pool"},
         {bool(aEnvironment.mCreateIntegrationDialogs), "integration dialogs"},
         {bool(aEnvironment.mCreateServiceControl), "service control"},
+        {bool(aEnvironment.mPipePartnerPolicy), "pipe partner policy"},
         {bool(aEnvironment.mCreateScreenpopExecuter), "screen-pop executer"},
         {bool(aEnvironment.mCreateScriptWizard), "script wizard"},
         {bool(aEnvironment.mCreateCallFieldValuesDialog), "call-field values dialog"},
@@ -254,7 +255,7 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
     const QString toolSocket = mSettings.mToolSocketPath.isEmpty()
                                    ? DefaultPipePath(Brand().Product, QString::fromLatin1(kTizzoPipeName))
                                    : mSettings.mToolSocketPath;
-    mPipeClientServer = std::make_unique<TPipeClientServer>(toolSocket);
+    mPipeClientServer = std::make_unique<TPipeClientServer>(toolSocket, mEnvironment.mPipePartnerPolicy);
 
     // The call fields a script test uses until the user saves values of their own.
     const QString now = mEnvironment.mNowLocal().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -360,11 +361,11 @@ void TVoxidraConfiguration2014::Start(const QStringList& aArguments) {
             if (mPipeHandlersAssigned)
                 PipeClientServerReceivedData(aMessage);
         });
-        // The same rule as for writing: this user, and a running image signed by the service's maker,
-        // checked for every message.
+        // The same rule as for writing (in the program: this user, and a running image signed by the
+        // service's maker), checked for every message.
         mPipeClientServer->SetOnVerifyPipeServerPartner([this](QObject*, quintptr aProcessId) {
             return mPipeHandlersAssigned && aProcessId != 0 &&
-                   TPipeClient::PartnerPolicy()->CheckProcess(static_cast<qint64>(aProcessId)).isEmpty();
+                   mEnvironment.mPipePartnerPolicy->CheckProcess(static_cast<qint64>(aProcessId)).isEmpty();
         });
     }
     mPipeHandlersAssigned = true;

@@ -43,6 +43,7 @@ class TVoxidraConfiguration2014Translator;
 class TZOLTApi;
 class TVoxidraConfiguration2014ConfigurationForm;
 class IIntegrationDialogs;
+class IPipePartnerPolicy;
 class IServiceControl;
 class TVoxidraConfiguration2014;
 
@@ -75,6 +76,9 @@ struct TVoxidraConfiguration2014Environment {
     std::function<std::unique_ptr<IIntegrationDialogs>(TVoxidraConfiguration2014& aCentral)>
         mCreateIntegrationDialogs;
     std::function<std::unique_ptr<IServiceControl>()> mCreateServiceControl;
+    // Who may be the local service on the other end of the sockets: asked about the server before
+    // every message written to it and about the sender of every message read from it.
+    std::shared_ptr<const IPipePartnerPolicy> mPipePartnerPolicy;
     // The screen-pop part, as script tests and script editing use it.
     std::function<std::unique_ptr<IScreenpopExecuterPort>()> mCreateScreenpopExecuter;
     TScriptWizardFactory mCreateScriptWizard;

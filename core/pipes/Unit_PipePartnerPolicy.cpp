@@ -18,7 +18,7 @@ uid_t ProcessUserId(qint64 aProcessId) {
     return st.st_uid;
 }
 
-QString IPipePartnerPolicy::CheckProcess(qint64 aProcessId) {
+QString IPipePartnerPolicy::CheckProcess(qint64 aProcessId) const {
     if (aProcessId <= 0)
         return QStringLiteral("Unable to get NamedPipeServerProcessId for validation");
     const QString path = GetProcessImagePath(aProcessId);
@@ -31,7 +31,7 @@ TSignedPartnerPolicy::TSignedPartnerPolicy(QStringList aAcceptedSignerNames)
     : mAcceptedSignerNames(std::move(aAcceptedSignerNames)) {}
 
 QString TSignedPartnerPolicy::CheckPartner(qint64 aProcessId, uid_t aUserId,
-                                           const QString& /*aExecutablePath*/) {
+                                           const QString& /*aExecutablePath*/) const {
     // Another account's process is never a partner, whatever it runs.
     if (aUserId != ::geteuid())
         return QStringLiteral("Pipe partner runs as another user");

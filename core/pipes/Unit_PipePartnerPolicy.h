@@ -13,9 +13,9 @@ public:
     virtual ~IPipePartnerPolicy() = default;
     // Empty when the process is accepted; otherwise the error text of the refusal. aUserId is what the
     // socket reported for the peer; aExecutablePath is the path the caller found for it.
-    virtual QString CheckPartner(qint64 aProcessId, uid_t aUserId, const QString& aExecutablePath) = 0;
+    virtual QString CheckPartner(qint64 aProcessId, uid_t aUserId, const QString& aExecutablePath) const = 0;
     // The same for a process known only by its id (the receiving side).
-    QString CheckProcess(qint64 aProcessId);
+    QString CheckProcess(qint64 aProcessId) const;
 };
 
 // The partner rule: the process runs as this user, and its running image (/proc/PID/exe, checked on
@@ -24,7 +24,7 @@ class TSignedPartnerPolicy : public IPipePartnerPolicy {
 public:
     // An empty list means the program's accepted signer names at the time of each check.
     explicit TSignedPartnerPolicy(QStringList aAcceptedSignerNames = {});
-    QString CheckPartner(qint64 aProcessId, uid_t aUserId, const QString& aExecutablePath) override;
+    QString CheckPartner(qint64 aProcessId, uid_t aUserId, const QString& aExecutablePath) const override;
 
 private:
     QStringList mAcceptedSignerNames;

@@ -76,7 +76,6 @@ QString DecodeBytes(const QByteArray& aBytes, QStringConverter::Encoding aEncodi
 // inherits the path (and the trust) of the process that had it before.
 std::mutex gClientMutex;
 std::map<std::pair<qint64, quint64>, QString> gProcessServicePaths;
-std::shared_ptr<IPipePartnerPolicy> gPartnerPolicy;
 
 QString LookUpProcessPath(qint64 aProcessId) {
     const quint64 startTime = GetProcessStartTime(aProcessId);
@@ -497,6 +496,7 @@ void TPipeServer::HandleException(std::unique_ptr<TStringRecord> aRecord, bool a
 // --- TPipeClient --------------------------------------------------------------------------------------
 
 qint64 TPipeClient::WriteDataCheckCertCompany(const QString& aPath, const QString& aData,
+                                              const IPipePartnerPolicy& aPolicy,
                                               QStringConverter::Encoding aEncoding) {
     if (aData.isEmpty())
         throw EPipeError(QStringLiteral("Empty data"));
@@ -526,7 +526,7 @@ qint64 TPipeClient::WriteDataCheckCertCompany(const QString& aPath, const QStrin
     const QString path = LookUpProcessPath(credentials.pid);
     if (path.isEmpty())
         throw EPipeError(QStringLiteral("Unable to get FileName from ProcessId for validation"));
-    const QString refusal = PartnerPolicy()->CheckPartner(credentials.pid, credentials.uid, path);
+    const QString refusal = aPolicy.CheckPartner(credentials.pid, credentials.uid, path);
     if (!refusal.isEmpty())
         throw EPipeError(refusal);
 
@@ -569,24 +569,17 @@ QString TPipeClient::CachedProcessServicePath(qint64 aProcessId) {
     return it == gProcessServicePaths.end() ? QString() : it->second;
 }
 
-void TPipeClient::SetPartnerPolicy(std::shared_ptr<IPipePartnerPolicy> aPolicy) {
-    std::lock_guard lock(gClientMutex);
-    gPartnerPolicy = std::move(aPolicy);
-}
-
-std::shared_ptr<IPipePartnerPolicy> TPipeClient::PartnerPolicy() {
-    std::lock_guard lock(gClientMutex);
-    if (!gPartnerPolicy)
-        gPartnerPolicy = std::make_shared<TSignedPartnerPolicy>();
-    return gPartnerPolicy;
-}
-
 // --- TPipeClientServer ----------------------------------------------------------------------------------
 
-TPipeClientServer::TPipeClientServer(const QString& aServerPipe, QStringConverter::Encoding aEncoding,
-                                     QObject* aParent)
+TPipeClientServer::TPipeClientServer(const QString& aServerPipe,
+                                     std::shared_ptr<const IPipePartnerPolicy> aPartnerPolicy,
+                                     QStringConverter::Encoding aEncoding, QObject* aParent)
     : QObject(aParent)
+    , mPartnerPolicy(std::move(aPartnerPolicy))
     , mEncoding(aEncoding) {
+    // Writing without a rule would trust whoever holds the service's socket name.
+    if (!mPartnerPolicy)
+        throw std::invalid_argument("the pipe client/server was given no partner policy");
     try {
         mPipeServer = std::make_unique<TPipeServer>(aServerPipe, aEncoding, false);
     } catch (const std::exception&) {
@@ -612,7 +605,8 @@ QString TPipeClientServer::PostMessageCheckCertCompany(const QString& aToPipe, c
     if (aMessage.isEmpty())
         return QStringLiteral("empty message");
     try {
-        const qint64 written = TPipeClient::WriteDataCheckCertCompany(aToPipe, aMessage, mEncoding);
+        const qint64 written =
+            TPipeClient::WriteDataCheckCertCompany(aToPipe, aMessage, *mPartnerPolicy, mEncoding);
         QString result;
         if (written <= 0)
             result = QStringLiteral("Bytes sent failed");

@@ -158,27 +158,25 @@ private:
 class TPipeClient {
 public:
     // Writes aData as one message to the socket at aPath and returns the bytes written (0 for a failed
-    // or short write). Throws EPipeError with the fixed texts on every refusal.
+    // or short write). aPolicy judges the server before anything is written. Throws EPipeError with the
+    // fixed texts on every refusal.
     static qint64 WriteDataCheckCertCompany(const QString& aPath, const QString& aData,
+                                            const IPipePartnerPolicy& aPolicy,
                                             QStringConverter::Encoding aEncoding = QStringConverter::Utf16LE);
     static void ClearPipeClientProcessServicePaths();
     // The cached path of a process, keyed by its id and start time; empty when none is cached.
     static QString CachedProcessServicePath(qint64 aProcessId);
-
-    // The rule applied to the server before anything is written. Default: TSignedPartnerPolicy with the
-    // program's accepted signer names.
-    static void SetPartnerPolicy(std::shared_ptr<IPipePartnerPolicy> aPolicy);
-    static std::shared_ptr<IPipePartnerPolicy> PartnerPolicy();
 };
 
 // The tool's own server together with writing to the other side, as plain events and error texts.
 class TPipeClientServer : public QObject {
     Q_OBJECT
 public:
-    // A server that cannot be made leaves the object without one (HasServer() is false).
-    explicit TPipeClientServer(const QString& aServerPipe,
-                               QStringConverter::Encoding aEncoding = QStringConverter::Utf16LE,
-                               QObject* aParent = nullptr);
+    // aPartnerPolicy judges every server written to; it is required (std::invalid_argument without
+    // one). A server that cannot be made leaves the object without one (HasServer() is false).
+    TPipeClientServer(const QString& aServerPipe, std::shared_ptr<const IPipePartnerPolicy> aPartnerPolicy,
+                      QStringConverter::Encoding aEncoding = QStringConverter::Utf16LE,
+                      QObject* aParent = nullptr);
     ~TPipeClientServer() override;
 
     // Empty on success; "empty message", "Bytes sent failed" or "Pipe error: " and the reason.
@@ -207,6 +205,7 @@ protected:
 private:
     void PipeServerReceivedData(const QString& aText, quintptr aProcessId);
 
+    std::shared_ptr<const IPipePartnerPolicy> mPartnerPolicy;
     QStringConverter::Encoding mEncoding;
     uint32_t mBytesSent = 0;
     std::unique_ptr<TPipeServer> mPipeServer;

@@ -115,4 +115,5 @@ inline void AddUnassignedParts(TVoxidraConfiguration2014Environment& aEnvironmen
     fill(aEnvironment.mCreateInstalledPrograms, std::move(real.mCreateInstalledPrograms));
     fill(aEnvironment.mCreateExporterInstance, std::move(real.mCreateExporterInstance));
     fill(aEnvironment.mCreateAutostart, std::move(real.mCreateAutostart));
+    fill(aEnvironment.mPipePartnerPolicy, std::move(real.mPipePartnerPolicy));
 }

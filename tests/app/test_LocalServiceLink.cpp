@@ -18,7 +18,6 @@
 #include "branding/Unit_BrandingConfig.h"
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "pipes/Unit_PipePartnerPolicy.h"
-#include "pipes/unit_PipeLib2019.h"
 #include "records/Unit_IdentifierValueRecord.h"
 #include "settings/Unit_RegistryKey.h"
 #include "winutil/Unit_DataProtection.h"
@@ -41,7 +40,7 @@ namespace {
 // The test process stands in for the signed local service; anybody else is refused.
 class TThisProcessOnly : public IPipePartnerPolicy {
 public:
-    QString CheckPartner(qint64 aProcessId, uid_t aUserId, const QString&) override {
+    QString CheckPartner(qint64 aProcessId, uid_t aUserId, const QString&) const override {
         return aProcessId == ::getpid() && aUserId == ::getuid() ? QString() : QStringLiteral("not the test");
     }
 };
@@ -78,15 +77,11 @@ protected:
         InstallDemoTenant(mCloud, tenant);
         ASSERT_TRUE(mCloud.Start());
         SetHttpsExtraCaFile(mCloud.CaFile());
-        TPipeClient::SetPartnerPolicy(std::make_shared<TThisProcessOnly>());
         mService.SetToolSocketPath(ToolSocket());
         ASSERT_TRUE(mService.Start());
     }
 
-    void TearDown() override {
-        mService.Stop();
-        TPipeClient::SetPartnerPolicy(nullptr);
-    }
+    void TearDown() override { mService.Stop(); }
 
     virtual bool StoreSettingsLocally() const { return false; }
     QString ToolSocket() const { return mHome.filePath(QStringLiteral("tizzo.sock")); }
@@ -104,6 +99,7 @@ protected:
             mWizard = wizard.get();
             return wizard;
         };
+        environment.mPipePartnerPolicy = mPartnerPolicy;
         AddUnassignedParts(environment, settings);
         auto central = std::make_unique<TVoxidraConfiguration2014>(settings, environment);
         central->ShowLogForm();
@@ -176,6 +172,8 @@ protected:
     QTemporaryDir mHome;
     TFakeCloudServer mCloud;
     TFakeLocalService mService{mHome.filePath(QStringLiteral("zolt.sock"))};
+    // The rule the central object is handed for both directions of the link; set before SignedIn.
+    std::shared_ptr<const IPipePartnerPolicy> mPartnerPolicy = std::make_shared<TThisProcessOnly>();
     // The central object the test talks to, for waiting on its traffic log.
     TVoxidraConfiguration2014* mCentral = nullptr;
     TAnswerWizard* mWizard = nullptr;
@@ -231,6 +229,7 @@ TEST_F(LocalServiceLinkTest, MessagesBeforeStartAndAfterStopReachNoHandler) {
     TVoxidraConfiguration2014Environment environment;
     environment.mStartTimer = false;
     environment.mSleep = [](int) {};
+    environment.mPipePartnerPolicy = mPartnerPolicy;
     AddUnassignedParts(environment, settings);
     auto central = std::make_unique<TVoxidraConfiguration2014>(settings, environment);
     central->ShowLogForm();
@@ -308,9 +307,10 @@ TEST_F(LocalServiceLinkTest, AMissingServiceFailsTheWriteWithTheTransportsText) 
 }
 
 TEST_F(LocalServiceLinkTest, MessagesFromAnUncheckedPeerNeverReachTheCodec) {
-    auto central = SignedIn();
-    // The program's own rule: a signed running image. The test process is not signed.
-    TPipeClient::SetPartnerPolicy(std::make_shared<TSignedPartnerPolicy>());
+    // The program's own rule: a signed running image. The test process is not signed, so the tool
+    // does not introduce itself to it either.
+    mPartnerPolicy = std::make_shared<TSignedPartnerPolicy>();
+    auto central = SignedIn(false);
     SendToTool(QStringLiteral("{\"Event\":\"authme\"}"), false);
     EXPECT_FALSE(TrafficLog(*central).contains(QLatin1String("[PIPE RX] {\"Event\":\"authme\"}")));
 }

@@ -15,7 +15,6 @@
 #include "QtPrinters.h"
 
 #include "pipes/Unit_PipePartnerPolicy.h"
-#include "pipes/unit_PipeLib2019.h"
 #include "json/Unit_JsonValue.h"
 
 #include <QComboBox>
@@ -34,7 +33,7 @@ namespace {
 // The test process stands in for the signed local service.
 class TThisProcessOnly : public IPipePartnerPolicy {
 public:
-    QString CheckPartner(qint64 aProcessId, uid_t aUserId, const QString&) override {
+    QString CheckPartner(qint64 aProcessId, uid_t aUserId, const QString&) const override {
         return aProcessId == ::getpid() && aUserId == ::getuid() ? QString() : QStringLiteral("not the test");
     }
 };
@@ -44,7 +43,7 @@ protected:
     void SetUp() override {
         InstallDemoTenant(mCloud);
         ASSERT_NO_FATAL_FAILURE(StartCloud());
-        TPipeClient::SetPartnerPolicy(std::make_shared<TThisProcessOnly>());
+        mEnvironment.mPipePartnerPolicy = std::make_shared<TThisProcessOnly>();
         mService.SetToolSocketPath(ToolSocket());
         mService.SetOnMessage(
             [this](const TFakeLocalService::TReceived& aMessage) { mConversation.Handle(aMessage); });
@@ -61,7 +60,6 @@ protected:
     void TearDown() override {
         mCentral.reset();
         mService.Stop();
-        TPipeClient::SetPartnerPolicy(nullptr);
     }
 
     template <class T>

@@ -309,6 +309,7 @@ TEST_F(CentralObjectTest, APartLeftOutOfTheCompositionStopsTheStart) {
         {"configuration window", [](E& e) { e.mCreateConfigurationView = nullptr; }},
         {"integration dialogs", [](E& e) { e.mCreateIntegrationDialogs = nullptr; }},
         {"service control", [](E& e) { e.mCreateServiceControl = nullptr; }},
+        {"pipe partner policy", [](E& e) { e.mPipePartnerPolicy = nullptr; }},
         {"process launcher", [](E& e) { e.mCreateShell = nullptr; }},
         {"package database", [](E& e) { e.mCreateInstalledPrograms = nullptr; }},
         {"exporter instance", [](E& e) { e.mCreateExporterInstance = nullptr; }},

@@ -50,7 +50,7 @@ sockaddr_un AddressOf(const QString& aPath) {
 // Accepts whatever process the test names, so that writer tests can talk to the in-process fake.
 class TAcceptAllPolicy : public IPipePartnerPolicy {
 public:
-    QString CheckPartner(qint64, uid_t, const QString&) override { return QString(); }
+    QString CheckPartner(qint64, uid_t, const QString&) const override { return QString(); }
 };
 
 struct TReceivedMessage {
@@ -66,10 +66,8 @@ protected:
         mToolSocket = mFolder.path() + QStringLiteral("/run/") + QLatin1String(kTizzoPipeName);
         mServiceSocket = mFolder.path() + QStringLiteral("/run/") + QLatin1String(kZOLTPipeName);
     }
-    void TearDown() override { TPipeClient::SetPartnerPolicy(nullptr); }
-
     void MakeClientServer(bool aAcceptPartner = true) {
-        mClientServer = std::make_unique<TPipeClientServer>(mToolSocket);
+        mClientServer = std::make_unique<TPipeClientServer>(mToolSocket, mWriterPolicy);
         ASSERT_TRUE(mClientServer->HasServer());
         mClientServer->SetOnLog([this](QObject*, const QString& aLine) { mLog << aLine; });
         mClientServer->SetOnException([this](QObject*, const QString& aText) { mExceptions << aText; });
@@ -90,6 +88,9 @@ protected:
     QTemporaryDir mFolder;
     QString mToolSocket;
     QString mServiceSocket;
+    // The rule the tool's writer applies: the program's own unless a test sets another before
+    // MakeClientServer.
+    std::shared_ptr<const IPipePartnerPolicy> mWriterPolicy = std::make_shared<TSignedPartnerPolicy>();
     std::unique_ptr<TPipeClientServer> mClientServer;
     QStringList mLog;
     QStringList mExceptions;
@@ -450,7 +451,7 @@ TEST_F(PipeTransport, WriterErrors) {
     EXPECT_EQ(mClientServer->PostMessageCheckCertCompany(mServiceSocket, QStringLiteral("{}")),
               QStringLiteral("Pipe error: Unable to open pipe. Error 0x00000002: No such file or directory"));
     try {
-        TPipeClient::WriteDataCheckCertCompany(mServiceSocket, QString());
+        TPipeClient::WriteDataCheckCertCompany(mServiceSocket, QString(), TAcceptAllPolicy());
         ADD_FAILURE();
     } catch (const EPipeError& error) {
         EXPECT_EQ(error.Message(), QStringLiteral("Empty data"));
@@ -464,6 +465,9 @@ TEST_F(PipeTransport, WriterErrors) {
     EXPECT_EQ(mClientServer->PostMessageCheckCertCompany(dead, QStringLiteral("{}")),
               QStringLiteral("Pipe error: Unable to open pipe. Error 0x0000006F: Connection refused"));
     EXPECT_TRUE(mLog.isEmpty());
+    // Without a rule it would write to whoever holds the socket's name.
+    EXPECT_THROW(TPipeClientServer(mFolder.path() + QStringLiteral("/run/unruled"), nullptr),
+                 std::invalid_argument);
 }
 
 // A listening socket that never accepts: its backlog fills, and what is written to it is never read.
@@ -479,8 +483,8 @@ int ListenWithoutAccepting(const QString& aPath, int aBacklog) {
 }
 
 TEST_F(PipeTransport, BusyServerIsTriedTwiceThenReported) {
+    mWriterPolicy = std::make_shared<TAcceptAllPolicy>();
     MakeClientServer();
-    TPipeClient::SetPartnerPolicy(std::make_shared<TAcceptAllPolicy>());
     const int listener = ListenWithoutAccepting(mServiceSocket, 0);
     ASSERT_GE(listener, 0);
     std::vector<int> waiting;
@@ -504,8 +508,8 @@ TEST_F(PipeTransport, BusyServerIsTriedTwiceThenReported) {
 }
 
 TEST_F(PipeTransport, WriteThatCannotFinishCountsAsNothingSent) {
+    mWriterPolicy = std::make_shared<TAcceptAllPolicy>();
     MakeClientServer();
-    TPipeClient::SetPartnerPolicy(std::make_shared<TAcceptAllPolicy>());
     const int listener = ListenWithoutAccepting(mServiceSocket, 4);
     ASSERT_GE(listener, 0);
     // Far more than the socket buffers hold; nobody reads, so the write times out part way.
@@ -529,8 +533,8 @@ TEST_F(PipeTransport, UnsignedServerIsRefusedBeforeAnythingIsWritten) {
 }
 
 TEST_F(PipeTransport, WriterSendsUtf16LeWithoutBomAndCountsBytes) {
+    mWriterPolicy = std::make_shared<TAcceptAllPolicy>();
     MakeClientServer();
-    TPipeClient::SetPartnerPolicy(std::make_shared<TAcceptAllPolicy>());
     TFakeLocalService service(mServiceSocket);
     ASSERT_TRUE(service.Start());
     const QString first = QStringLiteral("{\"Command\":\"SignOut\"}");
@@ -553,7 +557,7 @@ TEST_F(PipeTransport, WriterSendsUtf16LeWithoutBomAndCountsBytes) {
     EXPECT_EQ(TPipeClient::CachedProcessServicePath(::getpid()), QString());
 }
 
-// The fake service as the signed program: the default partner rule accepts it, and a rule that
+// The fake service as the signed program: the program's partner rule accepts it, and a rule that
 // accepts only the other development identity does not.
 TEST_F(PipeTransport, SignedServiceProgramIsAcceptedBySignerName) {
     const QString program = QCoreApplication::applicationDirPath() + QStringLiteral("/fake-local-service");
@@ -594,8 +598,9 @@ TEST_F(PipeTransport, SignedServiceProgramIsAcceptedBySignerName) {
               QStringLiteral("Pipe partner runs as another user"));
 
     const QStringList accepted = AcceptedSignerNames();
-    TPipeClient::SetPartnerPolicy(std::make_shared<TSignedPartnerPolicy>(QStringList{accepted.value(0)}));
-    EXPECT_EQ(mClientServer->PostMessageCheckCertCompany(mServiceSocket, message),
+    TPipeClientServer narrower(mFolder.path() + QStringLiteral("/run/narrower"),
+                               std::make_shared<TSignedPartnerPolicy>(QStringList{accepted.value(0)}));
+    EXPECT_EQ(narrower.PostMessageCheckCertCompany(mServiceSocket, message),
               QStringLiteral("Pipe error: FileName was not codesigned with the right certificate"));
     service.terminate();
     service.waitForFinished();
