@@ -315,6 +315,32 @@ TEST_F(LocalServiceLinkTest, MessagesFromAnUncheckedPeerNeverReachTheCodec) {
     EXPECT_FALSE(TrafficLog(*central).contains(QLatin1String("[PIPE RX] {\"Event\":\"authme\"}")));
 }
 
+// The rule handed to the central object is the one both directions apply, not one of the link's own:
+// its refusal, in its own words, stops what the tool writes, and it is the rule asked about the sender
+// of what the service writes, which then goes unheard.
+TEST_F(LocalServiceLinkTest, TheHandedInPartnerRuleJudgesBothDirections) {
+    class TRefuseEveryone : public IPipePartnerPolicy {
+    public:
+        QString CheckPartner(qint64, uid_t, const QString&) const override {
+            ++mAsked;
+            return QStringLiteral("refused by the test's rule");
+        }
+        mutable int mAsked = 0;
+    };
+    auto rule = std::make_shared<TRefuseEveryone>();
+    mPartnerPolicy = rule;
+    auto central = SignedIn(false);
+    EXPECT_TRUE(TrafficLog(*central).contains(
+        QLatin1String("[PIPE TX FAILED E=Pipe error: refused by the test's rule")))
+        << TrafficLog(*central).toStdString();
+    EXPECT_FALSE(mService.WaitForMessages(1, 300)) << "the introduction reached the service";
+
+    const int askedBefore = rule->mAsked;
+    SendToTool(QStringLiteral("{\"Event\":\"authme\"}"), false);
+    EXPECT_EQ(rule->mAsked, askedBefore + 1) << "the sender was not judged by the handed-in rule";
+    EXPECT_FALSE(TrafficLog(*central).contains(QLatin1String("[PIPE RX] ")));
+}
+
 // The whole conversation with a service that speaks its side of the protocol.
 TEST_F(LocalServiceLinkTest, TheServiceLearnsTheKeyAndTheToolFollowsItsReports) {
     TFakeLocalServiceProtocol conversation(mService, QStringLiteral("Tavrin"), ToolSocket());
