@@ -7,6 +7,8 @@
 #include "winutil/Unit_SecretRedaction.h"
 #include "json/Unit_JsonValue.h"
 
+#include <stdexcept>
+
 namespace {
 
 constexpr int kSchedulerTimeout = 2000;
@@ -53,9 +55,11 @@ TCloudSession::TCloudSession(const TVoxidra2014CommunicationEventGetTokenResultR
                              std::unique_ptr<IHttpsRequests> aRequests, std::function<QDateTime()> aNowLocal,
                              int aCallTimeout)
     : mSignInResult(aSignInResult)
-    , mRequests(aRequests ? std::move(aRequests) : std::make_unique<TServiceHttpsRequests>())
+    , mRequests(std::move(aRequests))
     , mNowLocal(std::move(aNowLocal))
     , mCallTimeout(aCallTimeout) {
+    if (!mRequests)
+        throw std::invalid_argument("the cloud session was given no web API requests");
     // The list client: periodic list, progress addresses and the cloud log.
     mListClient = std::make_unique<THttpsWithCertCheckAsync>();
     mListClient->SetOnDebugLog([](QObject*, const QString&) {});

@@ -14,8 +14,8 @@
 
 class THttpsWithCertCheckAsync;
 
-// Synchronous requests to the cloud web API with bearer authentication. The service's HTTPS library
-// answers them in the program; the central object's environment may hand in another.
+// Synchronous requests to the cloud web API with bearer authentication. The central object's
+// environment hands in the one to use: the service's HTTPS library in the program.
 class IHttpsRequests {
 public:
     virtual ~IHttpsRequests() = default;
@@ -40,7 +40,8 @@ public:
 // what an answer means for the program is the central object's business, which it hands the answers.
 class TCloudSession {
 public:
-    // aSignInResult: the central object's current sign-in result, read at every call.
+    // aSignInResult: the central object's current sign-in result, read at every call. aRequests is
+    // required (std::invalid_argument without it).
     TCloudSession(const TVoxidra2014CommunicationEventGetTokenResultRecord& aSignInResult,
                   std::unique_ptr<IHttpsRequests> aRequests, std::function<QDateTime()> aNowLocal,
                   int aCallTimeout);

@@ -1,6 +1,7 @@
 #include "Unit_ProgramEnvironment.h"
 
 #include "Unit_ApplicationPresets.h"
+#include "Unit_CloudSession.h"
 #include "Unit_DeferredConfigurationView.h"
 #include "Unit_IntegrationDialogs.h"
 #include "Unit_PaintShownWindow.h"
@@ -71,5 +72,6 @@ TVoxidraConfiguration2014Environment ProgramEnvironment(const TProgramSettings& 
     // Without names of its own it asks for the program's accepted signer names at every check: those
     // the settings name, once the program is prepared.
     environment.mPipePartnerPolicy = std::make_shared<TSignedPartnerPolicy>();
+    environment.mCreateHttpsRequests = [] { return std::make_unique<TServiceHttpsRequests>(); };
     return environment;
 }

@@ -89,6 +89,7 @@ const QString kDefaultScripts = QStringLiteral("DefaultScripts");
 // anything is made rather than on the first click that needs the part.
 void RequireParts(const TVoxidraConfiguration2014Environment& aEnvironment) {
     const std::pair<bool, const char*> parts[] = {
+        {bool(aEnvironment.mCreateHttpsRequests), "web API requests"},
         {bool(aEnvironment.mCreateConfigurationView), "configuration window"},
         {bool(aEnvironment.mCreateWizard), "recognition wizard"},
         {bool(aEnvironment.mCreateScriptCatalogue), "script catalogue"},
@@ -132,8 +133,7 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
     SubstituteWindowsFonts();
     // The cloud session: the synchronous calls, the list client and the cloud log.
     mCloudSession = std::make_unique<TCloudSession>(
-        mSignInResultRecord,
-        mEnvironment.mCreateHttpsRequests ? mEnvironment.mCreateHttpsRequests() : nullptr,
+        mSignInResultRecord, MakePart(mEnvironment.mCreateHttpsRequests, "web API requests"),
         [this] { return mEnvironment.mNowLocal(); }, mEnvironment.mCallTimeout);
     mCloudSession->SetOnListAnswer([this](const QString& aResponse) { IntegrationListAnswer(aResponse); });
     mCloudSession->SetOnProgressAnswer([this](const QString& aResponse) { ProgressAnswer(aResponse); });

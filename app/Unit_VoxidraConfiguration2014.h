@@ -55,7 +55,8 @@ struct TVoxidraConfiguration2014Environment {
     std::function<void(int aMilliseconds)> mSleep;
     // Milliseconds a call to the web API may take: the list, the integration changes and the triggers.
     int mCallTimeout = 10000;
-    // The synchronous calls to the web API; the service's HTTPS library when unassigned.
+    // The synchronous calls to the web API, required like the parts below: the composition root hands
+    // in the service's HTTPS library.
     std::function<std::unique_ptr<IHttpsRequests>()> mCreateHttpsRequests;
     // An error the user must see; a message box when unassigned.
     std::function<void(const QString& aText)> mShowError;

@@ -116,4 +116,5 @@ inline void AddUnassignedParts(TVoxidraConfiguration2014Environment& aEnvironmen
     fill(aEnvironment.mCreateExporterInstance, std::move(real.mCreateExporterInstance));
     fill(aEnvironment.mCreateAutostart, std::move(real.mCreateAutostart));
     fill(aEnvironment.mPipePartnerPolicy, std::move(real.mPipePartnerPolicy));
+    fill(aEnvironment.mCreateHttpsRequests, std::move(real.mCreateHttpsRequests));
 }

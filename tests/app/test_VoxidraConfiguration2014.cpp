@@ -310,6 +310,7 @@ TEST_F(CentralObjectTest, APartLeftOutOfTheCompositionStopsTheStart) {
         {"integration dialogs", [](E& e) { e.mCreateIntegrationDialogs = nullptr; }},
         {"service control", [](E& e) { e.mCreateServiceControl = nullptr; }},
         {"pipe partner policy", [](E& e) { e.mPipePartnerPolicy = nullptr; }},
+        {"web API requests", [](E& e) { e.mCreateHttpsRequests = nullptr; }},
         {"process launcher", [](E& e) { e.mCreateShell = nullptr; }},
         {"package database", [](E& e) { e.mCreateInstalledPrograms = nullptr; }},
         {"exporter instance", [](E& e) { e.mCreateExporterInstance = nullptr; }},
