@@ -7,13 +7,13 @@
 
 // The wizard's real steps. The data source type and options steps read aDatasourceTypes, the scripts
 // step opens its script wizards through aCreateScriptWizard on aScripts; both lists outlive the steps.
+// The script wizard is the caller's to choose: the composition root hands in the real one.
 class TWizardSteps : public IWizardStepFactory {
 public:
     // aScriptsFolder holds the preset's script files; the program's own scripts/ folder when empty.
     TWizardSteps(const QString& aApplicationsFolder, TOpenHelpDocument aOpenHelpDocument,
                  const IDatasourceTypeList& aDatasourceTypes, const IScriptCatalogue& aScripts,
-                 TScriptWizardFactory aCreateScriptWizard = CreateScriptWizardForm,
-                 const QString& aScriptsFolder = QString());
+                 TScriptWizardFactory aCreateScriptWizard, const QString& aScriptsFolder = QString());
 
     const IDatasourceTypeList& DatasourceTypes() const override { return mDatasourceTypes; }
     const IScriptCatalogue& ScriptCatalogue() const override { return mScriptCatalogue; }

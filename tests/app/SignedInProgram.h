@@ -54,7 +54,7 @@ protected:
             auto wizard = std::make_unique<TVoxidraConfiguration2014WizardForm>(
                 nullptr,
                 std::make_unique<TWizardSteps>(
-                    aPresets, [](const QString&) { return true; }, aTypes, aScripts),
+                    aPresets, [](const QString&) { return true; }, aTypes, aScripts, CreateScriptWizardForm),
                 aPresets);
             wizard->SetOnShowError([this](const QString& aText) { mErrors << aText; });
             mWizard = wizard.get();

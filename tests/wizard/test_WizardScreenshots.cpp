@@ -53,7 +53,7 @@ protected:
         mWizard = std::make_unique<TVoxidraConfiguration2014WizardForm>(
             nullptr,
             std::make_unique<TWizardSteps>(
-                folder, [](const QString&) { return true; }, mTypes, mScripts),
+                folder, [](const QString&) { return true; }, mTypes, mScripts, CreateScriptWizardForm),
             folder);
         mWizard->SetOnGetDatasourceSummary([](QObject*, const QString&, const auto&) {
             return QStringLiteral("No recognition has been configured");

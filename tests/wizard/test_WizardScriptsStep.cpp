@@ -436,7 +436,8 @@ protected:
         mWizard = std::make_unique<TVoxidraConfiguration2014WizardForm>(
             nullptr,
             std::make_unique<TWizardSteps>(
-                mPresets.path(), [](const QString&) { return true; }, mTypes, mScripts),
+                mPresets.path(), [](const QString&) { return true; }, mTypes, mScripts,
+                CreateScriptWizardForm),
             mPresets.path());
         mWizard->SetOnTranslate([this](QObject*, const QString& aText) {
             mTranslated << aText;
