@@ -9,6 +9,7 @@ TDatasourcePageServices DesktopDatasourcePageServices(const QString& aApplicatio
     services.mOpenHelpDocument = DesktopHelpDocumentOpener(aDocumentOpener);
     services.mDialogs = DesktopDatasourceDialogs();
     services.mCreateAuthBrowserDialog = &CreateAuthBrowserDialog;
+    services.mBrowser = TOAuthBrowser();
     services.mBuildSecret = &BuildSecret;
     return services;
 }
