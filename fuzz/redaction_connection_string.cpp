@@ -50,9 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     const QString key =
         QString::fromLatin1(kKeys[provider.ConsumeIntegralInRange<size_t>(0, std::size(kKeys) - 1)]);
     const bool nested = provider.ConsumeBool();
+    // One statement per read: the order in which the operands of one expression are evaluated is the
+    // compiler's choice, and a kept input must mean the same whatever compiler replays it.
     const QString before = Text(provider.ConsumeRandomLengthString(64));
-    const QString password = Text(provider.ConsumeRandomLengthString(64)) + Secret() +
-                             Text(provider.ConsumeRandomLengthString(64));
+    const QString passwordHead = Text(provider.ConsumeRandomLengthString(64));
+    const QString passwordTail = Text(provider.ConsumeRandomLengthString(64));
+    const QString password = passwordHead + Secret() + passwordTail;
     const QString after = Text(provider.ConsumeRemainingBytesAsString());
     if (before.contains(Secret()) || after.contains(Secret()) || password.count(Secret()) != 1)
         return 0;

@@ -98,10 +98,10 @@ QString Requote(const QString& aValue, QChar aQuote) {
     return aQuote + QString(aValue).replace(aQuote, QString(2, aQuote)) + aQuote;
 }
 
-QString MaskUnparsed(const QString& aText) {
+std::vector<TTextRange> UnparsedPasswordRanges(QStringView aText) {
     static const QRegularExpression key(QStringLiteral("(?:\\bpwd|password)\\s*=\\s*"),
                                         QRegularExpression::CaseInsensitiveOption);
-    QString result;
+    std::vector<TTextRange> ranges;
     qsizetype last = 0;
     auto it = key.globalMatch(aText);
     while (it.hasNext()) {
@@ -123,13 +123,29 @@ QString MaskUnparsed(const QString& aText) {
             if (end < 0)
                 end = aText.size();
         }
-        result += QStringView(aText).mid(last, start - last);
         if (end > start)
-            result += QLatin1String(kMaskedConnectionStringPassword);
+            ranges.push_back({start, end});
         last = end;
     }
-    result += QStringView(aText).mid(last);
-    return result;
+    return ranges;
+}
+
+// Where each character of the quoted value that opens at aStart was written: entry i is the position
+// of the value's character i (a doubled closing character counts from its first half), and the last
+// entry that of the closing character.
+std::vector<qsizetype> QuotedValuePositions(QStringView aText, qsizetype aStart, QChar aClose) {
+    std::vector<qsizetype> positions;
+    for (qsizetype i = aStart + 1; i < aText.size(); ++i) {
+        positions.push_back(i);
+        if (aText[i] != aClose)
+            continue;
+        if (i + 1 < aText.size() && aText[i + 1] == aClose) {
+            ++i;
+            continue;
+        }
+        break;
+    }
+    return positions;
 }
 
 } // namespace
@@ -183,27 +199,35 @@ bool IsConnectionStringPasswordKey(QStringView aKey) {
     return key.compare(u"PWD", Qt::CaseInsensitive) == 0 || key.endsWith(u"password", Qt::CaseInsensitive);
 }
 
-QString MaskConnectionStringPasswords(const QString& aText) {
+std::vector<TTextRange> ConnectionStringPasswordRanges(QStringView aText) {
     const auto spans = Tokenize(aText);
     if (!spans)
-        return MaskUnparsed(aText);
-    QString result = aText;
-    for (auto span = spans->rbegin(); span != spans->rend(); ++span) {
-        QString replacement;
-        if (IsConnectionStringPasswordKey(span->Pair.Key)) {
+        return UnparsedPasswordRanges(aText);
+    std::vector<TTextRange> ranges;
+    for (const TPairSpan& span : *spans) {
+        if (IsConnectionStringPasswordKey(span.Pair.Key)) {
             // An empty password gives nothing away; the mask would suggest there is one.
-            if (span->Pair.Value.isEmpty())
+            if (!span.Pair.Value.isEmpty())
+                ranges.push_back({span.ValueStart, span.ValueEnd});
+        } else if (!span.Quote.isNull()) {
+            const auto inner = ConnectionStringPasswordRanges(span.Pair.Value);
+            if (inner.empty())
                 continue;
-            replacement = QLatin1String(kMaskedConnectionStringPassword);
-        } else if (!span->Quote.isNull()) {
-            const QString inner = MaskConnectionStringPasswords(span->Pair.Value);
-            if (inner == span->Pair.Value)
-                continue;
-            replacement = Requote(inner, span->Quote);
-        } else {
-            continue;
+            const QChar close = span.Quote == QLatin1Char('{') ? QLatin1Char('}') : span.Quote;
+            const auto positions = QuotedValuePositions(aText, span.ValueStart, close);
+            for (const TTextRange& range : inner)
+                ranges.push_back(
+                    {positions[static_cast<size_t>(range.Start)], positions[static_cast<size_t>(range.End)]});
         }
-        result.replace(span->ValueStart, span->ValueEnd - span->ValueStart, replacement);
     }
+    return ranges;
+}
+
+QString MaskConnectionStringPasswords(const QString& aText) {
+    const auto ranges = ConnectionStringPasswordRanges(aText);
+    QString result = aText;
+    for (auto range = ranges.rbegin(); range != ranges.rend(); ++range)
+        result.replace(range->Start, range->End - range->Start,
+                       QLatin1String(kMaskedConnectionStringPassword));
     return result;
 }

@@ -39,4 +39,12 @@ bool IsConnectionStringPasswordKey(QStringView aKey);
 // brace).
 QString MaskConnectionStringPasswords(const QString& aText);
 
+// Where those passwords stand in aText: [Start, End) ranges in the order of the text, each the span
+// that MaskConnectionStringPasswords replaces.
+struct TTextRange {
+    qsizetype Start = 0;
+    qsizetype End = 0;
+};
+std::vector<TTextRange> ConnectionStringPasswordRanges(QStringView aText);
+
 inline constexpr auto kMaskedConnectionStringPassword = "****";

@@ -4,6 +4,10 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
 namespace {
 
 const QString& Masked() {
@@ -70,8 +74,6 @@ void MaskMember(const QString& aName, TJsonValue& aValue) {
     } else if (IsSecretMemberName(aName)) {
         if (!aValue.isNull() && !(aValue.isString() && aValue.text().isEmpty()))
             aValue = TJsonValue::String(Masked());
-    } else if (aValue.isString()) {
-        MaskSecretsInText(aValue);
     } else {
         RedactSecretsInJson(aValue);
     }
@@ -79,7 +81,7 @@ void MaskMember(const QString& aName, TJsonValue& aValue) {
 
 // The value that follows a name in a broken or cut JSON text: a string, a nested object or array up to
 // its end (or the end of the text), or a bare word.
-qsizetype EndOfValue(const QString& aText, qsizetype aStart) {
+qsizetype EndOfValue(QStringView aText, qsizetype aStart) {
     const qsizetype size = aText.size();
     if (aStart >= size)
         return size;
@@ -120,29 +122,52 @@ qsizetype EndOfValue(const QString& aText, qsizetype aStart) {
     return i;
 }
 
-// aText with capture aGroup of every match that aMask accepts replaced by the mask.
-template <typename TAccept>
-QString ReplaceCaptures(const QString& aText, const QRegularExpression& aPattern, int aGroup, TAccept aMask) {
-    QString result;
-    qsizetype last = 0;
-    auto it = aPattern.globalMatch(aText);
-    while (it.hasNext()) {
-        const QRegularExpressionMatch match = it.next();
-        if (match.capturedStart(aGroup) < last || !aMask(match))
-            continue;
-        result += QStringView(aText).mid(last, match.capturedStart(aGroup) - last);
-        result += Masked();
-        last = match.capturedEnd(aGroup);
-    }
-    if (last == 0)
-        return aText;
-    result += QStringView(aText).mid(last);
-    return result;
+// A part of a text to mask: [Start, End) of the text as it was given, and what takes its place.
+struct TMask {
+    qsizetype Start = 0;
+    qsizetype End = 0;
+    QLatin1String Replacement;
+};
+
+const QLatin1String kMask(kRedactedValue);
+const QLatin1String kQuotedMask("\"***\"");
+
+// Every pass below reads the same text and only says what to mask, so no pass can hide a pair from
+// another by masking a quote that both read (a connection string's quoted password that ends where a
+// JSON name begins).
+using TMasks = std::vector<TMask>;
+
+void AddMask(TMasks& aMasks, qsizetype aStart, qsizetype aEnd, QLatin1String aReplacement = kMask) {
+    if (aEnd > aStart)
+        aMasks.push_back({aStart, aEnd, aReplacement});
 }
 
-// The credentials of an HTTP authorisation header (its scheme stays), and the user name and password
-// of an address (scheme://user:password@host).
-QString MaskUrlUserInfoAndAuthorization(const QString& aText) {
+// The closing quote of the JSON string that opens at aStart, or -1 when the text ends first.
+qsizetype ClosingQuote(QStringView aText, qsizetype aStart) {
+    for (qsizetype i = aStart + 1; i < aText.size(); ++i) {
+        if (aText[i] == QLatin1Char('\\'))
+            ++i;
+        else if (aText[i] == QLatin1Char('"'))
+            return i;
+    }
+    return -1;
+}
+
+void MaskCaptures(QStringView aText, const QRegularExpression& aPattern, int aGroup, TMasks& aMasks) {
+    for (qsizetype from = 0;;) {
+        const QRegularExpressionMatch match = aPattern.match(aText, from);
+        if (!match.hasMatch())
+            break;
+        AddMask(aMasks, match.capturedStart(aGroup), match.capturedEnd(aGroup));
+        // What was taken for the credentials may be a header of its own ("Authorization:
+        // Authorization: Bearer ..."): the next search starts inside it.
+        from = std::max(match.capturedStart(aGroup), match.capturedStart(0) + 1);
+    }
+}
+
+// The credentials of an HTTP authorisation header (its scheme stays), the user name and password of
+// an address (scheme://user:password@host), and a cookie header's value.
+void MaskUrlUserInfoAndAuthorization(QStringView aText, TMasks& aMasks) {
     static const QRegularExpression authorization(
         QStringLiteral("\\b(?:Proxy-)?Authorization\\s*[:=]\\s*(?:(?:Bearer|Basic|Digest|Negotiate|NTLM|"
                        "Token|OAuth)\\s+)?([^\\s,;\"]+)"),
@@ -151,16 +176,15 @@ QString MaskUrlUserInfoAndAuthorization(const QString& aText) {
     // A cookie header's value is all session: every cookie and attribute to the end of the line.
     static const QRegularExpression cookie(QStringLiteral("\\b(?:Set-)?Cookie2?\\s*:\\s*([^\\r\\n\"]+)"),
                                            QRegularExpression::CaseInsensitiveOption);
-    const auto always = [](const QRegularExpressionMatch&) { return true; };
-    return ReplaceCaptures(
-        ReplaceCaptures(ReplaceCaptures(aText, authorization, 1, always), userInfo, 1, always), cookie, 1,
-        always);
+    MaskCaptures(aText, authorization, 1, aMasks);
+    MaskCaptures(aText, userInfo, 1, aMasks);
+    MaskCaptures(aText, cookie, 1, aMasks);
 }
 
 // The end of a value in plain text that starts at aStart: after its closing quote or brace (a doubled
 // one stays inside), the end of the text when it is never closed, else the next blank, line end, ";"
 // or double quote.
-qsizetype EndOfPlainValue(const QString& aText, qsizetype aStart) {
+qsizetype EndOfPlainValue(QStringView aText, qsizetype aStart) {
     const qsizetype size = aText.size();
     if (aStart >= size)
         return size;
@@ -185,56 +209,64 @@ qsizetype EndOfPlainValue(const QString& aText, qsizetype aStart) {
     return i;
 }
 
-QString MaskPairsInPlainText(const QString& aText) {
-    QString text = aText;
-    // "Name": value, as in a JSON text that did not parse (cut short, or with stray characters).
+// "Name": value, as in a JSON text that did not parse (cut short, or with stray characters).
+void MaskJsonPairs(QStringView aText, TMasks& aMasks) {
     static const QRegularExpression jsonPair(QStringLiteral("\"([A-Za-z0-9_]+)\"\\s*:\\s*"));
+    const qsizetype size = aText.size();
     qsizetype from = 0;
     while (true) {
-        const QRegularExpressionMatch match = jsonPair.match(text, from);
+        const QRegularExpressionMatch match = jsonPair.match(aText, from);
         if (!match.hasMatch())
             break;
         const QString name = match.captured(1);
         const qsizetype valueStart = match.capturedEnd(0);
-        if (IsSecretMemberName(name) || IsSecretContainerName(name)) {
-            const QString replacement = QLatin1Char('"') + Masked() + QLatin1Char('"');
-            qsizetype valueEnd = valueStart;
-            // In a text with a quote or a value missing, a value may be followed by a colon: then it
-            // was a name after all ("Key": "Password":"x"), and what follows the colon is masked too.
-            for (qsizetype at = valueStart;;) {
-                text.replace(at, EndOfValue(text, at) - at, replacement);
-                valueEnd = at + replacement.size();
-                qsizetype next = valueEnd;
-                while (next < text.size() && text[next].isSpace())
-                    ++next;
-                if (next >= text.size() || text[next] != QLatin1Char(':'))
-                    break;
-                at = next + 1;
-                while (at < text.size() && text[at].isSpace())
-                    ++at;
-            }
-            // The closing quote may also open the next name: in a text with a quote missing, what
-            // looked like the end of this value is the start of "Name": of the next pair.
-            from = valueEnd - 1;
-        } else {
+        if (!IsSecretMemberName(name) && !IsSecretContainerName(name)) {
             from = valueStart;
+            continue;
         }
+        // In a text with a quote or a value missing, a value may be followed by a colon: then it was a
+        // name after all ("Key": "Password":"x"), and what follows the colon is masked too.
+        qsizetype valueEnd = valueStart;
+        for (qsizetype at = valueStart;;) {
+            valueEnd = EndOfValue(aText, at);
+            if (at < size && aText[at] == QLatin1Char('"')) {
+                // A string keeps its quotes, so the text around it reads as before.
+                const qsizetype close = ClosingQuote(aText, at);
+                AddMask(aMasks, at + 1, close < 0 ? size : close);
+            } else {
+                AddMask(aMasks, at, valueEnd, kQuotedMask);
+            }
+            qsizetype next = valueEnd;
+            while (next < size && aText[next].isSpace())
+                ++next;
+            if (next >= size || aText[next] != QLatin1Char(':'))
+                break;
+            at = next + 1;
+            while (at < size && aText[at].isSpace())
+                ++at;
+        }
+        // The value is read again for names: in a text with a quote missing, what looked like this
+        // value may hold the start of "Name": of the next pair, or its closing quote open it.
+        from = valueStart;
     }
-    // name=value as in command lines, forms, addresses and connection strings, and name: value as in
-    // messages. A value quoted with " or ', or braced as ODBC does, goes whole (doubled quotes and
-    // braces inside it included); any other runs to the next blank, ";" or quote, so a password
-    // holding a tab, ",", "&" or "=" loses its tail too. Only a secret's value is looked at that far:
-    // the pairs after a readable one ("a=1&code=...") are still found.
-    static const QRegularExpression plainName(QStringLiteral("\\b([A-Za-z0-9_]+)(=|\\s*:\\s*)"));
-    from = 0;
+}
+
+// name=value as in command lines, forms, addresses and connection strings, and name: value as in
+// messages, with or without blanks (or a line break) around the sign. A value quoted with " or ', or
+// braced as ODBC does, goes whole (doubled quotes and braces inside it included); any other runs to the
+// next blank, ";" or quote, so a password holding a tab, ",", "&" or "=" loses its tail too. Only a
+// secret's value is looked at that far: the pairs after a readable one ("a=1&code=...") are still found.
+void MaskPlainPairs(QStringView aText, TMasks& aMasks) {
+    static const QRegularExpression plainName(QStringLiteral("\\b([A-Za-z0-9_]+)\\s*([=:])\\s*"));
+    qsizetype from = 0;
     while (true) {
-        const QRegularExpressionMatch match = plainName.match(text, from);
+        const QRegularExpressionMatch match = plainName.match(aText, from);
         if (!match.hasMatch())
             break;
         const QString name = match.captured(1);
         const qsizetype valueStart = match.capturedEnd(0);
         from = valueStart;
-        // The header form below keeps the scheme readable and masks what follows it.
+        // The header form keeps the scheme readable and masks what follows it.
         if (name.compare(QLatin1String("Authorization"), Qt::CaseInsensitive) == 0)
             continue;
         // An authorisation code travels as "code=..." in forms and addresses, always so spelt; "Code="
@@ -242,13 +274,139 @@ QString MaskPairsInPlainText(const QString& aText) {
         const bool secret = name.compare(QLatin1String("code"), Qt::CaseInsensitive) == 0
                                 ? name == QLatin1String("code") && match.captured(2) == QLatin1String("=")
                                 : IsSecretMemberName(name) || IsSecretContainerName(name);
-        const qsizetype valueEnd = EndOfPlainValue(text, valueStart);
+        const qsizetype valueEnd = EndOfPlainValue(aText, valueStart);
         if (!secret || valueEnd == valueStart)
             continue;
-        text.replace(valueStart, valueEnd - valueStart, Masked());
-        from = valueStart + Masked().size();
+        // A value that runs on may hold the next pair ("token = token = ...").
+        AddMask(aMasks, valueStart, valueEnd);
     }
-    return MaskUrlUserInfoAndAuthorization(text);
+}
+
+void CollectPlainTextMasks(QStringView aText, TMasks& aMasks) {
+    // Every form has a colon or an equals sign; most strings of a large answer have neither.
+    if (!aText.contains(QLatin1Char(':')) && !aText.contains(QLatin1Char('=')))
+        return;
+    for (const TTextRange& range : ConnectionStringPasswordRanges(aText))
+        AddMask(aMasks, range.Start, range.End, QLatin1String(kMaskedConnectionStringPassword));
+    MaskJsonPairs(aText, aMasks);
+    MaskPlainPairs(aText, aMasks);
+    MaskUrlUserInfoAndAuthorization(aText, aMasks);
+}
+
+// Where a character of a text with its JSON escapes undone was written in the text as it was given.
+struct TSource {
+    qsizetype Start = 0;
+    qsizetype End = 0;
+};
+
+// aText with one level of JSON escapes undone (an escape that is not one stays as written), and where
+// each of its characters came from; aSources says that for aText itself (empty: aText is the original).
+std::pair<QString, std::vector<TSource>> UndoJsonEscapes(const QString& aText,
+                                                         const std::vector<TSource>& aSources) {
+    const auto source = [&](qsizetype aFrom, qsizetype aTo) {
+        return aSources.empty() ? TSource{aFrom, aTo}
+                                : TSource{aSources[static_cast<size_t>(aFrom)].Start,
+                                          aSources[static_cast<size_t>(aTo - 1)].End};
+    };
+    QString text;
+    std::vector<TSource> sources;
+    text.reserve(aText.size());
+    sources.reserve(static_cast<size_t>(aText.size()));
+    const qsizetype size = aText.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        QChar c = aText[i];
+        qsizetype length = 1;
+        if (c == QLatin1Char('\\') && i + 1 < size) {
+            const char16_t next = aText[i + 1].unicode();
+            length = 2;
+            switch (next) {
+            case u'"':
+            case u'\\':
+            case u'/':
+                c = QChar(next);
+                break;
+            case u'b':
+                c = QChar(u'\b');
+                break;
+            case u'f':
+                c = QChar(u'\f');
+                break;
+            case u'n':
+                c = QChar(u'\n');
+                break;
+            case u'r':
+                c = QChar(u'\r');
+                break;
+            case u't':
+                c = QChar(u'\t');
+                break;
+            case u'u': {
+                bool ok = i + 6 <= size;
+                const ushort unit = ok ? QStringView(aText).mid(i + 2, 4).toUShort(&ok, 16) : 0;
+                // toUShort takes a sign or blanks too; an escape has exactly four hexadecimal digits.
+                for (qsizetype k = i + 2; ok && k < i + 6; ++k)
+                    ok = isxdigit(aText[k].unicode()) != 0 && aText[k].unicode() < 128;
+                if (ok) {
+                    c = QChar(unit);
+                    length = 6;
+                } else {
+                    length = 1;
+                }
+                break;
+            }
+            default:
+                length = 1;
+                break;
+            }
+        }
+        text += c;
+        sources.push_back(source(i, i + length));
+        i += length - 1;
+    }
+    return {text, sources};
+}
+
+// How many levels of escapes are undone: a JSON text in a string of a JSON text in a log line is two.
+constexpr int kEscapeLevels = 4;
+
+// aText with every secret that a pass finds in it masked, also those that only show once JSON escapes
+// are undone ("...failed\nAuthorization: Bearer ...", "{\"Password\":\"...\"}").
+QString MaskPlainText(const QString& aText) {
+    TMasks masks;
+    CollectPlainTextMasks(aText, masks);
+    QString level = aText;
+    std::vector<TSource> sources;
+    for (int depth = 0; depth < kEscapeLevels && level.contains(QLatin1Char('\\')); ++depth) {
+        auto [unescaped, unescapedSources] = UndoJsonEscapes(level, sources);
+        if (unescaped.size() == level.size())
+            break;
+        TMasks found;
+        CollectPlainTextMasks(unescaped, found);
+        for (const TMask& mask : found)
+            masks.push_back({unescapedSources[static_cast<size_t>(mask.Start)].Start,
+                             unescapedSources[static_cast<size_t>(mask.End - 1)].End, mask.Replacement});
+        level = std::move(unescaped);
+        sources = std::move(unescapedSources);
+    }
+    if (masks.empty())
+        return aText;
+    std::sort(masks.begin(), masks.end(),
+              [](const TMask& aLeft, const TMask& aRight) { return aLeft.Start < aRight.Start; });
+    QString result;
+    result.reserve(aText.size());
+    qsizetype last = 0;
+    for (size_t i = 0; i < masks.size();) {
+        // Overlapping and touching masks become one.
+        const TMask& first = masks[i];
+        qsizetype end = first.End;
+        for (++i; i < masks.size() && masks[i].Start <= end; ++i)
+            end = std::max(end, masks[i].End);
+        result += QStringView(aText).mid(last, first.Start - last);
+        result += first.Replacement;
+        last = end;
+    }
+    result += QStringView(aText).mid(last);
+    return result;
 }
 
 // A string that is not itself a secret: it may carry a JSON text (the local service's progress
@@ -265,10 +423,7 @@ void MaskSecretsInText(TJsonValue& aString) {
             return;
         }
     }
-    // Every form below has a colon or an equals sign; most strings of a large answer have neither.
-    if (!text.contains(QLatin1Char(':')) && !text.contains(QLatin1Char('=')))
-        return;
-    QString masked = MaskPairsInPlainText(MaskConnectionStringPasswords(text));
+    QString masked = MaskPlainText(text);
     if (masked != text)
         aString = TJsonValue::String(std::move(masked));
 }
@@ -315,6 +470,12 @@ bool IsSecretMemberName(const QString& aName) {
 }
 
 void RedactSecretsInJson(TJsonValue& aValue) {
+    // A string stands for itself wherever it is: a member's value, an element of an array (an answer's
+    // list of errors) or the whole document.
+    if (aValue.isString()) {
+        MaskSecretsInText(aValue);
+        return;
+    }
     if (aValue.isArray()) {
         for (int i = 0; i < aValue.size(); ++i)
             RedactSecretsInJson(aValue.at(i));
@@ -350,8 +511,8 @@ QString RedactSecrets(const QString& aText) {
         ++tries;
         if (auto tail = ParseJson(QStringView(aText).mid(i))) {
             RedactSecretsInJson(*tail);
-            return MaskPairsInPlainText(MaskConnectionStringPasswords(aText.left(i))) + tail->toText();
+            return MaskPlainText(aText.left(i)) + tail->toText();
         }
     }
-    return MaskPairsInPlainText(MaskConnectionStringPasswords(aText));
+    return MaskPlainText(aText);
 }

@@ -177,6 +177,73 @@ TEST(SecretRedaction, PlainTextLosesTheWholeSecret) {
     }
 }
 
+// Every form of secret, on a line that parses, on a line cut short right after the secret (a writer
+// that gave up, a message cut for the log) and inside an escaped JSON text that is cut too, so that the
+// names and quotes are escaped.
+TEST(SecretRedaction, CutAndEscapedLinesLoseTheirSecrets) {
+    static const QString kSecret = QStringLiteral("Zq7Sekr1t");
+    struct TForm {
+        const char* name;
+        QString line; // holds kSecret once
+        QString readable;
+    };
+    const TForm forms[] = {
+        {"JSON member", QStringLiteral(R"({"Username":"ann","Password":"Zq7Sekr1t","Product":"Tavrin"})"),
+         QStringLiteral("ann")},
+        {"header after a line break in a string",
+         QStringLiteral(R"({"Error":"Request failed\nAuthorization: Bearer Zq7Sekr1t"})"),
+         QStringLiteral("Request failed")},
+        {"escaped JSON in a string", QStringLiteral(R"({"Message":"{\"Password\":\"Zq7Sekr1t\",\"a\":1}"})"),
+         QStringLiteral("Message")},
+        {"connection string in a string", QStringLiteral(R"({"Error":"cannot open DSN=crm;PWD=Zq7Sekr1t"})"),
+         QStringLiteral("DSN=crm")},
+        {"strings of an array", QStringLiteral(R"({"Errors":["Authorization: Bearer Zq7Sekr1t"]})"),
+         QStringLiteral("Errors")},
+        {"strings of nested arrays", QStringLiteral(R"({"Results":[["DSN=crm;PWD=Zq7Sekr1t"]]})"),
+         QStringLiteral("DSN=crm")},
+        {"a line that is one string", QStringLiteral(R"("login user=ann password=Zq7Sekr1t")"),
+         QStringLiteral("user=ann")},
+        {"blanks around the sign", QStringLiteral(R"({"Log":"user=ann client_secret = Zq7Sekr1t"})"),
+         QStringLiteral("user=ann")},
+        {"token with blanks around the sign", QStringLiteral("refresh: user=ann token = Zq7Sekr1t"),
+         QStringLiteral("user=ann")},
+        {"line break after the sign", QStringLiteral("{\"Error\":\"user=ann PWD=\\r\\nZq7Sekr1t\"}"),
+         QStringLiteral("user=ann")},
+        {"a header taken for the credentials of another",
+         QStringLiteral(R"({"Error":"Authorization: Authorization: Bearer Zq7Sekr1t"})"),
+         QStringLiteral("Error")},
+        {"a pair in the value of another", QStringLiteral("user=ann token = token = Zq7Sekr1t"),
+         QStringLiteral("user=ann")},
+        // Found by fuzzing: the connection string's quoted password ends at the quote that opens the
+        // JSON name.
+        {"connection string password before a JSON member",
+         QStringLiteral(R"(password=",ca}B"Password":"Zq7Sekr1t")"), QString()},
+    };
+    for (const TForm& form : forms) {
+        const qsizetype end = form.line.indexOf(kSecret) + kSecret.size();
+        QString escaped;
+        WriteJsonStringLiteral(escaped, form.line);
+        const struct {
+            const char* variant;
+            QString line;
+        } variants[] = {
+            {"whole", form.line},
+            {"cut", QStringLiteral("Empty decoded pipe message. OriginalMessage=") + form.line.left(end)},
+            {"escaped and cut", QStringLiteral("[PIPE RX] {\"Message\":") +
+                                    escaped.left(escaped.indexOf(kSecret) + kSecret.size())},
+        };
+        for (const auto& variant : variants) {
+            const QString redacted = RedactSecrets(variant.line);
+            EXPECT_FALSE(redacted.contains(kSecret.left(4)))
+                << form.name << ", " << variant.variant << ": " << qPrintable(redacted);
+            if (!form.readable.isEmpty()) {
+                EXPECT_TRUE(redacted.contains(form.readable))
+                    << form.name << ", " << variant.variant << ": " << qPrintable(redacted);
+            }
+        }
+    }
+}
+
 TEST(SecretRedaction, SecretNamesAndTheirLookAlikes) {
     for (const char* name :
          {"Password",   "PassWord", "AccessToken", "RefreshToken",  "ClientSecret",  "ApiKey",
