@@ -20,21 +20,29 @@ inline constexpr qint64 kMacroDownloadMaxBytes = 64LL * 1024 * 1024;
 // The slowest line a library of the largest size must still arrive over: 4 Mbit/s.
 inline constexpr qint64 kMacroDownloadMinBytesPerSecond = 512LL * 1024;
 
-// How large a download may be and how slow its line: together they give its deadline.
+// How long a download may receive nothing at all (not a byte of headers or body) before it is given
+// up, whatever time its deadline leaves: a host that answers and then falls silent holds the run no
+// longer than this (and the check's own second).
+inline constexpr qint64 kMacroDownloadIdleMs = 15000;
+
+// How large a download may be and how slow its line: together they give its deadline. Beside it, the
+// idle limit.
 struct TMacroDownloadLimits {
     qint64 mMaxBytes = kMacroDownloadMaxBytes;
     qint64 mMinBytesPerSecond = kMacroDownloadMinBytesPerSecond;
+    qint64 mIdleMs = kMacroDownloadIdleMs;
     // The time the largest file takes at the slowest rate (128 s by default), for everything one
     // library needs fetched; a host that sends less in that time is given up.
     qint64 DeadlineMs() const { return mMaxBytes * 1000 / std::max<qint64>(1, mMinBytesPerSecond); }
 };
 
 // One GET of aUrl through the program's HTTPS download (its TLS rules, trusted certificates and size
-// cap; no redirects to other hosts, 2xx only) into aFileName, ending after aTimeoutMs at the latest. The
-// answer is written beside aFileName and renamed only when complete, and a file above aMaxBytes is
-// removed, so that a failed, cut-off or refused download leaves nothing behind.
+// cap; no redirects to other hosts, 2xx only) into aFileName, ending after aTimeoutMs at the latest, or
+// once nothing arrived for aIdleMs. The answer is written beside aFileName and renamed only when
+// complete, and a file above aMaxBytes is removed, so that a failed, cut-off, stalled or refused
+// download leaves nothing behind.
 bool DownloadMacroFile(const QString& aUrl, const QString& aFileName, qint64 aTimeoutMs,
-                       qint64 aMaxBytes = kMacroDownloadMaxBytes);
+                       qint64 aMaxBytes = kMacroDownloadMaxBytes, qint64 aIdleMs = kMacroDownloadIdleMs);
 
 struct TMacroLibraryResult {
     // eRefused: the library failed its signature check; eNotLoaded: it could not be read or loaded.

@@ -96,7 +96,8 @@ public:
     static QString MacroBaseWebUrlOfHost(const QString& aHost) {
         return QStringLiteral("https://") + aHost + QStringLiteral("/files/");
     }
-    // The size cap and the slowest rate a library download allows, and with them its deadline.
+    // The size cap and the slowest rate a library download allows (with them its deadline), and how
+    // long it may receive nothing.
     TMacroDownloadLimits MacroDownloadLimits() const { return mMacroDownloadLimits; }
     void SetMacroDownloadLimits(const TMacroDownloadLimits& aLimits) { mMacroDownloadLimits = aLimits; }
 

@@ -70,6 +70,7 @@ std::atomic<int32_t> gDefaultTimeoutMs{cDefaultTimeoutMs};
 thread_local std::u16string tReply;
 thread_local int (*tAbortCallback)(void*) = nullptr;
 thread_local void* tAbortContext = nullptr;
+thread_local int32_t tIdleTimeoutMs = 0;
 
 enum class TMethod { eGet, ePost, ePut, eDelete };
 enum class TAuth { eNone, eBasic, eBearer };
@@ -251,6 +252,11 @@ struct TTransfer {
     int mFd = -1; // a download writes here instead
     curl_off_t mWritten = 0;
     bool mTooLarge = false;
+    // The idle limit: the bytes received so far (headers and body) and when that count last grew.
+    int32_t mIdleTimeoutMs = 0;
+    curl_off_t mReceived = 0;
+    std::chrono::steady_clock::time_point mLastReceived;
+    bool mIdle = false;
 };
 
 size_t WriteBody(char* aData, size_t aSize, size_t aCount, void* aUser) {
@@ -291,7 +297,22 @@ size_t WriteBody(char* aData, size_t aSize, size_t aCount, void* aUser) {
     return n;
 }
 
-int Progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+// libcurl calls this at least about once a second, also while nothing arrives.
+int Progress(void* aUser, curl_off_t, curl_off_t aReceived, curl_off_t, curl_off_t) {
+    auto* transfer = static_cast<TTransfer*>(aUser);
+    if (transfer->mIdleTimeoutMs > 0) {
+        long headerBytes = 0;
+        curl_easy_getinfo(transfer->mCurl, CURLINFO_HEADER_SIZE, &headerBytes);
+        const curl_off_t received = aReceived + headerBytes;
+        const auto now = std::chrono::steady_clock::now();
+        if (received != transfer->mReceived) {
+            transfer->mReceived = received;
+            transfer->mLastReceived = now;
+        } else if (now - transfer->mLastReceived >= std::chrono::milliseconds(transfer->mIdleTimeoutMs)) {
+            transfer->mIdle = true;
+            return 1;
+        }
+    }
     return tAbortCallback && tAbortCallback(tAbortContext) ? 1 : 0;
 }
 
@@ -523,6 +544,8 @@ TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
     TTransfer transfer;
     transfer.mCurl = curl;
     transfer.mFd = aDownloadFd;
+    transfer.mIdleTimeoutMs = tIdleTimeoutMs;
+    transfer.mLastReceived = std::chrono::steady_clock::now();
     const QByteArray body = aRequest.mBody.toUtf8();
     const QByteArray username = aRequest.mUsername.toUtf8();
     const QByteArray password = aRequest.mPassword.toUtf8();
@@ -546,6 +569,7 @@ TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
 
     TMethod method = aRequest.mMethod;
@@ -653,7 +677,9 @@ TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
         return result;
     }
     // No answer came, so there is no body: callers show the status's name, as they always have.
-    result.mStatus = transfer.mTooLarge ? eMessageLengthLimitExceeded : StatusOf(rc);
+    result.mStatus = transfer.mTooLarge ? eMessageLengthLimitExceeded
+                     : transfer.mIdle   ? eTimeout
+                                        : StatusOf(rc);
     handle.mTlsFailed = result.mStatus == eTrustFailure || result.mStatus == eSecureChannelFailure;
     return result;
 }
@@ -822,5 +848,9 @@ TQHSX_EXPORT void TqhsxReleaseReply() {
 TQHSX_EXPORT void TqhsxSetAbortCallback(int (*aCallback)(void*), void* aContext) {
     tAbortCallback = aCallback;
     tAbortContext = aContext;
+}
+
+TQHSX_EXPORT void TqhsxSetIdleTimeout(int32_t aIdle) {
+    tIdleTimeoutMs = aIdle > 0 ? aIdle : 0;
 }
 }

@@ -20,6 +20,9 @@
 // - TqhsxSetAbortCallback: for the calling thread only; while a request of that thread runs, the
 //   library calls aCallback(aContext) now and then and gives up the request (status RequestCanceled)
 //   as soon as it returns non-zero. Null clears it.
+// - TqhsxSetIdleTimeout: for the calling thread only; a request of that thread that receives no byte
+//   (of the answer's headers or body) for aIdle ms is given up with status Timeout, whatever time its
+//   own time-out leaves (checked about once a second). 0 or less: no idle limit, as at the start.
 // - TqhsxSetDefaultTimeout: the limit of a request given a time-out of 0 or less (100 s unless set;
 //   0 or less restores that). Process-wide.
 // - TqhsxReleaseReply: frees the calling thread's last reply once the caller has read it.
@@ -52,6 +55,7 @@ TqhsxText HttpDownloadFile(TqhsxText aUrl, TqhsxText aDestination, int32_t aTime
 
 void TqhsxSetExtraCaFile(TqhsxText aCaFile);
 void TqhsxSetAbortCallback(int (*aCallback)(void*), void* aContext);
+void TqhsxSetIdleTimeout(int32_t aIdle);
 void TqhsxSetDefaultTimeout(int32_t aTimeout);
 void TqhsxReleaseReply();
 }

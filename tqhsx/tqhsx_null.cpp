@@ -45,6 +45,7 @@ TQHSX_EXPORT TqhsxText HttpDownloadFile(TqhsxText, TqhsxText, int32_t) {
 }
 TQHSX_EXPORT void TqhsxSetExtraCaFile(TqhsxText) {}
 TQHSX_EXPORT void TqhsxSetAbortCallback(int (*)(void*), void*) {}
+TQHSX_EXPORT void TqhsxSetIdleTimeout(int32_t) {}
 TQHSX_EXPORT void TqhsxSetDefaultTimeout(int32_t) {}
 TQHSX_EXPORT void TqhsxReleaseReply() {}
 }

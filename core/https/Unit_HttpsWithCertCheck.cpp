@@ -41,6 +41,7 @@ struct TLibrary {
     decltype(&HttpDownloadFile) mDownloadFile = nullptr;
     decltype(&TqhsxSetExtraCaFile) mSetExtraCaFile = nullptr;
     decltype(&TqhsxSetAbortCallback) mSetAbortCallback = nullptr;
+    decltype(&TqhsxSetIdleTimeout) mSetIdleTimeout = nullptr;
     decltype(&TqhsxReleaseReply) mReleaseReply = nullptr;
 };
 
@@ -85,6 +86,7 @@ void LoadLibrary() {
                              Resolve(handle, "HttpDownloadFile", library.mDownloadFile) &&
                              Resolve(handle, "TqhsxSetExtraCaFile", library.mSetExtraCaFile) &&
                              Resolve(handle, "TqhsxSetAbortCallback", library.mSetAbortCallback) &&
+                             Resolve(handle, "TqhsxSetIdleTimeout", library.mSetIdleTimeout) &&
                              Resolve(handle, "TqhsxReleaseReply", library.mReleaseReply);
             if (library.mValid) {
                 gLibrary = library;
@@ -358,9 +360,14 @@ THttpsWithCertCheckResponse THttpsWithCertCheck::DeleteBearerAuth(const QString&
 }
 
 THttpsWithCertCheckResponse THttpsWithCertCheck::DownloadFile(const QString& aUrl,
-                                                              const QString& aDestination, int32_t aTimeout) {
-    return Request(
-        [&](const TLibrary& l) { return l.mDownloadFile(Text(aUrl), Text(aDestination), aTimeout); });
+                                                              const QString& aDestination, int32_t aTimeout,
+                                                              int32_t aIdleTimeout) {
+    return Request([&](const TLibrary& l) {
+        l.mSetIdleTimeout(aIdleTimeout);
+        const char16_t* reply = l.mDownloadFile(Text(aUrl), Text(aDestination), aTimeout);
+        l.mSetIdleTimeout(0);
+        return reply;
+    });
 }
 
 void THttpsWithCertCheck::SetAbortCallbackOfThread(int (*aCallback)(void*), void* aContext) {

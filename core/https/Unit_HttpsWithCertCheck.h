@@ -103,8 +103,10 @@ public:
                                                         const QString& aContentType, int32_t aTimeout);
     // Writes the answer to a temporary file beside aDestination and renames it only when complete; the
     // body of a successful download is empty. Caches on the way are asked for the file as it is now.
+    // With aIdleTimeout above 0, a download that receives nothing for that many milliseconds is given
+    // up (status Timeout) before aTimeout ends.
     static THttpsWithCertCheckResponse DownloadFile(const QString& aUrl, const QString& aDestination,
-                                                    int32_t aTimeout);
+                                                    int32_t aTimeout, int32_t aIdleTimeout = 0);
 
     // The reason phrase of an HTTP status code, or the empty text for a code outside the table.
     static QString ResponseCodeText(int32_t aResponseCode);

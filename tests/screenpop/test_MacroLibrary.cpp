@@ -292,32 +292,52 @@ TEST_F(MacroLibrary, KeptLibraryThatFailsItsCheckIsFetchedAgainOnce) {
     }
 }
 
-// A host that sends a byte now and then: the download ends at its deadline, leaves nothing in the
-// folder, and the window's event loop runs all the while.
-TEST_F(MacroLibrary, DrippingHostIsGivenUpAtTheDeadlineWhileTheEventLoopRuns) {
-    TMacroDownloadLimits limits;
-    limits.mMaxBytes = 4096;
-    limits.mMinBytesPerSecond = 2048;
-    ASSERT_EQ(limits.DeadlineMs(), 2000);
-    mExecuter->SetMacroDownloadLimits(limits);
+// A host that sends a byte now and then is given up at the deadline, one that answers and then falls
+// silent at the idle limit; neither leaves anything in the folder, and the window's event loop runs all
+// the while.
+TEST_F(MacroLibrary, SlowAndSilentHostsAreGivenUpWhileTheEventLoopRuns) {
     TFakeCloudAnswer drip = Answer(200, QByteArray());
     drip.mFillSize = 400;
     drip.mDripIntervalMs = 250; // 4 bytes a second: 100 s for the whole answer
-    mServer.SetAnswer("/files/slow.csd", drip);
+    TFakeCloudAnswer silent = Answer(200, QByteArray());
+    silent.mFillSize = 400;
+    silent.mDripIntervalMs = 120000; // the headers, then nothing
+    struct Case {
+        const char* name;
+        TFakeCloudAnswer answer;
+        qint64 maxBytes;
+        qint64 idleMs;
+        qint64 expectedMs; // when it is given up: the deadline or the idle limit
+    };
+    const Case cases[] = {
+        {"dripping.csd", drip, 4096, 1000, 2000},
+        {"silent.csd", silent, 40960, 1000, 1000},
+    };
+    for (const Case& c : cases) {
+        TMacroDownloadLimits limits;
+        limits.mMaxBytes = c.maxBytes;
+        limits.mMinBytesPerSecond = 2048;
+        limits.mIdleMs = c.idleMs;
+        mExecuter->SetMacroDownloadLimits(limits);
+        mServer.SetAnswer("/files/" + QByteArray(c.name), c.answer);
+        mServer.ClearRequests();
 
-    int ticks = 0;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
-    timer.start(20);
-    QElapsedTimer elapsed;
-    elapsed.start();
-    EXPECT_EQ(Run(QStringLiteral("slow.csd")), QString::fromLatin1(kMacroCouldNotBeDownloaded));
-    const qint64 took = elapsed.elapsed();
-    EXPECT_GE(took, limits.DeadlineMs() - 100) << "the host kept sending until the deadline";
-    EXPECT_LT(took, limits.DeadlineMs() + 5000) << "and was given up then";
-    EXPECT_GE(ticks, 10) << "the event loop kept running";
-    EXPECT_EQ(FolderEntries(), QStringList()) << "no partial file";
-    ASSERT_EQ(mServer.Requests().size(), 1u);
+        int ticks = 0;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+        timer.start(20);
+        QElapsedTimer elapsed;
+        elapsed.start();
+        EXPECT_EQ(Run(QString::fromLatin1(c.name)), QString::fromLatin1(kMacroCouldNotBeDownloaded))
+            << c.name;
+        const qint64 took = elapsed.elapsed();
+        EXPECT_GE(took, c.expectedMs - 100) << c.name << ": not given up early";
+        // The idle limit is checked about once a second; the silent host's deadline is 20 s.
+        EXPECT_LT(took, c.expectedMs + 5000) << c.name << ": given up in time";
+        EXPECT_GE(ticks, 10) << c.name << ": the event loop kept running";
+        EXPECT_EQ(FolderEntries(), QStringList()) << c.name << ": no partial file";
+        EXPECT_EQ(mServer.Requests().size(), 1u) << c.name;
+    }
 }
 
 TEST_F(MacroLibrary, LibraryAboveTheSizeCapIsRefusedAndRemoved) {
