@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QWidget;
+
 // What the central object needs of the parts that are built around it: the configuration window, the
 // recognition wizard and the script catalogue (the data source pool declares its own, in datasources/). The
 // central object owns one of each; the composition root hands it the real ones, tests their fakes.
@@ -39,6 +41,8 @@ public:
     virtual void Hide() = 0;
     // Brings the window to the front and restores it when minimised.
     virtual void BringToFront() = 0;
+    // The window itself, made now when it is not made yet: the parent of the dialogs opened from it.
+    virtual QWidget* Window() = 0;
 
     // The user asked to sign out; the central object handles it after the click has been dealt with.
     void SetOnSignOutRequested(std::function<void()> aEvent) { mSignOutRequested = std::move(aEvent); }

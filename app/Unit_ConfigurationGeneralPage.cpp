@@ -1,6 +1,7 @@
 #include "Unit_ConfigurationGeneralPage.h"
 
 #include "Unit_ConfigurationControls.h"
+#include "Unit_ConfigurationModel.h"
 #include "Unit_ConfigurationPageHost.h"
 #include "Unit_KeyPressPanel.h"
 #include "Unit_SiblingPrograms.h"
@@ -28,9 +29,13 @@ const char* const kApplicationPictureNames[] = {
 
 } // namespace
 
-TConfigurationGeneralPage::TConfigurationGeneralPage(IConfigurationPageHost& aHost, QWidget* aParent)
+TConfigurationGeneralPage::TConfigurationGeneralPage(IConfigurationPageHost& aHost,
+                                                     const IConfigurationModel& aModel,
+                                                     IConfigurationCommands& aCommands, QWidget* aParent)
     : QWidget(aParent)
-    , mHost(aHost) {
+    , mHost(aHost)
+    , mModel(aModel)
+    , mCommands(aCommands) {
     setObjectName(QStringLiteral("Panel_GeneralInformation"));
     setGeometry(TForm::kPageLeft, TForm::kPageTop, TForm::kPageWidth, TForm::kPageHeight);
     TControls::SetBackColor(this, Qt::white);
@@ -48,7 +53,7 @@ TConfigurationGeneralPage::TConfigurationGeneralPage(IConfigurationPageHost& aHo
         TControls::MakeLabel(this, QStringLiteral("Label_GeneralInformationApplicationUpToDate"), 96, 46);
     mActionUpdate = TControls::CreateActionLink(
         this, QStringLiteral("mActionUpdate"), QStringLiteral("Update now"),
-        [this] { mHost.DoUpdateApplication(); }, Label_GeneralInformationApplicationUpToDate->x(),
+        [this] { mCommands.UpdateApplication(); }, Label_GeneralInformationApplicationUpToDate->x(),
         Label_GeneralInformationApplicationUpToDate->y(), TForm::kLinkColor, Qt::white);
     mActionUpdate->hide();
     Label_GeneralInformationCompany =
@@ -60,7 +65,7 @@ TConfigurationGeneralPage::TConfigurationGeneralPage(IConfigurationPageHost& aHo
     ComboBox_GeneralInformationLanguage->setGeometry(16, 172, 200, 24);
     ComboBox_GeneralInformationLanguage->addItems({QStringLiteral("English"), QStringLiteral("Nederlands")});
     connect(ComboBox_GeneralInformationLanguage, &QComboBox::currentIndexChanged, this,
-            [this](int aIndex) { mHost.DoSetCurrentLanguageId(aIndex == 1 ? 19 : 9); });
+            [this](int aIndex) { mCommands.SetLanguage(aIndex == 1 ? 19 : 9); });
 }
 
 void TConfigurationGeneralPage::SetTenantName(const QString& aName) {
@@ -68,29 +73,31 @@ void TConfigurationGeneralPage::SetTenantName(const QString& aName) {
 }
 
 void TConfigurationGeneralPage::LanguageChanged() {
-    TControls::SetLinkCaption(mActionUpdate, mHost.DoTranslate(QStringLiteral("Update now")));
+    TControls::SetLinkCaption(mActionUpdate, mModel.Translate(QStringLiteral("Update now")));
     TControls::SetLabelText(
         Label_GeneralInformationCompany,
-        mHost.DoTranslate(QStringLiteral("Configure recognition and scripts for all users from")));
+        mModel.Translate(QStringLiteral("Configure recognition and scripts for all users from")));
     {
         const QSignalBlocker blocker(ComboBox_GeneralInformationLanguage);
-        ComboBox_GeneralInformationLanguage->setCurrentIndex(mHost.DoGetCurrentLanguageId() == 19 ? 1 : 0);
+        ComboBox_GeneralInformationLanguage->setCurrentIndex(mModel.LanguageId() == 19 ? 1 : 0);
     }
     RepaintVersionInfo();
 }
 
 void TConfigurationGeneralPage::RepaintVersionInfo() {
     TConfigurationFormLogic::TVersionInput input;
-    input.Installed = mHost.DoGetInstalledProgramVersion();
+    input.Installed = mModel.InstalledProgramVersion();
     if (!input.Installed.isEmpty()) {
-        input.Current = mHost.DoGetSigninResultCurrentVersion();
-        input.BetaVersions = mHost.DoGetSigninResultBetaVersions();
-        input.UpdateLink = mHost.DoGetSigninResultCurrentVersionUpdateLink();
+        const auto signIn = mModel.SignInResult();
+        input.Current = signIn.CurrentVersion;
+        input.BetaVersions = signIn.BetaVersions;
+        input.UpdateLink = signIn.CurrentVersionUpdateLink;
         // Only an updater that may run with administrator rights is offered (see RootOwnedProgram).
         input.UpdaterPresent =
-            !RootOwnedProgram(QDir(mHost.ToolFolder()).filePath(QString::fromLatin1(kUpdaterFile))).isEmpty();
+            !RootOwnedProgram(QDir(mModel.ToolFolder()).filePath(QString::fromLatin1(kUpdaterFile)))
+                 .isEmpty();
     }
-    const auto view = TConfigurationFormLogic::VersionView(input, mHost.Translator());
+    const auto view = TConfigurationFormLogic::VersionView(input, mModel.Translator());
     TControls::SetLabelText(Label_GeneralInformationApplication, view.VersionLine);
     TControls::SetLabelText(Label_GeneralInformationApplicationUpToDate, view.UpdateLine);
     mActionUpdate->move(Label_GeneralInformationApplicationUpToDate->geometry().right() + 1 + 6,

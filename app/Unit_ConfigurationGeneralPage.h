@@ -4,6 +4,8 @@
 
 #include <vector>
 
+class IConfigurationCommands;
+class IConfigurationModel;
 class IConfigurationPageHost;
 class QComboBox;
 class QLabel;
@@ -14,7 +16,8 @@ class TKeyPressPanel;
 class TConfigurationGeneralPage : public QWidget {
     Q_OBJECT
 public:
-    TConfigurationGeneralPage(IConfigurationPageHost& aHost, QWidget* aParent);
+    TConfigurationGeneralPage(IConfigurationPageHost& aHost, const IConfigurationModel& aModel,
+                              IConfigurationCommands& aCommands, QWidget* aParent);
 
     void SetTenantName(const QString& aName);
     // Re-translates the texts, selects the current language without raising its change, and repaints
@@ -27,6 +30,8 @@ private:
     void RepaintVersionInfo();
 
     IConfigurationPageHost& mHost;
+    const IConfigurationModel& mModel;
+    IConfigurationCommands& mCommands;
     std::vector<QLabel*> mApplicationPictures;
     QLabel* Label_GeneralInformationApplication = nullptr;
     QLabel* Label_GeneralInformationApplicationUpToDate = nullptr;

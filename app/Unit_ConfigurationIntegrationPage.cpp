@@ -1,7 +1,9 @@
 #include "Unit_ConfigurationIntegrationPage.h"
 
 #include "Unit_ConfigurationControls.h"
+#include "Unit_ConfigurationModel.h"
 #include "Unit_ConfigurationPageHost.h"
+#include "Unit_DatasourceTypeList.h"
 #include "Unit_KeyPressPanel.h"
 #include "Unit_VoxidraConfiguration2014ConfigurationForm.h"
 #include "records/Unit_IdentifierValueRecord.h"
@@ -27,9 +29,14 @@ QString SettingText(const TVoxidra2014CommunicationIdentifierValueRecordArray& a
 
 } // namespace
 
-TConfigurationIntegrationPage::TConfigurationIntegrationPage(IConfigurationPageHost& aHost, QWidget* aParent)
+TConfigurationIntegrationPage::TConfigurationIntegrationPage(IConfigurationPageHost& aHost,
+                                                             const IConfigurationModel& aModel,
+                                                             IConfigurationCommands& aCommands,
+                                                             QWidget* aParent)
     : QWidget(aParent)
-    , mHost(aHost) {
+    , mHost(aHost)
+    , mModel(aModel)
+    , mCommands(aCommands) {
     setObjectName(QStringLiteral("Panel_ReplicatorSettings"));
     setGeometry(TForm::kPageLeft, TForm::kPageTop, TForm::kPageWidth, TForm::kPageHeight);
     TControls::SetBackColor(this, Qt::white);
@@ -48,7 +55,7 @@ TConfigurationIntegrationPage::TConfigurationIntegrationPage(IConfigurationPageH
     };
     using E = TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum;
     auto wizard = [this](E aUpdate) {
-        return [this, aUpdate] { mHost.DoOpenWizardFormRecognition(mHost.SelectedReplicatorId(), aUpdate); };
+        return [this, aUpdate] { mCommands.OpenRecognitionWizard(mHost.SelectedReplicatorId(), aUpdate); };
     };
 
     Label_ReplicatorSourceInfoHeader = header(QStringLiteral("Label_ReplicatorSourceInfoHeader"));
@@ -70,7 +77,7 @@ TConfigurationIntegrationPage::TConfigurationIntegrationPage(IConfigurationPageH
 
     Label_ReplicatorLocationInfoHeader = header(QStringLiteral("Label_ReplicatorLocationInfoHeader"));
     mActionReplicatorLocationInfo = configure(QStringLiteral("mActionReplicatorLocationInfo"), [this] {
-        mHost.DoOpenLocationInfoForm(mHost.SelectedReplicatorId());
+        mCommands.OpenIntegrationDialog(mHost.SelectedReplicatorId(), TIntegrationDialog::Location);
     });
     Bevel_ReplicatorLocationInfo =
         TControls::MakeBevel(page, QStringLiteral("Bevel_ReplicatorLocationInfo"), 17, 0, 637);
@@ -110,8 +117,10 @@ TConfigurationIntegrationPage::TConfigurationIntegrationPage(IConfigurationPageH
     Label_ReplicatorSynchronizationInfoHeader =
         header(QStringLiteral("Label_ReplicatorSynchronizationInfoHeader"));
     mActionReplicatorSynchronizationInfo =
-        configure(QStringLiteral("mActionReplicatorSynchronizationInfo"),
-                  [this] { mHost.DoOpenSynchronizationInfoForm(mHost.SelectedReplicatorId()); });
+        configure(QStringLiteral("mActionReplicatorSynchronizationInfo"), [this] {
+            mCommands.OpenIntegrationDialog(mHost.SelectedReplicatorId(),
+                                            TIntegrationDialog::Synchronization);
+        });
     Bevel_ReplicatorSynchronizationInfo =
         TControls::MakeBevel(page, QStringLiteral("Bevel_ReplicatorSynchronizationInfo"), 17, 0, 637);
     Label_ReplicatorSynchronizationRecords =
@@ -130,13 +139,13 @@ TConfigurationIntegrationPage::TConfigurationIntegrationPage(IConfigurationPageH
     Button_ReplicatorSynchronizeNow = TControls::MakeButton(
         page, QStringLiteral("Button_ReplicatorSynchronizeNow"), QRect(484, 0, 170, 25));
     connect(Button_ReplicatorSynchronizeNow, &QPushButton::clicked, this,
-            [this] { mHost.DoReplicatorSynchronize(mHost.SelectedReplicatorId()); });
+            [this] { mCommands.SynchronizeIntegration(mHost.SelectedReplicatorId()); });
     Button_ReplicatorEnable =
         TControls::MakeButton(page, QStringLiteral("Button_ReplicatorEnable"), QRect(484, 0, 170, 25));
     Button_ReplicatorEnable->setProperty(TControls::kTagProperty, 0);
     connect(Button_ReplicatorEnable, &QPushButton::clicked, this, [this] {
-        mHost.DoReplicatorEnable(mHost.SelectedReplicatorId(),
-                                 Button_ReplicatorEnable->property(TControls::kTagProperty).toInt() == 0);
+        mCommands.EnableIntegration(mHost.SelectedReplicatorId(),
+                                    Button_ReplicatorEnable->property(TControls::kTagProperty).toInt() == 0);
     });
     BitBtn_ReplicatorDelete =
         TControls::MakeButton(page, QStringLiteral("BitBtn_ReplicatorDelete"), QRect(19, 472, 112, 25));
@@ -154,7 +163,7 @@ void TConfigurationIntegrationPage::PlaceSection(QLabel* aHeader, TKeyPressPanel
 void TConfigurationIntegrationPage::AddNotificationText(const QString& aText, bool aBold) {
     QTextCursor cursor(RichEdit_ReplicatorClientNotification->document());
     cursor.movePosition(QTextCursor::End);
-    const auto fragments = TConfigurationFormLogic::SplitNotificationText(aText, mHost.Translator());
+    const auto fragments = TConfigurationFormLogic::SplitNotificationText(aText, mModel.Translator());
     for (const auto& fragment : fragments) {
         QTextCharFormat format;
         format.setFontPointSize(8);
@@ -191,8 +200,8 @@ void TConfigurationIntegrationPage::FillNotification(
 
 void TConfigurationIntegrationPage::ShowReplicator(const QString& aReplicatorId) {
     const QString& id = aReplicatorId;
-    const auto record = mHost.DoGetReplicatorInfoRecord(id);
-    const bool createdHere = mHost.CreatedHere(record);
+    const auto record = mModel.Integration(id);
+    const bool createdHere = mModel.CreatedHere(record);
 
     // Source info.
     if (record.CloudSync || createdHere) {
@@ -201,16 +210,16 @@ void TConfigurationIntegrationPage::ShowReplicator(const QString& aReplicatorId)
     } else {
         mActionReplicatorSourceInfo->hide();
         TControls::SetLabelText(Label_ReplicatorSourceInfoCannotModify,
-                                mHost.DoTranslate(QStringLiteral("Can only be modified from computer")) +
+                                mModel.Translate(QStringLiteral("Can only be modified from computer")) +
                                     u' ' + record.CreatorComputerName);
         TControls::AlignRight(Label_ReplicatorSourceInfoCannotModify, 633);
         Label_ReplicatorSourceInfoCannotModify->show();
     }
     Label_ReplicatorSourceInfo->setText(
-        mHost.DoGetDatasourceSummary(record.DatasourceType, record.DatasourceSettings));
+        mModel.DatasourceSummary(record.DatasourceType, record.DatasourceSettings));
 
     // Location info.
-    const bool liveSearch = mHost.DoGetDatasourceTypeLiveSearchMethod(record.DatasourceType);
+    const bool liveSearch = mModel.DatasourceTypes().GetDatasourceTypeLiveSearchMethod(record.DatasourceType);
     for (QWidget* widget : std::initializer_list<QWidget*>{
              Label_ReplicatorLocationInfoHeader, mActionReplicatorLocationInfo, Bevel_ReplicatorLocationInfo,
              Label_ReplicatorAreaCode, Label_ReplicatorCountryCode})
@@ -218,11 +227,11 @@ void TConfigurationIntegrationPage::ShowReplicator(const QString& aReplicatorId)
     int y = 59;
     if (!liveSearch) {
         TControls::SetLabelText(Label_ReplicatorAreaCode,
-                                mHost.DoTranslate(QStringLiteral("Database area code")) +
+                                mModel.Translate(QStringLiteral("Database area code")) +
                                     QStringLiteral(": ") +
                                     SettingText(record.NumberSettings, QStringLiteral("AreaCode")));
         TControls::SetLabelText(Label_ReplicatorCountryCode,
-                                mHost.DoTranslate(QStringLiteral("Database country code")) +
+                                mModel.Translate(QStringLiteral("Database country code")) +
                                     QStringLiteral(": ") +
                                     SettingText(record.NumberSettings, QStringLiteral("CountryCode")));
         y = 131;
@@ -287,28 +296,27 @@ void TConfigurationIntegrationPage::ShowReplicator(const QString& aReplicatorId)
         if (!record.Enabled) {
             TControls::SetTextColor(Label_ReplicatorSynchronizationRecords, TForm::kRedColor);
             Label_ReplicatorSynchronizationRecords->setText(
-                mHost.DoTranslate(QStringLiteral("This recognition is disabled")));
+                mModel.Translate(QStringLiteral("This recognition is disabled")));
             Label_ReplicatorSynchronizationNext->clear();
             Button_ReplicatorSynchronizeNow->setEnabled(false);
         } else {
             TControls::SetTextColor(Label_ReplicatorSynchronizationRecords, Qt::black);
             if (record.RecordCount >= 0 && record.SynchronizedTimeStamp > 0)
                 Label_ReplicatorSynchronizationRecords->setText(
-                    mHost.DoTranslate(QStringLiteral("Current set")) + QStringLiteral(": ") +
+                    mModel.Translate(QStringLiteral("Current set")) + QStringLiteral(": ") +
                     QString::number(record.RecordCount) + u' ' +
-                    mHost.DoTranslate(QStringLiteral("phone number records")) + QStringLiteral(" (") +
+                    mModel.Translate(QStringLiteral("phone number records")) + QStringLiteral(" (") +
                     TConfigurationFormLogic::FormatTimeAgo(record.SynchronizedTimeStamp, mHost.NowUtc(),
-                                                           mHost.Translator()) +
+                                                           mModel.Translator()) +
                     u')');
             else
                 Label_ReplicatorSynchronizationRecords->setText(
-                    mHost.DoTranslate(QStringLiteral("Not synchronized yet")));
-            if (record.CloudSync || !createdHere || mHost.DoGetZOLTState() == 4) {
-                const auto progress = TConfigurationFormLogic::ProgressView(mHost.DoGetIntegrationState(id),
-                                                                            mHost.Translator());
+                    mModel.Translate(QStringLiteral("Not synchronized yet")));
+            if (record.CloudSync || !createdHere || mModel.ServiceState() == 4) {
+                const auto progress = TConfigurationFormLogic::ProgressView(mModel.IntegrationProgress(id),
+                                                                            mModel.Translator());
                 const auto next = TConfigurationFormLogic::NextSynchronization(
-                    record, createdHere, mHost.DoGetLumedraTimeDifference(), mHost.NowLocal(),
-                    mHost.Translator());
+                    record, createdHere, mModel.CloudTimeDifference(), mHost.NowLocal(), mModel.Translator());
                 switch (progress.Line) {
                 case TConfigurationFormLogic::eLineUnchanged:
                     break;
@@ -338,7 +346,7 @@ void TConfigurationIntegrationPage::ShowReplicator(const QString& aReplicatorId)
                 }
             } else {
                 Label_ReplicatorSynchronizationNext->setText(
-                    mHost.DoTranslate(QStringLiteral("Synchronization service is not active")));
+                    mModel.Translate(QStringLiteral("Synchronization service is not active")));
                 Button_ReplicatorSynchronizeNow->setEnabled(false);
             }
         }
@@ -348,8 +356,8 @@ void TConfigurationIntegrationPage::ShowReplicator(const QString& aReplicatorId)
 
     Button_ReplicatorEnable->setProperty(TControls::kTagProperty, record.Enabled ? 1 : 0);
     Button_ReplicatorEnable->setText(
-        mHost.DoTranslate(record.Enabled ? QStringLiteral("Disable") : QStringLiteral("Enable")));
-    BitBtn_ReplicatorDelete->setText(mHost.DoTranslate(QStringLiteral("Delete")));
+        mModel.Translate(record.Enabled ? QStringLiteral("Disable") : QStringLiteral("Enable")));
+    BitBtn_ReplicatorDelete->setText(mModel.Translate(QStringLiteral("Delete")));
     Label_ReplicatorSynchronizationRemark->resize(
         Label_ReplicatorSynchronizationRemark->width(),
         std::max(0, BitBtn_ReplicatorDelete->y() - Label_ReplicatorSynchronizationRemark->y() - 10));
@@ -365,25 +373,25 @@ void TConfigurationIntegrationPage::ReplicatorDeleteClick() {
     const QString id = mHost.SelectedReplicatorId();
     if (id.isEmpty())
         return;
-    if (mHost.DoConfirm(mHost.DoTranslate(QStringLiteral(
+    if (mHost.Confirm(mModel.Translate(QStringLiteral(
             "Are you sure you want to delete this recognition? This action cannot be reversed."))))
-        mHost.DoReplicatorDelete(id);
+        mCommands.DeleteIntegration(id);
 }
 
 void TConfigurationIntegrationPage::LanguageChanged() {
     for (TKeyPressPanel* link : ConfigureLinks())
-        TControls::SetLinkCaption(link, mHost.DoTranslate(QStringLiteral("Configure")));
+        TControls::SetLinkCaption(link, mModel.Translate(QStringLiteral("Configure")));
     TControls::SetLabelText(Label_ReplicatorSourceInfoHeader,
-                            mHost.DoTranslate(QStringLiteral("Source info")));
+                            mModel.Translate(QStringLiteral("Source info")));
     TControls::SetLabelText(Label_ReplicatorLocationInfoHeader,
-                            mHost.DoTranslate(QStringLiteral("Location info")));
+                            mModel.Translate(QStringLiteral("Location info")));
     TControls::SetLabelText(Label_ReplicatorClientNotificationHeader,
-                            mHost.DoTranslate(QStringLiteral("Client call notification")));
-    TControls::SetLabelText(Label_ReplicatorActionHeader, mHost.DoTranslate(QStringLiteral("Action")));
+                            mModel.Translate(QStringLiteral("Client call notification")));
+    TControls::SetLabelText(Label_ReplicatorActionHeader, mModel.Translate(QStringLiteral("Action")));
     TControls::SetLabelText(Label_ReplicatorSynchronizationInfoHeader,
-                            mHost.DoTranslate(QStringLiteral("Synchronization info")));
-    Button_ReplicatorSynchronizeNow->setText(mHost.DoTranslate(QStringLiteral("Synchronize now")));
-    BitBtn_ReplicatorDelete->setText(mHost.DoTranslate(QStringLiteral("Delete")));
+                            mModel.Translate(QStringLiteral("Synchronization info")));
+    Button_ReplicatorSynchronizeNow->setText(mModel.Translate(QStringLiteral("Synchronize now")));
+    BitBtn_ReplicatorDelete->setText(mModel.Translate(QStringLiteral("Delete")));
 }
 
 std::vector<TKeyPressPanel*> TConfigurationIntegrationPage::ConfigureLinks() const {

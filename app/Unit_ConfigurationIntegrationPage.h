@@ -6,6 +6,8 @@
 
 #include <vector>
 
+class IConfigurationCommands;
+class IConfigurationModel;
 class IConfigurationPageHost;
 class QFrame;
 class QLabel;
@@ -20,7 +22,8 @@ class TKeyPressPanel;
 class TConfigurationIntegrationPage : public QWidget {
     Q_OBJECT
 public:
-    TConfigurationIntegrationPage(IConfigurationPageHost& aHost, QWidget* aParent);
+    TConfigurationIntegrationPage(IConfigurationPageHost& aHost, const IConfigurationModel& aModel,
+                                  IConfigurationCommands& aCommands, QWidget* aParent);
 
     // Rebuilds the page for the integration.
     void ShowReplicator(const QString& aReplicatorId);
@@ -39,6 +42,8 @@ private:
     void ReplicatorDeleteClick();
 
     IConfigurationPageHost& mHost;
+    const IConfigurationModel& mModel;
+    IConfigurationCommands& mCommands;
     TKeyPressPanel* mActionReplicatorSourceInfo = nullptr;
     TKeyPressPanel* mActionReplicatorLocationInfo = nullptr;
     TKeyPressPanel* mActionReplicatorClientNotification = nullptr;

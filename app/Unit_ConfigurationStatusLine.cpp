@@ -1,6 +1,7 @@
 #include "Unit_ConfigurationStatusLine.h"
 
 #include "Unit_ConfigurationControls.h"
+#include "Unit_ConfigurationModel.h"
 #include "Unit_ConfigurationPageHost.h"
 #include "Unit_ServiceControl.h"
 #include "Unit_VoxidraConfiguration2014ConfigurationForm.h"
@@ -15,11 +16,15 @@ using TControls = TConfigurationControls;
 
 } // namespace
 
-TConfigurationStatusLine::TConfigurationStatusLine(IConfigurationPageHost& aHost, QWidget* aParent)
+TConfigurationStatusLine::TConfigurationStatusLine(IConfigurationPageHost& aHost,
+                                                   const IConfigurationModel& aModel,
+                                                   IConfigurationCommands& aCommands,
+                                                   IServiceControl& aServiceControl, QWidget* aParent)
     : QWidget(aParent)
-    , mHost(aHost) {
-    auto* systemControl = new TSystemdServiceControl(this);
-    mServiceControl = systemControl;
+    , mHost(aHost)
+    , mModel(aModel)
+    , mCommands(aCommands)
+    , mServiceControl(aServiceControl) {
     QWidget* Panel_ZOLTState = this;
     setObjectName(QStringLiteral("Panel_ZOLTState"));
     setGeometry(TForm::kPageLeft, TForm::kPageTop + TForm::kPageHeight, TForm::kPageWidth,
@@ -30,7 +35,7 @@ TConfigurationStatusLine::TConfigurationStatusLine(IConfigurationPageHost& aHost
     TControls::SetTextColor(Label_LumedraState, TForm::kRedColor);
     Button_LumedraReset = TControls::MakeButton(Panel_ZOLTState, QStringLiteral("Button_LumedraReset"),
                                                 QRect(buttonLeft, 4, 75, 24));
-    connect(Button_LumedraReset, &QPushButton::clicked, this, [this] { mHost.DoLumedraReset(); });
+    connect(Button_LumedraReset, &QPushButton::clicked, this, [this] { mCommands.ResetCloud(); });
     Label_ZOLTState = TControls::MakeLabel(Panel_ZOLTState, QStringLiteral("Label_ZOLTState"), 10, 9);
     Button_ZOLTStart = TControls::MakeButton(Panel_ZOLTState, QStringLiteral("Button_ZOLTStart"),
                                              QRect(buttonLeft, 4, 75, 24));
@@ -50,8 +55,8 @@ void TConfigurationStatusLine::PlaceStatusLabel(QLabel* aLabel, QPushButton* aBu
 void TConfigurationStatusLine::RepaintZOLTState() {
     const uint64_t now = mHost.TickMs();
     TConfigurationFormLogic::TServiceStateInput input;
-    input.State = mHost.DoGetZOLTState();
-    input.SignedIn = !mHost.DoGetZOLTSignedInAs().isEmpty();
+    input.State = mModel.ServiceState();
+    input.SignedIn = !mModel.ServiceSignedInAs().isEmpty();
     // Unsigned differences, as the tick counter may wrap.
     if (mZOLTLastMessageTick)
         input.SinceLastMessage = now - *mZOLTLastMessageTick;
@@ -61,17 +66,17 @@ void TConfigurationStatusLine::RepaintZOLTState() {
     const auto view = TConfigurationFormLogic::ServiceStateView(input);
     TControls::SetTextColor(Label_ZOLTState, view.Red ? TForm::kRedColor : QColor(Qt::black));
     Label_ZOLTState->setEnabled(!view.Greyed);
-    Label_ZOLTState->setText(mHost.DoTranslate(view.Text));
+    Label_ZOLTState->setText(mModel.Translate(view.Text));
     Button_ZOLTStart->setVisible(view.StartButtonVisible);
     if (!view.StartCaption.isEmpty()) {
-        Button_ZOLTStart->setText(mHost.DoTranslate(view.StartCaption));
+        Button_ZOLTStart->setText(mModel.Translate(view.StartCaption));
         Button_ZOLTStart->setProperty(TControls::kTagProperty, view.StartTag);
     }
     PlaceStatusLabel(Label_ZOLTState, Button_ZOLTStart);
 }
 
 void TConfigurationStatusLine::LumedraStateChanged() {
-    switch (mHost.DoGetLumedraState()) {
+    switch (mModel.CloudState()) {
     case eLumedraStateOK:
         Label_LumedraState->hide();
         Button_LumedraReset->hide();
@@ -80,11 +85,11 @@ void TConfigurationStatusLine::LumedraStateChanged() {
         return;
     case eLumedraStateNotOk:
         Label_LumedraState->setText(
-            mHost.DoTranslate(QStringLiteral("Configuration Tool lost connection to the server")));
+            mModel.Translate(QStringLiteral("Configuration Tool lost connection to the server")));
         break;
     case eLumedraStateNeverOk:
         Label_LumedraState->setText(
-            mHost.DoTranslate(QStringLiteral("Configuration Tool could not connect to the server")));
+            mModel.Translate(QStringLiteral("Configuration Tool could not connect to the server")));
         break;
     }
     Label_LumedraState->show();
@@ -103,17 +108,15 @@ void TConfigurationStatusLine::ZOLTStartGracePeriod() {
 }
 
 void TConfigurationStatusLine::ZOLTStartClick() {
-    if (!mServiceControl)
-        return;
     // Handed to the service manager; the status line follows once the state changes.
     if (Button_ZOLTStart->property(TControls::kTagProperty).toInt() == 1)
-        mServiceControl->Restart();
+        mServiceControl.Restart();
     else
-        mServiceControl->Start();
+        mServiceControl.Start();
 }
 
 void TConfigurationStatusLine::LanguageChanged() {
-    Button_LumedraReset->setText(mHost.DoTranslate(QStringLiteral("Connect")));
+    Button_LumedraReset->setText(mModel.Translate(QStringLiteral("Connect")));
 }
 
 std::vector<QWidget*> TConfigurationStatusLine::TabOrder() const {

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+class IConfigurationCommands;
+class IConfigurationModel;
 class IConfigurationPageHost;
 class IServiceControl;
 class QLabel;
@@ -17,9 +19,10 @@ class QPushButton;
 class TConfigurationStatusLine : public QWidget {
     Q_OBJECT
 public:
-    TConfigurationStatusLine(IConfigurationPageHost& aHost, QWidget* aParent);
+    TConfigurationStatusLine(IConfigurationPageHost& aHost, const IConfigurationModel& aModel,
+                             IConfigurationCommands& aCommands, IServiceControl& aServiceControl,
+                             QWidget* aParent);
 
-    void SetServiceControl(IServiceControl* aServiceControl) { mServiceControl = aServiceControl; }
     void LanguageChanged();
     void LumedraStateChanged();
     void RepaintZOLTState();
@@ -32,7 +35,9 @@ private:
     void ZOLTStartClick();
 
     IConfigurationPageHost& mHost;
-    IServiceControl* mServiceControl = nullptr;
+    const IConfigurationModel& mModel;
+    IConfigurationCommands& mCommands;
+    IServiceControl& mServiceControl;
     QLabel* Label_LumedraState = nullptr;
     QPushButton* Button_LumedraReset = nullptr;
     QLabel* Label_ZOLTState = nullptr;

@@ -1,6 +1,7 @@
 #include "Unit_ConfigurationUnlinkedScriptPage.h"
 
 #include "Unit_ConfigurationControls.h"
+#include "Unit_ConfigurationModel.h"
 #include "Unit_ConfigurationPageHost.h"
 #include "Unit_KeyPressPanel.h"
 #include "Unit_VoxidraConfiguration2014ConfigurationForm.h"
@@ -22,9 +23,13 @@ using TControls = TConfigurationControls;
 } // namespace
 
 TConfigurationUnlinkedScriptPage::TConfigurationUnlinkedScriptPage(IConfigurationPageHost& aHost,
+                                                                   const IConfigurationModel& aModel,
+                                                                   IConfigurationCommands& aCommands,
                                                                    QWidget* aParent)
     : QWidget(aParent)
-    , mHost(aHost) {
+    , mHost(aHost)
+    , mModel(aModel)
+    , mCommands(aCommands) {
     setObjectName(QStringLiteral("Panel_UnlinkedScript"));
     setGeometry(TForm::kPageLeft, TForm::kPageTop, TForm::kPageWidth, TForm::kPageHeight);
     TControls::SetBackColor(this, Qt::white);
@@ -41,7 +46,7 @@ TConfigurationUnlinkedScriptPage::TConfigurationUnlinkedScriptPage(IConfiguratio
         page, QStringLiteral("mActionCallFieldScriptInfo"), QStringLiteral("Configure"),
         [this] {
             if (!mHost.SelectedReplicatorId().isEmpty() && mHost.SelectedScriptIndex() >= 0)
-                mHost.DoOpenWizardFormScript(mHost.SelectedReplicatorId(), mHost.SelectedScriptIndex());
+                mCommands.OpenScriptWizard(mHost.SelectedReplicatorId(), mHost.SelectedScriptIndex());
         },
         600, 3, TForm::kLinkColor, Qt::white, TForm::kConfigureRightEdge);
     Memo_CallFieldScriptSettings = new QPlainTextEdit(page);
@@ -57,8 +62,8 @@ TConfigurationUnlinkedScriptPage::TConfigurationUnlinkedScriptPage(IConfiguratio
         TControls::MakeButton(page, QStringLiteral("Button_ScriptEnable"), QRect(484, 23, 170, 25));
     Button_ScriptEnable->setProperty(TControls::kTagProperty, 0);
     connect(Button_ScriptEnable, &QPushButton::clicked, this, [this] {
-        mHost.DoScriptEnable(mHost.SelectedReplicatorId(), mHost.SelectedScriptIndex(),
-                             Button_ScriptEnable->property(TControls::kTagProperty).toInt() == 0);
+        mCommands.EnableScript(mHost.SelectedReplicatorId(), mHost.SelectedScriptIndex(),
+                               Button_ScriptEnable->property(TControls::kTagProperty).toInt() == 0);
     });
     BitBtn_CallFieldScriptDelete =
         TControls::MakeButton(page, QStringLiteral("BitBtn_CallFieldScriptDelete"), QRect(19, 472, 112, 25));
@@ -68,18 +73,18 @@ TConfigurationUnlinkedScriptPage::TConfigurationUnlinkedScriptPage(IConfiguratio
 
 void TConfigurationUnlinkedScriptPage::ShowScriptSettings() {
     Memo_CallFieldScriptSettings->clear();
-    const auto scripts = mHost.DoGetReplicatorInfoRecord(mHost.SelectedReplicatorId()).Scripts;
+    const auto scripts = mModel.Integration(mHost.SelectedReplicatorId()).Scripts;
     if (mHost.SelectedScriptIndex() < 0 || static_cast<size_t>(mHost.SelectedScriptIndex()) >= scripts.size())
         return;
     const auto& script = scripts[mHost.SelectedScriptIndex()];
     Memo_CallFieldScriptSettings->setPlainText(
-        TConfigurationFormLogic::ScriptSettingsLines(script, mHost.Translator()).join(u'\n'));
+        TConfigurationFormLogic::ScriptSettingsLines(script, mModel.Translator()).join(u'\n'));
     FitScriptSettingsMemo();
     TControls::SetTextColor(Memo_CallFieldScriptSettings,
                             script.Enabled ? QColor(Qt::black) : TForm::kGreyColor);
     Button_ScriptEnable->setProperty(TControls::kTagProperty, script.Enabled ? 1 : 0);
     Button_ScriptEnable->setText(
-        mHost.DoTranslate(script.Enabled ? QStringLiteral("Disable") : QStringLiteral("Enable")));
+        mModel.Translate(script.Enabled ? QStringLiteral("Disable") : QStringLiteral("Enable")));
 }
 
 void TConfigurationUnlinkedScriptPage::FitScriptSettingsMemo() {
@@ -100,26 +105,26 @@ void TConfigurationUnlinkedScriptPage::ScriptDeleteClick() {
         return;
     // Keep the script the user is looking at: if another client changes the list while the box is
     // open, the same index may name another script, which must not be deleted in its place.
-    const auto before = mHost.DoGetReplicatorInfoRecord(id);
+    const auto before = mModel.Integration(id);
     if (static_cast<size_t>(index) >= before.Scripts.size())
         return;
     const auto shown = before.Scripts[index];
-    if (!mHost.DoConfirm(mHost.DoTranslate(
+    if (!mHost.Confirm(mModel.Translate(
             QStringLiteral("Are you sure you want to delete this script? This action cannot be reversed."))))
         return;
-    auto record = mHost.DoGetReplicatorInfoRecord(id);
+    auto record = mModel.Integration(id);
     if (static_cast<size_t>(index) >= record.Scripts.size() ||
         !ReplicatorScriptRecordsEqual(record.Scripts[index], shown))
         return;
     record.Scripts.erase(record.Scripts.begin() + index);
-    mHost.DoSetReplicatorInfoRecord(record);
+    mCommands.ChangeIntegration(record);
 }
 
 void TConfigurationUnlinkedScriptPage::LanguageChanged() {
-    TControls::SetLinkCaption(mActionCallFieldScriptInfo, mHost.DoTranslate(QStringLiteral("Configure")));
+    TControls::SetLinkCaption(mActionCallFieldScriptInfo, mModel.Translate(QStringLiteral("Configure")));
     TControls::SetLabelText(Label_CallFieldScriptInfoHeader,
-                            mHost.DoTranslate(QStringLiteral("Script settings")));
-    BitBtn_CallFieldScriptDelete->setText(mHost.DoTranslate(QStringLiteral("Delete")));
+                            mModel.Translate(QStringLiteral("Script settings")));
+    BitBtn_CallFieldScriptDelete->setText(mModel.Translate(QStringLiteral("Delete")));
 }
 
 std::vector<QWidget*> TConfigurationUnlinkedScriptPage::TabOrder() const {

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+class IConfigurationCommands;
+class IConfigurationModel;
 class IConfigurationPageHost;
 class QFrame;
 class QLabel;
@@ -17,7 +19,8 @@ class TKeyPressPanel;
 class TConfigurationUnlinkedScriptPage : public QWidget {
     Q_OBJECT
 public:
-    TConfigurationUnlinkedScriptPage(IConfigurationPageHost& aHost, QWidget* aParent);
+    TConfigurationUnlinkedScriptPage(IConfigurationPageHost& aHost, const IConfigurationModel& aModel,
+                                     IConfigurationCommands& aCommands, QWidget* aParent);
 
     // Fills the summary for the window's selected script.
     void ShowScriptSettings();
@@ -31,6 +34,8 @@ private:
     void ScriptDeleteClick();
 
     IConfigurationPageHost& mHost;
+    const IConfigurationModel& mModel;
+    IConfigurationCommands& mCommands;
     TKeyPressPanel* mActionCallFieldScriptInfo = nullptr;
     QLabel* Label_CallFieldScriptInfoHeader = nullptr;
     QFrame* Bevel_CallFieldScriptSettings = nullptr;

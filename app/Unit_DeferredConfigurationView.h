@@ -48,6 +48,7 @@ public:
         View().ReplicatorSynchronizationMessage(aReplicatorId, aMessage);
     }
     void BringToFront() override { View().BringToFront(); }
+    QWidget* Window() override { return View().Window(); }
 
 private:
     enum class TPendingCall { Hide, Initialize, LanguageChanged };

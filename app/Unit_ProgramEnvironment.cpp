@@ -20,10 +20,11 @@ TVoxidraConfiguration2014Environment ProgramEnvironment(const TProgramSettings& 
     TVoxidraConfiguration2014Environment environment;
     // The window itself is made once the sign-in window is on the screen (Start), or when first needed.
     environment.mCreateConfigurationView =
-        [](TVoxidraConfiguration2014& aCentral) -> std::unique_ptr<IConfigurationView> {
-        return std::make_unique<TDeferredConfigurationView>([&aCentral] {
-            auto form = std::make_unique<TVoxidraConfiguration2014ConfigurationForm>();
-            aCentral.WireConfigurationForm(*form);
+        [](const IConfigurationModel& aModel, IConfigurationCommands& aCommands,
+           IServiceControl& aServiceControl) -> std::unique_ptr<IConfigurationView> {
+        return std::make_unique<TDeferredConfigurationView>([&aModel, &aCommands, &aServiceControl] {
+            auto form = std::make_unique<TVoxidraConfiguration2014ConfigurationForm>(aModel, aCommands,
+                                                                                     aServiceControl);
             PrepareHiddenWindow(form.get());
             return std::unique_ptr<IConfigurationView>(std::move(form));
         });

@@ -104,6 +104,7 @@ void TSystemdServiceControl::SetState(uint32_t aState) {
         return;
     mState = aState;
     emit stateChanged(aState);
+    FireStateChanged();
 }
 
 bool TSystemdServiceControl::Start() {

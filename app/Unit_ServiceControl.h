@@ -25,6 +25,18 @@ public:
     virtual bool Restart() = 0;
     // A message of the service arrived; where no service manager can be asked, this is what tells.
     virtual void ServiceHeard() {}
+
+    // The state changed (on the main thread); whoever keeps the control repaints what shows it.
+    void SetOnStateChanged(std::function<void()> aEvent) { mStateChanged = std::move(aEvent); }
+
+protected:
+    void FireStateChanged() {
+        if (mStateChanged)
+            mStateChanged();
+    }
+
+private:
+    std::function<void()> mStateChanged;
 };
 
 // The service as a systemd user unit, read and driven through "systemctl --user" with an argument

@@ -1,14 +1,13 @@
 #include "Unit_VoxidraConfiguration2014.h"
 
 #include "Unit_CloudSession.h"
-#include "Unit_DeferredConfigurationView.h"
 #include "Unit_IntegrationDialogUpdates.h"
 #include "Unit_IntegrationDialogs.h"
 #include "Unit_PaintShownWindow.h"
 #include "Unit_ServiceControl.h"
 #include "Unit_SessionRules.h"
 #include "Unit_TenantDatasourceTypeList.h"
-#include "Unit_VoxidraConfiguration2014ConfigurationForm.h"
+#include "Unit_VoxidraConfiguration2014WindowModel.h"
 #include "Unit_WindowsFonts.h"
 
 #include "Unit_Voxidra2014LogForm.h"
@@ -154,8 +153,15 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
     mInstalledProgramVersion = mInstalledPrograms->Version(mSettings.mToolPackage);
 
     mServiceControl = MakePart(mEnvironment.mCreateServiceControl, "service control");
+    mServiceControl->SetOnStateChanged([this] {
+        if (mConfigurationForm)
+            mConfigurationForm->ZOLTStateChanged();
+    });
     mIntegrationDialogs = MakePart(mEnvironment.mCreateIntegrationDialogs, "integration dialogs", *this);
-    mConfigurationForm = MakePart(mEnvironment.mCreateConfigurationView, "configuration window", *this);
+    mWindowModel = std::make_unique<TWindowModel>(*this);
+    const IConfigurationModel& windowModel = *mWindowModel;
+    mConfigurationForm = MakePart(mEnvironment.mCreateConfigurationView, "configuration window", windowModel,
+                                  *mWindowModel, *mServiceControl);
     // Queued, as the Windows version posts its sign-out message: the click handler returns first.
     mConfigurationForm->SetOnSignOutRequested([this] {
         QMetaObject::invokeMethod(
@@ -288,6 +294,7 @@ TVoxidraConfiguration2014::~TVoxidraConfiguration2014() {
     mLoginForm.reset();
     mDatasourcePool.reset();
     mConfigurationForm.reset();
+    mWindowModel.reset();
     mIntegrationDialogs.reset();
     mServiceControl.reset();
     mLogForm.reset();
@@ -372,14 +379,8 @@ void TVoxidraConfiguration2014::Start(const QStringList& aArguments) {
 
     // Made while the user reads the sign-in window: it is ready when the sign-in shows it, as is the
     // splash the sign-in shows first.
-    ConfigurationView();
+    ConfigurationWindow();
     PrepareHiddenWindow(mSplashForm.get());
-}
-
-IConfigurationView* TVoxidraConfiguration2014::ConfigurationView() const {
-    if (auto* deferred = dynamic_cast<TDeferredConfigurationView*>(mConfigurationForm.get()))
-        return &deferred->View();
-    return mConfigurationForm.get();
 }
 
 void TVoxidraConfiguration2014::Stop() {
@@ -1158,82 +1159,8 @@ void TVoxidraConfiguration2014::ZOLTApiIntegrationStateChanged(const QString& aI
 // ---------------------------------------------------------------------------------------------------
 // The configuration window's questions and actions
 
-void TVoxidraConfiguration2014::WireConfigurationForm(TVoxidraConfiguration2014ConfigurationForm& aForm) {
-    aForm.SetComputerName(ComputerName());
-    aForm.SetServiceControl(mServiceControl.get());
-    if (auto* systemd = dynamic_cast<TSystemdServiceControl*>(mServiceControl.get()))
-        connect(systemd, &TSystemdServiceControl::stateChanged, this, [this] {
-            if (mConfigurationForm)
-                mConfigurationForm->ZOLTStateChanged();
-        });
-    aForm.SetOnTranslate([this](QObject*, const QString& aText) { return TranslateText(aText); });
-    aForm.SetOnLumedraReset([this](QObject*) { ConfigurationFormLumedraReset(); });
-    aForm.SetOnOpenWizardFormRecognition(
-        [this](QObject*, const QString& aId,
-               TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType) {
-            ConfigurationFormOpenWizardFormRecognition(aId, aUpdateType);
-        });
-    aForm.SetOnOpenWizardFormScript([this](QObject*, const QString& aId, int32_t aScriptIndex) {
-        ConfigurationFormOpenWizardFormScript(aId, aScriptIndex);
-    });
-    aForm.SetToolFolder(ToolFolder());
-    aForm.SetClientApplicationName(mSettings.mClientApplicationName);
-    aForm.SetOnGetClientInstalled([this](QObject*) { return ConfigurationFormGetClientInstalled(); });
-    aForm.SetOnRunClient([this](QObject*) { ConfigurationFormRunClient(); });
-    aForm.SetOnInstallClient([this](QObject*) { ConfigurationFormInstallClient(); });
-    aForm.SetOnUpdateApplication([this](QObject*) { ConfigurationFormUpdateApplication(); });
-    aForm.SetOnGetCurrentLanguageId([this](QObject*) { return mTranslator->LanguageId(); });
-    aForm.SetOnGetLumedraState([this](QObject*) { return mLumedraState; });
-    aForm.SetOnGetLumedraTimeDifference([this](QObject*) { return mLumedraTimeDifference; });
-    aForm.SetOnGetInstalledProgramVersion([this](QObject*) { return mInstalledProgramVersion; });
-    aForm.SetOnGetSigninResultBetaVersions([this](QObject*) { return mSignInResultRecord.BetaVersions; });
-    aForm.SetOnGetSigninResultCurrentVersion([this](QObject*) { return mSignInResultRecord.CurrentVersion; });
-    aForm.SetOnGetSigninResultCurrentVersionUpdateLink(
-        [this](QObject*) { return mSignInResultRecord.CurrentVersionUpdateLink; });
-    aForm.SetOnGetSigninResultEmail([this](QObject*) { return mSignInResultRecord.Email; });
-    aForm.SetOnGetSigninResultTenantName([this](QObject*) { return mSignInResultRecord.TenantName; });
-    aForm.SetOnGetSigninResultUserName([this](QObject*) { return mSignInResultRecord.UserName; });
-    aForm.SetOnGetIntegrationState(
-        [this](QObject*, const QString& aId) { return mZOLTApi->GetZOLTIntegrationProgressInfo(aId); });
-    aForm.SetOnGetReplicatorCount([this](QObject*) { return static_cast<int32_t>(mReplicatorList.size()); });
-    aForm.SetOnGetReplicatorId([this](QObject*, int32_t aIndex) {
-        return aIndex >= 0 && aIndex < static_cast<int32_t>(mReplicatorList.size())
-                   ? mReplicatorList[static_cast<size_t>(aIndex)].ReplicatorId
-                   : QString();
-    });
-    aForm.SetOnGetReplicatorInfoRecord(
-        [this](QObject*, const QString& aId) { return GetReplicatorInfoRecord(aId); });
-    aForm.SetOnGetDatasourceSummary(
-        [this](QObject*, const QString& aType,
-               const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) {
-            return GetDatasourceSummary(aType, aSettings);
-        });
-    aForm.SetOnGetDatasourceTypeLiveSearchMethod([this](QObject*, const QString& aType) {
-        return mDatasourcePool->GetDatasourceTypeLiveSearchMethod(aType);
-    });
-    aForm.SetOnGetZOLTSignedInAs([this](QObject*) { return mZOLTApi->ZOLTSignedInAs(); });
-    aForm.SetOnGetZOLTState([this](QObject*) { return mServiceControl->State(); });
-    aForm.SetOnOpenLocationInfoForm([this](QObject*, const QString& aId) { OpenIntegrationDialog(aId, 0); });
-    aForm.SetOnOpenReplicatorNameForm(
-        [this](QObject*, const QString& aId) { OpenIntegrationDialog(aId, 1); });
-    aForm.SetOnOpenSynchronizationInfoForm(
-        [this](QObject*, const QString& aId) { OpenIntegrationDialog(aId, 2); });
-    aForm.SetOnReplicatorDelete([this](QObject*, const QString& aId) { DeleteIntegration(aId); });
-    aForm.SetOnReplicatorEnable(
-        [this](QObject*, const QString& aId, bool aEnable) { EnableIntegration(aId, aEnable); });
-    aForm.SetOnReplicatorSynchronize([this](QObject*, const QString& aId) { SynchronizeIntegration(aId); });
-    aForm.SetOnScriptEnable([this](QObject*, const QString& aId, int32_t aIndex, bool aEnable) {
-        EnableScript(aId, aIndex, aEnable);
-    });
-    aForm.SetOnSetCurrentLanguageId(
-        [this](QObject*, uint16_t aId) { ConfigurationFormSetCurrentLanguageId(aId); });
-    aForm.SetOnSetReplicatorInfoRecord(
-        [this](QObject*, const TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord) {
-            ConfigurationFormSetReplicatorInfoRecord(aRecord);
-        });
-}
-
-void TVoxidraConfiguration2014::OpenIntegrationDialog(const QString& aReplicatorId, int aDialog) {
+void TVoxidraConfiguration2014::OpenIntegrationDialog(const QString& aReplicatorId,
+                                                      TIntegrationDialog aDialog) {
     if (aReplicatorId.isEmpty())
         return;
     const auto listed =
@@ -1243,22 +1170,22 @@ void TVoxidraConfiguration2014::OpenIntegrationDialog(const QString& aReplicator
         return;
     // A copy: the list may be replaced while the dialog is open.
     const TVoxidra2014CommunicationEventReplicatorInfoRecord record = *listed;
-    auto* parent = dynamic_cast<QWidget*>(ConfigurationView());
+    QWidget* parent = ConfigurationWindow();
     std::optional<TVoxidra2014CommunicationCommandReplicatorInfoRecord> command;
     switch (aDialog) {
-    case 0:
+    case TIntegrationDialog::Location:
         command = TIntegrationDialogUpdates::RunLocationInfo(*mIntegrationDialogs, parent, record);
         break;
-    case 1:
+    case TIntegrationDialog::Name:
         command = TIntegrationDialogUpdates::RunReplicatorName(*mIntegrationDialogs, parent, record);
         break;
-    default:
+    case TIntegrationDialog::Synchronization:
         command = TIntegrationDialogUpdates::RunSynchronizationInfo(
             *mIntegrationDialogs, parent, record, IsCloudMethodAllowed(record.DatasourceType));
         break;
     }
     if (command)
-        UpdateReplicator(*command, aDialog != 0);
+        UpdateReplicator(*command, aDialog != TIntegrationDialog::Location);
 }
 
 // ---------------------------------------------------------------------------------------------------

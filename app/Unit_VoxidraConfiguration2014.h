@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Unit_CentralObjectParts.h"
+#include "Unit_ConfigurationModel.h"
 #include "Unit_SignInStore.h"
 
 #include "Unit_DatasourcePoolInterface.h"
@@ -41,7 +42,6 @@ class TVoxidraConfiguration2014LoginForm;
 class TVoxidraConfiguration2014SplashForm;
 class TVoxidraConfiguration2014Translator;
 class TZOLTApi;
-class TVoxidraConfiguration2014ConfigurationForm;
 class IIntegrationDialogs;
 class IPipePartnerPolicy;
 class IServiceControl;
@@ -64,7 +64,11 @@ struct TVoxidraConfiguration2014Environment {
     // (ProgramEnvironment) assigns the real ones, tests their own. Each is made once, in the order the
     // central object documents; the script wizard and the call-field values dialog for each use. The
     // configuration window and the integration dialogs are wired to the central object that makes them.
-    std::function<std::unique_ptr<IConfigurationView>(TVoxidraConfiguration2014& aCentral)>
+    // The window reads the central object's state through the model and sends the user's requests
+    // through the commands; both, and the service control, outlive it.
+    std::function<std::unique_ptr<IConfigurationView>(const IConfigurationModel& aModel,
+                                                      IConfigurationCommands& aCommands,
+                                                      IServiceControl& aServiceControl)>
         mCreateConfigurationView;
     // The wizard reads the types as this tenant may use them and the catalogue, both owned by the
     // central object and outliving the wizard.
@@ -121,13 +125,12 @@ public:
     // The one-second tick; public so that tests can drive the clock.
     void SecondTimerTimer();
 
-    // For tests and the composition root.
-    void WireConfigurationForm(TVoxidraConfiguration2014ConfigurationForm& aForm);
+    // For tests.
     TVoxidraConfiguration2014LoginForm* LoginForm() const { return mLoginForm.get(); }
     TVoxidraConfiguration2014SplashForm* SplashForm() const { return mSplashForm.get(); }
     TVoxidra2014LogForm* LogForm() const { return mLogForm.get(); }
     // The configuration window, made now when it is not made yet.
-    IConfigurationView* ConfigurationView() const;
+    QWidget* ConfigurationWindow() const { return mConfigurationForm->Window(); }
     const TZOLTApi* ZOLTApi() const { return mZOLTApi.get(); }
     const TVoxidra2014CommunicationEventGetTokenResultRecord& SignInResult() const {
         return mSignInResultRecord;
@@ -224,6 +227,8 @@ public:
     const IDatasourcePool& DatasourcePool() const { return *mDatasourcePool; }
 
 private:
+    class TWindowModel;
+
     // Sign-in, session and sign-out.
     struct TRequestTokenResult {
         QString mResponse;
@@ -290,7 +295,7 @@ private:
     QString StartableUpdater();
     QString ExporterPath() const;
     QString AutostartName() const;
-    void OpenIntegrationDialog(const QString& aReplicatorId, int aDialog);
+    void OpenIntegrationDialog(const QString& aReplicatorId, TIntegrationDialog aDialog);
     void Sleep(int aMilliseconds) const;
     void ShowError(const QString& aText) const;
     QString ComputerName() const;
@@ -309,6 +314,7 @@ private:
     std::unique_ptr<TVoxidra2014LogForm> mLogForm;
     QStringList mLogQueue;
     std::unique_ptr<IServiceControl> mServiceControl;
+    std::unique_ptr<TWindowModel> mWindowModel;
     std::unique_ptr<IIntegrationDialogs> mIntegrationDialogs;
     std::unique_ptr<IConfigurationView> mConfigurationForm;
     std::unique_ptr<TVoxidraConfiguration2014LoginForm> mLoginForm;

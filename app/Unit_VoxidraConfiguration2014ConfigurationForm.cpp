@@ -19,7 +19,6 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
-#include <QSysInfo>
 
 #include <algorithm>
 
@@ -99,16 +98,20 @@ QString TVoxidraConfiguration2014ConfigurationForm::ApplicationPictureName(const
     return kBase;
 }
 
-TVoxidraConfiguration2014ConfigurationForm::TVoxidraConfiguration2014ConfigurationForm(QWidget* aParent)
+TVoxidraConfiguration2014ConfigurationForm::TVoxidraConfiguration2014ConfigurationForm(
+    const IConfigurationModel& aModel, IConfigurationCommands& aCommands, IServiceControl& aServiceControl,
+    QWidget* aParent)
     : QWidget(aParent, Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                            Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint)
+    , mModel(aModel)
+    , mCommands(aCommands)
     , mClock(TConfigurationClock::System()) {
     SubstituteWindowsFonts();
     setObjectName(QStringLiteral("VoxidraConfiguration2014ConfigurationForm"));
     setFixedSize(kWidth, kHeight);
     TControls::SetBackColor(this, Qt::white);
     setWindowTitle(Brand().Application);
-    CreateComponents();
+    CreateComponents(aServiceControl);
     ApplyFonts();
     CenterOnScreen();
 }
@@ -118,14 +121,10 @@ TVoxidraConfiguration2014ConfigurationForm::~TVoxidraConfiguration2014Configurat
     mMenuCallFieldScriptPanels.clear();
 }
 
-QString TVoxidraConfiguration2014ConfigurationForm::ToolFolder() const {
-    return mToolFolder.isEmpty() ? QCoreApplication::applicationDirPath() : mToolFolder;
-}
-
 // ---------------------------------------------------------------------------------------------------
 // Creation
 
-void TVoxidraConfiguration2014ConfigurationForm::CreateComponents() {
+void TVoxidraConfiguration2014ConfigurationForm::CreateComponents(IServiceControl& aServiceControl) {
     QFont windowFont(Brand().FontRegular);
     windowFont.setPixelSize(12);
     setFont(windowFont);
@@ -203,12 +202,13 @@ void TVoxidraConfiguration2014ConfigurationForm::CreateComponents() {
 
     mActionAddCallFieldScript = TControls::CreateActionLink(
         Panel_Menu, QStringLiteral("mActionAddCallFieldScript"), QStringLiteral("Add callfield script"),
-        [this] { DoOpenWizardFormScript(kDefaultScriptsId, -1); }, 26, Image_AddCallFieldScript->y() - 4,
+        [this] { mCommands.OpenScriptWizard(kDefaultScriptsId, -1); }, 26, Image_AddCallFieldScript->y() - 4,
         Qt::white, kMenuColor);
     mActionAddReplicator = TControls::CreateActionLink(
         Panel_Menu, QStringLiteral("mActionAddReplicator"), QStringLiteral("Add application"),
         [this] {
-            DoOpenWizardFormRecognition(QString(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+            mCommands.OpenRecognitionWizard(QString(),
+                                            eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
         },
         26, Image_AddReplicator->y() + 1, Qt::white, kMenuColor);
 
@@ -232,18 +232,19 @@ void TVoxidraConfiguration2014ConfigurationForm::CreateComponents() {
         aCanvas.setPen(pen);
         aCanvas.drawRect(box.adjusted(0, 0, -1, -1));
     });
-    TControls::MakeClickable(mActionReplicatorRename,
-                             [this] { DoOpenReplicatorNameForm(mSelectedReplicatorId); });
+    TControls::MakeClickable(mActionReplicatorRename, [this] {
+        mCommands.OpenIntegrationDialog(mSelectedReplicatorId, TIntegrationDialog::Name);
+    });
     mActionReplicatorRename->hide();
 
     mActionSignOut = TControls::CreateActionLink(
         this, QStringLiteral("mActionSignOut"), QStringLiteral("Sign out"), [this] { SignOutClick(); }, 750,
         44, kLinkColor, Qt::white, kLinkRightEdge);
 
-    mGeneralPage = new TConfigurationGeneralPage(*this, this);
-    mIntegrationPage = new TConfigurationIntegrationPage(*this, this);
-    mUnlinkedScriptPage = new TConfigurationUnlinkedScriptPage(*this, this);
-    mStatusLine = new TConfigurationStatusLine(*this, this);
+    mGeneralPage = new TConfigurationGeneralPage(*this, mModel, mCommands, this);
+    mIntegrationPage = new TConfigurationIntegrationPage(*this, mModel, mCommands, this);
+    mUnlinkedScriptPage = new TConfigurationUnlinkedScriptPage(*this, mModel, mCommands, this);
+    mStatusLine = new TConfigurationStatusLine(*this, mModel, mCommands, aServiceControl, this);
     ShowGeneralInformationPage();
 }
 
@@ -284,11 +285,12 @@ bool TVoxidraConfiguration2014ConfigurationForm::eventFilter(QObject* aWatched, 
 void TVoxidraConfiguration2014ConfigurationForm::Initialize() {
     const TBrandValues& brand = Brand();
     mActionOpenManual = TControls::CreateActionLink(
-        Panel_Menu, QStringLiteral("mActionOpenManual"), DoTranslate(QStringLiteral("Open manual")),
+        Panel_Menu, QStringLiteral("mActionOpenManual"), mModel.Translate(QStringLiteral("Open manual")),
         [this] { OpenManualClick(); }, 26, Image_OpenManual->y() + 1, Qt::white, kMenuColor);
     mActionVisitWebsite = TControls::CreateActionLink(
         Panel_Menu, QStringLiteral("mActionVisitWebsite"),
-        brand.WebsiteCaption.isEmpty() ? DoTranslate(QStringLiteral("Visit website")) : brand.WebsiteCaption,
+        brand.WebsiteCaption.isEmpty() ? mModel.Translate(QStringLiteral("Visit website"))
+                                       : brand.WebsiteCaption,
         [this] { VisitWebsiteClick(); }, 26, Image_VisitWebsite->y() + 1, Qt::white, kMenuColor);
     mActionOpenClient = TControls::CreateActionLink(
         Panel_Menu, QStringLiteral("mActionOpenClient"), QString(), [this] { OpenClientClick(); }, 26,
@@ -307,7 +309,7 @@ void TVoxidraConfiguration2014ConfigurationForm::PositionLowerRows() {
     const bool manual = !brand.ManualExtension.isEmpty();
     // Only an absolute http or https address may reach the shell; any other address hides the row.
     const bool website = TConfigurationFormLogic::IsOpenableWebsite(brand.WebsiteAddress);
-    const bool client = !mClientApplicationName.isEmpty();
+    const bool client = !mModel.ClientApplicationName().isEmpty();
     const int websiteRow = client ? 521 : 543;
     const int manualRow = website ? websiteRow - 22 : websiteRow;
     auto place = [](QLabel* aImage, TKeyPressPanel* aLink, bool aVisible, int aY) {
@@ -324,9 +326,9 @@ void TVoxidraConfiguration2014ConfigurationForm::PositionLowerRows() {
 void TVoxidraConfiguration2014ConfigurationForm::RepaintOpenClient() {
     if (!mActionOpenClient)
         return;
-    QString caption = DoTranslate(QStringLiteral("Open client"));
-    if (!DoGetClientInstalled())
-        caption += QStringLiteral(" (") + DoTranslate(QStringLiteral("auto-install")) + u')';
+    QString caption = mModel.Translate(QStringLiteral("Open client"));
+    if (!mModel.ClientInstalled())
+        caption += QStringLiteral(" (") + mModel.Translate(QStringLiteral("auto-install")) + u')';
     TControls::SetLinkCaption(mActionOpenClient, caption);
 }
 
@@ -396,12 +398,11 @@ void TVoxidraConfiguration2014ConfigurationForm::RepaintReplicators() {
         mMenuGeneralInformation->setFocus(Qt::OtherFocusReason);
     ReleaseMenuEntries();
     int y = mMenuGeneralInformation->geometry().bottom() + 1;
-    const int32_t count = DoGetReplicatorCount();
-    for (int32_t i = 0; i < count; ++i) {
-        const QString id = DoGetReplicatorId(i);
+    for (const auto& listed : mModel.Integrations()) {
+        const QString& id = listed.ReplicatorId;
         if (id == kDefaultScriptsId)
             continue;
-        const auto record = DoGetReplicatorInfoRecord(id);
+        const auto record = mModel.Integration(id);
         mMenuReplicatorPanels.push_back(CreateReplicatorMenuEntry(
             id, -1, record.ApplicationName,
             record.Enabled ? QStringLiteral("REPLICATOR_20X20") : QStringLiteral("REPLICATOR_DISABLED_20X20"),
@@ -409,7 +410,7 @@ void TVoxidraConfiguration2014ConfigurationForm::RepaintReplicators() {
         y += kMenuEntryHeight;
     }
     if (IsListed(kDefaultScriptsId)) {
-        const auto scripts = DoGetReplicatorInfoRecord(kDefaultScriptsId).Scripts;
+        const auto scripts = mModel.Integration(kDefaultScriptsId).Scripts;
         for (size_t i = 0; i < scripts.size(); ++i) {
             const auto& script = scripts[i];
             QString picture;
@@ -502,11 +503,9 @@ void TVoxidraConfiguration2014ConfigurationForm::RepaintMenuSelection() {
 }
 
 bool TVoxidraConfiguration2014ConfigurationForm::IsListed(const QString& aReplicatorId) {
-    const int32_t count = DoGetReplicatorCount();
-    for (int32_t i = 0; i < count; ++i)
-        if (DoGetReplicatorId(i) == aReplicatorId)
-            return true;
-    return false;
+    const auto list = mModel.Integrations();
+    return std::any_of(list.begin(), list.end(),
+                       [&](const auto& aRecord) { return aRecord.ReplicatorId == aReplicatorId; });
 }
 
 void TVoxidraConfiguration2014ConfigurationForm::ShowSelectedPage(const QString& aReplicatorId,
@@ -519,7 +518,7 @@ void TVoxidraConfiguration2014ConfigurationForm::ShowSelectedPage(const QString&
         ShowReplicatorSettingsPage(aReplicatorId);
         return;
     }
-    const auto record = DoGetReplicatorInfoRecord(aReplicatorId);
+    const auto record = mModel.Integration(aReplicatorId);
     if (aScriptIndex >= 0 && static_cast<size_t>(aScriptIndex) < record.Scripts.size())
         ShowUnlinkedScriptPage(aScriptIndex);
     else
@@ -558,7 +557,7 @@ void TVoxidraConfiguration2014ConfigurationForm::ShowGeneralInformationPage() {
     mGeneralPage->show();
     RepaintMenuSelection();
     mActionReplicatorRename->hide();
-    SetTabHeader(DoTranslate(QStringLiteral("General information")));
+    SetTabHeader(mModel.Translate(QStringLiteral("General information")));
 }
 
 void TVoxidraConfiguration2014ConfigurationForm::ShowReplicatorSettingsPage(const QString& aReplicatorId) {
@@ -570,7 +569,7 @@ void TVoxidraConfiguration2014ConfigurationForm::ShowReplicatorSettingsPage(cons
     mIntegrationPage->show();
     RepaintMenuSelection();
     ShowReplicatorPage();
-    SetTabHeader(DoGetReplicatorInfoRecord(aReplicatorId).ApplicationName);
+    SetTabHeader(mModel.Integration(aReplicatorId).ApplicationName);
     mActionReplicatorRename->show();
     // A hidden window must not take the focus from whatever the user is working in.
     if (isVisible()) {
@@ -589,7 +588,7 @@ void TVoxidraConfiguration2014ConfigurationForm::ShowUnlinkedScriptPage(int32_t 
     mUnlinkedScriptPage->show();
     RepaintMenuSelection();
     mUnlinkedScriptPage->ShowScriptSettings();
-    const auto scripts = DoGetReplicatorInfoRecord(kDefaultScriptsId).Scripts;
+    const auto scripts = mModel.Integration(kDefaultScriptsId).Scripts;
     QString header;
     if (aScriptIndex >= 0 && static_cast<size_t>(aScriptIndex) < scripts.size())
         header = scripts[aScriptIndex].SubHeader.isEmpty() ? scripts[aScriptIndex].Name
@@ -600,25 +599,25 @@ void TVoxidraConfiguration2014ConfigurationForm::ShowUnlinkedScriptPage(int32_t 
 
 void TVoxidraConfiguration2014ConfigurationForm::LanguageChanged() {
     if (QLabel* caption = mMenuGeneralInformation->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
-        caption->setText(QStringLiteral("  ") + DoTranslate(QStringLiteral("General information")));
-    TControls::SetLinkCaption(mActionAddReplicator, DoTranslate(QStringLiteral("Add application")));
+        caption->setText(QStringLiteral("  ") + mModel.Translate(QStringLiteral("General information")));
+    TControls::SetLinkCaption(mActionAddReplicator, mModel.Translate(QStringLiteral("Add application")));
     // The creation caption "Add callfield script" gives way to the short one from the first call on.
-    TControls::SetLinkCaption(mActionAddCallFieldScript, DoTranslate(QStringLiteral("Add script")));
+    TControls::SetLinkCaption(mActionAddCallFieldScript, mModel.Translate(QStringLiteral("Add script")));
     if (mActionOpenManual)
-        TControls::SetLinkCaption(mActionOpenManual, DoTranslate(QStringLiteral("Open manual")));
+        TControls::SetLinkCaption(mActionOpenManual, mModel.Translate(QStringLiteral("Open manual")));
     if (mActionVisitWebsite)
         TControls::SetLinkCaption(mActionVisitWebsite, Brand().WebsiteCaption.isEmpty()
-                                                           ? DoTranslate(QStringLiteral("Visit website"))
+                                                           ? mModel.Translate(QStringLiteral("Visit website"))
                                                            : Brand().WebsiteCaption);
     RepaintOpenClient();
-    TControls::SetLinkCaption(mActionSignOut, DoTranslate(QStringLiteral("Sign out")));
+    TControls::SetLinkCaption(mActionSignOut, mModel.Translate(QStringLiteral("Sign out")));
     mGeneralPage->LanguageChanged();
     mIntegrationPage->LanguageChanged();
     mUnlinkedScriptPage->LanguageChanged();
     mStatusLine->LanguageChanged();
     switch (mPage) {
     case ePageGeneral:
-        SetTabHeader(DoTranslate(QStringLiteral("General information")));
+        SetTabHeader(mModel.Translate(QStringLiteral("General information")));
         break;
     case ePageReplicator:
         ShowReplicatorPage();
@@ -629,11 +628,12 @@ void TVoxidraConfiguration2014ConfigurationForm::LanguageChanged() {
 }
 
 void TVoxidraConfiguration2014ConfigurationForm::StateSignedIn() {
-    TControls::SetLabelText(Label_SigninUserName, DoGetSigninResultUserName());
+    const auto signIn = mModel.SignInResult();
+    TControls::SetLabelText(Label_SigninUserName, signIn.UserName);
     TControls::AlignRight(Label_SigninUserName, kLinkRightEdge);
-    TControls::SetLabelText(Label_SigninEmail, DoGetSigninResultEmail());
+    TControls::SetLabelText(Label_SigninEmail, signIn.Email);
     TControls::AlignRight(Label_SigninEmail, kLinkRightEdge);
-    mGeneralPage->SetTenantName(DoGetSigninResultTenantName());
+    mGeneralPage->SetTenantName(signIn.TenantName);
     LanguageChanged();
     show();
     raise();
@@ -660,7 +660,7 @@ void TVoxidraConfiguration2014ConfigurationForm::closeEvent(QCloseEvent* aEvent)
 // Menu links
 
 void TVoxidraConfiguration2014ConfigurationForm::OpenManualClick() {
-    const QString path = TConfigurationFormLogic::ManualPath(ToolFolder(), Brand().Application);
+    const QString path = TConfigurationFormLogic::ManualPath(mModel.ToolFolder(), Brand().Application);
     if (!path.isEmpty())
         DoOpenUrl(QUrl::fromLocalFile(path));
 }
@@ -672,10 +672,10 @@ void TVoxidraConfiguration2014ConfigurationForm::VisitWebsiteClick() {
 }
 
 void TVoxidraConfiguration2014ConfigurationForm::OpenClientClick() {
-    if (DoGetClientInstalled())
-        DoRunClient();
+    if (mModel.ClientInstalled())
+        mCommands.RunClient();
     else
-        DoInstallClient();
+        mCommands.InstallClient();
 }
 
 void TVoxidraConfiguration2014ConfigurationForm::SignOutClick() {
@@ -698,10 +698,6 @@ void TVoxidraConfiguration2014ConfigurationForm::BringToFront() {
 // ---------------------------------------------------------------------------------------------------
 // Pages and status line
 
-void TVoxidraConfiguration2014ConfigurationForm::SetServiceControl(IServiceControl* aServiceControl) {
-    mStatusLine->SetServiceControl(aServiceControl);
-}
-
 void TVoxidraConfiguration2014ConfigurationForm::LumedraStateChanged() {
     mStatusLine->LumedraStateChanged();
 }
@@ -720,12 +716,6 @@ void TVoxidraConfiguration2014ConfigurationForm::ZOLTStateChanged() {
 
 void TVoxidraConfiguration2014ConfigurationForm::ZOLTStartGracePeriod() {
     mStatusLine->ZOLTStartGracePeriod();
-}
-
-bool TVoxidraConfiguration2014ConfigurationForm::CreatedHere(
-    const TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord) const {
-    const QString computer = mComputerName.isEmpty() ? QSysInfo::machineHostName() : mComputerName;
-    return aRecord.CreatorComputerName == computer;
 }
 
 void TVoxidraConfiguration2014ConfigurationForm::ShowReplicatorPage() {
@@ -760,7 +750,7 @@ uint64_t TVoxidraConfiguration2014ConfigurationForm::TickMs() const {
     return mClock.TickMs ? mClock.TickMs() : BootTimeMs();
 }
 
-bool TVoxidraConfiguration2014ConfigurationForm::DoConfirm(const QString& aText) {
+bool TVoxidraConfiguration2014ConfigurationForm::Confirm(const QString& aText) {
     if (mConfirmationHandler)
         return mConfirmationHandler(this, aText);
     QMessageBox box(QMessageBox::Warning, windowTitle(), aText, QMessageBox::Yes | QMessageBox::No, this);
@@ -773,141 +763,4 @@ bool TVoxidraConfiguration2014ConfigurationForm::DoOpenUrl(const QUrl& aUrl) {
     if (mUrlOpener)
         return mUrlOpener(aUrl);
     return QDesktopServices::openUrl(aUrl);
-}
-
-// ---------------------------------------------------------------------------------------------------
-// Event raisers: each returns the fixed default when its event is unassigned.
-
-void TForm::DoLumedraReset() {
-    if (mLumedraResetEvent)
-        mLumedraResetEvent(this);
-}
-bool TForm::DoGetClientInstalled() {
-    return mGetClientInstalledEvent ? mGetClientInstalledEvent(this) : false;
-}
-uint16_t TForm::DoGetCurrentLanguageId() {
-    return mGetCurrentLanguageIdEvent ? mGetCurrentLanguageIdEvent(this) : 9;
-}
-QString TForm::DoGetDatasourceSummary(const QString& aType,
-                                      const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) {
-    return mGetDatasourceSummaryEvent ? mGetDatasourceSummaryEvent(this, aType, aSettings) : QString();
-}
-bool TForm::DoGetDatasourceTypeLiveSearchMethod(const QString& aType) {
-    return mGetDatasourceTypeLiveSearchMethodEvent ? mGetDatasourceTypeLiveSearchMethodEvent(this, aType)
-                                                   : false;
-}
-TLumedraStateEnum TForm::DoGetLumedraState() {
-    return mGetLumedraStateEvent ? mGetLumedraStateEvent(this) : eLumedraStateOK;
-}
-TDateTime TForm::DoGetLumedraTimeDifference() {
-    return mGetLumedraTimeDifferenceEvent ? mGetLumedraTimeDifferenceEvent(this) : 0;
-}
-QString TForm::DoGetInstalledProgramVersion() {
-    return mGetInstalledProgramVersionEvent ? mGetInstalledProgramVersionEvent(this) : QString();
-}
-QString TForm::DoGetSigninResultBetaVersions() {
-    return mGetSigninResultBetaVersionsEvent ? mGetSigninResultBetaVersionsEvent(this) : QString();
-}
-QString TForm::DoGetSigninResultCurrentVersion() {
-    return mGetSigninResultCurrentVersionEvent ? mGetSigninResultCurrentVersionEvent(this) : QString();
-}
-QString TForm::DoGetSigninResultCurrentVersionUpdateLink() {
-    return mGetSigninResultCurrentVersionUpdateLinkEvent ? mGetSigninResultCurrentVersionUpdateLinkEvent(this)
-                                                         : QString();
-}
-TZOLTIntegrationProgressInfoRecord TForm::DoGetIntegrationState(const QString& aIntegrationId) {
-    if (mGetIntegrationStateEvent)
-        return mGetIntegrationStateEvent(this, aIntegrationId);
-    TZOLTIntegrationProgressInfoRecord record;
-    InitZOLTIntegrationProgressInfoRecord(record);
-    return record;
-}
-int32_t TForm::DoGetReplicatorCount() {
-    return mGetReplicatorCountEvent ? mGetReplicatorCountEvent(this) : 0;
-}
-QString TForm::DoGetReplicatorId(int32_t aIndex) {
-    return mGetReplicatorIdEvent ? mGetReplicatorIdEvent(this, aIndex) : QString();
-}
-TVoxidra2014CommunicationEventReplicatorInfoRecord
-TForm::DoGetReplicatorInfoRecord(const QString& aReplicatorId) {
-    if (mGetReplicatorInfoRecordEvent)
-        return mGetReplicatorInfoRecordEvent(this, aReplicatorId);
-    TVoxidra2014CommunicationEventReplicatorInfoRecord record;
-    InitEventReplicatorInfoRecord(record);
-    return record;
-}
-QString TForm::DoGetZOLTSignedInAs() {
-    return mGetZOLTSignedInAsEvent ? mGetZOLTSignedInAsEvent(this) : QString();
-}
-uint32_t TForm::DoGetZOLTState() {
-    return mGetZOLTStateEvent ? mGetZOLTStateEvent(this) : 0;
-}
-QString TForm::DoGetSigninResultEmail() {
-    return mGetSigninResultEmailEvent ? mGetSigninResultEmailEvent(this) : QString();
-}
-QString TForm::DoGetSigninResultTenantName() {
-    return mGetSigninResultTenantNameEvent ? mGetSigninResultTenantNameEvent(this) : QString();
-}
-QString TForm::DoGetSigninResultUserName() {
-    return mGetSigninResultUserNameEvent ? mGetSigninResultUserNameEvent(this) : QString();
-}
-void TForm::DoInstallClient() {
-    if (mInstallClientEvent)
-        mInstallClientEvent(this);
-}
-void TForm::DoRunClient() {
-    if (mRunClientEvent)
-        mRunClientEvent(this);
-}
-void TForm::DoOpenLocationInfoForm(const QString& aReplicatorId) {
-    if (mOpenLocationInfoFormEvent)
-        mOpenLocationInfoFormEvent(this, aReplicatorId);
-}
-void TForm::DoOpenReplicatorNameForm(const QString& aReplicatorId) {
-    if (mOpenReplicatorNameFormEvent)
-        mOpenReplicatorNameFormEvent(this, aReplicatorId);
-}
-void TForm::DoOpenSynchronizationInfoForm(const QString& aReplicatorId) {
-    if (mOpenSynchronizationInfoFormEvent)
-        mOpenSynchronizationInfoFormEvent(this, aReplicatorId);
-}
-void TForm::DoOpenWizardFormRecognition(
-    const QString& aReplicatorId, TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType) {
-    if (mOpenWizardFormRecognitionEvent)
-        mOpenWizardFormRecognitionEvent(this, aReplicatorId, aUpdateType);
-}
-void TForm::DoOpenWizardFormScript(const QString& aReplicatorId, int32_t aScriptIndex) {
-    if (mOpenWizardFormScriptEvent)
-        mOpenWizardFormScriptEvent(this, aReplicatorId, aScriptIndex);
-}
-void TForm::DoReplicatorDelete(const QString& aReplicatorId) {
-    if (mReplicatorDeleteEvent)
-        mReplicatorDeleteEvent(this, aReplicatorId);
-}
-void TForm::DoReplicatorEnable(const QString& aReplicatorId, bool aEnable) {
-    if (mReplicatorEnableEvent)
-        mReplicatorEnableEvent(this, aReplicatorId, aEnable);
-}
-void TForm::DoReplicatorSynchronize(const QString& aReplicatorId) {
-    if (mReplicatorSynchronizeEvent)
-        mReplicatorSynchronizeEvent(this, aReplicatorId);
-}
-void TForm::DoScriptEnable(const QString& aReplicatorId, int32_t aScriptIndex, bool aEnable) {
-    if (mScriptEnableEvent)
-        mScriptEnableEvent(this, aReplicatorId, aScriptIndex, aEnable);
-}
-void TForm::DoSetCurrentLanguageId(uint16_t aLanguageId) {
-    if (mSetCurrentLanguageIdEvent)
-        mSetCurrentLanguageIdEvent(this, aLanguageId);
-}
-void TForm::DoSetReplicatorInfoRecord(const TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord) {
-    if (mSetReplicatorInfoRecordEvent)
-        mSetReplicatorInfoRecordEvent(this, aRecord);
-}
-QString TForm::DoTranslate(const QString& aText) {
-    return mTranslateEvent ? mTranslateEvent(this, aText) : aText;
-}
-void TForm::DoUpdateApplication() {
-    if (mUpdateApplicationEvent)
-        mUpdateApplicationEvent(this);
 }

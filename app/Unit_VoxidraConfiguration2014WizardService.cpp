@@ -185,7 +185,7 @@ void TVoxidraConfiguration2014::ConfigurationFormOpenWizardFormScript(const QStr
         return;
 
     // Parented to the configuration window, so that under X11 the modal window never falls behind it.
-    QWidget* parent = dynamic_cast<QWidget*>(ConfigurationView());
+    QWidget* parent = ConfigurationWindow();
     std::unique_ptr<IScriptWizardPort> wizard =
         mEnvironment.mCreateScriptWizard ? mEnvironment.mCreateScriptWizard(parent) : nullptr;
     if (!wizard)

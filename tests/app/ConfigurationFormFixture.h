@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Unit_DatasourceTypeList.h"
 #include "Unit_KeyPressPanel.h"
 #include "Unit_ServiceControl.h"
 #include "Unit_VoxidraConfiguration2014ConfigurationForm.h"
@@ -12,8 +13,8 @@
 #include <vector>
 
 // A stand-in for the central object: a small list of integrations and scripts, the state the window
-// asks for, and a record of every event the window raises.
-struct TFakeCentral {
+// reads, and a record of every command the window sends.
+struct TFakeCentral : IConfigurationModel, IConfigurationCommands {
     std::vector<TVoxidra2014CommunicationEventReplicatorInfoRecord> List;
     std::map<QString, TZOLTIntegrationProgressInfoRecord> Progress;
     QStringList LiveSearchTypes;
@@ -21,12 +22,14 @@ struct TFakeCentral {
     QString ZOLTSignedInAs = QStringLiteral("user");
     TLumedraStateEnum LumedraState = eLumedraStateOK;
     TDateTime TimeDifference = 0;
-    bool ClientInstalled = false;
-    uint16_t LanguageId = 9;
+    bool ClientInstalledFlag = false;
+    uint16_t Language = 9;
+    QString ClientName;
+    QString Folder;
     QString InstalledVersion, CurrentVersion, BetaVersions, UpdateLink;
-    std::function<QString(const QString&)> Translate;
-    // Runs once inside the next OnGetReplicatorInfoRecord (a list refresh arriving mid-click).
-    std::function<void()> DuringNextRecordRead;
+    std::function<QString(const QString&)> Translation;
+    // Runs once inside the next read of one integration (a list refresh arriving mid-click).
+    mutable std::function<void()> DuringNextRecordRead;
 
     QStringList Calls;
     std::vector<TVoxidra2014CommunicationEventReplicatorInfoRecord> SetRecords;
@@ -66,82 +69,119 @@ struct TFakeCentral {
         return nullptr;
     }
 
-    void Wire(TVoxidraConfiguration2014ConfigurationForm& aForm) {
-        aForm.SetOnGetReplicatorCount([this](QObject*) { return static_cast<int32_t>(List.size()); });
-        aForm.SetOnGetReplicatorId([this](QObject*, int32_t aIndex) {
-            return aIndex >= 0 && static_cast<size_t>(aIndex) < List.size() ? List[aIndex].ReplicatorId
-                                                                            : QString();
-        });
-        aForm.SetOnGetReplicatorInfoRecord([this](QObject*, const QString& aId) {
-            if (DuringNextRecordRead) {
-                auto during = std::move(DuringNextRecordRead);
-                DuringNextRecordRead = nullptr;
-                during();
-            }
-            if (auto* record = Find(aId))
-                return *record;
-            TVoxidra2014CommunicationEventReplicatorInfoRecord empty;
-            InitEventReplicatorInfoRecord(empty);
-            return empty;
-        });
-        aForm.SetOnGetIntegrationState([this](QObject*, const QString& aId) {
-            auto it = Progress.find(aId);
-            if (it != Progress.end())
-                return it->second;
-            TZOLTIntegrationProgressInfoRecord record;
-            InitZOLTIntegrationProgressInfoRecord(record);
-            return record;
-        });
-        aForm.SetOnGetDatasourceTypeLiveSearchMethod(
-            [this](QObject*, const QString& aType) { return LiveSearchTypes.contains(aType); });
-        aForm.SetOnGetDatasourceSummary([](QObject*, const QString& aType, const auto&) {
-            return QStringLiteral("Summary of ") + aType;
-        });
-        aForm.SetOnGetZOLTState([this](QObject*) { return ZOLTState; });
-        aForm.SetOnGetZOLTSignedInAs([this](QObject*) { return ZOLTSignedInAs; });
-        aForm.SetOnGetLumedraState([this](QObject*) { return LumedraState; });
-        aForm.SetOnGetLumedraTimeDifference([this](QObject*) { return TimeDifference; });
-        aForm.SetOnGetClientInstalled([this](QObject*) { return ClientInstalled; });
-        aForm.SetOnGetCurrentLanguageId([this](QObject*) { return LanguageId; });
-        aForm.SetOnGetInstalledProgramVersion([this](QObject*) { return InstalledVersion; });
-        aForm.SetOnGetSigninResultCurrentVersion([this](QObject*) { return CurrentVersion; });
-        aForm.SetOnGetSigninResultBetaVersions([this](QObject*) { return BetaVersions; });
-        aForm.SetOnGetSigninResultCurrentVersionUpdateLink([this](QObject*) { return UpdateLink; });
-        aForm.SetOnGetSigninResultUserName([](QObject*) { return QStringLiteral("Ann Example"); });
-        aForm.SetOnGetSigninResultEmail([](QObject*) { return QStringLiteral("ann@example.com"); });
-        aForm.SetOnGetSigninResultTenantName([](QObject*) { return QStringLiteral("Example <Tenant>"); });
-        aForm.SetOnTranslate(
-            [this](QObject*, const QString& aText) { return Translate ? Translate(aText) : aText; });
-        aForm.SetOnLumedraReset([this](QObject*) { Calls << QStringLiteral("LumedraReset"); });
-        aForm.SetOnInstallClient([this](QObject*) { Calls << QStringLiteral("InstallClient"); });
-        aForm.SetOnRunClient([this](QObject*) { Calls << QStringLiteral("RunClient"); });
-        aForm.SetOnUpdateApplication([this](QObject*) { Calls << QStringLiteral("UpdateApplication"); });
-        aForm.SetOnOpenLocationInfoForm([this](QObject*, const QString& aId) { Calls << "Location:" + aId; });
-        aForm.SetOnOpenReplicatorNameForm([this](QObject*, const QString& aId) { Calls << "Name:" + aId; });
-        aForm.SetOnOpenSynchronizationInfoForm(
-            [this](QObject*, const QString& aId) { Calls << "Sync:" + aId; });
-        aForm.SetOnOpenWizardFormRecognition([this](QObject*, const QString& aId, auto aUpdate) {
-            Calls << "Wizard:" + aId + ":" + ReplicatorInfoUpdateName(aUpdate);
-        });
-        aForm.SetOnOpenWizardFormScript([this](QObject*, const QString& aId, int32_t aIndex) {
-            Calls << "WizardScript:" + aId + ":" + QString::number(aIndex);
-        });
-        aForm.SetOnReplicatorDelete([this](QObject*, const QString& aId) { Calls << "Delete:" + aId; });
-        aForm.SetOnReplicatorEnable([this](QObject*, const QString& aId, bool aFlag) {
-            Calls << "Enable:" + aId + ":" + (aFlag ? "true" : "false");
-        });
-        aForm.SetOnReplicatorSynchronize(
-            [this](QObject*, const QString& aId) { Calls << "Synchronize:" + aId; });
-        aForm.SetOnScriptEnable([this](QObject*, const QString& aId, int32_t aIndex, bool aFlag) {
-            Calls << "ScriptEnable:" + aId + ":" + QString::number(aIndex) + ":" + (aFlag ? "true" : "false");
-        });
-        aForm.SetOnSetCurrentLanguageId(
-            [this](QObject*, uint16_t aId) { Calls << "SetLanguage:" + QString::number(aId); });
-        aForm.SetOnSetReplicatorInfoRecord([this](QObject*, const auto& aRecord) {
-            Calls << "SetRecord:" + aRecord.ReplicatorId;
-            SetRecords.push_back(aRecord);
-        });
+    // IConfigurationModel
+    TVoxidra2014CommunicationEventGetTokenResultRecord SignInResult() const override {
+        TVoxidra2014CommunicationEventGetTokenResultRecord result;
+        InitEventGetTokenResultRecord(result);
+        result.UserName = QStringLiteral("Ann Example");
+        result.Email = QStringLiteral("ann@example.com");
+        result.TenantName = QStringLiteral("Example <Tenant>");
+        result.CurrentVersion = CurrentVersion;
+        result.BetaVersions = BetaVersions;
+        result.CurrentVersionUpdateLink = UpdateLink;
+        return result;
     }
+    TVoxidra2014CommunicationEventReplicatorInfoArray Integrations() const override { return List; }
+    TVoxidra2014CommunicationEventReplicatorInfoRecord Integration(const QString& aId) const override {
+        if (DuringNextRecordRead) {
+            auto during = std::move(DuringNextRecordRead);
+            DuringNextRecordRead = nullptr;
+            during();
+        }
+        for (const auto& record : List)
+            if (record.ReplicatorId == aId)
+                return record;
+        TVoxidra2014CommunicationEventReplicatorInfoRecord empty;
+        InitEventReplicatorInfoRecord(empty);
+        return empty;
+    }
+    TZOLTIntegrationProgressInfoRecord IntegrationProgress(const QString& aId) const override {
+        auto it = Progress.find(aId);
+        if (it != Progress.end())
+            return it->second;
+        TZOLTIntegrationProgressInfoRecord record;
+        InitZOLTIntegrationProgressInfoRecord(record);
+        return record;
+    }
+    TLumedraStateEnum CloudState() const override { return LumedraState; }
+    TDateTime CloudTimeDifference() const override { return TimeDifference; }
+    uint32_t ServiceState() const override { return ZOLTState; }
+    QString ServiceSignedInAs() const override { return ZOLTSignedInAs; }
+    QString InstalledProgramVersion() const override { return InstalledVersion; }
+    bool ClientInstalled() const override { return ClientInstalledFlag; }
+    QString ClientApplicationName() const override { return ClientName; }
+    QString ToolFolder() const override { return Folder; }
+    QString ComputerName() const override { return QStringLiteral("this-pc"); }
+    const IDatasourceTypeList& DatasourceTypes() const override { return mTypes; }
+    QString DatasourceSummary(const QString& aType,
+                              const TVoxidra2014CommunicationIdentifierValueRecordArray&) const override {
+        return QStringLiteral("Summary of ") + aType;
+    }
+    uint16_t LanguageId() const override { return Language; }
+    QString Translate(const QString& aText) const override {
+        return Translation ? Translation(aText) : aText;
+    }
+
+    // IConfigurationCommands
+    void OpenRecognitionWizard(const QString& aId,
+                               TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum aUpdate) override {
+        Calls << "Wizard:" + aId + ":" + ReplicatorInfoUpdateName(aUpdate);
+    }
+    void OpenScriptWizard(const QString& aId, int32_t aIndex) override {
+        Calls << "WizardScript:" + aId + ":" + QString::number(aIndex);
+    }
+    void OpenIntegrationDialog(const QString& aId, TIntegrationDialog aDialog) override {
+        switch (aDialog) {
+        case TIntegrationDialog::Location:
+            Calls << "Location:" + aId;
+            break;
+        case TIntegrationDialog::Name:
+            Calls << "Name:" + aId;
+            break;
+        case TIntegrationDialog::Synchronization:
+            Calls << "Sync:" + aId;
+            break;
+        }
+    }
+    void DeleteIntegration(const QString& aId) override { Calls << "Delete:" + aId; }
+    void EnableIntegration(const QString& aId, bool aFlag) override {
+        Calls << "Enable:" + aId + ":" + (aFlag ? "true" : "false");
+    }
+    void SynchronizeIntegration(const QString& aId) override { Calls << "Synchronize:" + aId; }
+    void EnableScript(const QString& aId, int32_t aIndex, bool aFlag) override {
+        Calls << "ScriptEnable:" + aId + ":" + QString::number(aIndex) + ":" + (aFlag ? "true" : "false");
+    }
+    void ChangeIntegration(const TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord) override {
+        Calls << "SetRecord:" + aRecord.ReplicatorId;
+        SetRecords.push_back(aRecord);
+    }
+    void SetLanguage(uint16_t aId) override { Calls << "SetLanguage:" + QString::number(aId); }
+    void UpdateApplication() override { Calls << QStringLiteral("UpdateApplication"); }
+    void RunClient() override { Calls << QStringLiteral("RunClient"); }
+    void InstallClient() override { Calls << QStringLiteral("InstallClient"); }
+    void ResetCloud() override { Calls << QStringLiteral("LumedraReset"); }
+
+private:
+    // Only the live-search flag is read from the types by the window.
+    struct TTypes : IDatasourceTypeList {
+        explicit TTypes(const QStringList& aLiveSearch)
+            : mLiveSearch(aLiveSearch) {}
+        int GetDatasourceTypeCount() const override { return 0; }
+        QString GetDatasourceTypeIdentifier(int) const override { return {}; }
+        QString GetDatasourceTypeHeader(const QString&) const override { return {}; }
+        QString GetDatasourceTypeSubheader(const QString&) const override { return {}; }
+        bool GetDatasourceTypeBaseMethod(const QString&) const override { return false; }
+        bool GetDatasourceTypeCloudMethod(const QString&) const override { return false; }
+        bool GetDatasourceTypeHiddenMethod(const QString&) const override { return false; }
+        bool GetDatasourceTypeLiveSearchMethod(const QString& aType) const override {
+            return mLiveSearch.contains(aType);
+        }
+        TWizardStepDataSourceSettingsFrame* CreateWizardStepFrame(const QString&, QWidget*) const override {
+            return nullptr;
+        }
+        const QStringList& mLiveSearch;
+    };
+    TTypes mTypes{LiveSearchTypes};
 };
 
 struct TFakeServiceControl : IServiceControl {

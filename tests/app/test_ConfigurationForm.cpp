@@ -47,12 +47,9 @@ protected:
 
     void Create(const QString& aClientName = QString()) {
         mForm.reset();
-        mForm = std::make_unique<TForm>();
-        mFake.Wire(*mForm);
-        mForm->SetServiceControl(&mService);
-        mForm->SetComputerName(QStringLiteral("this-pc"));
-        mForm->SetToolFolder(mToolFolder.path());
-        mForm->SetClientApplicationName(aClientName);
+        mFake.Folder = mToolFolder.path();
+        mFake.ClientName = aClientName;
+        mForm = std::make_unique<TForm>(mFake, mFake, mService);
         mForm->SetConfirmationHandler([this](QWidget*, const QString& aText) {
             mConfirmTexts << aText;
             if (mDuringConfirm)
@@ -361,7 +358,7 @@ TEST_F(ConfigurationForm, LowerLinksOpenOnlyWhatIsSafe) {
     // The client link: "(auto-install)" and the installer until the client is there.
     EXPECT_EQ(LinkText(Panel("mActionOpenClient")), QStringLiteral("Open client (auto-install)"));
     QTest::mouseClick(Panel("mActionOpenClient"), Qt::LeftButton);
-    mFake.ClientInstalled = true;
+    mFake.ClientInstalledFlag = true;
     mForm->RepaintOpenClient();
     EXPECT_EQ(LinkText(Panel("mActionOpenClient")), QStringLiteral("Open client"));
     QTest::mouseClick(Panel("mActionOpenClient"), Qt::LeftButton);
@@ -492,7 +489,7 @@ TEST_F(ConfigurationForm, NotificationFragmentsCarryTheirColours) {
     record.NotificationTemplate.Header = QStringLiteral("Call $(Name)");
     record.NotificationTemplate.Body = {QStringLiteral("<b>#(Caller number)</b> $(open")};
     Apply({record});
-    mFake.Translate = [](const QString& aText) {
+    mFake.Translation = [](const QString& aText) {
         return aText == QLatin1String("Caller number") ? QStringLiteral("Nummer beller") : aText;
     };
     mForm->SelectReplicator(QStringLiteral("A"), -1);
@@ -812,7 +809,7 @@ TEST_F(ConfigurationForm, GeneralPageLanguageAndVersion) {
     EXPECT_EQ(combo->itemText(1), QStringLiteral("Nederlands"));
     combo->setCurrentIndex(1);
     combo->setCurrentIndex(0);
-    mFake.LanguageId = 19;
+    mFake.Language = 19;
     mForm->LanguageChanged();
     EXPECT_EQ(combo->currentIndex(), 1);
     EXPECT_EQ(mFake.Calls, (QStringList{"SetLanguage:19", "SetLanguage:9"}));
@@ -918,8 +915,8 @@ TEST_F(ConfigurationForm, DutchTexts) {
     if (!translator.HasLanguage(TVoxidraConfiguration2014Translator::kLanguageDutch))
         GTEST_SKIP() << "no Dutch table built in";
     translator.SetLanguageId(TVoxidraConfiguration2014Translator::kLanguageDutch);
-    mFake.Translate = [&](const QString& aText) { return translator.Translate(aText); };
-    mFake.LanguageId = 19;
+    mFake.Translation = [&](const QString& aText) { return translator.Translate(aText); };
+    mFake.Language = 19;
     auto record = TFakeCentral::Integration("A", "Alpha");
     record.NotificationTemplate.Body = {QStringLiteral("#(Caller number)")};
     Apply({record});
@@ -935,8 +932,12 @@ TEST_F(ConfigurationForm, DutchTexts) {
     EXPECT_TRUE(mFake.Calls.isEmpty());
 }
 
-TEST_F(ConfigurationForm, UnassignedEventsGiveTheFixedDefaults) {
-    TForm bare;
+// A model with nothing in it: no service, nobody signed in, no list, no installed version.
+TEST_F(ConfigurationForm, AnEmptyModelShowsTheGeneralPageAndNothingInstalled) {
+    TFakeCentral empty;
+    empty.ZOLTState = 0;
+    empty.ZOLTSignedInAs.clear();
+    TForm bare(empty, empty, mService);
     bare.Initialize();
     bare.LanguageChanged();
     bare.RepaintReplicators();

@@ -41,10 +41,7 @@ protected:
         mFake.InstalledVersion = QStringLiteral("5.3.0");
         mFake.CurrentVersion = QStringLiteral("5.3.0");
         mFake.ZOLTSignedInAs = QStringLiteral("ann");
-        mForm = std::make_unique<TForm>();
-        mFake.Wire(*mForm);
-        mForm->SetServiceControl(&mService);
-        mForm->SetComputerName(QStringLiteral("this-pc"));
+        mForm = std::make_unique<TForm>(mFake, mFake, mService);
         mForm->SetClock({[] { return kNow; }, [] { return kNow; }, [this] { return mTick; }});
         mForm->Initialize();
         mForm->ZOLTMessageReceived();

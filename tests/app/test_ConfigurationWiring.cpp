@@ -58,7 +58,7 @@ protected:
         };
         mEnvironment.mCreateServiceControl = [] { return std::make_unique<TStillServiceControl>(); };
         MakeProgram();
-        mForm = dynamic_cast<TVoxidraConfiguration2014ConfigurationForm*>(mCentral->ConfigurationView());
+        mForm = dynamic_cast<TVoxidraConfiguration2014ConfigurationForm*>(mCentral->ConfigurationWindow());
         ASSERT_NE(mForm, nullptr);
         mForm->SetConfirmationHandler([](QWidget*, const QString&) { return true; });
         ASSERT_NO_FATAL_FAILURE(SignIn());

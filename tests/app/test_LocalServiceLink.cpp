@@ -210,7 +210,7 @@ TEST_F(LocalServiceLinkTest, SigningOutTellsTheService) {
     auto central = SignedIn();
     // The service asks who is signed in once it knows the key; the tool tells it.
     ASSERT_TRUE(WaitUntil([&] { return conversation.SignedInUser() == u"demo@voxidra.example"; }));
-    auto* window = dynamic_cast<QWidget*>(central->ConfigurationView());
+    auto* window = central->ConfigurationWindow();
     ASSERT_NE(window, nullptr);
     auto* signOut = window->findChild<TKeyPressPanel*>(QStringLiteral("mActionSignOut"));
     ASSERT_NE(signOut, nullptr);

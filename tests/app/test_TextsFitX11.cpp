@@ -142,8 +142,8 @@ TEST_P(TextsFit, InTheIntegrationDialogs) {
 
 TEST_P(TextsFit, OnEveryPageAndStatusOfTheConfigurationWindow) {
     TFakeCentral fake;
-    fake.Translate = [this](const QString& aText) { return Translate(aText); };
-    fake.LanguageId = GetParam();
+    fake.Translation = [this](const QString& aText) { return Translate(aText); };
+    fake.Language = GetParam();
     fake.InstalledVersion = QStringLiteral("5.3.0");
     fake.CurrentVersion = QStringLiteral("5.4.0");
     auto crm = TFakeCentral::Integration("A", "CRM");
@@ -152,10 +152,7 @@ TEST_P(TextsFit, OnEveryPageAndStatusOfTheConfigurationWindow) {
     fake.List = {crm, TFakeCentral::Integration("B", "Helpdesk", false),
                  TFakeCentral::DefaultScripts({keys})};
     TFakeServiceControl service;
-    TForm form;
-    fake.Wire(form);
-    form.SetServiceControl(&service);
-    form.SetComputerName(QStringLiteral("this-pc"));
+    TForm form(fake, fake, service);
     form.Initialize();
     form.StateSignedIn();
     form.RepaintReplicators();

@@ -75,6 +75,7 @@ public:
     bool IsShown() const override { return mShown; }
     void Hide() override { mShown = false; }
     void BringToFront() override {}
+    QWidget* Window() override { return nullptr; }
     void RequestSignOut() { FireSignOutRequested(); }
 
     QStringList mCalls;
@@ -206,7 +207,8 @@ protected:
                 return mWizardFactory();
             return std::make_unique<TIdleRecognitionWizard>();
         };
-        environment.mCreateConfigurationView = [this](TVoxidraConfiguration2014&) {
+        environment.mCreateConfigurationView = [this](const IConfigurationModel&, IConfigurationCommands&,
+                                                      IServiceControl&) {
             auto view = std::make_unique<TFakeConfigurationView>();
             mView = view.get();
             return view;

@@ -2,6 +2,7 @@
 // which maps windows on its own time, places them, decorates them with their titles and takes presses
 // for moves. Real pointer and key events go through XTest.
 
+#include "ConfigurationFormFixture.h"
 #include "ProgramParts.h"
 #include "Unit_PelmoraLoginForm.h"
 #include "Unit_Voxidra2014LogForm.h"
@@ -131,7 +132,9 @@ TEST_F(WindowManagerX11, WindowTitlesAreTheCaptionsAlone) {
     TVoxidraConfiguration2014LoginForm login;
     login.SetOnTranslate([&](QObject*, const QString& aText) { return translator.Translate(aText); });
     login.LanguageChanged();
-    TVoxidraConfiguration2014ConfigurationForm configuration;
+    TFakeCentral central;
+    TFakeServiceControl service;
+    TVoxidraConfiguration2014ConfigurationForm configuration(central, central, service);
     configuration.Initialize();
     TVoxidraConfiguration2014LocationInfoForm location;
     TVoxidraConfiguration2014ReplicatorNameForm name;
@@ -172,7 +175,9 @@ TEST_F(WindowManagerX11, WindowTitlesAreTheCaptionsAlone) {
 TEST_F(WindowManagerX11, TheTrafficLogWindowOpensCentred) {
     // The configuration window is open when the local service asks for the logs; a window manager
     // that places new windows where they cover nothing puts an unplaced window elsewhere.
-    TVoxidraConfiguration2014ConfigurationForm configuration;
+    TFakeCentral central;
+    TFakeServiceControl service;
+    TVoxidraConfiguration2014ConfigurationForm configuration(central, central, service);
     configuration.Initialize();
     configuration.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&configuration));

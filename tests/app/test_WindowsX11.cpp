@@ -1,4 +1,5 @@
 // Runs under a real X server (Xvfb), where stacking, the shape mask and moving are the server's.
+#include "ConfigurationFormFixture.h"
 #include "Unit_VoxidraConfiguration2014ConfigurationForm.h"
 #include "Unit_VoxidraConfiguration2014LoginForm.h"
 #include "Unit_VoxidraConfiguration2014SplashForm.h"
@@ -126,7 +127,9 @@ TEST(WindowsX11, ConfigurationWindowIsDrawnWhenTheSignInShowsIt) {
     if (!OnX11())
         GTEST_SKIP() << "needs QT_QPA_PLATFORM=xcb under an X server";
     using TForm = TVoxidraConfiguration2014ConfigurationForm;
-    TForm form;
+    TFakeCentral central;
+    TFakeServiceControl service;
+    TForm form(central, central, service);
     form.Initialize();
     form.StateSignedIn();
     // Nothing is served in between: this is what the user sees while the sign-in goes on blocking.

@@ -159,7 +159,7 @@ protected:
 };
 
 TEST_F(WizardDemoX11, ANewIntegrationFromAddApplicationToTheList) {
-    auto* window = dynamic_cast<QWidget*>(mCentral->ConfigurationView());
+    auto* window = mCentral->ConfigurationWindow();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     Shoot(window, "demo-0-configuration.png");
