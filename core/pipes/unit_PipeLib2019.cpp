@@ -158,25 +158,41 @@ struct TPipeConnection {
     quint64 mStartTime = 0;
     QByteArray mData;
     std::chrono::steady_clock::time_point mDeadline;
+    // When the last byte came (the connection's acceptance until the first one).
+    std::chrono::steady_clock::time_point mLastByte;
 };
 
 void TPipeServerThread::Serve() {
+    using std::chrono::steady_clock;
     std::vector<std::unique_ptr<TPipeConnection>> connections;
     std::vector<pollfd> fds;
     qint64 buffered = 0;
     while (!Terminated()) {
-        const auto now = std::chrono::steady_clock::now();
+        const auto now = steady_clock::now();
+        const bool full = connections.size() >= static_cast<size_t>(kPipeConnectionsInFlight);
         int timeout = -1;
-        for (const auto& connection : connections) {
-            const auto left =
-                std::chrono::ceil<std::chrono::milliseconds>(connection->mDeadline - now).count();
+        const auto wakeAt = [&](steady_clock::time_point aWhen) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(aWhen - now).count();
             const int wait = static_cast<int>(std::max<decltype(left)>(left, 0));
             timeout = timeout < 0 ? wait : std::min(timeout, wait);
+        };
+        // With every place taken, waiting writers are looked for only once a connection may give its
+        // place up; until then the listening socket is left alone (it would wake us at once).
+        bool mayGiveUp = false;
+        for (const auto& connection : connections) {
+            wakeAt(connection->mDeadline);
+            if (!full)
+                continue;
+            const auto idleAt = connection->mLastByte + std::chrono::milliseconds(kPipeIdleLimitMs);
+            if (idleAt <= now)
+                mayGiveUp = true;
+            else
+                wakeAt(idleAt);
         }
-        const bool accepting = connections.size() < static_cast<size_t>(kPipeConnectionsInFlight);
+        const bool watchListener = !full || mayGiveUp;
         fds.clear();
         fds.push_back({mWakeEvent, POLLIN, 0});
-        fds.push_back({accepting ? mListenSocket : -1, POLLIN, 0}); // poll skips a negative descriptor
+        fds.push_back({watchListener ? mListenSocket : -1, POLLIN, 0}); // poll skips a negative descriptor
         for (const auto& connection : connections)
             fds.push_back({connection->mFd.get(), POLLIN, 0});
         const int ready = ::poll(fds.data(), fds.size(), timeout);
@@ -194,7 +210,7 @@ void TPipeServerThread::Serve() {
             TPipeConnection& connection = *connections[i];
             int error = 0;
             bool done = fds[i + 2].revents != 0 && ReadConnection(connection, buffered, error);
-            if (!done && std::chrono::steady_clock::now() >= connection.mDeadline) {
+            if (!done && steady_clock::now() >= connection.mDeadline) {
                 error = ETIMEDOUT;
                 done = true;
             }
@@ -206,12 +222,18 @@ void TPipeServerThread::Serve() {
         }
         std::erase(connections, nullptr);
         if (fds[1].revents & POLLIN)
-            AcceptConnections(connections);
+            AcceptConnections(connections, buffered);
     }
 }
 
-void TPipeServerThread::AcceptConnections(std::vector<std::unique_ptr<TPipeConnection>>& aConnections) {
-    while (aConnections.size() < static_cast<size_t>(kPipeConnectionsInFlight)) {
+void TPipeServerThread::AcceptConnections(std::vector<std::unique_ptr<TPipeConnection>>& aConnections,
+                                          qint64& aBuffered) {
+    // The listening socket said that a writer waits: for it, and only for it, an idle connection may
+    // give its place up. Whether more wait is known only from the next wait for the socket.
+    for (bool first = true;; first = false) {
+        if (aConnections.size() >= static_cast<size_t>(kPipeConnectionsInFlight) &&
+            !(first && GiveUpIdleConnection(aConnections, aBuffered)))
+            return;
         TFd connection(::accept4(mListenSocket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (connection.get() < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
@@ -229,26 +251,44 @@ void TPipeServerThread::AcceptConnections(std::vector<std::unique_ptr<TPipeConne
             PostLog(QStringLiteral("Incoming connection of another user closed unread"));
             continue;
         }
-        const auto ofProcess =
-            std::count_if(aConnections.begin(), aConnections.end(),
-                          [&](const auto& aEntry) { return aEntry->mPid == credentials.pid; });
-        if (ofProcess >= kPipeConnectionsPerProcess) {
-            // Said once while the process stays at its cap, so a flood of connections is no flood of
-            // log lines.
-            if (mProcessesAtCap.insert(credentials.pid).second)
-                PostLog(
-                    QStringLiteral("Incoming connections of process %1 closed unread: it holds %2 already")
-                        .arg(credentials.pid)
-                        .arg(kPipeConnectionsPerProcess));
-            continue;
-        }
-        mProcessesAtCap.erase(credentials.pid);
         auto entry = std::make_unique<TPipeConnection>();
         entry->mFd.reset(connection.release());
         entry->mPid = credentials.pid;
         entry->mStartTime = GetProcessStartTime(credentials.pid);
-        entry->mDeadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPipeReadTimeoutMs);
+        entry->mLastByte = std::chrono::steady_clock::now();
+        entry->mDeadline = entry->mLastByte + std::chrono::milliseconds(kPipeReadTimeoutMs);
         aConnections.push_back(std::move(entry));
+    }
+}
+
+bool TPipeServerThread::GiveUpIdleConnection(std::vector<std::unique_ptr<TPipeConnection>>& aConnections,
+                                             qint64& aBuffered) {
+    while (true) {
+        const auto idleSince = std::chrono::steady_clock::now() - std::chrono::milliseconds(kPipeIdleLimitMs);
+        auto idlest = aConnections.end();
+        for (auto it = aConnections.begin(); it != aConnections.end(); ++it)
+            if ((*it)->mLastByte <= idleSince &&
+                (idlest == aConnections.end() || (*it)->mLastByte < (*idlest)->mLastByte))
+                idlest = it;
+        if (idlest == aConnections.end())
+            return false;
+        TPipeConnection& connection = **idlest;
+        // A last look first: what came since the last wait may complete the message, and a message that
+        // may be whole is never dropped unread.
+        const qsizetype before = connection.mData.size();
+        int error = 0;
+        const bool done = ReadConnection(connection, aBuffered, error);
+        if (!done && connection.mData.size() != before)
+            continue; // not idle after all
+        aBuffered -= connection.mData.size();
+        if (done)
+            FinishConnection(connection, error);
+        else
+            // What is dropped is half a message, as after a read time-out.
+            FinishConnection(connection, ETIMEDOUT,
+                             QStringLiteral("Incoming connection closed: idle while other writers wait"));
+        aConnections.erase(idlest);
+        return true;
     }
 }
 
@@ -276,12 +316,13 @@ bool TPipeServerThread::ReadConnection(TPipeConnection& aConnection, qint64& aBu
             return true;
         }
         aConnection.mData.append(buffer.data(), n);
+        aConnection.mLastByte = std::chrono::steady_clock::now();
         aBuffered += n;
     }
     return false;
 }
 
-void TPipeServerThread::FinishConnection(TPipeConnection& aConnection, int aError) {
+void TPipeServerThread::FinishConnection(TPipeConnection& aConnection, int aError, const QString& aFailure) {
     if (aError == 0 && aConnection.mData.isEmpty())
         aError = EPIPE; // the writer closed without writing
     // A message too short to hold one character (a single byte of UTF-16) decodes to nothing.
@@ -290,7 +331,8 @@ void TPipeServerThread::FinishConnection(TPipeConnection& aConnection, int aErro
         aError = EBADMSG;
     if (aError != 0) {
         // What arrived of a broken message is dropped: half a message is no message.
-        PostLog(QStringLiteral("Read failed. ") + PipeSystemErrorText(aError));
+        PostLog(aFailure.isEmpty() ? QStringLiteral("Read failed. ") + PipeSystemErrorText(aError)
+                                   : aFailure);
         PostError(QStringLiteral("NumberOfBytesRead is too small; NumberOfBytesRead = ") +
                       QString::number(aConnection.mData.size()),
                   false);

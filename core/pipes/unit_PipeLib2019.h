@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <set>
 #include <stdexcept>
 #include <sys/types.h>
 #include <vector>
@@ -28,13 +27,14 @@ inline constexpr int kPipeReadTimeoutMs = 5000;
 inline constexpr int kPipeWriteTimeoutMs = 5000;
 inline constexpr int kPipeBusyRetryDelayMs = 1000;
 inline constexpr int kPipeBacklog = 255;
-// Connections read at the same time, each with its own read time-out: a process that holds a few half
-// messages cannot delay the others. Further writers wait in the backlog.
+// Connections read at the same time, each with its own read time-out. Further writers wait in the
+// backlog until there is room: a connection is never closed before what it sent has been read.
 inline constexpr int kPipeConnectionsInFlight = 64;
-// Of those, what one process may hold. Its further connections are closed unread while it is at the
-// cap, so that a process holding many half messages leaves room for everyone else's; a writer sends one
-// message per connection and waits for its answer, so an honest one never comes near it.
-inline constexpr int kPipeConnectionsPerProcess = 8;
+// While writers wait and every place is taken, a connection that has sent nothing for this long gives
+// its place up: a writer sends its whole text at once, so only one that stalls (or holds half a message
+// on purpose) comes near it, and however many of those one process or its children hold, a waiting
+// writer is let in within about this time.
+inline constexpr int kPipeIdleLimitMs = 500;
 // What all connections in flight may hold together: room for several messages of the largest size,
 // while a crowd of large writers cannot take the tool's memory.
 inline constexpr qint64 kPipeBufferedBytesLimit = 4 * kPipeMessageSizeLimit;
@@ -86,10 +86,14 @@ protected:
 
 private:
     void Serve();
-    void AcceptConnections(std::vector<std::unique_ptr<TPipeConnection>>& aConnections);
+    void AcceptConnections(std::vector<std::unique_ptr<TPipeConnection>>& aConnections, qint64& aBuffered);
+    // Makes room for a waiting writer: the connection idle longest, when one has been for the idle
+    // limit, is read once more and then closed; false when none has been idle that long.
+    bool GiveUpIdleConnection(std::vector<std::unique_ptr<TPipeConnection>>& aConnections, qint64& aBuffered);
     // Reads what is there; true when the connection is done (aError set when it failed).
     bool ReadConnection(TPipeConnection& aConnection, qint64& aBuffered, int& aError);
-    void FinishConnection(TPipeConnection& aConnection, int aError);
+    // aFailure is the log line of a failed one; empty: "Read failed. " and the error.
+    void FinishConnection(TPipeConnection& aConnection, int aError, const QString& aFailure = QString());
     void PostReceived(const QString& aText, quintptr aProcessId, quint64 aStartTime);
     void PostError(const QString& aText, bool aThreadEnded);
     void PostLog(const QString& aText);
@@ -99,8 +103,6 @@ private:
     int mWakeEvent = -1;
     QStringConverter::Encoding mEncoding;
     QString mPipePath;
-    // Processes whose last connection was closed for their cap (their refusal has been logged).
-    std::set<pid_t> mProcessesAtCap;
 };
 
 // The tool's own socket and its server thread. Raises its events on the main thread.

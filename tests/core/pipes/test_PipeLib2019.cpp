@@ -56,6 +56,7 @@ public:
 struct TReceivedMessage {
     QString Text;
     quintptr ProcessId = 0;
+    qsizetype LogLinesBefore = 0; // log lines that came before the message
 };
 
 // The tool's side: a client/server on a socket in a private temp folder, recording its events.
@@ -73,7 +74,7 @@ protected:
         mClientServer->SetOnException([this](QObject*, const QString& aText) { mExceptions << aText; });
         mClientServer->SetOnReceivedData([this](QObject* aSender, const QString& aText) {
             EXPECT_EQ(aSender, mClientServer.get());
-            mReceived.push_back({aText, mLastVerifiedPid});
+            mReceived.push_back({aText, mLastVerifiedPid, mLog.size()});
         });
         if (aAcceptPartner)
             mClientServer->SetOnVerifyPipeServerPartner([this](QObject*, quintptr aPid) {
@@ -217,47 +218,114 @@ TEST_F(PipeTransport, HeldHalfMessagesDoNotDelayAWholeOne) {
         ::close(fd);
 }
 
-TEST_F(PipeTransport, AProcessHoldingAHundredHalfMessagesDelaysNoOtherWriter) {
-    MakeClientServer();
-    int ready[2];
-    int release[2];
-    ASSERT_EQ(::pipe2(ready, O_CLOEXEC), 0);
-    ASSERT_EQ(::pipe2(release, O_CLOEXEC), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        // Another process: a hundred connections, each with the start of a message, held open.
-        ::close(ready[0]);
-        ::close(release[1]);
-        const sockaddr_un address = AddressOf(mToolSocket);
-        for (int i = 0; i < 100; ++i) {
-            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-                ::_exit(1);
-            // The server may have closed it already (the process is at its cap).
-            (void)::send(fd, "{\0", 2, MSG_NOSIGNAL);
+// Processes that each hold aEach connections with the start of a message, until Release().
+class THalfMessageHolders {
+public:
+    THalfMessageHolders(const QString& aSocket, int aProcesses, int aEach) {
+        int ready[2];
+        if (::pipe2(ready, O_CLOEXEC) != 0 || ::pipe2(mRelease, O_CLOEXEC) != 0)
+            throw std::runtime_error("no pipe");
+        const sockaddr_un address = AddressOf(aSocket);
+        for (int p = 0; p < aProcesses; ++p) {
+            const pid_t child = ::fork();
+            if (child < 0)
+                throw std::runtime_error("no fork");
+            if (child == 0) {
+                ::close(ready[0]);
+                ::close(mRelease[1]);
+                for (int i = 0; i < aEach; ++i) {
+                    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+                    if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+                        ::_exit(1);
+                    (void)::send(fd, "{\0", 2, MSG_NOSIGNAL);
+                }
+                (void)!::write(ready[1], "r", 1);
+                char byte = 0;
+                (void)!::read(mRelease[0], &byte, 1); // until the test is done
+                ::_exit(0);
+            }
+            mChildren.push_back(child);
         }
-        (void)!::write(ready[1], "r", 1);
-        char byte = 0;
-        (void)!::read(release[0], &byte, 1); // until the test is done
-        ::_exit(0);
+        ::close(ready[1]);
+        ::close(mRelease[0]);
+        for (int p = 0; p < aProcesses; ++p) {
+            char byte = 0;
+            mAllConnected = mAllConnected && ::read(ready[0], &byte, 1) == 1;
+        }
+        ::close(ready[0]);
     }
-    ::close(ready[1]);
-    ::close(release[0]);
-    char byte = 0;
-    ASSERT_EQ(::read(ready[0], &byte, 1), 1) << "the other process could not connect";
-    // Answered while every held connection is still short of its time-out: nothing waits for them.
-    const auto result = RawWrite(QStringLiteral("{\"real\":1}"));
-    EXPECT_EQ(result.Answer, QByteArray("\x01\x00\x00\x00", 4));
-    ASSERT_TRUE(SpinUntil([&] { return mReceived.size() == 1; }));
-    EXPECT_EQ(mReceived[0].Text, QStringLiteral("{\"real\":1}"));
-    EXPECT_TRUE(mExceptions.isEmpty()) << "the message waited for the held connections to time out";
-    EXPECT_EQ(mLog.filter(QStringLiteral("closed unread: it holds")).size(), 1) << "said once, not 92 times";
-    ::close(release[1]);
-    ::close(ready[0]);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ~THalfMessageHolders() { Release(); }
+    bool AllConnected() const { return mAllConnected; }
+    // True when every holder ended well.
+    bool Release() {
+        if (mRelease[1] >= 0)
+            ::close(mRelease[1]);
+        mRelease[1] = -1;
+        bool fine = true;
+        for (const pid_t child : mChildren) {
+            int status = 0;
+            fine = ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+                   fine;
+        }
+        mChildren.clear();
+        return fine;
+    }
+
+private:
+    int mRelease[2] = {-1, -1};
+    std::vector<pid_t> mChildren;
+    bool mAllConnected = true;
+};
+
+// Whether held by one process or spread over its forked children, connections that never finish
+// their message do not keep a whole one waiting for their read time-out: once every place is taken,
+// the idle ones give theirs up to the writers that wait.
+TEST_F(PipeTransport, HundredHalfMessagesDelayNoOtherWriterWhoeverHoldsThem) {
+    const struct {
+        const char* name;
+        int processes;
+        int each;
+    } cases[] = {{"one process", 1, 100}, {"ten forked children", 10, 10}};
+    const QString timedOut = QStringLiteral("Read failed. Error 0x0000006E: Connection timed out");
+    for (const auto& c : cases) {
+        mClientServer.reset();
+        mReceived.clear();
+        mLog.clear();
+        mExceptions.clear();
+        MakeClientServer();
+        THalfMessageHolders holders(mToolSocket, c.processes, c.each);
+        ASSERT_TRUE(holders.AllConnected()) << c.name;
+        const auto result = RawWrite(QStringLiteral("{\"real\":1}"));
+        EXPECT_EQ(result.Answer, QByteArray("\x01\x00\x00\x00", 4)) << c.name;
+        ASSERT_TRUE(SpinUntil([&] { return mReceived.size() == 1; })) << c.name;
+        EXPECT_EQ(mReceived[0].Text, QStringLiteral("{\"real\":1}")) << c.name;
+        const QStringList before = mLog.mid(0, mReceived[0].LogLinesBefore);
+        EXPECT_FALSE(before.contains(timedOut)) << c.name << ": the message waited for the read time-outs";
+        EXPECT_TRUE(
+            before.contains(QStringLiteral("Incoming connection closed: idle while other writers wait")))
+            << c.name;
+        EXPECT_TRUE(holders.Release()) << c.name;
+    }
+}
+
+// A writer that keeps the socket's contract (the whole text, its sending side shut down, closed
+// without reading the answer) may send message after message: none is closed unread, and they arrive
+// in the order they were written.
+TEST_F(PipeTransport, WriterThatNeverReadsGetsAHundredMessagesThroughInOrder) {
+    MakeClientServer();
+    QStringList sent;
+    for (int i = 0; i < 100; ++i) {
+        sent << QStringLiteral("{\"n\":%1}").arg(i);
+        ASSERT_TRUE(TFakeLocalService::Write(mToolSocket, TFakeLocalService::Utf16Le(sent.back()),
+                                             TFakeLocalService::TWriteMode::Normal, false)
+                        .Connected);
+    }
+    ASSERT_TRUE(SpinUntil([&] { return mReceived.size() == 100; }, 30000)) << mReceived.size() << " arrived";
+    QStringList arrived;
+    for (const auto& message : mReceived)
+        arrived << message.Text;
+    EXPECT_EQ(arrived, sent);
+    EXPECT_TRUE(mExceptions.isEmpty()) << qPrintable(mExceptions.join(QLatin1Char('\n')));
 }
 
 TEST_F(PipeTransport, BurstOfAThousandWritersIsServedWhole) {
