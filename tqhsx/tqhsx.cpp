@@ -87,6 +87,9 @@ struct TRequest {
     int32_t mTimeout = 0;
     // Asks every cache on the way for the file as it is now (a download of a file that changes).
     bool mNoCache = false;
+    // Follows redirects on the request's own host only (a download, whose bytes must come from where
+    // they were asked for); a redirect elsewhere is the answer, and a failure.
+    bool mOwnHostOnly = false;
 };
 
 struct TResult {
@@ -516,8 +519,8 @@ const QString cUserInfoRefused = QStringLiteral("Addresses with a user name or p
 // Performs one request; a download passes the descriptor it writes to.
 //
 // Redirects are followed here rather than by curl, because curl carries a POST or PUT body on to
-// whichever host a 307 or 308 names: a redirect to another host is followed for GET only, without
-// credentials, and any other method stops with the redirect's own answer.
+// whichever host a 307 or 308 names: a redirect to another host is followed for GET only (and not for
+// a download), without credentials, and any other method stops with the redirect's own answer.
 TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
     TResult result;
     if (HasLineBreak(aRequest.mContentType) || HasLineBreak(aRequest.mToken)) {
@@ -642,7 +645,7 @@ TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
             return result;
         }
         const bool sameOrigin = to.mValid && from.mValid && to.mOrigin == from.mOrigin;
-        if (!sameOrigin && method != TMethod::eGet)
+        if (!sameOrigin && (method != TMethod::eGet || aRequest.mOwnHostOnly))
             break; // the redirect's own answer is the result
         if (code == 303 || ((code == 301 || code == 302) && method == TMethod::ePost)) {
             // Turned into a GET, as every HTTP client does; the body is not sent again.
@@ -736,6 +739,7 @@ TResult Download(const QString& aUrl, const QString& aDestination, int32_t aTime
     request.mUrl = aUrl;
     request.mTimeout = aTimeout;
     request.mNoCache = true;
+    request.mOwnHostOnly = true;
     result = Perform(request, fd);
     bool kept = false;
     if (result.mStatus == eSuccess) {

@@ -104,7 +104,8 @@ public:
     // Writes the answer to a temporary file beside aDestination and renames it only when complete; the
     // body of a successful download is empty. Caches on the way are asked for the file as it is now.
     // With aIdleTimeout above 0, a download that receives nothing for that many milliseconds is given
-    // up (status Timeout) before aTimeout ends.
+    // up (status Timeout) before aTimeout ends. Redirects are followed on the address's own host (and
+    // port) only: a redirect elsewhere fails.
     static THttpsWithCertCheckResponse DownloadFile(const QString& aUrl, const QString& aDestination,
                                                     int32_t aTimeout, int32_t aIdleTimeout = 0);
 

@@ -255,6 +255,41 @@ TEST_F(MacroLibrary, FailedDownloadsLeaveNothingBehind) {
     }
 }
 
+// The file storage's redirects are followed on its own host only: what another host answers is never
+// stored, not even a library signed as it should be.
+TEST_F(MacroLibrary, RedirectsAreFollowedOnTheStoragesOwnHostOnly) {
+    const TSigned library = Sign("ok");
+    TFakeCloudServer other;
+    ASSERT_TRUE(other.Start(0, kSecondLoopbackHost));
+    // Both hosts trusted, so that only the redirect rule decides.
+    QFile both(mHome.filePath(QStringLiteral("both.pem")));
+    ASSERT_TRUE(both.open(QIODevice::WriteOnly));
+    both.write(ReadAll(mServer.CaFile()) + ReadAll(other.CaFile()));
+    both.close();
+    SetHttpsExtraCaFile(both.fileName());
+    const auto redirect = [](const QString& aTo) {
+        TFakeCloudAnswer answer = Answer(302, "moved", "text/plain");
+        answer.mExtraHeaders = {{"Location", aTo.toUtf8()}};
+        return answer;
+    };
+    other.SetAnswer("/files/elsewhere.csd", Answer(200, library.mLibrary));
+    other.SetAnswer("/files/elsewhere.csd.p7s", Answer(200, library.mSignature));
+    mServer.SetAnswer("/files/elsewhere.csd",
+                      redirect(other.BaseUrl() + QStringLiteral("files/elsewhere.csd")));
+    EXPECT_EQ(Run(QStringLiteral("elsewhere.csd")), QString::fromLatin1(kMacroCouldNotBeDownloaded));
+    EXPECT_TRUE(other.Requests().empty());
+    EXPECT_EQ(FolderEntries(), QStringList());
+    EXPECT_TRUE(RecordedLines(mHome.filePath(QStringLiteral("marker"))).isEmpty()) << "nothing was loaded";
+
+    // On its own host, a relative redirect and an absolute one are followed.
+    Serve(QStringLiteral("ok.csd"), library);
+    mServer.SetAnswer("/files/here.csd", redirect(QStringLiteral("/files/ok.csd")));
+    mServer.SetAnswer("/files/here.csd.p7s",
+                      redirect(mServer.BaseUrl() + QStringLiteral("files/ok.csd.p7s")));
+    EXPECT_EQ(Run(QStringLiteral("here.csd")), QString());
+    EXPECT_EQ(FolderEntries(), QStringList({QStringLiteral("here.csd"), QStringLiteral("here.csd.p7s")}));
+}
+
 TEST_F(MacroLibrary, KeptLibraryThatFailsItsCheckIsFetchedAgainOnce) {
     const QString local = QDir(mExecuter->MacroFolder()).filePath(QStringLiteral("crm.csd"));
     const TSigned good = Sign("ok");

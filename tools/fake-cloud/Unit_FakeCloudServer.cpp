@@ -62,7 +62,7 @@ void BlockSigpipeInThisThread() {
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-int ListenLoopback(uint16_t aPort, uint16_t& aBoundPort) {
+int ListenLoopback(uint16_t aPort, uint16_t& aBoundPort, in_addr_t aAddress = htonl(INADDR_LOOPBACK)) {
     const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return -1;
@@ -70,7 +70,7 @@ int ListenLoopback(uint16_t aPort, uint16_t& aBoundPort) {
     setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_addr.s_addr = aAddress;
     address.sin_port = htons(aPort);
     socklen_t length = sizeof address;
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 64) != 0 ||
@@ -123,7 +123,9 @@ TFakeCloudServer::TFakeCloudServer(TCertificate aCertificate, const QString& aWo
     mCaFile = folder + QStringLiteral("/fake-cloud-ca.pem");
     ca.WriteCertificate(mCaFile);
 
-    const QStringList loopbackNames{QStringLiteral("IP:127.0.0.1"), QStringLiteral("DNS:localhost")};
+    const QStringList loopbackNames{QStringLiteral("IP:127.0.0.1"),
+                                    QStringLiteral("IP:") + kSecondLoopbackHost,
+                                    QStringLiteral("DNS:localhost")};
     TTestKeyPair pair;
     switch (aCertificate) {
     case TCertificate::eTrusted: {
@@ -169,10 +171,14 @@ TFakeCloudServer::~TFakeCloudServer() {
         QDir(mOwnFolder).removeRecursively();
 }
 
-bool TFakeCloudServer::Start(uint16_t aPort) {
+bool TFakeCloudServer::Start(uint16_t aPort, const QString& aAddress) {
     if (mListenFd >= 0)
         return true;
-    mListenFd = ListenLoopback(aPort, mPort);
+    in_addr address{};
+    if (inet_pton(AF_INET, aAddress.toLatin1().constData(), &address) != 1)
+        return false;
+    mAddress = aAddress;
+    mListenFd = ListenLoopback(aPort, mPort, address.s_addr);
     if (mListenFd < 0)
         return false;
     mStopping = false;
@@ -218,7 +224,7 @@ bool TFakeCloudGate::WaitOpen(int aTimeoutMs) {
 }
 
 QString TFakeCloudServer::BaseUrl() const {
-    return QStringLiteral("https://127.0.0.1:%1/").arg(mPort);
+    return QStringLiteral("https://%1:%2/").arg(mAddress).arg(mPort);
 }
 
 void TFakeCloudServer::SetScript(const QByteArray& aPath, std::vector<TFakeCloudAnswer> aAnswers) {

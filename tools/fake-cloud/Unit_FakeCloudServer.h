@@ -100,6 +100,9 @@ inline TFakeCloudAnswer FakeAnswer(int aStatus, const QByteArray& aBody = {}) {
     return answer;
 }
 
+// Another loopback address: a host of its own to a client, for tests of what may reach another host.
+inline const QString kSecondLoopbackHost = QStringLiteral("127.0.0.2");
+
 class TFakeCloudServer {
 public:
     // Which certificate the server shows.
@@ -120,12 +123,13 @@ public:
     TFakeCloudServer(const TFakeCloudServer&) = delete;
     TFakeCloudServer& operator=(const TFakeCloudServer&) = delete;
 
-    // Listens on 127.0.0.1:aPort (0: any free port). False when that fails.
-    bool Start(uint16_t aPort = 0);
+    // Listens on aAddress:aPort (0: any free port); aAddress is 127.0.0.1 or kSecondLoopbackHost, the
+    // addresses the certificates are made for. False when that fails.
+    bool Start(uint16_t aPort = 0, const QString& aAddress = QStringLiteral("127.0.0.1"));
     void Stop();
 
     uint16_t Port() const { return mPort; }
-    // "https://127.0.0.1:PORT/"
+    // "https://ADDRESS:PORT/"
     QString BaseUrl() const;
     // The PEM file with the test CA certificate that issued the server's certificate.
     QString CaFile() const { return mCaFile; }
@@ -156,6 +160,7 @@ private:
     QString mOwnFolder; // removed on destruction when the server made it
     int mListenFd = -1;
     uint16_t mPort = 0;
+    QString mAddress = QStringLiteral("127.0.0.1");
     std::atomic<bool> mStopping{false};
     std::atomic<size_t> mConnections{0};
     std::thread mAcceptThread;
