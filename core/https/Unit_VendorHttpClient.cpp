@@ -29,6 +29,7 @@ struct TTransfer {
     QByteArray mBody;
     QByteArray mStatusLine; // of the last answer (a redirect has its own)
     QByteArray mContentType;
+    QByteArray mLocation;
     bool mTooLarge = false;
 };
 
@@ -50,10 +51,13 @@ size_t WriteHeader(char* aData, size_t aSize, size_t aCount, void* aUser) {
     if (line.startsWith("HTTP/")) {
         transfer->mStatusLine = line;
         transfer->mContentType.clear();
+        transfer->mLocation.clear();
         // A redirect's body is not the answer.
         transfer->mBody.clear();
     } else if (line.left(13).compare("content-type:", Qt::CaseInsensitive) == 0) {
         transfer->mContentType = line.mid(13).trimmed();
+    } else if (line.left(9).compare("location:", Qt::CaseInsensitive) == 0) {
+        transfer->mLocation = line.mid(9).trimmed();
     }
     return n;
 }
@@ -295,16 +299,21 @@ TVendorHttpResponse TVendorHttpClient::Perform(const TVendorHttpRequest& aReques
         if (code != CURLE_OK)
             break;
         lib.mEasyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-        char* location = nullptr;
-        lib.mEasyGetinfo(curl, CURLINFO_REDIRECT_URL, &location);
-        if (!aRequest.mFollowRedirects || status < 300 || status > 399 || !location)
+        if (!aRequest.mFollowRedirects || status < 300 || status > 399 || transfer.mLocation.isEmpty())
             break;
         if (redirects == cMaxRedirects) {
             code = CURLE_TOO_MANY_REDIRECTS;
             break;
         }
-        const QByteArray next = location;
-        const QUrl to(QString::fromUtf8(next), QUrl::StrictMode);
+        // The address is resolved here, against the request's own: the one libcurl resolves a relative
+        // redirect to carries the request's Basic user name and password, which the address of the
+        // redirect never named.
+        const QUrl to = from.resolved(QUrl(QString::fromUtf8(transfer.mLocation), QUrl::StrictMode));
+        if (!to.isValid()) {
+            code = CURLE_URL_MALFORMAT;
+            break;
+        }
+        const QByteArray next = to.toEncoded();
         if (!to.userInfo().isEmpty()) {
             userInfoRefused = true;
             break;

@@ -191,6 +191,50 @@ TEST_F(VendorHttpClientTest, ARedirectToAnotherHostGetsNeitherTheFormNorTheCrede
     SetHttpsExtraCaFile(sServer->CaFile());
 }
 
+// A relative redirect keeps the host of the request it answers and is judged by the same-host rule:
+// with Basic authentication set it is followed there, credentials and form included, and no other host
+// hears of it.
+TEST_F(VendorHttpClientTest, ARelativeRedirectStaysOnTheHostOfItsRequest) {
+    TFakeCloudServer second;
+    ASSERT_TRUE(second.Start(0, kSecondLoopbackHost));
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    SetHttpsExtraCaFile(
+        WriteFile(folder, "both.pem", FileText(sServer->CaFile()) + FileText(second.CaFile())));
+    TFakeCloudAnswer toEcho = FakeAnswer(302, "moved");
+    toEcho.mExtraHeaders = {{"Location", "/echo?next=1"}};
+    second.SetAnswer("/relative", toEcho);
+    TVendorHttpClient client;
+    TVendorHttpRequest get = TVendorHttpRequest::Get(second.BaseUrl() + QStringLiteral("relative"));
+    get.mFollowRedirects = true;
+    get.mBasicAuth = true;
+    get.mUser = QStringLiteral("user");
+    get.mPassword = QStringLiteral("secret");
+    const TVendorHttpResponse followed = client.Perform(get);
+    EXPECT_EQ(followed.mResult, eVendorHttpOk) << qPrintable(followed.mErrorText);
+    EXPECT_EQ(followed.mStatus, 200);
+    ASSERT_EQ(second.Requests().size(), 2u);
+    EXPECT_EQ(second.Requests()[1].mPath, "/echo");
+    EXPECT_EQ(second.Requests()[1].Header("Authorization"), "Basic " + QByteArray("user:secret").toBase64())
+        << "the same host gets the credentials again";
+
+    TFakeCloudAnswer relative = FakeAnswer(307, "moved");
+    relative.mExtraHeaders = {{"Location", "../echo"}};
+    second.SetAnswer("/form/relative", relative);
+    TVendorHttpRequest form =
+        TVendorHttpRequest::PostForm(second.BaseUrl() + QStringLiteral("form/relative"), "code=c");
+    form.mFollowRedirects = true;
+    form.mBasicAuth = true;
+    form.mUser = QStringLiteral("client");
+    form.mPassword = QStringLiteral("secret");
+    EXPECT_EQ(client.Perform(form).mStatus, 200);
+    ASSERT_EQ(second.Requests().size(), 4u);
+    EXPECT_EQ(second.Requests()[3].mPath, "/echo");
+    EXPECT_EQ(second.Requests()[3].mBody, "code=c");
+    EXPECT_TRUE(sServer->Requests().empty()) << "the first host heard nothing";
+    SetHttpsExtraCaFile(sServer->CaFile());
+}
+
 TEST_F(VendorHttpClientTest, CertificatesAreAlwaysChecked) {
     for (const auto certificate :
          {TFakeCloudServer::TCertificate::eUntrusted, TFakeCloudServer::TCertificate::eWrongHost,
