@@ -1,22 +1,55 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets of fuzz/ with clang, AddressSanitizer and UndefinedBehaviorSanitizer in
-# build-fuzz/, and runs each for SECONDS (default 3) on its seeds (fuzz/corpus/<name>), its kept
-# findings (fuzz/regressions/<name>) and what earlier runs here learnt (build-fuzz/corpus/<name>).
-# Names after SECONDS run only those targets. Prints one line per target and exits non-zero when any
-# target found something; the input that did it is kept under build-fuzz/findings/<name>/.
+# build-fuzz/ and runs them, in one of two ways:
 #
-#     scripts/fuzz.sh 3                  # all targets, 3 seconds each
+#     scripts/fuzz.sh --fixed [NAME...]      # the reproducible round that scripts/test.sh runs
+#     scripts/fuzz.sh SECONDS [NAME...]      # exploration from a random seed, SECONDS per target
 #     scripts/fuzz.sh 300 json redaction
+#
+# Both first replay every committed seed (fuzz/corpus/<name>) and every kept regression input
+# (fuzz/regressions/<name>) and name each one that fails. The fixed round then explores a fixed number
+# of runs from a fixed seed, starting from the committed inputs alone, so that one commit gives the same
+# answer and the same figures on every machine. Exploration starts from a seed of its own, printed
+# first (FUZZ_SEED=N repeats that start), and also from what earlier explorations here learnt
+# (build-fuzz/corpus/<name>); it runs for a time, so its figures differ from run to run.
+#
+# Prints one line per target and exits non-zero when anything was found. An input that exploration
+# found is kept under build-fuzz/findings/<name>/ and also printed in base64, so that it outlives the
+# build folder; `base64 -d >fuzz/regressions/<name>/<what-it-breaks>` turns it into a kept regression.
+# Every finding's line is also written to build-fuzz/findings.txt, which holds the last run's only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-3}
-shift $(($# > 0 ? 1 : 0))
 build=build-fuzz
+# The fixed round: runs per target and the seed they start from. A change of either changes the
+# figures that the round prints on every machine.
+fixed_runs=4000
+fixed_seed=1
+# Targets whose decoder answers on a thread of its own: what a run covers depends on the scheduler, so
+# one seed does not explore the same inputs twice. The fixed round only replays their committed inputs.
+scheduled=(socket_framing)
 
+usage() {
+    echo "usage: scripts/fuzz.sh --fixed [NAME...] | SECONDS [NAME...]" >&2
+    exit 2
+}
+mode=explore
+seconds=3
+if [ "${1:-}" = --fixed ]; then
+    mode=fixed
+    shift
+elif [ $# -gt 0 ]; then
+    [[ "$1" =~ ^[0-9]+$ ]] || usage
+    seconds=$1
+    shift
+fi
+
+mkdir -p "$build"
+summary="$build/findings.txt"
+: >"$summary"
 if ! CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DVOX_FUZZ=ON >"$build.configure.log" 2>&1 ||
     ! cmake --build "$build" -j"${JOBS:-$(nproc)}" >"$build.build.log" 2>&1; then
     cat "$build.configure.log" "$build.build.log" 2>/dev/null | tail -40 >&2
-    echo "fuzz build failed" >&2
+    echo "fuzz build failed" | tee "$summary" >&2
     exit 1
 fi
 rm -f "$build.configure.log" "$build.build.log"
@@ -32,44 +65,124 @@ else
 fi
 
 # The scratch folders of the targets go below the build folder, not in the shared /tmp.
-export TMPDIR="$PWD/$build/tmp"
-mkdir -p "$TMPDIR" "$build/logs"
+scratch="$build/tmp"
+mkdir -p "$scratch" "$build/logs"
+# How the targets are started. The fuzzer learns from the values that the code compares, pointers
+# among them, so in the fixed round every address must be the same on every run and in every clone:
+# address randomisation is off, and the environment and the arguments, which lie on the stack, are
+# the same few relative paths and values everywhere. Qt's hashes are seeded at random in every process
+# otherwise.
+launch=(env "TMPDIR=$PWD/$scratch" QT_HASH_SEED=0)
+if [ "$mode" = fixed ]; then
+    seed=$fixed_seed
+    echo "fuzz round: committed inputs replayed, then $fixed_runs runs per target from seed $seed"
+    launch=(env -i "TMPDIR=$scratch" QT_HASH_SEED=0)
+    if setarch "$(uname -m)" -R true 2>/dev/null; then
+        launch=(setarch "$(uname -m)" -R "${launch[@]}")
+    else
+        echo "fuzz round: address randomisation cannot be turned off here, so the figures may vary" >&2
+    fi
+else
+    seed=${FUZZ_SEED:-$(($(od -An -N4 -tu4 /dev/urandom) % 2147483646 + 1))}
+    echo "fuzz exploration: ${seconds} s per target from seed $seed (FUZZ_SEED=$seed repeats this start)"
+fi
+
+# A decoder must answer any input within a second; the limit leaves room for the sanitizers on a
+# loaded machine. Memory is capped at 2 GiB, far above what any real answer needs.
+limits=(-timeout=2 -rss_limit_mb=2048)
+
 # The last figure libFuzzer printed after $1 in the log, or nothing.
 last_figure() {
     { grep -o "$1 *[0-9]*" "$log" || true; } | tail -1 | sed 's/.*[: ]//'
+}
+# What a failed run found, from its log.
+what_failed() {
+    grep -m1 -E '==FINDING==|ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:' "$log" ||
+        echo "exit status $1"
+}
+report() {
+    echo "$1"
+    echo "$1" >>"$summary"
 }
 
 failed=0
 for name in "${targets[@]}"; do
     program="$build/bin/fuzz_$name"
     if [ ! -x "$program" ]; then
-        echo "$name: no such fuzz target"
+        report "$name: no such fuzz target"
         failed=1
         continue
     fi
-    mkdir -p "$build/corpus/$name" "$build/findings/$name"
-    inputs=("$build/corpus/$name")
+    committed=()
     for folder in "fuzz/corpus/$name" "fuzz/regressions/$name"; do
-        [ -d "$folder" ] && inputs+=("$folder")
+        [ -d "$folder" ] && committed+=("$folder")
     done
+    kept=()
+    if [ ${#committed[@]} -gt 0 ]; then
+        mapfile -t kept < <(find "${committed[@]}" -type f | LC_ALL=C sort)
+    fi
+
+    # Replay: every committed input once, all in one process; only when that fails, each on its own,
+    # to name every input that fails.
+    log="$build/logs/$name.replay.log"
+    broken=0
+    if [ ${#kept[@]} -gt 0 ] && ! "${launch[@]}" "$program" "${limits[@]}" "${kept[@]}" >"$log" 2>&1; then
+        for input in "${kept[@]}"; do
+            status=0
+            "${launch[@]}" "$program" "${limits[@]}" "$input" >"$log" 2>&1 || status=$?
+            if [ "$status" -ne 0 ]; then
+                kept_log="$build/logs/$name.$(basename "$input").log"
+                cp "$log" "$kept_log"
+                report "$name: 1 finding: committed input $input fails: $(what_failed "$status") (log $kept_log)"
+                broken=$((broken + 1))
+            fi
+        done
+        if [ "$broken" -eq 0 ]; then
+            report "$name: 1 finding: the committed inputs fail together but none alone (log $log)"
+            broken=1
+        fi
+    fi
+    if [ "$broken" -gt 0 ]; then
+        # Exploring would only meet the same inputs again.
+        failed=1
+        continue
+    fi
+
+    if [ "$mode" = fixed ] && [[ " ${scheduled[*]} " == *" $name "* ]]; then
+        echo "$name: ${#kept[@]} committed inputs replayed, 0 findings (not explored here: its coverage" \
+            "depends on the scheduler; scripts/fuzz.sh SECONDS explores it)"
+        continue
+    fi
+
+    # Exploration. New inputs go into the first folder: a fresh one in the fixed round, so that what an
+    # earlier round learnt never changes this one's start.
+    if [ "$mode" = fixed ]; then
+        learnt="$build/round/$name"
+        rm -rf "$learnt"
+        run=(-runs="$fixed_runs")
+    else
+        learnt="$build/corpus/$name"
+        run=(-max_total_time="$seconds")
+    fi
+    mkdir -p "$learnt" "$build/findings/$name"
     log="$build/logs/$name.log"
     status=0
-    # A decoder must answer any input within a second; the limit leaves room for the sanitizers on a
-    # loaded machine. Memory is capped at 2 GiB, far above what any real answer needs.
-    "$program" -max_total_time="$seconds" -timeout=2 -rss_limit_mb=2048 -print_final_stats=1 \
-        -artifact_prefix="$build/findings/$name/" "${inputs[@]}" >"$log" 2>&1 || status=$?
+    "${launch[@]}" "$program" "${run[@]}" -seed="$seed" -reload=0 "${limits[@]}" -print_final_stats=1 \
+        -artifact_prefix="$build/findings/$name/" "$learnt" "${committed[@]}" >"$log" 2>&1 || status=$?
     runs=$(last_figure 'stat::number_of_executed_units:')
     coverage=$(last_figure 'cov:')
     features=$(last_figure 'ft:')
     corpus=$(last_figure 'corp:')
     if [ "$status" -eq 0 ]; then
-        echo "$name: ${runs:-0} runs, 0 findings (coverage ${coverage:-0} edges, ${features:-0} features, ${corpus:-0} inputs)"
+        echo "$name: ${#kept[@]} committed inputs replayed, ${runs:-0} runs, 0 findings" \
+            "(coverage ${coverage:-0} edges, ${features:-0} features, ${corpus:-0} inputs)"
         continue
     fi
     failed=1
-    what=$(grep -m1 -E '==FINDING==|ERROR: (AddressSanitizer|LeakSanitizer|libFuzzer)|runtime error:' "$log" ||
-        echo "exit status $status")
     input=$(sed -n 's/.*Test unit written to //p' "$log" | tail -1)
-    echo "$name: ${runs:-0} runs, 1 finding: ${what} (input ${input:-not kept}, log $log)"
+    report "$name: ${runs:-0} runs, 1 finding: $(what_failed "$status") (input ${input:-not kept}, log $log)"
+    if [ -n "$input" ] && [ -f "$input" ]; then
+        report "$name: the input in base64: $(base64 -w0 "$input")"
+    fi
 done
 exit "$failed"

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the formatting and the layers, builds, fuzzes every decoder for 3
-# seconds and runs every test. Tests labelled x11 need a real X server, so the whole suite runs inside
-# one Xvfb session; the others pick the offscreen platform themselves.
+# Installs what is missing, checks the formatting and the layers, builds, runs the fixed fuzz round and
+# then every test. Tests labelled x11 need a real X server, so the whole suite runs inside one Xvfb
+# session; the others pick the offscreen platform themselves.
+#
+# The fuzz round replays every committed seed and kept regression input and explores a fixed number of
+# runs from a fixed seed, so one commit gives the same answer on every machine. Whatever it finds, the
+# suite still runs; the command fails afterwards, naming each finding and where its input is kept.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -9,8 +13,15 @@ scripts/install-deps.sh
 scripts/check-format.sh
 scripts/check-layers.py
 scripts/build.sh
-# A short fuzzing round over every decoder (and every input that once found a fault) before the suite,
-# so that the suite's summary stays the last thing printed.
-scripts/fuzz.sh 3
-cd build
-exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"${JOBS:-$(nproc)}" "$@"
+fuzz=0
+scripts/fuzz.sh --fixed || fuzz=$?
+suite=0
+(cd build && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"${JOBS:-$(nproc)}" "$@") ||
+    suite=$?
+if [ "$fuzz" -ne 0 ]; then
+    echo
+    echo "The fuzz round found something (the suite above ran regardless):"
+    sed 's/^/    /' build-fuzz/findings.txt
+    exit 1
+fi
+exit "$suite"
