@@ -12,7 +12,7 @@ packages=(
     openssl python3 xvfb xauth fonts-dejavu-core libfontconfig-dev openbox libnss3-tools
     libphonenumber-dev
     clang libclang-rt-14-dev clang-format
-    unixodbc-dev unixodbc libsqliteodbc
+    unixodbc-dev unixodbc libsqliteodbc libsqlite3-dev postgresql odbc-postgresql
 )
 
 missing=()

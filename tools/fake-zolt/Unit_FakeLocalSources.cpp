@@ -11,6 +11,7 @@
 
 #include <sql.h>
 #include <sqlext.h>
+#include <sqlite3.h>
 #include <sqlucode.h>
 #include <zlib.h>
 
@@ -18,6 +19,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -75,9 +77,15 @@ struct TOdbcHandles {
     SQLHENV Environment = SQL_NULL_HENV;
     SQLHDBC Connection = SQL_NULL_HDBC;
     bool Connected = false;
+    // The database's name for itself (SQL_DBMS_NAME).
+    QString Dbms;
     // SQLite's own switch refuses every change on the connection.
     bool QueryOnly = false;
+    // Autocommit is off: whatever ran is rolled back before the connection closes.
+    bool InTransaction = false;
     ~TOdbcHandles() {
+        if (InTransaction)
+            SQLEndTran(SQL_HANDLE_DBC, Connection, SQL_ROLLBACK);
         if (Connected)
             SQLDisconnect(Connection);
         if (Connection != SQL_NULL_HDBC)
@@ -103,20 +111,54 @@ SQLWCHAR* WidePointer(std::u16string& aText) {
     return reinterpret_cast<SQLWCHAR*>(aText.data());
 }
 
-// The connection string with the SQLite driver's own switches set as the service needs them: rows are
-// stepped through one at a time (by default the driver builds the whole result before the first
-// fetch), and a database file that is not there is never made. Other drivers ignore keys they do not
-// know. A text that is no connection string goes as it is, for the driver to refuse.
-QString WithDriverSwitches(const QString& aConnectionString) {
+// SQL functions that reach outside the database from a query: SQLite's loading of a library into this
+// process, and the SQLite driver's writing of a file.
+int AuthorizeSqlite(void*, int aAction, const char*, const char* aFunction, const char*, const char*) {
+    if (aAction == SQLITE_FUNCTION && aFunction)
+        for (const char* refused : {"load_extension", "blob_export"})
+            if (sqlite3_stricmp(aFunction, refused) == 0)
+                return SQLITE_DENY;
+    return SQLITE_OK;
+}
+
+int GuardSqliteConnection(sqlite3* aDatabase, char**, const sqlite3_api_routines*) {
+    sqlite3_set_authorizer(aDatabase, AuthorizeSqlite, nullptr);
+    return SQLITE_OK;
+}
+
+// The SQLite driver opens its databases with this process's SQLite library, which runs the function
+// registered here on every connection it opens. The driver turns the loading of extensions on for every
+// connection once it is open, so switching it off would not last; the authorizer, which the driver
+// leaves alone, refuses the functions whatever the driver enabled.
+void GuardSqliteConnections() {
+    static std::once_flag once;
+    std::call_once(once,
+                   [] { sqlite3_auto_extension(reinterpret_cast<void (*)()>(&GuardSqliteConnection)); });
+}
+
+// The connection string with the drivers' own switches set as the service needs them. SQLite: rows are
+// stepped through one at a time (by default the driver builds the whole result before the first fetch),
+// a database file that is not there is never made, and no library that the settings name is loaded.
+// PostgreSQL: rows come through a cursor a batch at a time (by default the driver reads the whole result
+// first), and no statements that the settings carry run at connect, outside the read-only transaction.
+// Each driver ignores the other's keys and takes the last of a key, so these go last, and the short
+// forms of the PostgreSQL driver's keys go too. A text that is no connection string is refused: a
+// driver could still read keys in it.
+std::optional<QString> WithDriverSwitches(const QString& aConnectionString) {
     auto pairs = ParseConnectionString(aConnectionString);
     if (!pairs)
-        return aConnectionString;
+        return std::nullopt;
+    static constexpr const char16_t* replaced[] = {u"StepAPI", u"NoCreat", u"LoadExt", u"UseDeclareFetch",
+                                                   u"B6",      u"Fetch",   u"A7",      u"ConnSettings",
+                                                   u"A6"};
     std::erase_if(*pairs, [](const TConnectionStringPair& aPair) {
-        return aPair.Key.compare(u"StepAPI", Qt::CaseInsensitive) == 0 ||
-               aPair.Key.compare(u"NoCreat", Qt::CaseInsensitive) == 0;
+        return std::any_of(std::begin(replaced), std::end(replaced), [&](const char16_t* aKey) {
+            return aPair.Key.compare(QStringView(aKey), Qt::CaseInsensitive) == 0;
+        });
     });
-    pairs->push_back({QStringLiteral("StepAPI"), QStringLiteral("1")});
-    pairs->push_back({QStringLiteral("NoCreat"), QStringLiteral("1")});
+    for (const auto& [key, value] : {std::pair{"StepAPI", "1"}, std::pair{"NoCreat", "1"},
+                                     std::pair{"UseDeclareFetch", "1"}, std::pair{"Fetch", "100"}})
+        pairs->push_back({QLatin1String(key), QLatin1String(value)});
     return SerializeConnectionString(*pairs);
 }
 
@@ -129,7 +171,56 @@ QString InfoText(SQLHDBC aConnection, SQLUSMALLINT aInfo) {
                               std::clamp<qsizetype>(length / 2, 0, 127));
 }
 
+SQLUINTEGER InfoMask(SQLHDBC aConnection, SQLUSMALLINT aInfo) {
+    SQLUINTEGER mask = 0;
+    if (!SQL_SUCCEEDED(SQLGetInfoW(aConnection, aInfo, &mask, sizeof mask, nullptr)))
+        return 0;
+    return mask;
+}
+
+// The text of a column of the current row; empty for NULL.
+QString ColumnText(SQLHSTMT aStatement, SQLUSMALLINT aColumn) {
+    QString text;
+    SQLWCHAR buffer[1024];
+    while (true) {
+        SQLLEN length = 0;
+        const SQLRETURN result = SQLGetData(aStatement, aColumn, SQL_C_WCHAR, buffer, sizeof buffer, &length);
+        if (!SQL_SUCCEEDED(result) || length == SQL_NULL_DATA)
+            return text;
+        const qsizetype units = length == SQL_NO_TOTAL || length >= static_cast<SQLLEN>(sizeof buffer)
+                                    ? static_cast<qsizetype>(sizeof buffer / sizeof(SQLWCHAR)) - 1
+                                    : static_cast<qsizetype>(length / static_cast<SQLLEN>(sizeof(SQLWCHAR)));
+        text += QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), units);
+        if (result != SQL_SUCCESS_WITH_INFO)
+            return text;
+    }
+}
+
+// Runs a statement of the service's own; the first column of its first row goes to aFirst when asked.
+bool RunOwnStatement(SQLHDBC aConnection, const QString& aSql, QString* aError, QString* aFirst = nullptr) {
+    TStatement statement;
+    std::u16string sql = Wide(aSql);
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, aConnection, &statement.Handle))) {
+        *aError = OdbcDiagnostics(SQL_HANDLE_DBC, aConnection);
+        return false;
+    }
+    if (!SQL_SUCCEEDED(
+            SQLExecDirectW(statement.Handle, WidePointer(sql), static_cast<SQLINTEGER>(sql.size())))) {
+        *aError = OdbcDiagnostics(SQL_HANDLE_STMT, statement.Handle);
+        return false;
+    }
+    if (aFirst)
+        *aFirst = SQL_SUCCEEDED(SQLFetch(statement.Handle)) ? ColumnText(statement.Handle, 1) : QString();
+    return true;
+}
+
 std::unique_ptr<TOdbcHandles> Connect(const QString& aConnectionString, QString* aError) {
+    GuardSqliteConnections();
+    const auto connectionString = WithDriverSwitches(aConnectionString);
+    if (!connectionString) {
+        *aError = QStringLiteral("The connection string cannot be read");
+        return nullptr;
+    }
     auto handles = std::make_unique<TOdbcHandles>();
     if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &handles->Environment)) ||
         !SQL_SUCCEEDED(SQLSetEnvAttr(handles->Environment, SQL_ATTR_ODBC_VERSION,
@@ -143,7 +234,7 @@ std::unique_ptr<TOdbcHandles> Connect(const QString& aConnectionString, QString*
     // drivers only read it then.
     SQLSetConnectAttrW(handles->Connection, SQL_ATTR_ACCESS_MODE,
                        reinterpret_cast<SQLPOINTER>(SQL_MODE_READ_ONLY), 0);
-    std::u16string text = Wide(WithDriverSwitches(aConnectionString));
+    std::u16string text = Wide(*connectionString);
     if (!SQL_SUCCEEDED(SQLDriverConnectW(handles->Connection, nullptr, WidePointer(text),
                                          static_cast<SQLSMALLINT>(text.size()), nullptr, 0, nullptr,
                                          SQL_DRIVER_NOPROMPT))) {
@@ -151,20 +242,48 @@ std::unique_ptr<TOdbcHandles> Connect(const QString& aConnectionString, QString*
         return nullptr;
     }
     handles->Connected = true;
+    handles->Dbms = InfoText(handles->Connection, SQL_DBMS_NAME);
     // The SQLite driver ignores the access mode; SQLite's own switch refuses every change to the
     // database on this connection.
-    if (InfoText(handles->Connection, SQL_DBMS_NAME).compare(u"SQLite", Qt::CaseInsensitive) == 0) {
-        TStatement pragma;
-        std::u16string sql = u"PRAGMA query_only = 1";
-        if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, handles->Connection, &pragma.Handle)) ||
-            !SQL_SUCCEEDED(
-                SQLExecDirectW(pragma.Handle, WidePointer(sql), static_cast<SQLINTEGER>(sql.size())))) {
+    if (handles->Dbms.compare(u"SQLite", Qt::CaseInsensitive) == 0) {
+        if (!RunOwnStatement(handles->Connection, QStringLiteral("PRAGMA query_only = 1"), aError)) {
             *aError = QStringLiteral("The database cannot be opened read-only");
             return nullptr;
         }
         handles->QueryOnly = true;
     }
     return handles;
+}
+
+// Makes the database itself refuse every change for the rest of the connection's work; false, with
+// the reason, when it cannot or does not confirm it. SQLite's connection does already. PostgreSQL
+// ignores the access mode: it gets a read-only transaction, which also refuses what a rollback would
+// not undo (setval, nextval), confirmed by the server before anything else runs in it.
+bool MakeReadOnly(TOdbcHandles& aHandles, QString* aError) {
+    if (aHandles.QueryOnly)
+        return true;
+    if (aHandles.Dbms.compare(u"PostgreSQL", Qt::CaseInsensitive) != 0) {
+        *aError = QStringLiteral("The database %1 offers this service no read-only transaction, so it runs "
+                                 "no query of the user's own on it")
+                      .arg(aHandles.Dbms.isEmpty() ? QStringLiteral("of this driver") : aHandles.Dbms);
+        return false;
+    }
+    if (!SQL_SUCCEEDED(SQLSetConnectAttrW(aHandles.Connection, SQL_ATTR_AUTOCOMMIT,
+                                          reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0))) {
+        *aError = QStringLiteral("The driver cannot run the query inside a transaction");
+        return false;
+    }
+    aHandles.InTransaction = true;
+    QString state;
+    if (!RunOwnStatement(aHandles.Connection, QStringLiteral("SET TRANSACTION READ ONLY"), aError) ||
+        !RunOwnStatement(aHandles.Connection,
+                         QStringLiteral("SELECT current_setting('transaction_read_only')"), aError, &state))
+        return false;
+    if (state != u"on") {
+        *aError = QStringLiteral("The database did not make the transaction read-only");
+        return false;
+    }
+    return true;
 }
 
 // Cancels a statement from a thread of its own when it is still running after the time-out; the
@@ -203,22 +322,32 @@ private:
     std::thread mThread;
 };
 
-// The text of a column of the current row; empty for NULL.
-QString ColumnText(SQLHSTMT aStatement, SQLUSMALLINT aColumn) {
-    QString text;
-    SQLWCHAR buffer[1024];
-    while (true) {
-        SQLLEN length = 0;
-        const SQLRETURN result = SQLGetData(aStatement, aColumn, SQL_C_WCHAR, buffer, sizeof buffer, &length);
-        if (!SQL_SUCCEEDED(result) || length == SQL_NULL_DATA)
-            return text;
-        const qsizetype units = length == SQL_NO_TOTAL || length >= static_cast<SQLLEN>(sizeof buffer)
-                                    ? static_cast<qsizetype>(sizeof buffer / sizeof(SQLWCHAR)) - 1
-                                    : static_cast<qsizetype>(length / static_cast<SQLLEN>(sizeof(SQLWCHAR)));
-        text += QString::fromUtf16(reinterpret_cast<const char16_t*>(buffer), units);
-        if (result != SQL_SUCCESS_WITH_INFO)
-            return text;
+// A table or view as the driver's catalogue names it. The page lists it under its catalogue (the
+// database), by its schema and name where the database has schemas.
+struct TCatalogueTable {
+    QString Catalogue;
+    QString Schema;
+    QString Name;
+    QString Shown() const { return Schema.isEmpty() ? Name : Schema + QLatin1Char('.') + Name; }
+};
+
+std::optional<std::vector<TCatalogueTable>> CatalogueTables(SQLHDBC aConnection, QString* aError) {
+    TStatement statement;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, aConnection, &statement.Handle))) {
+        *aError = OdbcDiagnostics(SQL_HANDLE_DBC, aConnection);
+        return std::nullopt;
     }
+    std::u16string types = u"TABLE,VIEW";
+    if (!SQL_SUCCEEDED(SQLTablesW(statement.Handle, nullptr, 0, nullptr, 0, nullptr, 0, WidePointer(types),
+                                  static_cast<SQLSMALLINT>(types.size())))) {
+        *aError = OdbcDiagnostics(SQL_HANDLE_STMT, statement.Handle);
+        return std::nullopt;
+    }
+    std::vector<TCatalogueTable> tables;
+    while (SQL_SUCCEEDED(SQLFetch(statement.Handle)))
+        tables.push_back({ColumnText(statement.Handle, 1), ColumnText(statement.Handle, 2),
+                          ColumnText(statement.Handle, 3)});
+    return tables;
 }
 
 TFakeLocalSources::TAnswer OdbcTables(const QString& aConnectionString) {
@@ -226,23 +355,17 @@ TFakeLocalSources::TAnswer OdbcTables(const QString& aConnectionString) {
     const auto handles = Connect(aConnectionString, &error);
     if (!handles)
         return Failure(error);
-    TStatement statement;
-    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, handles->Connection, &statement.Handle)))
-        return Failure(OdbcDiagnostics(SQL_HANDLE_DBC, handles->Connection));
-    std::u16string types = u"TABLE,VIEW";
-    if (!SQL_SUCCEEDED(SQLTablesW(statement.Handle, nullptr, 0, nullptr, 0, nullptr, 0, WidePointer(types),
-                                  static_cast<SQLSMALLINT>(types.size()))))
-        return Failure(OdbcDiagnostics(SQL_HANDLE_STMT, statement.Handle));
+    const auto tables = CatalogueTables(handles->Connection, &error);
+    if (!tables)
+        return Failure(error);
     // Databases in the order the driver reports them; SQLite reports none, which becomes "".
     std::vector<std::pair<QString, QStringList>> databases;
-    while (SQL_SUCCEEDED(SQLFetch(statement.Handle))) {
-        const QString database = ColumnText(statement.Handle, 1);
-        const QString table = ColumnText(statement.Handle, 3);
+    for (const TCatalogueTable& table : *tables) {
         auto at = std::find_if(databases.begin(), databases.end(),
-                               [&](const auto& aEntry) { return aEntry.first == database; });
+                               [&](const auto& aEntry) { return aEntry.first == table.Catalogue; });
         if (at == databases.end())
-            at = databases.insert(databases.end(), {database, {}});
-        at->second << table;
+            at = databases.insert(databases.end(), {table.Catalogue, {}});
+        at->second << table.Shown();
     }
     SQLWCHAR catalog[256] = {};
     SQLINTEGER catalogLength = 0;
@@ -268,6 +391,34 @@ QString QuotedName(const QString& aName, const QString& aQuote) {
     return aQuote + QString(aName).replace(aQuote, aQuote + aQuote) + aQuote;
 }
 
+// The statement that reads a table the page listed, found in the catalogue by the database and the
+// name the page showed; its parts travel apart and are quoted here, never spliced: a table may be
+// called "we;ird" or hold a dot.
+std::optional<QString> TableQuery(SQLHDBC aConnection, const QString& aDatabase, const QString& aTable,
+                                  QString* aError) {
+    const auto tables = CatalogueTables(aConnection, aError);
+    if (!tables)
+        return std::nullopt;
+    const auto found = std::find_if(tables->begin(), tables->end(), [&](const TCatalogueTable& aEntry) {
+        return aEntry.Catalogue == aDatabase && aEntry.Shown() == aTable;
+    });
+    if (found == tables->end()) {
+        *aError = QStringLiteral("Table not found: ") +
+                  (aDatabase.isEmpty() ? aTable : aDatabase + QLatin1Char('.') + aTable);
+        return std::nullopt;
+    }
+    const QString quote = InfoText(aConnection, SQL_IDENTIFIER_QUOTE_CHAR);
+    QString separator = InfoText(aConnection, SQL_CATALOG_NAME_SEPARATOR);
+    if (separator.isEmpty())
+        separator = QStringLiteral(".");
+    QString name;
+    if (!found->Catalogue.isEmpty() && (InfoMask(aConnection, SQL_CATALOG_USAGE) & SQL_CU_DML_STATEMENTS))
+        name += QuotedName(found->Catalogue, quote) + separator;
+    if (!found->Schema.isEmpty() && (InfoMask(aConnection, SQL_SCHEMA_USAGE) & SQL_SU_DML_STATEMENTS))
+        name += QuotedName(found->Schema, quote) + QLatin1Char('.');
+    return QStringLiteral("SELECT * FROM ") + name + QuotedName(found->Name, quote);
+}
+
 TFakeLocalSources::TAnswer OdbcData(const TJsonValue& aSettings, int aReturnSize,
                                     std::chrono::milliseconds aTimeout) {
     const QString query = Member(aSettings, u"query");
@@ -282,21 +433,24 @@ TFakeLocalSources::TAnswer OdbcData(const TJsonValue& aSettings, int aReturnSize
     const auto handles = Connect(Member(aSettings, u"connectionstring"), &error);
     if (!handles)
         return Failure(error);
-    // A write that a driver lets through despite the access mode is rolled back. Not on SQLite, whose
-    // connection refuses writes already, and whose driver steps through rows only outside a
-    // transaction.
-    if (!handles->QueryOnly &&
-        !SQL_SUCCEEDED(SQLSetConnectAttrW(handles->Connection, SQL_ATTR_AUTOCOMMIT,
-                                          reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
-        return Failure(QStringLiteral("The driver cannot run the query inside a transaction"));
+    if (!MakeReadOnly(*handles, &error)) {
+        // A query of the user's own runs only where the database refuses changes itself.
+        if (!query.isEmpty() || handles->InTransaction)
+            return Failure(error);
+        // A table is read by the service's own statement; whatever a view of it might still change is
+        // rolled back.
+        if (!SQL_SUCCEEDED(SQLSetConnectAttrW(handles->Connection, SQL_ATTR_AUTOCOMMIT,
+                                              reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0)))
+            return Failure(QStringLiteral("The driver cannot run the query inside a transaction"));
+        handles->InTransaction = true;
+    }
     QString sql = query;
     if (sql.isEmpty()) {
-        const QString quoteText = InfoText(handles->Connection, SQL_IDENTIFIER_QUOTE_CHAR);
-        const QString database = Member(aSettings, u"databasename");
-        // The names travel apart and are quoted here, never spliced: a table may be called "we;ird".
-        sql = QStringLiteral("SELECT * FROM ") +
-              (database.isEmpty() ? QString() : QuotedName(database, quoteText) + QLatin1Char('.')) +
-              QuotedName(table, quoteText);
+        const auto tableQuery =
+            TableQuery(handles->Connection, Member(aSettings, u"databasename"), table, &error);
+        if (!tableQuery)
+            return Failure(error);
+        sql = *tableQuery;
     }
     TStatement statement;
     std::u16string text = Wide(sql);
@@ -310,11 +464,12 @@ TFakeLocalSources::TAnswer OdbcData(const TJsonValue& aSettings, int aReturnSize
     const QString timedOut =
         QStringLiteral("The query did not finish within %1 ms and was cancelled").arg(aTimeout.count());
     TStatementDeadline deadline(statement.Handle, aTimeout);
+    SQLSMALLINT columnCount = 0;
     if (!SQL_SUCCEEDED(
-            SQLPrepareW(statement.Handle, WidePointer(text), static_cast<SQLINTEGER>(text.size())))) {
-        answer = Failure(OdbcDiagnostics(SQL_HANDLE_STMT, statement.Handle));
-    } else if (SQLSMALLINT columnCount = 0;
-               !SQL_SUCCEEDED(SQLNumResultCols(statement.Handle, &columnCount)) || columnCount <= 0) {
+            SQLPrepareW(statement.Handle, WidePointer(text), static_cast<SQLINTEGER>(text.size()))) ||
+        !SQL_SUCCEEDED(SQLNumResultCols(statement.Handle, &columnCount))) {
+        answer = Failure(deadline.Finish() ? timedOut : OdbcDiagnostics(SQL_HANDLE_STMT, statement.Handle));
+    } else if (columnCount <= 0) {
         // A statement that reads no rows is not run at all.
         answer = Failure(OnlyRowsText());
     } else if (const SQLRETURN run = SQLExecute(statement.Handle);
@@ -351,10 +506,6 @@ TFakeLocalSources::TAnswer OdbcData(const TJsonValue& aSettings, int aReturnSize
             answer = {QString(), Preview(columns, rows, aReturnSize, total)};
     }
     deadline.Finish();
-    SQLFreeHandle(SQL_HANDLE_STMT, statement.Handle);
-    statement.Handle = SQL_NULL_HSTMT;
-    if (!handles->QueryOnly)
-        SQLEndTran(SQL_HANDLE_DBC, handles->Connection, SQL_ROLLBACK);
     return answer;
 }
 

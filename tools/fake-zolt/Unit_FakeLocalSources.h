@@ -19,10 +19,12 @@
 //
 // A query of the user's own comes back with a cloud record that anyone who can change the record could
 // have written, so it is held to what the service promises: one statement, and one that reads rows
-// (SELECT or WITH; ATTACH, PRAGMA, VACUUM and every write are refused with a reason), on a
-// connection that is read-only where the driver allows it (inside a transaction that is rolled back
-// where it does not), fetched a row at a time up to a cap, and cancelled when it runs past its
-// time-out. Each call opens a connection of its own, so calls on other threads are never held up by it.
+// (SELECT or WITH; ATTACH, PRAGMA, VACUUM and every write are refused with a reason), run only where
+// the database itself refuses every change (SQLite's read-only connection, PostgreSQL's read-only
+// transaction, rolled back), never loading a library or writing a file, fetched a few rows at a time
+// up to a cap, and cancelled when it runs past its time-out. A table the page listed is named as the
+// driver's catalogue names it. Each call opens a connection of its own, so calls on other threads are
+// never held up by it.
 class TFakeLocalSources {
 public:
     struct TAnswer {

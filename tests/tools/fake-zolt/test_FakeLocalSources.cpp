@@ -220,6 +220,51 @@ TEST(FakeLocalSources, RunsOnlyStatementsThatReadRows) {
         << ResultText(after).toStdString();
 }
 
+// A query reaches nothing outside the database: no library is loaded into the service (its constructor
+// would run there), also not one that the settings' connection string names, and no file is written.
+TEST(FakeLocalSources, QueriesLoadNoLibraryAndWriteNoFile) {
+    ASSERT_TRUE(TOdbcTestFolder::Instance().IsReady());
+    TFakeLocalSources sources;
+    QTemporaryDir folder;
+    const QString marker = folder.filePath(QStringLiteral("loaded"));
+    const QString written = folder.filePath(QStringLiteral("written"));
+    const QString module = QStringLiteral(VOX_LOAD_MARKER_MODULE);
+    ASSERT_TRUE(QFile::exists(module));
+    qputenv("VOX_LOAD_MARKER", QFile::encodeName(marker));
+    struct Case {
+        QString connection;
+        QString query;
+        bool runs; // the statement itself is harmless
+    };
+    const Case cases[] = {
+        {QStringLiteral("DSN=Contacts"), QStringLiteral("SELECT load_extension('%1')").arg(module), false},
+        {QStringLiteral("DSN=Contacts"), QStringLiteral("select LOAD_EXTENSION('%1', 'x') AS y").arg(module),
+         false},
+        {QStringLiteral("DSN=Contacts"),
+         QStringLiteral("WITH n AS (SELECT load_extension('%1') AS y) SELECT * FROM n").arg(module), false},
+        {QStringLiteral("DSN=Contacts;LoadExt=%1").arg(module), QStringLiteral("SELECT name FROM contacts"),
+         true},
+        {QStringLiteral("DSN=Contacts;loadext={%1}").arg(module), QStringLiteral("SELECT name FROM contacts"),
+         true},
+        {QStringLiteral("DSN=Contacts"), QStringLiteral("SELECT blob_export(x'41', '%1')").arg(written),
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.connection + QStringLiteral(" / ") + c.query).toStdString());
+        TJsonValue settings = TJsonValue::Object();
+        settings.add(QStringLiteral("connectionstring"), TJsonValue::String(c.connection));
+        settings.add(QStringLiteral("query"), TJsonValue::String(c.query));
+        const auto answer = sources.Data(QStringLiteral("adodb"), settings, 10);
+        EXPECT_FALSE(QFile::exists(marker)) << "the library was loaded into the service";
+        EXPECT_FALSE(QFile::exists(written)) << "the query wrote a file";
+        EXPECT_EQ(answer.Error.isEmpty(), c.runs) << answer.Error.toStdString();
+        if (!c.runs) {
+            EXPECT_TRUE(answer.Error.contains(QLatin1String("not authorized"))) << answer.Error.toStdString();
+        }
+    }
+    qunsetenv("VOX_LOAD_MARKER");
+}
+
 // Rows that never end are read one at a time up to the cap (the driver would otherwise build the whole
 // result first), and a query that never yields a row is cancelled at its time-out.
 TEST(FakeLocalSources, EndlessQueriesStopAtTheCapOrTheTimeOut) {

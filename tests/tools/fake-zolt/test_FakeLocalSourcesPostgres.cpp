@@ -1,0 +1,176 @@
+// The fake local service reading a PostgreSQL database through the PostgreSQL ODBC driver, from a
+// server the test starts: the tables as the driver's catalogue names them, every query in a read-only
+// transaction that the server enforces, and rows fetched a batch at a time.
+
+#include "Unit_FakeLocalSources.h"
+
+#include "PostgresTestServer.h"
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+
+namespace {
+
+QString ResultText(const TFakeLocalSources::TAnswer& aAnswer) {
+    return aAnswer.Error.isEmpty() && aAnswer.Result ? aAnswer.Result->toText()
+                                                     : QStringLiteral("error: ") + aAnswer.Error;
+}
+
+class FakeLocalSourcesOnPostgres : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        sServer = new TPostgresTestServer(
+            QStringLiteral("crm"),
+            {QStringLiteral("CREATE TABLE contacts (id serial PRIMARY KEY, name text, phone text)"),
+             QStringLiteral("INSERT INTO contacts (name, phone) VALUES ('Jan Jansen', '+31201234567'), "
+                            "('Anna de Vries', '+31101112131')"),
+             QStringLiteral("CREATE SCHEMA sales"),
+             QStringLiteral("CREATE TABLE sales.orders (number integer)"),
+             QStringLiteral("INSERT INTO sales.orders VALUES (7)"),
+             QStringLiteral("CREATE SCHEMA \"we;ird\""),
+             QStringLiteral("CREATE TABLE \"we;ird\".\"a.b\" (\"x;y\" text)"),
+             QStringLiteral("INSERT INTO \"we;ird\".\"a.b\" VALUES ('z')"),
+             // Reading this view moves the sequence on, which no rollback undoes.
+             QStringLiteral("CREATE VIEW counted AS SELECT nextval('contacts_id_seq') AS n")});
+    }
+    static void TearDownTestSuite() {
+        delete sServer;
+        sServer = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(sServer->IsReady()) << sServer->Error().toStdString(); }
+
+    static TJsonValue Settings(std::initializer_list<std::pair<const char*, QString>> aPairs) {
+        TJsonValue settings = TJsonValue::Object();
+        settings.add(QStringLiteral("connectionstring"), TJsonValue::String(sServer->ConnectionString()));
+        for (const auto& [key, value] : aPairs)
+            settings.add(QString::fromUtf8(key), TJsonValue::String(value));
+        return settings;
+    }
+    // The database as the server has it, read past the fake.
+    static QString Unchanged() {
+        return sServer
+            ->Query(QStringLiteral("SELECT (SELECT count(*) FROM contacts) || ' ' || last_value || ' ' || "
+                                   "is_called FROM contacts_id_seq"))
+            .value_or(QStringLiteral("unreadable"));
+    }
+
+    static TPostgresTestServer* sServer;
+    TFakeLocalSources mSources;
+};
+
+TPostgresTestServer* FakeLocalSourcesOnPostgres::sServer = nullptr;
+
+// The tree lists each table under its database, by schema and name; a table the user clicked is read
+// by those parts, each quoted, and a name that is not in the catalogue is said to be missing.
+TEST_F(FakeLocalSourcesOnPostgres, TablesAreNamedAsTheCatalogueNamesThem) {
+    TJsonValue request = Settings({});
+    request.add(QStringLiteral("Resource"), TJsonValue::String(QStringLiteral("tables")));
+    EXPECT_EQ(ResultText(mSources.Info(QStringLiteral("adodb"), request)),
+              QStringLiteral(R"({"DefaultDatabase":"crm","Schema":{"crm":)"
+                             R"(["public.contacts","public.counted","sales.orders","we;ird.a.b"]}})"));
+
+    struct Case {
+        const char* database;
+        const char* table;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"crm", "public.contacts",
+         R"({"DatasourceFields":[{"FieldLabel":"id","Identifier":"id","FieldType":"string"},)"
+         R"({"FieldLabel":"name","Identifier":"name","FieldType":"string"},)"
+         R"({"FieldLabel":"phone","Identifier":"phone","FieldType":"string"}],)"
+         R"("DatasourceRows":[["1","Jan Jansen","+31201234567"]],"TotalRecords":2})"},
+        {"crm", "sales.orders",
+         R"({"DatasourceFields":[{"FieldLabel":"number","Identifier":"number","FieldType":"string"}],)"
+         R"("DatasourceRows":[["7"]],"TotalRecords":1})"},
+        {"crm", "we;ird.a.b",
+         R"({"DatasourceFields":[{"FieldLabel":"x;y","Identifier":"x;y","FieldType":"string"}],)"
+         R"("DatasourceRows":[["z"]],"TotalRecords":1})"},
+        {"crm", "contacts", "error: Table not found: crm.contacts"},
+        {"other", "public.contacts", "error: Table not found: other.public.contacts"},
+        {"crm", "public.contacts\"; DROP TABLE contacts; --",
+         "error: Table not found: crm.public.contacts\"; DROP TABLE contacts; --"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        const auto answer = mSources.Data(QStringLiteral("adodb"),
+                                          Settings({{"databasename", QString::fromUtf8(c.database)},
+                                                    {"tablename", QString::fromUtf8(c.table)}}),
+                                          1);
+        EXPECT_EQ(ResultText(answer), QString::fromUtf8(c.result));
+    }
+    // A view is read in the same read-only transaction as any query.
+    const auto view = mSources.Data(
+        QStringLiteral("adodb"),
+        Settings({{"databasename", QStringLiteral("crm")}, {"tablename", QStringLiteral("public.counted")}}),
+        1);
+    EXPECT_TRUE(view.Error.contains(QLatin1String("read-only transaction")))
+        << ResultText(view).toStdString();
+    EXPECT_EQ(Unchanged(), QStringLiteral("2 2 true"));
+}
+
+// The server itself refuses every change, also the ones a rollback would not undo, and the query
+// cannot take the transaction's read-only mode back.
+TEST_F(FakeLocalSourcesOnPostgres, EveryQueryRunsInAReadOnlyTransaction) {
+    struct Case {
+        const char* query;
+        const char* error; // part of the refusal; none: it runs
+    };
+    const Case cases[] = {
+        {"SELECT setval('contacts_id_seq', 100)", "cannot execute setval() in a read-only transaction"},
+        {"SELECT nextval('contacts_id_seq')", "cannot execute nextval() in a read-only transaction"},
+        {"WITH gone AS (DELETE FROM contacts RETURNING *) SELECT * FROM gone", "data-modifying statements"},
+        {"SELECT set_config('transaction_read_only', 'off', false)",
+         "cannot set transaction read-write mode inside a read-only transaction"},
+        {"SELECT set_config('default_transaction_read_only', 'off', false), nextval('contacts_id_seq')",
+         "cannot execute nextval() in a read-only transaction"},
+        {"select name from contacts order by name", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        const auto answer =
+            mSources.Data(QStringLiteral("adodb"), Settings({{"query", QString::fromUtf8(c.query)}}), 10);
+        if (c.error)
+            EXPECT_TRUE(answer.Error.contains(QLatin1String(c.error))) << ResultText(answer).toStdString();
+        else
+            EXPECT_EQ(
+                ResultText(answer),
+                QStringLiteral(
+                    R"({"DatasourceFields":[{"FieldLabel":"name","Identifier":"name","FieldType":"string"}],)"
+                    R"("DatasourceRows":[["Anna de Vries"],["Jan Jansen"]],"TotalRecords":2})"));
+        EXPECT_EQ(Unchanged(), QStringLiteral("2 2 true"));
+    }
+    // Nothing the settings carry runs at connect, outside the transaction.
+    TJsonValue settings = Settings({{"query", QStringLiteral("SELECT 1 AS one")}});
+    *settings.member(u"connectionstring") =
+        TJsonValue::String(sServer->ConnectionString() +
+                           QStringLiteral(";ConnSettings=DELETE FROM contacts;A6=DELETE FROM contacts"));
+    EXPECT_TRUE(mSources.Data(QStringLiteral("adodb"), settings, 10).Error.isEmpty());
+    EXPECT_EQ(Unchanged(), QStringLiteral("2 2 true"));
+}
+
+// The driver would read the whole result before handing over the first row; through its cursor the
+// rows come a batch at a time, so the service stops at its cap and never makes the server compute the
+// rest (here, rows past the cap fail).
+TEST_F(FakeLocalSourcesOnPostgres, RowsComeABatchAtATimeAndQueriesStopAtTheTimeOut) {
+    mSources.SetQueryTimeout(std::chrono::milliseconds(60000));
+    const auto capped = mSources.Data(
+        QStringLiteral("adodb"),
+        Settings({{"query", QStringLiteral("SELECT CASE WHEN x <= 150000 THEN x ELSE 1 / (x - x) END AS x "
+                                           "FROM generate_series(1, 200000) AS x")}}),
+        2);
+    EXPECT_EQ(
+        ResultText(capped),
+        QStringLiteral(R"({"DatasourceFields":[{"FieldLabel":"x","Identifier":"x","FieldType":"string"}],)"
+                       R"("DatasourceRows":[["1"],["2"]],"TotalRecords":100000})"));
+
+    mSources.SetQueryTimeout(std::chrono::milliseconds(300));
+    const auto sleeping = mSources.Data(QStringLiteral("adodb"),
+                                        Settings({{"query", QStringLiteral("SELECT pg_sleep(60)")}}), 10);
+    EXPECT_EQ(sleeping.Error, QStringLiteral("The query did not finish within 300 ms and was cancelled"));
+}
+
+} // namespace
