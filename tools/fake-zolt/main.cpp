@@ -1,5 +1,6 @@
 // fake-local-service: serves the local service's socket, prints every message it receives on one line
-// of standard output, and optionally answers scripted messages on the tool's socket.
+// of standard output (through the program's redactor, as the messages carry passwords and the
+// settings of data sources), and optionally answers scripted messages on the tool's socket.
 //   fake-local-service [--socket PATH] [--product NAME] [--tool-socket PATH]
 //                      [--answer CONTAINS=ANSWER]... [--session-key TEXT] [--send TEXT]
 //                      [--protocol] [--show-logs] [--local-sources]
@@ -14,6 +15,7 @@
 #include "Unit_FakeLocalServiceProtocol.h"
 
 #include "pipes/unit_PipeLib2019.h"
+#include "winutil/Unit_SecretRedaction.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -111,7 +113,7 @@ int main(int argc, char** argv) {
         conversation.SetLocalSources(&sources);
     service.SetOnMessage([&](const TFakeLocalService::TReceived& aMessage) {
         const QString& text = aMessage.Deciphered.isEmpty() ? aMessage.Text : aMessage.Deciphered;
-        std::printf("%s\n", qUtf8Printable(OneLine(text)));
+        std::printf("%s\n", qUtf8Printable(OneLine(RedactSecrets(text))));
         std::fflush(stdout);
         if (protocol)
             conversation.Handle(aMessage);

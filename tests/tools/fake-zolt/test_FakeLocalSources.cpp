@@ -8,15 +8,20 @@
 #include "Unit_VoxidraConfiguration2014DatasourcePool.h"
 #include "Unit_WizardStepDataSourceSettingsOdbcFrame.h"
 
+#include "EventLoopWait.h"
+#include "FakeLocalService.h"
 #include "OdbcTestFolder.h"
 #include "QtPrinters.h"
 
 #include "zolt/Unit_ZOLTApi.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
@@ -461,4 +466,43 @@ TEST_F(PageWithService, ExcelAndOutlookPagesShowWhatTheServiceReads) {
     Serve();
     ASSERT_EQ(mPage->PreviewRows().size(), 1u);
     EXPECT_EQ(mPage->PreviewRows()[0], (QStringList{"Jan", "+31 20"}));
+}
+
+// The fake program's log of what it receives shows no password: neither the ODBC password in a data
+// source's settings nor one in a sign-in message.
+TEST(FakeLocalServiceProgram, PrintsWhatItReceivesWithoutPasswords) {
+    QTemporaryDir folder;
+    const QString socket = folder.filePath(QStringLiteral("zolt.sock"));
+    QProcess service;
+    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    service.start(QCoreApplication::applicationDirPath() + QStringLiteral("/fake-local-service"),
+                  {QStringLiteral("--socket"), socket, QStringLiteral("--tool-socket"),
+                   folder.filePath(QStringLiteral("tizzo.sock"))});
+    ASSERT_TRUE(service.waitForStarted());
+    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(socket); }));
+    const QString secret = QStringLiteral("Zq7Sekr1t");
+    const QStringList messages{
+        TZOLTApi::GetDataMessage(QStringLiteral("r1"), QStringLiteral("adodb"),
+                                 {{QStringLiteral("connectionstring"),
+                                   QStringLiteral("Driver=SQLite3;Database=/x.db;UID=jan;PWD=") + secret},
+                                  {QStringLiteral("query"), QStringLiteral("SELECT 1")}},
+                                 10),
+        QStringLiteral(R"({"Command":"SignIn","Params":{"Username":"jan","Password":"%1"}})").arg(secret),
+    };
+    for (const QString& message : messages)
+        ASSERT_TRUE(TFakeLocalService::Write(socket, TFakeLocalService::Utf16Le(message)).Connected);
+    QStringList lines;
+    ASSERT_TRUE(WaitUntil([&] {
+        service.waitForReadyRead(20);
+        while (service.canReadLine())
+            lines << QString::fromUtf8(service.readLine()).trimmed();
+        return lines.size() >= messages.size();
+    }));
+    service.terminate();
+    service.waitForFinished();
+    ASSERT_EQ(lines.size(), messages.size());
+    EXPECT_TRUE(lines[0].contains(QLatin1String("WizardGetData"))) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].contains(QLatin1String("SignIn"))) << lines[1].toStdString();
+    for (const QString& line : lines)
+        EXPECT_FALSE(line.contains(secret)) << line.toStdString();
 }
