@@ -25,8 +25,9 @@ QString TWizardStepDataSourceSettingsBullhornFrame::AuthorizationUrl() {
 }
 
 bool TWizardStepDataSourceSettingsBullhornFrame::IsRedirect(const QString& aURL) const {
-    return !WaitingForState().isEmpty() &&
-           QueryParameterValue(aURL, QStringLiteral("state")) == WaitingForState();
+    // By the address alone: the authorisation address carries the state too, and a window that took it
+    // for the redirect would never ask the vendor. The state is checked once the redirect has come.
+    return IsRedirectAddress(aURL, OAuthRelayRedirectUrl());
 }
 
 QString TWizardStepDataSourceSettingsBullhornFrame::AuthorizationFormMessage() {

@@ -2,8 +2,10 @@
 
 #include "Unit_WizardStepDataSourceSettingsBrowserSignInFrame.h"
 
-// Bullhorn: the sign-in in the program's browser. The vendor sends the browser to the redirect address
-// registered for the application, so the page knows its redirect by the random state it sent.
+// Bullhorn: the sign-in in the program's browser. The authorisation address names no redirect: the
+// vendor sends the browser to the one registered for the application, the service's relay redirect
+// address (as Outreach and Zoho Desk name it). The page knows its redirect by that address, and takes
+// its code only when it brings back the random state the page sent.
 class TWizardStepDataSourceSettingsBullhornFrame : public TWizardStepDataSourceSettingsBrowserSignInFrame {
     Q_OBJECT
 public:

@@ -1,9 +1,11 @@
 #pragma once
 
-// A stand-in for the in-app browser window: it "reaches" a list of addresses in turn, as a user
-// signing in at the vendor would, and reports each to the page the way the real window does. An
-// address the page's redirect test claims is refused (never loaded); the list ends as the user closing
-// the window, unless the page closed it first.
+// A stand-in for the in-app browser window: it opens the authorisation address and then "reaches" a
+// list of addresses in turn, as a user signing in at the vendor would, and reports each to the page the
+// way the real window does. An address the page's redirect test claims is refused (never loaded), the
+// one it is opened at too: then the vendor is never asked, nothing follows and the window stays empty
+// until the user closes it. The list ends as the user closing the window, unless the page closed it
+// first.
 
 #include "Unit_AuthBrowserDialog.h"
 
@@ -41,6 +43,14 @@ public:
         ++mScript.mShown;
         mScript.mOpenedUrl = aURL;
         mScript.mClosedByPage = false;
+        if (mTest && mTest(aURL)) {
+            mScript.mRefused << aURL;
+            bool close = false;
+            if (mEvent)
+                mEvent(nullptr, aURL, close);
+            mScript.mClosedByPage = close;
+            return;
+        }
         const QString state = QueryParameterValue(aURL, QStringLiteral("state"));
         for (QString address : mScript.mAddresses) {
             address.replace(QLatin1String("{STATE}"), state);

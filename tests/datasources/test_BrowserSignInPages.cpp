@@ -194,21 +194,31 @@ TEST_F(BrowserSignInPages, OnlyTheRedirectThatEndsTheSignInGivesItsCode) {
          false,
          "a Zoho Desk redirect with another state"},
         {"Bullhorn",
-         {"https://app.bullhorn.example/login", "https://registered.example/cb?code=b1&state={STATE}"},
+         {"https://app.bullhorn.example/login",
+          "https://relay.voxidra.example/webapi/oauth2?code=b1&state={STATE}"},
          "b1",
          true,
          "the registered redirect bringing the state back"},
         {"Bullhorn",
-         {"https://registered.example/cb?code=b2&state=client2020FORGED"},
+         {"https://relay.voxidra.example/webapi/oauth2?code=b2&state=client2020FORGED"},
          nullptr,
          false,
          "a redirect with another state"},
-        {"Bullhorn", {"https://registered.example/cb?code=b3"}, nullptr, false, "a redirect without a state"},
         {"Bullhorn",
-         {"https://registered.example/cb?state={STATE}&code=b4"},
+         {"https://relay.voxidra.example/webapi/oauth2?code=b3"},
+         nullptr,
+         false,
+         "a redirect without a state"},
+        {"Bullhorn",
+         {"https://relay.voxidra.example/webapi/oauth2?state={STATE}&code=b4"},
          nullptr,
          false,
          "\"&code=\" taken where only \"?code=\" counts"},
+        {"Bullhorn",
+         {"https://app.bullhorn.example/done?code=b5&state={STATE}"},
+         nullptr,
+         false,
+         "a vendor page that carries the state and a code is not the redirect"},
     };
     for (const RedirectCase& c : cases) {
         SCOPED_TRACE(c.mFault);
@@ -292,7 +302,7 @@ TEST_F(BrowserSignInPages, EachVendorGetsItsAddressesAndTokenRequest) {
          "grant_type=authorization_code&code=1000.z&client_id=ZohoDesk-id&client_secret=ZohoDesk-secret%2F%2B"
          "&redirect_uri=https%3A%2F%2Frelay.voxidra.example%2Fwebapi%2Foauth2",
          "Domain=.com;AccessToken=A;RefreshToken=R", "Domain=.com;AccessToken=;RefreshToken=R"},
-        {"Bullhorn", "https://registered.example/cb?code=b%2B1&state={STATE}",
+        {"Bullhorn", "https://relay.voxidra.example/webapi/oauth2?code=b%2B1&state={STATE}",
          "https://{API}/oauth/authorize?client_id=Bullhorn-id&response_type=code&state={STATE}",
          "/oauth/token",
          "grant_type=authorization_code&code=b%2B1&client_id=Bullhorn-id&client_secret=Bullhorn-secret%2F%2B",
@@ -371,7 +381,7 @@ TEST_F(BrowserSignInPages, AFailedExchangeOrAClosedWindowLeavesThePageNotReady) 
         mNextSettings.clear();
         sVendor->SetTokenAnswer("/oauth/token", c.mBody, c.mStatus);
         Open("Bullhorn");
-        SignIn({QStringLiteral("https://registered.example/cb?code=b1&state={STATE}")});
+        SignIn({QStringLiteral("https://relay.voxidra.example/webapi/oauth2?code=b1&state={STATE}")});
         EXPECT_EQ(mPage->StateText(),
                   QStringLiteral("Unable to connect. Please check your username/password"));
         EXPECT_TRUE(mNextSettings.isEmpty());
@@ -427,7 +437,7 @@ TEST_F(BrowserSignInPages, APreviewWithoutARefreshTokenKeepsThePagesOwn) {
             {QStringLiteral(
                  "https://www.voxidra.example/webapi/oauth2?code=c1&scope=full%7Cacme.example&state={STATE}"),
              QStringLiteral("https://relay.voxidra.example/webapi/oauth2?code=c1&state={STATE}"),
-             QStringLiteral("https://registered.example/cb?code=b1&state={STATE}")});
+             QStringLiteral("https://relay.voxidra.example/webapi/oauth2?code=b1&state={STATE}")});
         mPage->ApplyReturnedDatasourceSettings({{QStringLiteral("Other"), QStringLiteral("x")}});
         EXPECT_EQ(mPage->RefreshToken(), QStringLiteral("R"));
         mPage->ApplyReturnedDatasourceSettings({{QStringLiteral("RefreshToken"), QString()}});
@@ -448,7 +458,8 @@ TEST_F(BrowserSignInPages, APageLeftOrClosedDuringTheExchangeDropsIt) {
         sVendor->Server().SetAnswer("/oauth/token", slow);
         Open("Bullhorn");
         mPage->show();
-        mScript.mAddresses = {QStringLiteral("https://registered.example/cb?code=b1&state={STATE}")};
+        mScript.mAddresses = {
+            QStringLiteral("https://relay.voxidra.example/webapi/oauth2?code=b1&state={STATE}")};
         mPage->Button_ConnectClick();
         ASSERT_TRUE(mPage->Exchanging());
         EXPECT_FALSE(mPage->Button_Connect->isEnabled()) << "a second sign-in while the first is exchanged";

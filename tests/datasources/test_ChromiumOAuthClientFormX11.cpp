@@ -1,6 +1,7 @@
 // The embedded browser of the in-app sign-in against loopback pages: a vendor page that sends the browser
 // on to the redirect address with a code. The window hands the code to its handler and closes, and the
-// redirect address itself is never loaded. Last, a whole InfusionSoft sign-in through the real browser.
+// redirect address itself is never loaded. Last, a whole sign-in of each in-app vendor through the real
+// browser.
 
 #include "SettingsText.h"
 #include "Unit_ChromiumOAuthClientForm.h"
@@ -11,6 +12,7 @@
 #include "Unit_FakeOAuthVendor.h"
 
 #include "https/Unit_HttpsWithCertCheck.h"
+#include "https/Unit_VendorHttpClient.h"
 #include "oauth/Unit_OAuthEndpoints.h"
 #include "records/Unit_IdentifierValueRecord.h"
 
@@ -79,6 +81,47 @@ private:
     QTcpServer mServer;
 };
 
+// An HTTP proxy on 127.0.0.1 that tunnels CONNECT aTarget to the fake on aPort and refuses any other
+// target, so that the browser reaches a vendor host of a fixed name on the fake.
+class TunnelToFake : public QObject {
+public:
+    TunnelToFake(const QString& aTarget, uint16_t aPort)
+        : mTarget(aTarget.toLatin1())
+        , mPort(aPort) {
+        connect(&mServer, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket* client = mServer.nextPendingConnection())
+                connect(client, &QTcpSocket::readyRead, this, [this, client] { Open(client); });
+        });
+        mServer.listen(QHostAddress::LocalHost);
+    }
+    quint16 Port() const { return mServer.serverPort(); }
+
+private:
+    void Open(QTcpSocket* aClient) {
+        const QByteArray request = aClient->peek(8 * 1024);
+        if (!request.contains("\r\n\r\n"))
+            return;
+        aClient->readAll();
+        disconnect(aClient, &QTcpSocket::readyRead, this, nullptr);
+        if (!request.startsWith("CONNECT " + mTarget + " ")) {
+            aClient->write("HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n");
+            aClient->disconnectFromHost();
+            return;
+        }
+        auto* fake = new QTcpSocket(aClient);
+        connect(fake, &QTcpSocket::connected, aClient,
+                [aClient] { aClient->write("HTTP/1.1 200 Connection established\r\n\r\n"); });
+        connect(fake, &QTcpSocket::readyRead, aClient, [aClient, fake] { aClient->write(fake->readAll()); });
+        connect(aClient, &QTcpSocket::readyRead, fake, [aClient, fake] { fake->write(aClient->readAll()); });
+        connect(fake, &QTcpSocket::disconnected, aClient, &QTcpSocket::disconnectFromHost);
+        connect(aClient, &QTcpSocket::disconnected, fake, &QTcpSocket::disconnectFromHost);
+        fake->connectToHost(QHostAddress::LocalHost, mPort);
+    }
+    QByteArray mTarget;
+    uint16_t mPort;
+    QTcpServer mServer;
+};
+
 bool HaveDisplay() {
     return QGuiApplication::platformName() == QLatin1String("xcb");
 }
@@ -107,8 +150,14 @@ protected:
         if (!HaveDisplay())
             return;
         InitHttps();
-        sVendor = new TFakeOAuthServer();
+        sVendor = new TFakeOAuthServer({QStringLiteral("accounts.zoho.com")});
         ASSERT_TRUE(sVendor->Start());
+        // Zoho's sign-in runs at a host of a fixed pattern: the browser reaches it on the fake through a
+        // proxy (which it skips for loopback addresses).
+        sProxy = new TunnelToFake(QStringLiteral("accounts.zoho.com:443"), sVendor->Server().Port());
+        qputenv("QTWEBENGINE_CHROMIUM_FLAGS",
+                qgetenv("QTWEBENGINE_CHROMIUM_FLAGS") +
+                    " --proxy-server=http://127.0.0.1:" + QByteArray::number(sProxy->Port()));
         SetHttpsExtraCaFile(sVendor->CaFile());
         sHome = new QTemporaryDir();
         ASSERT_TRUE(TrustInBrowser(sVendor->CaFile(), sHome->path()));
@@ -124,6 +173,8 @@ protected:
         sHome = nullptr;
         delete sVendor;
         sVendor = nullptr;
+        delete sProxy;
+        sProxy = nullptr;
     }
     void SetUp() override {
         if (!HaveDisplay())
@@ -131,11 +182,13 @@ protected:
         ASSERT_TRUE(sReady) << "the fake vendor or the browser's certificate store could not be set up";
     }
     static TFakeOAuthServer* sVendor;
+    static TunnelToFake* sProxy;
     static QTemporaryDir* sHome;
     static QByteArray sOldHome;
     static bool sReady;
 };
 TFakeOAuthServer* ChromiumOAuthClientFormX11::sVendor = nullptr;
+TunnelToFake* ChromiumOAuthClientFormX11::sProxy = nullptr;
 QTemporaryDir* ChromiumOAuthClientFormX11::sHome = nullptr;
 QByteArray ChromiumOAuthClientFormX11::sOldHome;
 bool ChromiumOAuthClientFormX11::sReady = false;
@@ -233,57 +286,89 @@ TEST_F(ChromiumOAuthClientFormX11, ARedirectInAFrameOfThePageIsRefusedAndTakesNo
     EXPECT_FALSE(pages.mPaths.contains(QStringLiteral("/webapi/oauth2"))) << "the frame was loaded";
 }
 
-TEST_F(ChromiumOAuthClientFormX11, InfusionSoftSignsInThroughTheRealBrowser) {
+TEST_F(ChromiumOAuthClientFormX11, EachInAppVendorSignsInThroughTheRealBrowser) {
     TFakeOAuthServer& vendor = *sVendor;
+    SetOAuthRelayHost(QStringLiteral("relay.voxidra.example"));
     SetVendorHostOverrides({{QStringLiteral("VoxidraWebSite"), QStringLiteral("www.voxidra.example")},
                             {QStringLiteral("InfusionSoftAccounts"), vendor.Host()},
-                            {QStringLiteral("InfusionSoftApi"), vendor.Host()}});
-    const QMap<QString, QString> buildValues{
-        {QStringLiteral("InfusionSoft.ClientId"), QStringLiteral("is-id")},
-        {QStringLiteral("InfusionSoft.ClientSecret"), QStringLiteral("is-secret")}};
-    // The vendor's authorisation page sends the browser on to the service's web site with the code and
-    // the state it was given. (This suite polls no relay, whose handler this one replaces.)
+                            {QStringLiteral("InfusionSoftApi"), vendor.Host()},
+                            {QStringLiteral("OutreachApi"), vendor.Host()},
+                            {QStringLiteral("BullhornAuth"), vendor.Host()}});
+    // The vendor's own requests to Zoho's regional host reach the fake too.
+    SetVendorHttpConnectTo({vendor.ConnectTo(QStringLiteral("accounts.zoho.com"))});
+    QMap<QString, QString> buildValues;
+    for (const char* name : {"InfusionSoft", "Outreach", "ZohoDesk", "Bullhorn"}) {
+        buildValues.insert(QString::fromLatin1(name) + QStringLiteral(".ClientId"),
+                           QString::fromLatin1(name) + QStringLiteral("-id"));
+        buildValues.insert(QString::fromLatin1(name) + QStringLiteral(".ClientSecret"),
+                           QString::fromLatin1(name) + QStringLiteral("-secret"));
+    }
+    // The vendor's authorisation page sends the browser back with a code and the state it was given:
+    // to the redirect address it was handed, else to the one registered for the application (the
+    // relay's). (This suite polls no relay, whose handler this one replaces.)
     vendor.Server().SetHandler([](const TFakeCloudRequest& aRequest, TFakeCloudAnswer& aAnswer) {
-        if (aRequest.mPath != "/app/oauth/authorize")
+        if (aRequest.mPath != "/app/oauth/authorize" && aRequest.mPath != "/oauth/authorize" &&
+            aRequest.mPath != "/oauth/v2/auth")
             return false;
-        const QString state = QueryParameterValue(QStringLiteral("?") + QString::fromLatin1(aRequest.mQuery),
-                                                  QStringLiteral("state"));
+        const QString query = QStringLiteral("?") + QString::fromLatin1(aRequest.mQuery);
+        QString redirect = QueryParameterValue(query, QStringLiteral("redirect_uri"));
+        if (redirect.isEmpty())
+            redirect = QStringLiteral("https://relay.voxidra.example/webapi/oauth2");
         aAnswer = FakeAnswer(302);
-        aAnswer.mExtraHeaders = {{"Location", "https://www.voxidra.example/webapi/oauth2?code=c0de%2F1"
-                                              "&scope=full%7Cacme.example&state=" +
-                                                  state.toLatin1()}};
+        aAnswer.mExtraHeaders = {
+            {"Location", redirect.toLatin1() +
+                             "?code=c0de%2F1&scope=full%7Cacme.example"
+                             "&state=" +
+                             QueryParameterValue(query, QStringLiteral("state")).toLatin1()}};
         return true;
     });
-    vendor.SetTokenAnswer("/token", "{\"access_token\":\"A\",\"refresh_token\":\"R\"}");
-
-    TDatasourcePageServices services = PageServicesWith(TOAuthBrowser({}, {}), buildValues);
-    services.mCreateAuthBrowserDialog = &CreateAuthBrowserDialog;
-    TVoxidraConfiguration2014DatasourcePool pool(std::move(services));
-    std::unique_ptr<TWizardStepDataSourceSettingsFrame> page(
-        pool.CreateWizardStepFrame(QStringLiteral("Infusionsoft"), nullptr));
-    ASSERT_TRUE(page);
-    auto* signIn = static_cast<TWizardStepDataSourceSettingsBrowserSignInFrame*>(page.get());
-    QStringList atNext;
-    page->SetOnCommandNext([&](QObject*, bool) { atNext << page->StateText(); });
-    // Only a guard against a hang: the window closes by itself once the redirect has come.
-    bool guardFired = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        guardFired = true;
-        if (QWidget* modal = QApplication::activeModalWidget())
-            modal->close();
-    });
-    guard.start(60000);
-    signIn->Button_ConnectClick();
-    ASSERT_FALSE(guardFired) << "the window did not close by itself";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !signIn->Exchanging(); }, 15000));
-    const auto requests = vendor.RequestsTo("/token");
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_TRUE(requests[0].mBody.endsWith("&code=c0de%2F1")) << requests[0].mBody.toStdString();
-    ASSERT_EQ(atNext.size(), 1);
-    EXPECT_EQ(SettingsText(page->DatasourceSettings()),
-              QStringLiteral("Domain=acme.example;RefreshToken=R;AccessToken="));
+    // An access token that carries an Outreach domain; the other vendors take it as it is.
+    const QByteArray tokens = "{\"access_token\":\"" + QByteArray("{\"bento\":\"acme\"}").toBase64() +
+                              "\",\"refresh_token\":\"R\"}";
+    struct Case {
+        const char* mType;
+        const char* mAuthorizePath;
+        const char* mTokenPath;
+    };
+    const Case cases[] = {
+        {"Infusionsoft", "/app/oauth/authorize", "/token"},
+        {"Outreach", "/oauth/authorize", "/oauth/token"},
+        {"ZohoDesk", "/oauth/v2/auth", "/oauth/v2/token"},
+        {"Bullhorn", "/oauth/authorize", "/oauth/token"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mType);
+        vendor.Server().ClearRequests();
+        vendor.SetTokenAnswer(c.mTokenPath, tokens);
+        TDatasourcePageServices services = PageServicesWith(TOAuthBrowser({}, {}), buildValues);
+        services.mCreateAuthBrowserDialog = &CreateAuthBrowserDialog;
+        TVoxidraConfiguration2014DatasourcePool pool(std::move(services));
+        std::unique_ptr<TWizardStepDataSourceSettingsFrame> page(
+            pool.CreateWizardStepFrame(QString::fromLatin1(c.mType), nullptr));
+        ASSERT_TRUE(page);
+        auto* signIn = static_cast<TWizardStepDataSourceSettingsBrowserSignInFrame*>(page.get());
+        int nexts = 0;
+        page->SetOnCommandNext([&](QObject*, bool) { ++nexts; });
+        // Only a guard against a hang: the window closes by itself once the redirect has come.
+        bool guardFired = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            guardFired = true;
+            if (QWidget* modal = QApplication::activeModalWidget())
+                modal->close();
+        });
+        guard.start(60000);
+        signIn->Button_ConnectClick();
+        ASSERT_FALSE(guardFired) << "the window did not close by itself";
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !signIn->Exchanging(); }, 15000));
+        EXPECT_EQ(vendor.RequestsTo(c.mAuthorizePath).size(), 1u) << "the vendor's page was never asked";
+        const auto requests = vendor.RequestsTo(c.mTokenPath);
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_TRUE(requests[0].mBody.contains("code=c0de%2F1")) << requests[0].mBody.toStdString();
+        EXPECT_EQ(nexts, 1) << signIn->StateText().toStdString();
+    }
+    SetVendorHttpConnectTo({});
     SetVendorHostOverrides({});
 }
 
