@@ -30,6 +30,35 @@ bool ReadVendorTokens(const TVendorHttpResponse& aResponse, TVendorTokens& aToke
     return aResponse.IsSuccessStatus() && ReadVendorTokenAnswer(aResponse.BodyText(), aTokens);
 }
 
+namespace {
+
+QString ClientCredentialEncode(const QString& aText) {
+    static const char kHex[] = "0123456789ABCDEF";
+    QString encoded;
+    for (const char byte : aText.toUtf8()) {
+        const auto c = static_cast<unsigned char>(byte);
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            encoded += QLatin1Char(static_cast<char>(c));
+        else if (c == ' ')
+            encoded += QLatin1Char('+');
+        else {
+            encoded += QLatin1Char('%');
+            encoded += QLatin1Char(kHex[c >> 4]);
+            encoded += QLatin1Char(kHex[c & 0xF]);
+        }
+    }
+    return encoded;
+}
+
+} // namespace
+
+void SetClientBasicAuth(TVendorHttpRequest& aRequest, const QString& aClientId,
+                        const QString& aClientSecret) {
+    aRequest.mBasicAuth = true;
+    aRequest.mUser = ClientCredentialEncode(aClientId);
+    aRequest.mPassword = ClientCredentialEncode(aClientSecret);
+}
+
 void KeepReturnedToken(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
                        const QString& aKey, QString& aToken) {
     const QString returned = VariantValueToText(GetIdentifierValue(aSettings, aKey, QString()));

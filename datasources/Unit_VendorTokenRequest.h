@@ -34,6 +34,12 @@ private:
 // request failed, the status is not a success or the answer holds no usable tokens.
 bool ReadVendorTokens(const TVendorHttpResponse& aResponse, TVendorTokens& aTokens);
 
+// OAuth 2 client authentication with HTTP Basic: the client id and secret are each form-encoded
+// (letters and digits as they are, a blank as "+", every other byte of the UTF-8 form as "%XX") before
+// they are joined with ":", as token endpoints decode them; a secret holding ":", "%", "+", "&" or a
+// letter outside ASCII would otherwise reach the vendor as another secret or be refused outright.
+void SetClientBasicAuth(TVendorHttpRequest& aRequest, const QString& aClientId, const QString& aClientSecret);
+
 // A token a preview brought back in aSettings under aKey replaces aToken; a missing or empty one never
 // does, so a preview without settings cannot wipe the integration's credential.
 void KeepReturnedToken(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,

@@ -96,9 +96,7 @@ TWizardStepDataSourceSettingsAdsolutFrame::TokenRequest(const QString& aCode,
                    {QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
                    {QStringLiteral("code"), aCode},
                    {QStringLiteral("redirect_uri"), OAuthRelayRedirectUrl()}});
-    request.mBasicAuth = true;
-    request.mUser = Edit_ClientId->text();
-    request.mPassword = Edit_ClientSecret->text();
+    SetClientBasicAuth(request, Edit_ClientId->text(), Edit_ClientSecret->text());
     return request;
 }
 

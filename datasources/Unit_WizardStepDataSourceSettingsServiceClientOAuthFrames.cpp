@@ -331,9 +331,8 @@ std::optional<TVendorHttpRequest> TWizardStepDataSourceSettingsQuickbooksFrame::
         {{QStringLiteral("grant_type"), QStringLiteral("authorization_code")},
          {QStringLiteral("code"), aCode},
          {QStringLiteral("redirect_uri"), OAuthRelayRedirectUrl()}});
-    request.mBasicAuth = true;
-    request.mUser = BuildSecret(QuickbooksSecretName(mSignInSandbox, "ClientId"));
-    request.mPassword = BuildSecret(QuickbooksSecretName(mSignInSandbox, "ClientSecret"));
+    SetClientBasicAuth(request, BuildSecret(QuickbooksSecretName(mSignInSandbox, "ClientId")),
+                       BuildSecret(QuickbooksSecretName(mSignInSandbox, "ClientSecret")));
     return request;
 }
 

@@ -80,6 +80,7 @@ protected:
     }
     void SetUp() override {
         sVendor->Server().ClearRequests();
+        sVendor->ForgetBasicClients();
         sVendor->SetTokenAnswer(kMicrosoftToken, R"({"access_token":"A","refresh_token":"R"})");
     }
 
@@ -373,9 +374,41 @@ TEST_F(VendorOAuthPages, AdsolutSignsInWithTheTypedClientByBasicAuthentication) 
               "client_id=my-client&client_secret=s3cr%2Bt&grant_type=authorization_code&code=c%2F1"
               "&redirect_uri=" +
                   PercentEncode(Relay()).toLatin1());
-    EXPECT_EQ(requests[0].Header("Authorization"), "Basic " + QByteArray("my-client:s3cr+t").toBase64());
+    // Each part form-encoded before they are joined, as a token endpoint decodes them.
+    EXPECT_EQ(requests[0].Header("Authorization"), "Basic " + QByteArray("my%2Dclient:s3cr%2Bt").toBase64());
     EXPECT_EQ(mNextSettings.value(0),
               QStringLiteral("ClientId=my-client;ClientSecret=s3cr+t;AccessToken=A;RefreshToken=R"));
+}
+
+TEST_F(VendorOAuthPages, AdsolutsClientReachesAStrictTokenEndpointWhateverItHolds) {
+    struct Case {
+        const char* mClientId;
+        const char8_t* mSecret;
+    };
+    const Case cases[] = {
+        {"my-client", u8"50%off"},
+        {"my-client", u8"a+b"},
+        {"my-client", u8"pass:word"},
+        {"my-client", u8"this&that"},
+        {"my-client", u8"geheim-\u00e9\u00df"},
+        {"client id:1", u8"s p a c e"},
+    };
+    for (const Case& c : cases) {
+        const QString secret = QString::fromUtf8(reinterpret_cast<const char*>(c.mSecret));
+        SCOPED_TRACE(secret.toStdString());
+        sVendor->Server().ClearRequests();
+        mNextSettings.clear();
+        sVendor->RequireBasicClient("/auth/core/connect/token", QString::fromLatin1(c.mClientId), secret);
+        sVendor->SetTokenAnswer("/auth/core/connect/token", R"({"access_token":"A","refresh_token":"R"})");
+        auto* page = Open<TWizardStepDataSourceSettingsAdsolutFrame>("Adsolut");
+        ASSERT_TRUE(page);
+        page->Edit_ClientId->setText(QString::fromLatin1(c.mClientId));
+        page->Edit_ClientSecret->setText(secret);
+        SignIn(page);
+        ASSERT_EQ(sVendor->RequestsTo("/auth/core/connect/token").size(), 1u);
+        EXPECT_EQ(page->StateText(), QStringLiteral("Adsolut connection token received succesfully"));
+        EXPECT_EQ(mNextSettings.size(), 1);
+    }
 }
 
 TEST_F(VendorOAuthPages, ClioKeepsOnlyTheRefreshTokenAndEncodesEachValueOfItsBody) {
@@ -609,7 +642,7 @@ TEST_F(VendorOAuthPages, QuickbooksExchangesAtTheApplicationChosenAtConnect) {
     const auto requests = sVendor->RequestsTo("/oauth2/v1/tokens/bearer");
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].Header("Authorization"),
-              "Basic " + QByteArray("QuickBooksSandbox-id:QuickBooksSandbox-secret").toBase64());
+              "Basic " + QByteArray("QuickBooksSandbox%2Did:QuickBooksSandbox%2Dsecret").toBase64());
     EXPECT_EQ(requests[0].mBody,
               "grant_type=authorization_code&code=q1&redirect_uri=" + PercentEncode(Relay()).toLatin1());
     EXPECT_EQ(mNextSettings.value(0).toStdString(), "RefreshToken=R;AccessToken=A;CompanyId=42;SandBox=True");

@@ -4,19 +4,89 @@
 #include "oauth/Unit_OAuthBrowser.h"
 #include "json/Unit_JsonValue.h"
 
+#include <QStringDecoder>
+
 namespace {
 
 constexpr const char* cPollPath = "/api/oauth/getcodeClient";
+
+bool IsHex(char aChar) {
+    return (aChar >= '0' && aChar <= '9') || (aChar >= 'A' && aChar <= 'F') || (aChar >= 'a' && aChar <= 'f');
+}
+
+// One part of the Basic header's user:password, form-decoded; false when it is not properly encoded: a
+// byte outside the unreserved characters, "+" and "%XX", a "%" without two hexadecimal digits, or bytes
+// that are not UTF-8 once decoded.
+bool FormDecodeCredential(const QByteArray& aPart, QString& aDecoded) {
+    QByteArray bytes;
+    for (qsizetype i = 0; i < aPart.size(); ++i) {
+        const char c = aPart[i];
+        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '.' || c == '_' || c == '~')
+            bytes += c;
+        else if (c == '+')
+            bytes += ' ';
+        else if (c == '%' && i + 2 < aPart.size() && IsHex(aPart[i + 1]) && IsHex(aPart[i + 2])) {
+            bytes += static_cast<char>(aPart.mid(i + 1, 2).toInt(nullptr, 16));
+            i += 2;
+        } else
+            return false;
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    aDecoded = utf8(bytes);
+    return !utf8.hasError();
+}
+
+TFakeCloudAnswer OAuthError(int aStatus, const char* aError, const char* aDescription) {
+    TJsonValue body = TJsonValue::Object();
+    body.add(QStringLiteral("error"), TJsonValue::String(QString::fromLatin1(aError)));
+    body.add(QStringLiteral("error_description"), TJsonValue::String(QString::fromLatin1(aDescription)));
+    TFakeCloudAnswer answer = FakeAnswer(aStatus, body.toText().toUtf8());
+    if (aStatus == 401)
+        answer.mExtraHeaders = {{"WWW-Authenticate", "Basic realm=\"token\""}};
+    return answer;
+}
+
+// The client authentication of a token request; true when it is aClient, else aAnswer is the refusal.
+bool BasicClientMatches(const TFakeCloudRequest& aRequest, const std::pair<QString, QString>& aClient,
+                        TFakeCloudAnswer& aAnswer) {
+    const QByteArray header = aRequest.Header("Authorization");
+    if (!header.startsWith("Basic ")) {
+        aAnswer = OAuthError(401, "invalid_client", "no client authentication");
+        return false;
+    }
+    const auto result =
+        QByteArray::fromBase64Encoding(header.mid(6).trimmed(), QByteArray::AbortOnBase64DecodingErrors);
+    const QByteArray decoded = result ? result.decoded : QByteArray();
+    const qsizetype colon = decoded.indexOf(':');
+    QString id;
+    QString secret;
+    if (colon < 0 || !FormDecodeCredential(decoded.left(colon), id) ||
+        !FormDecodeCredential(decoded.mid(colon + 1), secret)) {
+        aAnswer =
+            OAuthError(400, "invalid_request",
+                       "client_id and client_secret in the authorization header are not properly encoded");
+        return false;
+    }
+    if (id != aClient.first || secret != aClient.second) {
+        aAnswer = OAuthError(401, "invalid_client", "client authentication failed");
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
 TFakeOAuthServer::TFakeOAuthServer(const QStringList& aExtraHostNames)
     : mServer(TFakeCloudServer::TCertificate::eTrusted, QString(), aExtraHostNames) {
     mServer.SetHandler([this](const TFakeCloudRequest& aRequest, TFakeCloudAnswer& aAnswer) {
+        std::lock_guard lock(mMutex);
+        if (const auto client = mClients.constFind(aRequest.mPath); client != mClients.constEnd())
+            // A refusal is the answer; a good client gets the endpoint's scripted answer.
+            return !BasicClientMatches(aRequest, client.value(), aAnswer);
         if (aRequest.mPath != cPollPath || !aRequest.mQuery.startsWith("state="))
             return false;
         const QString state = QString::fromUtf8(aRequest.mQuery.mid(6));
-        std::lock_guard lock(mMutex);
         const auto it = mDeliveries.find(state);
         if (it == mDeliveries.end())
             return false; // a script of the relay route, else the built-in 404
@@ -58,6 +128,17 @@ void TFakeOAuthServer::SetTokenAnswer(const QByteArray& aPath, const QByteArray&
     answer.mStatus = aStatus;
     answer.mBody = aJsonBody;
     mServer.SetAnswer(aPath, answer);
+}
+
+void TFakeOAuthServer::RequireBasicClient(const QByteArray& aPath, const QString& aClientId,
+                                          const QString& aClientSecret) {
+    std::lock_guard lock(mMutex);
+    mClients.insert(aPath, {aClientId, aClientSecret});
+}
+
+void TFakeOAuthServer::ForgetBasicClients() {
+    std::lock_guard lock(mMutex);
+    mClients.clear();
 }
 
 std::vector<TFakeCloudRequest> TFakeOAuthServer::RequestsTo(const QByteArray& aPath) const {

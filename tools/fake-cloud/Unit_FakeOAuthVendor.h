@@ -5,7 +5,11 @@
 //   token endpoints at once. The relay answers GET /api/oauth/getcodeClient?state=S with
 //   {"Code":..,"UserAgent":..,"ResponseUrl":..} once a code was delivered for S (and only once), and
 //   404 otherwise; a test may script the relay route instead (Server().SetScript) for odd answers.
-//   Token endpoints are scripted per path (SetTokenAnswer); every request is recorded.
+//   Token endpoints are scripted per path (SetTokenAnswer); every request is recorded. A token endpoint
+//   may demand client authentication with HTTP Basic (RequireBasicClient): it reads the header as a
+//   strict authorization server does (RFC 6749, section 2.3.1: Base64, split at the first ":", each
+//   part form-decoded), answers 400 invalid_request to a part that is not properly form-encoded and 401
+//   invalid_client to a missing header or another client, each with an error_description.
 // - TFakeOAuthBrowser: the program launcher and lookup of a browser (Browser()) handed to the part
 //   that opens one. It records what the part started and plays the user and the vendor: it reads
 //   state and redirect_uri from the address and delivers a code for that state to the relay, as the
@@ -50,6 +54,9 @@ public:
                      const QString& aResponseUrl);
     // The answer of a token endpoint (exact path).
     void SetTokenAnswer(const QByteArray& aPath, const QByteArray& aJsonBody, int aStatus = 200);
+    // The token endpoint aPath (exact path) answers only the client aClientId with aClientSecret.
+    void RequireBasicClient(const QByteArray& aPath, const QString& aClientId, const QString& aClientSecret);
+    void ForgetBasicClients();
 
     std::vector<TFakeCloudRequest> RequestsTo(const QByteArray& aPath) const;
     // The states the relay was asked for, in order.
@@ -64,6 +71,7 @@ private:
     TFakeCloudServer mServer;
     mutable std::mutex mMutex;
     QMap<QString, TDelivery> mDeliveries;
+    QMap<QByteArray, std::pair<QString, QString>> mClients; // by token endpoint path
 };
 
 class TFakeOAuthBrowser {
