@@ -1,10 +1,14 @@
 #include "Unit_WizardStepDataSourceSettingsRedtailFrame.h"
 
+#include "Unit_VendorTokenRequest.h"
+
 #include "https/Unit_VendorHttpClient.h"
 #include "oauth/Unit_OAuthEndpoints.h"
+#include "oauth/Unit_VendorTokenAnswer.h"
 #include "records/Unit_IdentifierValueRecord.h"
 #include "json/Unit_JsonValue.h"
 
+#include <QHideEvent>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -17,6 +21,8 @@ TWizardStepDataSourceSettingsRedtailFrame::TWizardStepDataSourceSettingsRedtailF
                                    eSettingMasked);
     SetCheckingTop(kStatePoint.y());
 }
+
+TWizardStepDataSourceSettingsRedtailFrame::~TWizardStepDataSourceSettingsRedtailFrame() = default;
 
 void TWizardStepDataSourceSettingsRedtailFrame::ApplyStaticLanguage() {
     TWizardStepDataSourceSettingsFrame::ApplyStaticLanguage();
@@ -36,21 +42,15 @@ void TWizardStepDataSourceSettingsRedtailFrame::SetDatasourceSettings(
 
 bool TWizardStepDataSourceSettingsRedtailFrame::FinishConfiguration() {
     // A test read is on its way already: signing in again would only send the credentials once more.
-    if (State() == eDataSourceSettingsFrameStateWaitingForData)
+    if (State() == eDataSourceSettingsFrameStateWaitingForData || mSignInRequest)
         return false;
-    const QString failure = SignIn();
-    if (failure.isEmpty())
-        return TWizardStepDataSourceSettingsFrame::FinishConfiguration();
-    ShowStateAt(failure, false, kStatePoint);
-    return false;
-}
-
-QString TWizardStepDataSourceSettingsRedtailFrame::SignIn() {
-    const QString failed = Translate(QStringLiteral("Unable to retrieve user key"));
     const QString apiKey = BuildSecret(QStringLiteral("Redtail.ApiKey"));
-    if (apiKey.isEmpty())
-        return TranslateWithHeader(
-            QStringLiteral("Sign-in to $Application is not configured in this version"));
+    if (apiKey.isEmpty()) {
+        ShowStateAt(
+            TranslateWithHeader(QStringLiteral("Sign-in to $Application is not configured in this version")),
+            false, kStatePoint);
+        return false;
+    }
     TVendorHttpRequest request = TVendorHttpRequest::Get(
         QStringLiteral("https://") +
         VendorHost(QStringLiteral("RedtailApi"), QStringLiteral("api2.redtailtechnology.com")) +
@@ -62,22 +62,53 @@ QString TWizardStepDataSourceSettingsRedtailFrame::SignIn() {
     request.mPassword = Edit_Password->text();
     request.mConnectTimeoutMs = kSignInTimeoutMs;
     request.mTotalTimeoutMs = kSignInTimeoutMs;
-    TVendorHttpClient client;
-    const TVendorHttpResponse response = client.Perform(request);
-    if (!response.Answered())
-        return failed + QStringLiteral(". ") + response.mErrorText;
-    if (response.mStatus >= 400)
-        return failed + QStringLiteral(". Redtail returned [") + QString::number(response.mStatus) +
-               QStringLiteral("] ") + response.mErrorText;
+    ShowStateAt(TranslateWithHeader(QStringLiteral("Checking $Application")), true, kStatePoint);
+    mSignInRequest = std::make_unique<TVendorTokenRequest>(
+        this, std::move(request), [this](const TVendorHttpResponse& aResponse) { SignInAnswer(aResponse); });
+    return false;
+}
+
+void TWizardStepDataSourceSettingsRedtailFrame::hideEvent(QHideEvent* aEvent) {
+    if (!aEvent->spontaneous() && mSignInRequest) {
+        mSignInRequest.reset();
+        ShowStateAt(QString(), false, kStatePoint);
+    }
+    TWizardStepDataSourceSettingsFrame::hideEvent(aEvent);
+}
+
+void TWizardStepDataSourceSettingsRedtailFrame::SignInAnswer(const TVendorHttpResponse& aResponse) {
+    // The request is freed once its answer has been taken: its thread has ended by now.
+    const std::unique_ptr<TVendorTokenRequest> finished = std::move(mSignInRequest);
+    const QString failure = ReadSignInAnswer(aResponse);
+    if (failure.isEmpty())
+        TWizardStepDataSourceSettingsFrame::FinishConfiguration();
+    else
+        ShowStateAt(failure, false, kStatePoint);
+}
+
+QString TWizardStepDataSourceSettingsRedtailFrame::ReadSignInAnswer(const TVendorHttpResponse& aResponse) {
+    const QString failed = Translate(QStringLiteral("Unable to retrieve user key"));
+    if (!aResponse.Answered())
+        return failed + QStringLiteral(". ") + aResponse.mErrorText;
+    if (aResponse.mStatus >= 400)
+        return failed + QStringLiteral(". Redtail returned [") + QString::number(aResponse.mStatus) +
+               QStringLiteral("] ") + aResponse.mErrorText;
     TJsonParseError error;
-    const std::optional<TJsonValue> answer = ParseJson(response.BodyText(), &error);
+    const std::optional<TJsonValue> answer = ParseJson(aResponse.BodyText(), &error);
     if (!answer || !answer->isObject())
         return failed + QStringLiteral(". ") +
                (answer ? QStringLiteral("JSON object expected") : error.mMessage);
     if (const TJsonValue* user = answer->member(u"authenticated_user"); user && user->isObject()) {
-        mUserKey = ReadJsonString(*user, u"user_key").trimmed();
-        if (mUserKey.isEmpty())
+        const QString key = ReadJsonString(*user, u"user_key").trimmed();
+        if (key.isEmpty()) {
+            mUserKey.clear();
             return failed + QStringLiteral(". Redtail returned an empty value");
+        }
+        // The key goes into the test read, the stored settings and the service's requests to Redtail,
+        // so only what a token may be is kept; the key from an earlier sign-in stays.
+        if (!IsUsableOAuthToken(key))
+            return failed;
+        mUserKey = key;
         return QString();
     }
     const QString message = ReadJsonString(*answer, u"message").trimmed();

@@ -13,8 +13,10 @@
 #include "oauth/Unit_OAuthEndpoints.h"
 #include "records/Unit_IdentifierValueRecord.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -56,10 +58,12 @@ protected:
         mPage->Initialize();
         mPage->ApplyStaticLanguage();
     }
+    // Next on the page, and the wait until the sign-in has been answered.
     void SignIn(const char* aUser = kUser, const char* aPassword = kPassword) {
         mPage->Edit_Username->setText(QString::fromLatin1(aUser));
         mPage->Edit_Password->setText(QString::fromLatin1(aPassword));
         EXPECT_FALSE(mPage->FinishConfiguration());
+        EXPECT_TRUE(WaitUntil([this] { return !mPage->SigningIn(); }));
     }
 
     static TFakeRedtailApi* sFake;
@@ -129,6 +133,75 @@ TEST_F(RedtailPageTest, EachFailureSaysWhyAndNeverShowsTheSecrets) {
         EXPECT_FALSE(mPage->StateText().contains(QString::fromLatin1(c.mPassword)));
         EXPECT_TRUE(mTestReads.isEmpty());
     }
+}
+
+TEST_F(RedtailPageTest, AKeyThatCannotBeATokenIsRefusedAndNothingIsKept) {
+    struct TCase {
+        const char* mName;
+        QByteArray mKey; // JSON text of the user_key member
+    };
+    const std::vector<TCase> cases = {
+        {"a line break", R"("KEY\r\nX-Injected: 1")"},
+        {"a NUL", R"("KEY\u0000X")"},
+        {"an escape character", R"("KEY\u001b[31m")"},
+        {"a letter outside ASCII", R"("KEY-\u00e9")"},
+        {"over 16 KiB", '"' + QByteArray(16 * 1024 + 1, 'k') + '"'},
+        {"3,000,000 characters", '"' + QByteArray(3000000, 'k') + '"'},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mName);
+        sFake->SetAnswer(QString::fromLatin1(kUser), QString::fromLatin1(kPassword),
+                         FakeAnswer(200, R"({"authenticated_user":{"user_key":"KEY-1"}})"));
+        mTestReads.clear();
+        SignIn();
+        ASSERT_EQ(mPage->UserKey(), QStringLiteral("KEY-1"));
+        mPage->DatasourceRequestDataResponse(QStringLiteral("preview failed"), nullptr);
+        mTestReads.clear();
+        sFake->SetAnswer(QString::fromLatin1(kUser), QString::fromLatin1(kPassword),
+                         FakeAnswer(200, R"({"authenticated_user":{"user_key":)" + c.mKey + "}}"));
+        SignIn();
+        EXPECT_EQ(mPage->StateText(), QStringLiteral("Unable to retrieve user key"));
+        EXPECT_TRUE(mTestReads.isEmpty());
+        EXPECT_EQ(SettingsText(mPage->DatasourceSettings()), QStringLiteral("UserKey=KEY-1"));
+    }
+    // The longest key a token may be is kept.
+    const QByteArray longest(16 * 1024, 'k');
+    sFake->SetAnswer(QString::fromLatin1(kUser), QString::fromLatin1(kPassword),
+                     FakeAnswer(200, R"({"authenticated_user":{"user_key":")" + longest + "\"}}"));
+    SignIn();
+    EXPECT_EQ(mPage->UserKey(), QString::fromLatin1(longest));
+}
+
+TEST_F(RedtailPageTest, ASilentRedtailHoldsNothingUpAndBackDropsItsAnswer) {
+    auto gate = std::make_shared<TFakeCloudGate>();
+    TFakeCloudAnswer held = FakeAnswer(200, R"({"authenticated_user":{"user_key":"KEY-LATE"}})");
+    held.mGate = gate;
+    sFake->SetAnswer(QString::fromLatin1(kUser), QString::fromLatin1(kPassword), held);
+    mPage->show();
+    mPage->Edit_Username->setText(QString::fromLatin1(kUser));
+    mPage->Edit_Password->setText(QString::fromLatin1(kPassword));
+    EXPECT_FALSE(mPage->FinishConfiguration());
+    EXPECT_TRUE(mPage->SigningIn());
+    EXPECT_EQ(mPage->StateText(), QStringLiteral("Checking Redtail"));
+    // The window's timers go on while Redtail is silent.
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++ticks; });
+    timer.start(10);
+    ASSERT_TRUE(sFake->Server().WaitForRequests(1, 15000));
+    EXPECT_TRUE(WaitUntil([&] { return ticks >= 3; }));
+    EXPECT_TRUE(mPage->SigningIn());
+    // Next again sends nothing more.
+    EXPECT_FALSE(mPage->FinishConfiguration());
+    // Back: the sign-in is dropped, and its answer, once it comes, starts nothing.
+    mPage->hide();
+    EXPECT_FALSE(mPage->SigningIn());
+    gate->Open();
+    EXPECT_TRUE(mPage->StateText().isEmpty()) << mPage->StateText().toStdString();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(mTestReads.isEmpty());
+    EXPECT_TRUE(mPage->UserKey().isEmpty());
+    EXPECT_EQ(sFake->Server().Requests().size(), 1u);
 }
 
 TEST_F(RedtailPageTest, AFailedSignInKeepsTheEarlierKey) {
