@@ -2,6 +2,8 @@
 
 #include "Unit_AppResources.h"
 
+#include "oauth/Unit_VendorTokenAnswer.h"
+
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -117,6 +119,13 @@ void TPelmoraLoginForm::StopWaitingClick() {
 
 void TPelmoraLoginForm::CodeReceived(const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) {
     StopWaiting();
+    // The token goes on to the sign-in and into its requests, so it is taken only in the form a token
+    // may have; anything else signs no one in and is not kept.
+    if (!aRecord.Code.isEmpty() && !IsUsableOAuthToken(aRecord.Code)) {
+        mOpenIdToken.clear();
+        ShowState(DoTranslate(QStringLiteral("Kan het token niet opvragen")), kStateGold);
+        return;
+    }
     mOpenIdToken = aRecord.Code;
     if (!mOpenIdToken.isEmpty())
         DoSignIn();

@@ -135,6 +135,33 @@ TEST_F(PelmoraLoginFormTest, TheTokenArrivesAfterTheRelayHadNoneYetAndSignsInOnc
     EXPECT_EQ(mSignIns, 1);
 }
 
+TEST_F(PelmoraLoginFormTest, ACodeThatCannotBeATokenSignsNoOneIn) {
+    const std::pair<const char*, QString> cases[] = {
+        {"a line break", QStringLiteral("tok\r\nX-Injected: 1")},
+        {"a NUL", QStringLiteral("tok") + QChar(0) + QStringLiteral("x")},
+        {"an escape character", QStringLiteral("tok\x1b[31m")},
+        {"over 16 KiB", QString(16 * 1024 + 1, QLatin1Char('t'))},
+    };
+    mBrowser->SetCode(QString());
+    for (const auto& [name, code] : cases) {
+        SCOPED_TRACE(name);
+        mSignIns = 0;
+        Connect();
+        sRelay->DeliverCode(mForm->WaitingForState(), code, QString(), QString());
+        ASSERT_TRUE(WaitUntil([&] { return !mForm->Waiting(); }));
+        EXPECT_EQ(mSignIns, 0);
+        EXPECT_TRUE(mForm->GetOpenIdToken().isEmpty());
+        EXPECT_EQ(mForm->StateText(), QStringLiteral("Kan het token niet opvragen"));
+        EXPECT_TRUE(Button("Button_Connect")->isEnabled());
+    }
+    // The longest a token may be signs in.
+    Connect();
+    sRelay->DeliverCode(mForm->WaitingForState(), QString(16 * 1024, QLatin1Char('t')), QString(), QString());
+    ASSERT_TRUE(WaitUntil([&] { return !mForm->Waiting(); }));
+    EXPECT_EQ(mSignIns, 1);
+    EXPECT_EQ(mForm->GetOpenIdToken().size(), 16 * 1024);
+}
+
 TEST_F(PelmoraLoginFormTest, AFailedAnswerShowsWhyInGoldAndConnectWorksAgain) {
     struct Case {
         const char* mName;
