@@ -1,6 +1,7 @@
 #include "Unit_VendorTokenRequest.h"
 
 #include "records/Unit_IdentifierValueRecord.h"
+#include "json/Unit_JsonValue.h"
 
 TVendorTokenRequest::TVendorTokenRequest(QObject* aReceiver, TVendorHttpRequest aRequest,
                                          TAnswerEvent aOnAnswer) {
@@ -32,6 +33,18 @@ bool ReadVendorTokens(const TVendorHttpResponse& aResponse, TVendorTokens& aToke
 
 namespace {
 
+// A vendor's text as one line of plain text: up to its first line break, without control characters.
+QString OneLine(const QString& aText) {
+    QString line;
+    for (const QChar c : aText) {
+        if (c == u'\r' || c == u'\n')
+            break;
+        if (c.isPrint())
+            line += c;
+    }
+    return line.simplified();
+}
+
 QString ClientCredentialEncode(const QString& aText) {
     static const char kHex[] = "0123456789ABCDEF";
     QString encoded;
@@ -51,6 +64,21 @@ QString ClientCredentialEncode(const QString& aText) {
 }
 
 } // namespace
+
+QString VendorTokenErrorText(const TVendorHttpResponse& aResponse) {
+    if (!aResponse.Answered() || aResponse.IsSuccessStatus())
+        return QString();
+    const std::optional<TJsonValue> answer = ParseJson(aResponse.BodyText());
+    if (!answer || !answer->isObject())
+        return QString();
+    const QString error = OneLine(ReadJsonString(*answer, u"error"));
+    const QString description = OneLine(ReadJsonString(*answer, u"error_description"));
+    QString text = error.isEmpty() || description.isEmpty() ? error + description
+                                                            : error + QStringLiteral(": ") + description;
+    if (text.size() > kMaxVendorErrorLength)
+        text = text.left(kMaxVendorErrorLength - 3) + QStringLiteral("...");
+    return text;
+}
 
 void SetClientBasicAuth(TVendorHttpRequest& aRequest, const QString& aClientId,
                         const QString& aClientSecret) {

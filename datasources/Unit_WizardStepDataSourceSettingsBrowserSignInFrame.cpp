@@ -64,6 +64,7 @@ void TWizardStepDataSourceSettingsBrowserSignInFrame::Button_ConnectClick() {
 
 void TWizardStepDataSourceSettingsBrowserSignInFrame::RunSignIn() {
     mCode.clear();
+    mVendorError.clear();
     OpenAuthorizationForm();
     if (mCode.isEmpty()) {
         ShowSignInResult();
@@ -116,6 +117,7 @@ bool TWizardStepDataSourceSettingsBrowserSignInFrame::StateReturned(const QStrin
 void TWizardStepDataSourceSettingsBrowserSignInFrame::TokenAnswer(const TVendorHttpResponse& aResponse) {
     // The request is freed once its answer has been taken: its thread has ended by now.
     const std::unique_ptr<TVendorTokenRequest> finished = std::move(mTokenRequest);
+    mVendorError = VendorTokenErrorText(aResponse);
     if (aResponse.IsSuccessStatus())
         TakeTokens(aResponse);
     else
@@ -151,7 +153,8 @@ void TWizardStepDataSourceSettingsBrowserSignInFrame::ShowSignInResultText(const
 }
 
 void TWizardStepDataSourceSettingsBrowserSignInFrame::ShowUnableToConnect() {
-    ShowSignInResultText(Translate(QStringLiteral("Unable to connect. Please check your username/password")));
+    const QString text = Translate(QStringLiteral("Unable to connect. Please check your username/password"));
+    ShowSignInResultText(mVendorError.isEmpty() ? text : text + QStringLiteral(". ") + mVendorError);
 }
 
 void TWizardStepDataSourceSettingsBrowserSignInFrame::ShowSignInSuccess(bool aClearAccessToken) {

@@ -184,8 +184,7 @@ void TWizardStepDataSourceSettingsExactOnlineFrame::TokenAnswer(const TVendorHtt
         ShowState(QStringLiteral("Unable to use authorization code to retrieve tokens"), false);
     }
     if (mAccessToken.isEmpty()) {
-        ShowStateAt(Translate(QStringLiteral("Unable to connect. Please check your username/password")),
-                    false, kStatePoint);
+        ShowStateAt(UnableToConnectText(), false, kStatePoint);
     } else {
         ShowStateAt(TranslateWithHeader(QStringLiteral("$Application connection token received succesfully")),
                     false, kStatePoint);

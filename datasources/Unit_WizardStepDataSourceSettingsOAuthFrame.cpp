@@ -107,7 +107,7 @@ void TWizardStepDataSourceSettingsOAuthFrame::ShowResult() {
             mAccessToken.clear();
         }
     } else {
-        ShowStateText(Translate(QStringLiteral("Unable to connect. Please check your username/password")));
+        ShowStateText(UnableToConnectText());
     }
     StateChanged();
 }

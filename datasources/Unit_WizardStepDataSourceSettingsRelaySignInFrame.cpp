@@ -54,6 +54,7 @@ void TWizardStepDataSourceSettingsRelaySignInFrame::SecondTick() {
 
 QString TWizardStepDataSourceSettingsRelaySignInFrame::NewSignInState() {
     StopPolling();
+    mVendorError.clear();
     return mRelaySignIn.NewState();
 }
 
@@ -110,13 +111,20 @@ void TWizardStepDataSourceSettingsRelaySignInFrame::SignInFailed(const QString& 
 void TWizardStepDataSourceSettingsRelaySignInFrame::ExchangeCode(
     TVendorHttpRequest aRequest, std::function<void(const TVendorHttpResponse&)> aOnAnswer) {
     Button_Connect->setEnabled(false);
+    mVendorError.clear();
     mTokenRequest = std::make_unique<TVendorTokenRequest>(
         this, std::move(aRequest),
         [this, onAnswer = std::move(aOnAnswer)](const TVendorHttpResponse& aResponse) {
             const std::unique_ptr<TVendorTokenRequest> finished = std::move(mTokenRequest);
             Button_Connect->setEnabled(true);
+            mVendorError = VendorTokenErrorText(aResponse);
             onAnswer(aResponse);
         });
+}
+
+QString TWizardStepDataSourceSettingsRelaySignInFrame::UnableToConnectText() {
+    const QString text = Translate(QStringLiteral("Unable to connect. Please check your username/password"));
+    return mVendorError.isEmpty() ? text : text + QStringLiteral(". ") + mVendorError;
 }
 
 void TWizardStepDataSourceSettingsRelaySignInFrame::ShowStateText(const QString& aText) {

@@ -64,6 +64,9 @@ protected:
     // Exchanges a code: aRequest runs beside the window's thread, aOnAnswer gets its answer.
     void ExchangeCode(TVendorHttpRequest aRequest, std::function<void(const TVendorHttpResponse&)> aOnAnswer);
     void ShowStateText(const QString& aText);
+    // "Unable to connect. Please check your username/password", translated, then ". " and what the
+    // vendor said when it refused the last exchange of this sign-in, if it said anything.
+    QString UnableToConnectText();
 
     QPoint mStatePoint;
 
@@ -72,5 +75,6 @@ private:
 
     TOAuthRelaySignIn mRelaySignIn{this};
     std::unique_ptr<TVendorTokenRequest> mTokenRequest;
+    QString mVendorError;
     int mWaitingForResponseLabelDots = 0;
 };

@@ -140,7 +140,7 @@ void TWizardStepDataSourceSettingsSalesforceFrame::TokenAnswer(const TVendorHttp
         ShowStateText(QStringLiteral("Unable to use authorization code to retrieve access token"));
     }
     if (mRefreshToken.isEmpty()) {
-        ShowStateText(Translate(QStringLiteral("Unable to connect. Please check your username/password")));
+        ShowStateText(UnableToConnectText());
     } else {
         ShowStateText(
             TranslateWithHeader(QStringLiteral("$Application connection token received succesfully")));

@@ -90,7 +90,7 @@ void TWizardStepDataSourceSettingsVendorOAuthFrame::SignInEnded() {
         // Half a set (a refresh token without the access token) would let the page go on while the
         // status says the connection failed.
         ClearTokens();
-        ShowStateText(Translate(QStringLiteral("Unable to connect. Please check your username/password")));
+        ShowStateText(UnableToConnectText());
         StateChanged();
         return;
     }

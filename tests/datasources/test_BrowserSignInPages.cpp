@@ -370,8 +370,10 @@ TEST_F(BrowserSignInPages, AFailedExchangeOrAClosedWindowLeavesThePageNotReady) 
         QByteArray mBody;
         int mStatus;
         const char* mFault;
+        const char* mSaid = ""; // what the vendor said, after the page's own text
     } cases[] = {
-        {"{\"error\":\"invalid_grant\"}", 400, "an error status taken as tokens"},
+        {"{\"error\":\"invalid_grant\",\"error_description\":\"Code expired\"}", 400,
+         "an error status taken as tokens", ". invalid_grant: Code expired"},
         {"<html>busy</html>", 200, "an answer that is not JSON"},
         {"{\"refresh_token\":\"R\"}", 200, "an answer without access token counted as signed in"},
         {"{\"access_token\":\"A\\u0000\",\"refresh_token\":\"R\"}", 200, "a token with a NUL kept"},
@@ -383,7 +385,8 @@ TEST_F(BrowserSignInPages, AFailedExchangeOrAClosedWindowLeavesThePageNotReady) 
         Open("Bullhorn");
         SignIn({QStringLiteral("https://relay.voxidra.example/webapi/oauth2?code=b1&state={STATE}")});
         EXPECT_EQ(mPage->StateText(),
-                  QStringLiteral("Unable to connect. Please check your username/password"));
+                  QStringLiteral("Unable to connect. Please check your username/password") +
+                      QString::fromLatin1(c.mSaid));
         EXPECT_TRUE(mNextSettings.isEmpty());
         if (c.mBody.contains("access_token")) {
             EXPECT_TRUE(mPage->AccessToken().isEmpty() && mPage->RefreshToken().isEmpty());

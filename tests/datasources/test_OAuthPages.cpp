@@ -262,7 +262,8 @@ TEST_F(OAuthPagesTest, AFailedZohoExchangeKeepsTheRegion) {
     mBrowser->SetRedirectExtra(QStringLiteral("&accounts-server=https%3A%2F%2Faccounts.zoho.in"));
     Open("zohocrm simple");
     ConnectAndWait();
-    EXPECT_EQ(StatusText(), QStringLiteral("Unable to connect. Please check your username/password"));
+    EXPECT_EQ(StatusText(),
+              QStringLiteral("Unable to connect. Please check your username/password. invalid_code"));
     EXPECT_FALSE(mOAuthPage->ReadyToProceed());
     EXPECT_EQ(SettingsText(mOAuthPage->DatasourceSettings()),
               QStringLiteral("AccessToken=;RefreshToken=;Domain=.in"));
@@ -285,7 +286,7 @@ TEST_F(OAuthPagesTest, FailuresOfTheRelayAndTheTokenEndpointAreShown) {
         {"the token endpoint refuses",
          {},
          FakeAnswer(400, R"({"error":"invalid_grant","access_token":"A"})"),
-         "Unable to connect. Please check your username/password",
+         "Unable to connect. Please check your username/password. invalid_grant",
          false},
         {"the token answer is not JSON",
          {},

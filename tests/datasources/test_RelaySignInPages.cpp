@@ -198,8 +198,10 @@ TEST_F(RelaySignInPages, ExactReadsTheExpiryAsTextOrNumberAndClearsHalfATokenSet
             EXPECT_TRUE(
                 settings.startsWith(QStringLiteral("AccessToken=;AccessTokenExpires=;RefreshToken=;")))
                 << settings.toStdString();
+            // What the vendor said when it refused follows the page's own text.
             EXPECT_EQ(page->StateText(),
-                      QStringLiteral("Unable to connect. Please check your username/password"));
+                      QStringLiteral("Unable to connect. Please check your username/password") +
+                          QString::fromLatin1(c.mStatus == 400 ? ". invalid_grant" : ""));
             EXPECT_EQ(mInfo.size(), 1) << "no divisions asked for without tokens";
         }
     }

@@ -3,6 +3,7 @@
 // settings and ready rule. The browser and the vendor are the fakes of tools/fake-cloud on loopback.
 
 #include "SettingsText.h"
+#include "Unit_VendorTokenRequest.h"
 #include "Unit_VoxidraConfiguration2014DatasourcePool.h"
 #include "Unit_WizardStepDataSourceSettingsMicrosoftFrames.h"
 #include "Unit_WizardStepDataSourceSettingsOwnClientOAuthFrames.h"
@@ -181,9 +182,10 @@ TEST_F(VendorOAuthPages, AFailedExchangeEndsWithTheConnectTextAndNoTokens) {
         const char* mName;
         QByteArray mAnswer;
         int mStatus;
+        const char* mSaid = ""; // what the vendor said, after the page's own text
     };
     const Case cases[] = {
-        {"refused", R"({"error":"invalid_grant"})", 400},
+        {"refused", R"({"error":"invalid_grant"})", 400, ". invalid_grant"},
         {"not JSON", "<html>", 200},
         {"no access token", R"({"refresh_token":"R"})", 200},
         {"a token with a control character", "{\"access_token\":\"A\\u001b[2J\",\"refresh_token\":\"R\"}",
@@ -197,7 +199,9 @@ TEST_F(VendorOAuthPages, AFailedExchangeEndsWithTheConnectTextAndNoTokens) {
         ASSERT_TRUE(page);
         sVendor->SetTokenAnswer(kMicrosoftToken, c.mAnswer, c.mStatus);
         SignIn(page);
-        EXPECT_EQ(page->StateText(), QStringLiteral("Unable to connect. Please check your username/password"))
+        EXPECT_EQ(page->StateText(),
+                  QStringLiteral("Unable to connect. Please check your username/password") +
+                      QString::fromLatin1(c.mSaid))
             << c.mName;
         EXPECT_TRUE(mNextSettings.isEmpty()) << c.mName;
         EXPECT_FALSE(page->ReadyToProceed()) << c.mName;
@@ -409,6 +413,60 @@ TEST_F(VendorOAuthPages, AdsolutsClientReachesAStrictTokenEndpointWhateverItHold
         EXPECT_EQ(page->StateText(), QStringLiteral("Adsolut connection token received succesfully"));
         EXPECT_EQ(mNextSettings.size(), 1);
     }
+}
+
+TEST_F(VendorOAuthPages, WhatTheVendorSaysFollowsTheFailureText) {
+    struct Case {
+        const char* mName;
+        int mStatus;
+        QByteArray mBody;
+        const char* mSaid; // after "Unable to connect. Please check your username/password"
+    };
+    const Case cases[] = {
+        {"a wrong client secret", 0, {}, ". invalid_client: client authentication failed"},
+        {"a used code", 400, R"({"error":"invalid_grant","error_description":"code already used"})",
+         ". invalid_grant: code already used"},
+        {"an error without description", 400, R"({"error":"invalid_grant"})", ". invalid_grant"},
+        {"a description of several lines", 400,
+         R"({"error":"invalid_grant","error_description":"expired\r\n<b>Trace</b> at x\u0007"})",
+         ". invalid_grant: expired"},
+        {"control characters", 400, R"({"error":"bad\u001b[31m\u0000grant"})", ". bad[31mgrant"},
+        {"an answer that is not JSON", 500, "<html>error</html>", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        sVendor->ForgetBasicClients();
+        if (c.mStatus == 0) {
+            sVendor->RequireBasicClient("/auth/core/connect/token", QStringLiteral("my-client"),
+                                        QStringLiteral("the right one"));
+            sVendor->SetTokenAnswer("/auth/core/connect/token",
+                                    R"({"access_token":"A","refresh_token":"R"})");
+        } else {
+            sVendor->SetTokenAnswer("/auth/core/connect/token", c.mBody, c.mStatus);
+        }
+        auto* page = Open<TWizardStepDataSourceSettingsAdsolutFrame>("Adsolut");
+        ASSERT_TRUE(page);
+        page->Edit_ClientId->setText(QStringLiteral("my-client"));
+        page->Edit_ClientSecret->setText(QStringLiteral("a wrong one"));
+        SignIn(page);
+        EXPECT_EQ(page->StateText(),
+                  QStringLiteral("Unable to connect. Please check your username/password") +
+                      QString::fromLatin1(c.mSaid));
+        EXPECT_FALSE(page->ReadyToProceed());
+    }
+    // A description past the length the status line takes is cut.
+    sVendor->SetTokenAnswer(
+        "/auth/core/connect/token",
+        R"({"error":"invalid_grant","error_description":")" + QByteArray(500, 'x') + "\"}", 400);
+    auto* page = Open<TWizardStepDataSourceSettingsAdsolutFrame>("Adsolut");
+    ASSERT_TRUE(page);
+    page->Edit_ClientId->setText(QStringLiteral("my-client"));
+    page->Edit_ClientSecret->setText(QStringLiteral("s"));
+    SignIn(page);
+    EXPECT_EQ(page->StateText().size(),
+              QStringLiteral("Unable to connect. Please check your username/password. ").size() +
+                  kMaxVendorErrorLength);
+    EXPECT_TRUE(page->StateText().endsWith(QStringLiteral("xxx...")));
 }
 
 TEST_F(VendorOAuthPages, ClioKeepsOnlyTheRefreshTokenAndEncodesEachValueOfItsBody) {
