@@ -43,8 +43,9 @@ public:
     virtual ~IKeyInjector() = default;
     // The Windows virtual-key code can be typed here (VirtualKey will not refuse it).
     virtual bool HasVirtualKey(uint32_t aVirtualKey, bool aExtended) = 0;
-    // One key event of a Windows virtual-key code (scripts are shared with Windows installations), read
-    // under the user's own lock state, as on Windows; the keypad's digits and operators are the
+    // One key event of a Windows virtual-key code (scripts are shared with Windows installations): the
+    // key that gives its letter or sign in the user's active layout, read under the user's own lock
+    // state, as on Windows; the keypad's digits and operators are the
     // exception: they give their digit and operator whatever the Num Lock state, as on Windows.
     // False when the code has no key here; nothing is sent then.
     virtual bool VirtualKey(uint32_t aVirtualKey, bool aExtended, bool aDown) = 0;
@@ -52,13 +53,19 @@ public:
     virtual void PrepareText(const std::vector<char32_t>& aCodePoints) { (void)aCodePoints; }
     // Types one character (a Unicode code point), down and up, exactly as given: no lock or latched
     // modifier of the user's changes it, as the Windows version types text as Unicode characters.
-    virtual void Character(char32_t aCodePoint) = 0;
+    // False when it cannot be typed now: a key must be made typeable for it, and the window has not
+    // yet read what was typed with the keys that could be.
+    virtual bool Character(char32_t aCodePoint) = 0;
     // Everything sent so far has been handled by the desktop: the window that has the keyboard now got
     // it. Keys made typeable for the text stay.
     virtual void Sync() = 0;
-    // Everything sent so far has reached the desktop, and the keyboard is as the user left it (locks,
-    // latches, its keys).
+    // Everything sent so far has reached the desktop, and the keyboard's locks and latches are as the
+    // user left them. Keys made typeable for the text stay.
     virtual void Flush() = 0;
+    // The run is over: after a Flush, keys made typeable for it are given back once every window they
+    // went to has read them (waiting a little for that); until then they stay, so that a window that
+    // reads its keys late still reads them as they were typed.
+    virtual void Finish() { Flush(); }
 };
 
 class ILauncher {

@@ -507,7 +507,7 @@ QString TScreenpopExecuter2014::SendKeystrokes(
     if (!targetActive())
         return QString::fromLatin1(kScreenpopUnableToSetFocus);
     // However the run ends, the keyboard is left as the user had it.
-    auto restore = qScopeGuard([&keys] { keys.Flush(); });
+    auto restore = qScopeGuard([&keys] { keys.Finish(); });
     // What was sent has arrived, and into the intended window.
     const auto arrived = [&] {
         keys.Sync();
@@ -529,10 +529,12 @@ QString TScreenpopExecuter2014::SendKeystrokes(
                 return QString::fromLatin1(kScreenpopUnableToSetFocus);
             break;
         case kKeystrokeRecognitionFieldText:
-        case kKeystrokeCallFieldText:
-            if (!TypeText(keystroke.ExtraValue, slow, arrived))
-                return QString::fromLatin1(kScreenpopUnableToSetFocus);
+        case kKeystrokeCallFieldText: {
+            const QString failure = TypeText(keystroke.ExtraValue, slow, arrived);
+            if (!failure.isEmpty())
+                return failure;
             break;
+        }
         default: {
             // Checked above: none of these is refused.
             std::vector<uint32_t> pressed;
@@ -561,7 +563,7 @@ QString TScreenpopExecuter2014::SendKeystrokes(
         }
     }
     restore.dismiss();
-    keys.Flush();
+    keys.Finish();
     mPlatform.mClock->Sleep(kFinalWaitMs);
     return QString();
 }
@@ -578,8 +580,8 @@ QString TScreenpopExecuter2014::UntypeableKeyText(uint32_t aVirtualKey) {
     return text;
 }
 
-bool TScreenpopExecuter2014::TypeText(const QString& aText, bool aSlow,
-                                      const std::function<bool()>& aArrived) {
+QString TScreenpopExecuter2014::TypeText(const QString& aText, bool aSlow,
+                                         const std::function<bool()>& aArrived) {
     IKeyInjector& keys = *mPlatform.mKeys;
     std::vector<char32_t> text;
     for (const char32_t codePoint : aText.toUcs4()) {
@@ -593,14 +595,18 @@ bool TScreenpopExecuter2014::TypeText(const QString& aText, bool aSlow,
             keys.Flush();
             mPlatform.mClock->Sleep(kSlowTypingMs);
         }
-        keys.Character(text[i]);
+        if (!keys.Character(text[i])) {
+            const QString failure = QString::fromLatin1(kScreenpopTextNotRead);
+            DoLog(failure);
+            return failure;
+        }
         // The user may activate another window at any moment: it gets no more than one piece.
         if ((i + 1) % kTypingPieceLength == 0 || i + 1 == text.size()) {
             if (!aArrived())
-                return false;
+                return QString::fromLatin1(kScreenpopUnableToSetFocus);
         }
     }
-    return true;
+    return QString();
 }
 
 void TScreenpopExecuter2014::DllCallbackProc() {

@@ -24,6 +24,10 @@ inline constexpr const char* kScreenpopUnableToSetFocus = "Unable to set the foc
 inline constexpr const char* kScreenpopUnableToStart = "Unable to start the application";
 inline constexpr const char* kScreenpopUnableToFind = "Unable to find the application";
 inline constexpr const char* kScreenpopUnableToOpenUrl = "Unable to open the url";
+// A text needs more keys made typeable than there are spare, and the application has not read what was
+// typed with them before: the keys cannot change yet.
+inline constexpr const char* kScreenpopTextNotRead =
+    "The application did not read the typed text in time; the rest of it was not typed";
 inline constexpr const char* kMacroCouldNotBeDownloaded = "The macro could not be downloaded";
 inline constexpr const char* kMacroIsInvalid = "The macro is invalid";
 inline constexpr const char* kMacroCouldNotBeLoaded = "The macro could not be loaded";
@@ -134,8 +138,9 @@ private:
     // Runs aWork on a thread of its own and returns its result; the window's event loop runs meanwhile,
     // user input held back. False when aWork failed or did not end within aDeadlineMs and a margin.
     bool RunOffTheWindowThread(qint64 aDeadlineMs, std::function<bool()> aWork);
-    // False when the intended window stopped being active on the way; nothing more was typed then.
-    bool TypeText(const QString& aText, bool aSlow, const std::function<bool()>& aArrived);
+    // The empty text, or why typing stopped (the intended window stopped being active on the way, or a
+    // character could not be typed in time); nothing more was typed then.
+    QString TypeText(const QString& aText, bool aSlow, const std::function<bool()>& aArrived);
     // The reason a run fails on a key that has no key here, naming it; logged as well.
     QString UntypeableKeyText(uint32_t aVirtualKey);
 

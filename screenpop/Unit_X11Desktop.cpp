@@ -19,6 +19,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <bit>
 
 namespace {
 
@@ -69,9 +70,12 @@ const TXTestLibrary* XTest() {
 }
 
 constexpr int kActivationWaitMs = 100;
-// Time a client needs to read a changed keymap before the borrowed key is given back.
-constexpr int kKeymapSettleMs = 50;
 constexpr int kKeymapStepMs = 10;
+// How long the end of a run, or a key that must be bound anew, waits for the windows that got borrowed
+// keys to say that they have read them.
+constexpr int kReadersWaitMs = 1000;
+// The most levels a key type has.
+constexpr int kMaxLevels = 8;
 
 // Windows vanish in the middle of a walk; Xlib's default handler would end the program for that.
 int IgnoreXErrors(Display*, XErrorEvent*) {
@@ -125,9 +129,29 @@ struct TX11Desktop::TPrivate {
     Window mRoot = 0;
     Atom mClientListStacking = 0, mActiveWindow = 0, mWmName = 0, mUtf8String = 0, mWmState = 0,
          mWindowType = 0, mTypeDesktop = 0, mTypeDock = 0, mWmPid = 0, mSupportingWmCheck = 0,
-         mXkbRulesNames = 0, mWmIcon = 0;
-    // Spare keycodes bound to characters the keymap lacks, given back at the next Flush.
-    std::vector<KeyCode> mBorrowed;
+         mXkbRulesNames = 0, mWmIcon = 0, mWmProtocols = 0, mNetWmPing = 0;
+    // Spare keycodes bound to keysyms the keymap lacks. A client translates a key event with the keymap
+    // it knows when it reads the event, which may be long after it was sent (a busy or stopped
+    // application): a borrowed key is rebound or given back only once every window it was typed into
+    // has answered a ping sent after its keys, or is gone. Until then it stays bound, beyond the run if
+    // need be (a key no keyboard sends changes nothing the user types).
+    struct TBorrowedKey {
+        KeyCode mCode = 0;
+        KeySym mKeysym = NoSymbol;
+        bool mTyped = false; // typed since the windows last confirmed
+    };
+    std::vector<TBorrowedKey> mBorrowed;
+    // A borrowed key was typed since the window that has the keyboard was last noted.
+    bool mTypedBorrowed = false;
+    // The windows that got borrowed keys and have not confirmed reading them; a key typed while no
+    // window could be named can never be confirmed.
+    std::vector<Window> mReaders;
+    bool mUnknownReader = false;
+    long mPingStamp = 0;
+    // The server's keyboard description, fetched when first needed after a change.
+    XkbDescPtr mXkb = nullptr;
+    // The keysyms of the text being typed, whose borrowed keys are the last to be taken for others.
+    std::vector<KeySym> mTextKeysyms;
     // The keyboard state the program set for what it types, and the user's own that it replaced.
     enum TKeyState { eUserState, eTextState, eKeypadState };
     TKeyState mKeyState = eUserState;
@@ -157,6 +181,8 @@ struct TX11Desktop::TPrivate {
         mSupportingWmCheck = atom("_NET_SUPPORTING_WM_CHECK");
         mXkbRulesNames = atom("_XKB_RULES_NAMES");
         mWmIcon = atom("_NET_WM_ICON");
+        mWmProtocols = atom("WM_PROTOCOLS");
+        mNetWmPing = atom("_NET_WM_PING");
         mXRes = XRes();
         int event = 0, error = 0, major = 0, minor = 0;
         if (mXRes &&
@@ -386,28 +412,228 @@ struct TX11Desktop::TPrivate {
         return aCodePoint <= 0xFF ? static_cast<KeySym>(aCodePoint) : 0x01000000 + aCodePoint;
     }
 
-    // The key and whether Shift is needed for it; 0 when the keymap lacks the keysym.
-    KeyCode FindKey(KeySym aKeysym, bool* aShifted) {
-        int minCode = 0, maxCode = 0;
-        XDisplayKeycodes(mDisplay, &minCode, &maxCode);
-        int perKeycode = 0;
-        KeySym* map =
-            XGetKeyboardMapping(mDisplay, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perKeycode);
-        KeyCode code = 0;
-        if (map) {
-            // The plain level first, then the shifted one, over the whole keymap.
-            for (int level = 0; level < std::min(perKeycode, 2) && code == 0; ++level) {
-                for (int keycode = minCode; keycode <= maxCode; ++keycode) {
-                    if (map[(keycode - minCode) * perKeycode + level] == aKeysym) {
-                        code = static_cast<KeyCode>(keycode);
-                        *aShifted = level == 1;
-                        break;
-                    }
-                }
-            }
-            XFree(map);
+    XkbDescPtr Xkb() {
+        if (!mXkb)
+            mXkb = XkbGetMap(mDisplay, XkbKeyTypesMask | XkbKeySymsMask | XkbModifierMapMask, XkbUseCoreKbd);
+        return mXkb;
+    }
+    // After the keymap changed, or when the user may have changed it (between runs, at pauses).
+    void ForgetXkb() {
+        if (mXkb)
+            XkbFreeKeyboard(mXkb, 0, True);
+        mXkb = nullptr;
+    }
+
+    // The group a key reads under aGroup: a key with fewer groups wraps, clamps or redirects it, as
+    // its own rule says.
+    static int KeyGroup(XkbDescPtr aXkb, int aKeycode, int aGroup) {
+        const int groups = XkbKeyNumGroups(aXkb, aKeycode);
+        if (groups <= 0)
+            return -1;
+        if (aGroup < groups)
+            return aGroup;
+        const unsigned char info = XkbKeyGroupInfo(aXkb, aKeycode);
+        switch (XkbOutOfRangeGroupAction(info)) {
+        case XkbClampIntoRange:
+            return groups - 1;
+        case XkbRedirectIntoRange: {
+            const int redirect = XkbOutOfRangeGroupNumber(info);
+            return redirect < groups ? redirect : 0;
         }
-        return code;
+        default:
+            return aGroup % groups;
+        }
+    }
+
+    // The modifiers that choose aLevel of the key, as few as will do and never a lock (Caps Lock, Num
+    // Lock), which would outlast the key; false when only a lock chooses it.
+    bool LevelModifiers(XkbDescPtr aXkb, int aKeycode, int aGroup, int aLevel, unsigned int* aMods) {
+        *aMods = 0;
+        if (aLevel == 0)
+            return true;
+        const XkbKeyTypePtr type = XkbKeyKeyType(aXkb, aKeycode, aGroup);
+        const unsigned int locks = LockMask | NumLockMask();
+        bool found = false;
+        for (int i = 0; i < type->map_count; ++i) {
+            const XkbKTMapEntryRec& entry = type->map[i];
+            if (!entry.active || entry.level != aLevel || (entry.mods.mask & locks) != 0)
+                continue;
+            if (!found || std::popcount(entry.mods.mask) < std::popcount(*aMods)) {
+                *aMods = entry.mods.mask;
+                found = true;
+            }
+        }
+        return found;
+    }
+
+    // The key a person presses for one modifier bit; 0 when the keymap has none.
+    KeyCode ModifierKeyFor(unsigned int aModifier) {
+        for (const KeySym keysym : {XK_Shift_L, XK_Shift_R, XK_ISO_Level3_Shift, XK_ISO_Level5_Shift,
+                                    XK_Control_L, XK_Control_R, XK_Alt_L, XK_Alt_R, XK_Meta_L, XK_Super_L}) {
+            if (XkbKeysymToModifiers(mDisplay, keysym) == aModifier) {
+                if (const KeyCode code = XKeysymToKeycode(mDisplay, keysym))
+                    return code;
+            }
+        }
+        return 0;
+    }
+
+    // A key and the modifier keys held for it.
+    struct TKeyPress {
+        KeyCode mCode = 0;
+        std::vector<KeyCode> mModifiers;
+    };
+
+    // The key that gives aKeysym in aGroup, the lowest level first. With aWithModifiers the level is
+    // chosen with the modifier keys it needs (a level only a lock reaches does not count); without, any
+    // level will do and the key alone is pressed, as a virtual key is.
+    bool FindKey(KeySym aKeysym, int aGroup, bool aWithModifiers, TKeyPress* aPress) {
+        const XkbDescPtr xkb = Xkb();
+        if (!xkb || !xkb->map)
+            return false;
+        for (int level = 0; level < kMaxLevels; ++level) {
+            for (int keycode = xkb->min_key_code; keycode <= xkb->max_key_code; ++keycode) {
+                const int group = KeyGroup(xkb, keycode, aGroup);
+                if (group < 0 || level >= XkbKeyGroupWidth(xkb, keycode, group) ||
+                    XkbKeySymEntry(xkb, keycode, level, group) != aKeysym)
+                    continue;
+                TKeyPress press;
+                press.mCode = static_cast<KeyCode>(keycode);
+                if (aWithModifiers) {
+                    unsigned int mods = 0;
+                    if (!LevelModifiers(xkb, keycode, group, level, &mods))
+                        continue;
+                    bool complete = true;
+                    for (unsigned int bit = 1; bit <= Mod5Mask && complete; bit <<= 1) {
+                        if (!(mods & bit))
+                            continue;
+                        const KeyCode modifier = ModifierKeyFor(bit);
+                        complete = modifier != 0;
+                        press.mModifiers.push_back(modifier);
+                    }
+                    if (!complete)
+                        continue;
+                }
+                *aPress = press;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    // The group the user's keyboard reads in, also while the program has set its own.
+    int UserGroup() {
+        if (mKeyState != eUserState)
+            return mUserState.group;
+        XkbStateRec state{};
+        XkbGetState(mDisplay, XkbUseCoreKbd, &state);
+        return state.group;
+    }
+
+    TBorrowedKey* Borrowed(KeyCode aCode) {
+        for (TBorrowedKey& key : mBorrowed) {
+            if (key.mCode == aCode)
+                return &key;
+        }
+        return nullptr;
+    }
+
+    // What a borrowed key gives now: someone else may have loaded another keymap meanwhile.
+    bool StillBound(const TBorrowedKey& aKey) {
+        const XkbDescPtr xkb = Xkb();
+        return xkb && xkb->map && XkbKeyNumGroups(xkb, aKey.mCode) > 0 &&
+               XkbKeyGroupWidth(xkb, aKey.mCode, 0) > 0 &&
+               XkbKeySymEntry(xkb, aKey.mCode, 0, 0) == aKey.mKeysym;
+    }
+
+    // Notes the window that has the keyboard as one that must confirm before borrowed keys change.
+    void NoteReader() {
+        if (!mTypedBorrowed)
+            return;
+        mTypedBorrowed = false;
+        const Window window = static_cast<Window>(ActiveWindow());
+        if (window == 0)
+            mUnknownReader = true;
+        else if (std::find(mReaders.begin(), mReaders.end(), window) == mReaders.end())
+            mReaders.push_back(window);
+    }
+
+    bool SupportsPing(Window aWindow) {
+        Atom* protocols = nullptr;
+        int count = 0;
+        bool supported = false;
+        if (XGetWMProtocols(mDisplay, aWindow, &protocols, &count) && protocols) {
+            supported = std::find(protocols, protocols + count, mNetWmPing) != protocols + count;
+            XFree(protocols);
+        }
+        return supported;
+    }
+
+    // Asks every window that got borrowed keys for a ping (EWMH) and waits up to aWaitMs for the
+    // answers. A window answers only once it has handled every event before the ping, so its borrowed
+    // keys are translated by then; a window that is gone translates nothing more. True when no window
+    // is left that may still read a borrowed key under its present binding.
+    bool ConfirmReaders(int aWaitMs) {
+        XSync(mDisplay, False);
+        NoteReader();
+        if (mReaders.empty() && !mUnknownReader) {
+            for (TBorrowedKey& key : mBorrowed)
+                key.mTyped = false;
+            return true;
+        }
+        // The answers go to the root window, to whoever listens for its children's changes.
+        XSelectInput(mDisplay, mRoot, PropertyChangeMask | SubstructureNotifyMask);
+        std::vector<std::pair<Window, long>> waiting;
+        std::vector<Window> silent;
+        for (const Window window : mReaders) {
+            XWindowAttributes attributes{};
+            if (!XGetWindowAttributes(mDisplay, window, &attributes))
+                continue; // gone
+            if (!SupportsPing(window)) {
+                silent.push_back(window);
+                continue;
+            }
+            const long stamp = ++mPingStamp;
+            XEvent ping{};
+            ping.xclient.type = ClientMessage;
+            ping.xclient.window = window;
+            ping.xclient.message_type = mWmProtocols;
+            ping.xclient.format = 32;
+            ping.xclient.data.l[0] = static_cast<long>(mNetWmPing);
+            ping.xclient.data.l[1] = stamp;
+            ping.xclient.data.l[2] = static_cast<long>(window);
+            XSendEvent(mDisplay, window, False, NoEventMask, &ping);
+            waiting.emplace_back(window, stamp);
+        }
+        XFlush(mDisplay);
+        const qint64 deadline = NowMs() + aWaitMs;
+        while (!waiting.empty()) {
+            while (XPending(mDisplay)) {
+                XEvent event;
+                XNextEvent(mDisplay, &event);
+                if (event.type != ClientMessage || event.xclient.message_type != mWmProtocols ||
+                    static_cast<Atom>(event.xclient.data.l[0]) != mNetWmPing)
+                    continue;
+                std::erase_if(waiting, [&](const std::pair<Window, long>& aPing) {
+                    return static_cast<long>(aPing.first) == event.xclient.data.l[2] &&
+                           aPing.second == event.xclient.data.l[1];
+                });
+            }
+            const qint64 left = deadline - NowMs();
+            if (waiting.empty() || left <= 0)
+                break;
+            pollfd connection{ConnectionNumber(mDisplay), POLLIN, 0};
+            poll(&connection, 1, static_cast<int>(std::min<qint64>(left, 20)));
+        }
+        XSelectInput(mDisplay, mRoot, PropertyChangeMask);
+        for (const auto& ping : waiting)
+            silent.push_back(ping.first);
+        mReaders = silent;
+        if (!mReaders.empty() || mUnknownReader)
+            return false;
+        for (TBorrowedKey& key : mBorrowed)
+            key.mTyped = false;
+        return true;
     }
 
     // One request per key, each given time to reach the clients: a client that gets several keymap
@@ -429,42 +655,81 @@ struct TX11Desktop::TPrivate {
             XSync(mDisplay, False);
             SleepMs(kKeymapStepMs);
         }
+        if (!aChanges.empty())
+            ForgetXkb();
     }
 
-    void GiveBackBorrowed() {
+    // Gives every borrowed key back once no window can still read one under its binding (waiting up
+    // to aWaitMs for that), or at once with aForce. Keys another keymap took over meanwhile are left.
+    void GiveBackBorrowed(int aWaitMs, bool aForce) {
         if (mBorrowed.empty())
             return;
-        XSync(mDisplay, False);
-        SleepMs(kKeymapSettleMs);
+        if (!ConfirmReaders(aWaitMs) && !aForce)
+            return;
         std::vector<std::pair<KeyCode, KeySym>> changes;
-        for (const KeyCode code : mBorrowed)
-            changes.emplace_back(code, NoSymbol);
+        for (const TBorrowedKey& key : mBorrowed) {
+            if (StillBound(key))
+                changes.emplace_back(key.mCode, NoSymbol);
+        }
         mBorrowed.clear();
+        mReaders.clear();
+        mUnknownReader = false;
         ChangeKeys(changes);
     }
 
-    // Binds the keysyms to spare keycodes (without any keysym), the highest first, in one change.
-    void BorrowKeycodes(const std::vector<KeySym>& aKeysyms) {
-        if (aKeysyms.empty())
-            return;
-        int minCode = 0, maxCode = 0;
-        XDisplayKeycodes(mDisplay, &minCode, &maxCode);
-        int perKeycode = 0;
-        KeySym* map =
-            XGetKeyboardMapping(mDisplay, static_cast<KeyCode>(minCode), maxCode - minCode + 1, &perKeycode);
-        if (!map)
-            return;
-        std::vector<std::pair<KeyCode, KeySym>> changes;
-        size_t next = 0;
-        for (int code = maxCode; code >= minCode && next < aKeysyms.size(); --code) {
-            const KeySym* row = map + (code - minCode) * perKeycode;
-            if (std::all_of(row, row + perKeycode, [](KeySym aSym) { return aSym == NoSymbol; })) {
-                changes.emplace_back(static_cast<KeyCode>(code), aKeysyms[next++]);
-                mBorrowed.push_back(static_cast<KeyCode>(code));
-            }
+    // Binds each keysym (one the keymap lacks) to a key: a spare keycode (one without any keysym), the
+    // highest first, or a borrowed key no window can still read under its binding, keeping those bound to
+    // aKeep. When keys run short, the windows are asked to confirm first (up to kReadersWaitMs). False when a
+    // keysym is left without a key.
+    bool BindKeys(const std::vector<KeySym>& aKeysyms, const std::vector<KeySym>& aKeep) {
+        std::erase_if(mBorrowed, [this](const TBorrowedKey& aKey) { return !StillBound(aKey); });
+        std::vector<KeySym> wanted;
+        for (const KeySym keysym : aKeysyms) {
+            if (std::find(wanted.begin(), wanted.end(), keysym) == wanted.end())
+                wanted.push_back(keysym);
         }
-        XFree(map);
+        if (wanted.empty())
+            return true;
+        const XkbDescPtr xkb = Xkb();
+        if (!xkb || !xkb->map)
+            return false;
+        std::vector<KeyCode> spare;
+        for (int code = xkb->max_key_code; code >= xkb->min_key_code; --code) {
+            if (XkbKeyNumSyms(xkb, code) == 0 && !Borrowed(static_cast<KeyCode>(code)))
+                spare.push_back(static_cast<KeyCode>(code));
+        }
+        const auto reusable = [&] {
+            std::vector<KeyCode> codes;
+            for (const bool keep : {false, true}) {
+                for (const TBorrowedKey& key : mBorrowed) {
+                    const bool kept = std::find(aKeep.begin(), aKeep.end(), key.mKeysym) != aKeep.end();
+                    if (!key.mTyped && kept == keep)
+                        codes.push_back(key.mCode);
+                }
+            }
+            return codes;
+        };
+        std::vector<KeyCode> free = reusable();
+        if (spare.size() + free.size() < wanted.size() && ConfirmReaders(kReadersWaitMs))
+            free = reusable();
+        spare.insert(spare.end(), free.begin(), free.end());
+        std::vector<std::pair<KeyCode, KeySym>> changes;
+        for (size_t i = 0; i < wanted.size() && i < spare.size(); ++i) {
+            changes.emplace_back(spare[i], wanted[i]);
+            if (TBorrowedKey* key = Borrowed(spare[i]))
+                key->mKeysym = wanted[i];
+            else
+                mBorrowed.push_back({spare[i], wanted[i], false});
+        }
         ChangeKeys(changes);
+        return spare.size() >= wanted.size();
+    }
+
+    void NoteTyped(KeyCode aCode) {
+        if (TBorrowedKey* key = Borrowed(aCode)) {
+            key->mTyped = true;
+            mTypedBorrowed = true;
+        }
     }
 };
 
@@ -478,7 +743,9 @@ TX11Desktop::~TX11Desktop() {
         {
             TErrorTrap trap(d->mDisplay);
             d->UseKeyState(TPrivate::eUserState);
-            d->GiveBackBorrowed();
+            // The program ends: the keyboard goes back to what it was, after a last short wait.
+            d->GiveBackBorrowed(kReadersWaitMs, true);
+            d->ForgetXkb();
         }
         XCloseDisplay(d->mDisplay);
     }
@@ -678,10 +945,13 @@ QString TX11Desktop::KeyboardLayout() {
     if (!d->Open())
         return QStringLiteral("us");
     TErrorTrap trap(d->mDisplay);
-    // rules, model, layout, variant, options: NUL-separated.
+    // rules, model, layout, variant, options: NUL-separated; one layout per group.
     const QList<QByteArray> names = d->Property(d->mRoot, d->mXkbRulesNames, XA_STRING).split('\0');
+    const QStringList layouts =
+        names.size() > 2 ? QString::fromLatin1(names[2]).split(QLatin1Char(',')) : QStringList();
+    const int group = d->UserGroup();
     const QString layout =
-        names.size() > 2 ? QString::fromLatin1(names[2]).section(QLatin1Char(','), 0, 0) : QString();
+        (group >= 0 && group < layouts.size() ? layouts[group] : layouts.value(0)).trimmed();
     return layout.isEmpty() ? QStringLiteral("us") : layout;
 }
 
@@ -727,21 +997,25 @@ bool TX11Desktop::VirtualKey(uint32_t aVirtualKey, bool aExtended, bool aDown) {
     if (keysym == 0)
         return false;
     TErrorTrap trap(d->mDisplay);
-    KeyCode code = d->KeymapKey(keysym);
-    if (code == 0 && !IsModifierKeysym(keysym)) {
-        // A key this keymap lacks (Print, a keypad separator): a spare keycode is borrowed for it, as
-        // for a character, and given back at the next Flush. Its release finds the same one.
-        bool shifted = false;
-        code = d->FindKey(keysym, &shifted);
-        if (code == 0 && aDown) {
-            d->BorrowKeycodes({static_cast<KeySym>(keysym)});
-            code = d->FindKey(keysym, &shifted);
-        }
+    KeyCode code = 0;
+    if (IsModifierKeysym(keysym)) {
+        code = d->KeymapKey(keysym);
+    } else {
+        // The key that gives the keysym in the user's own group, as Windows reads a virtual key
+        // through the active layout; one this keymap lacks (Print, a keypad separator, a letter of
+        // another script's layout) is borrowed. Its release finds the same key.
+        const int group = d->UserGroup();
+        TPrivate::TKeyPress press;
+        if (!d->FindKey(keysym, group, false, &press) && aDown && d->BindKeys({keysym}, {}))
+            d->FindKey(keysym, group, false, &press);
+        code = press.mCode;
     }
     if (code == 0)
         return false;
     d->UseKeyState(IsKeypadKeysym(keysym) ? TPrivate::eKeypadState : TPrivate::eUserState);
     d->FakeKey(code, aDown);
+    if (aDown)
+        d->NoteTyped(code);
     return true;
 }
 
@@ -749,45 +1023,42 @@ void TX11Desktop::PrepareText(const std::vector<char32_t>& aCodePoints) {
     if (!d->Open() || !d->mXTest)
         return;
     TErrorTrap trap(d->mDisplay);
+    std::vector<KeySym> text;
     std::vector<KeySym> missing;
     for (const char32_t codePoint : aCodePoints) {
         const KeySym keysym = TPrivate::CharacterKeysym(codePoint);
-        bool shifted = false;
-        if (d->FindKey(keysym, &shifted) == 0 &&
-            std::find(missing.begin(), missing.end(), keysym) == missing.end())
+        text.push_back(keysym);
+        TPrivate::TKeyPress press;
+        if (!d->FindKey(keysym, 0, true, &press))
             missing.push_back(keysym);
     }
-    if (missing.empty())
-        return;
-    // Keys borrowed for earlier text go back first, once the target has read what was typed with them.
-    d->GiveBackBorrowed();
-    d->BorrowKeycodes(missing);
+    // As many as there are keys for; the rest are bound while typing, once their keys are free.
+    d->BindKeys(missing, text);
+    d->mTextKeysyms = std::move(text);
 }
 
-void TX11Desktop::Character(char32_t aCodePoint) {
+bool TX11Desktop::Character(char32_t aCodePoint) {
     if (!d->Open() || !d->mXTest || aCodePoint < 0x20 || (aCodePoint >= 0x7F && aCodePoint <= 0x9F) ||
         aCodePoint > 0x10FFFF)
-        return;
+        return true;
     const KeySym keysym = TPrivate::CharacterKeysym(aCodePoint);
     TErrorTrap trap(d->mDisplay);
-    bool shifted = false;
-    KeyCode code = d->FindKey(keysym, &shifted);
-    if (code == 0) {
-        // Not prepared: borrow a key for this character alone.
-        d->GiveBackBorrowed();
-        d->BorrowKeycodes({keysym});
-        code = d->FindKey(keysym, &shifted);
-        if (code == 0)
-            return;
+    // The text is typed in the first group (locked while typing), on whatever level has the
+    // character, with that level's modifiers held as a person would hold them.
+    TPrivate::TKeyPress press;
+    if (!d->FindKey(keysym, 0, true, &press)) {
+        if (!d->BindKeys({keysym}, d->mTextKeysyms) || !d->FindKey(keysym, 0, true, &press))
+            return false;
     }
     d->UseKeyState(TPrivate::eTextState);
-    const KeyCode shift = shifted ? d->ModifierKeycode(XK_Shift_L) : 0;
-    if (shift)
-        d->FakeKey(shift, true);
-    d->FakeKey(code, true);
-    d->FakeKey(code, false);
-    if (shift)
-        d->FakeKey(shift, false);
+    for (const KeyCode modifier : press.mModifiers)
+        d->FakeKey(modifier, true);
+    d->FakeKey(press.mCode, true);
+    d->FakeKey(press.mCode, false);
+    for (auto modifier = press.mModifiers.rbegin(); modifier != press.mModifiers.rend(); ++modifier)
+        d->FakeKey(*modifier, false);
+    d->NoteTyped(press.mCode);
+    return true;
 }
 
 void TX11Desktop::Sync() {
@@ -795,6 +1066,7 @@ void TX11Desktop::Sync() {
         return;
     TErrorTrap trap(d->mDisplay);
     XSync(d->mDisplay, False);
+    d->NoteReader();
 }
 
 void TX11Desktop::Flush() {
@@ -803,7 +1075,18 @@ void TX11Desktop::Flush() {
     TErrorTrap trap(d->mDisplay);
     d->UseKeyState(TPrivate::eUserState);
     XSync(d->mDisplay, False);
-    d->GiveBackBorrowed();
+    d->NoteReader();
+    // The user may change the keyboard while the program waits.
+    d->ForgetXkb();
+}
+
+void TX11Desktop::Finish() {
+    if (!d->Open())
+        return;
+    Flush();
+    TErrorTrap trap(d->mDisplay);
+    d->GiveBackBorrowed(kReadersWaitMs, false);
+    d->mTextKeysyms.clear();
 }
 
 unsigned long VirtualKeyToKeysym(uint32_t aVirtualKey, bool aExtended, const QString& aLayout) {
@@ -922,6 +1205,37 @@ unsigned long VirtualKeyToKeysym(uint32_t aVirtualKey, bool aExtended, const QSt
             return XK_dead_acute;
         case 222:
             return XK_adiaeresis;
+        case 226:
+            return XK_less;
+        default:
+            return 0;
+        }
+    }
+    if (aLayout == QLatin1String("fr")) {
+        // The keys of the French (AZERTY) layout of Windows.
+        switch (vk) {
+        case 186:
+            return XK_dollar;
+        case 187:
+            return XK_equal;
+        case 188:
+            return XK_comma;
+        case 189:
+            return XK_minus;
+        case 190:
+            return XK_semicolon;
+        case 191:
+            return XK_colon;
+        case 192:
+            return XK_ugrave;
+        case 219:
+            return XK_parenright;
+        case 220:
+            return XK_asterisk;
+        case 221:
+            return XK_dead_circumflex;
+        case 222:
+            return XK_twosuperior;
         case 226:
             return XK_less;
         default:

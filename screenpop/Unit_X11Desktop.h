@@ -23,16 +23,17 @@ public:
     bool HasVirtualKey(uint32_t aVirtualKey, bool aExtended) override;
     bool VirtualKey(uint32_t aVirtualKey, bool aExtended, bool aDown) override;
     void PrepareText(const std::vector<char32_t>& aCodePoints) override;
-    void Character(char32_t aCodePoint) override;
+    bool Character(char32_t aCodePoint) override;
     void Sync() override;
     void Flush() override;
+    void Finish() override;
 
     // A window manager that speaks EWMH runs on the display.
     bool HasWindowManager();
     // The window's own icon: of the sizes in _NET_WM_ICON the one nearest aPreferredSize, else the
     // picture of its WM_HINTS; a null image when it has none.
     QImage WindowIcon(TWindowHandle aWindow, int aPreferredSize);
-    // The first layout of the active keyboard configuration ("us" when unknown).
+    // The layout of the group the user's keyboard reads in ("us" when unknown).
     QString KeyboardLayout();
 
 private:

@@ -79,8 +79,11 @@ public:
             << QStringLiteral("v%1%2%3").arg(aVirtualKey).arg(aDown ? '+' : '-').arg(aExtended ? "e" : "");
         return true;
     }
-    void Character(char32_t aCodePoint) override {
+    bool Character(char32_t aCodePoint) override {
+        if (aCodePoint == mUntypeableCharacter)
+            return false;
         mEvents << QStringLiteral("c:") + QString::fromUcs4(&aCodePoint, 1);
+        return true;
     }
     void Sync() override {
         ++mSyncs;
@@ -93,6 +96,8 @@ public:
     // Runs whenever the executer waits for what it sent to arrive.
     std::function<void()> mOnSync;
     std::set<uint32_t> mUnknown;
+    // A character that cannot be typed when its turn comes.
+    char32_t mUntypeableCharacter = 0;
     int mFlushes = 0;
 };
 

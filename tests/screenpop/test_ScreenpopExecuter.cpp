@@ -553,11 +553,13 @@ TEST(ScreenpopKeys, KeyWithoutAKeyHereFailsTheRunBeforeAnythingIsTyped) {
     }
 }
 
-TEST(ScreenpopKeys, TypingStopsAtOnceWhenTheIntendedWindowLosesTheKeyboard) {
+TEST(ScreenpopKeys, TypingStopsAtOnceWhenTheIntendedWindowLosesTheKeyboardOrACharacterCannotBeTyped) {
     struct Case {
         const char* what;
         int switchAtSync; // the check at which another window is active
         QStringList typed;
+        char32_t untypeable = 0;
+        const char* result = kScreenpopUnableToSetFocus;
     };
     const auto characters = [](const char* aText) {
         QStringList events;
@@ -569,7 +571,8 @@ TEST(ScreenpopKeys, TypingStopsAtOnceWhenTheIntendedWindowLosesTheKeyboard) {
         {"after the first piece", 1, characters("abcd")},
         {"after the second piece", 2, characters("abcdefgh")},
         {"after the text", 3, characters("abcdefghij")},
-        {"never", 1000, characters("abcdefghij") + QStringList({"v13+", "v13-"})},
+        {"never", 1000, characters("abcdefghij") + QStringList({"v13+", "v13-"}), 0, ""},
+        {"a character cannot be typed in time", 1000, characters("abcde"), U'f', kScreenpopTextNotRead},
     };
     for (const Case& c : cases) {
         TFakeScreenpop fake;
@@ -579,13 +582,12 @@ TEST(ScreenpopKeys, TypingStopsAtOnceWhenTheIntendedWindowLosesTheKeyboard) {
             if (fake.mKeys->mSyncs == c.switchAtSync)
                 fake.mDesktop->mActive = 2;
         };
+        fake.mKeys->mUntypeableCharacter = c.untypeable;
         TScreenpopExecuter2014 executer(fake.Platform());
         TScript script = Script(eVoxidra2014CommunicationReplicatorScriptTypeFindApplication);
         script.ApplicationCaption = QStringLiteral("target");
         script.KeyStrokes = {Key(kKeystrokeRecognitionFieldText, 0, QStringLiteral("abcdefghij")), Key(13)};
-        EXPECT_EQ(executer.ExecutePopup(script),
-                  c.switchAtSync < 1000 ? QString::fromLatin1(kScreenpopUnableToSetFocus) : QString())
-            << c.what;
+        EXPECT_EQ(executer.ExecutePopup(script), QString::fromLatin1(c.result)) << c.what;
         EXPECT_EQ(fake.mKeys->mEvents, c.typed) << c.what;
         EXPECT_GE(fake.mKeys->mFlushes, 1) << c.what << ": the keyboard is given back as it was";
     }

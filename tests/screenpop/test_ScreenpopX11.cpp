@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -19,7 +20,9 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <csignal>
+#include <thread>
 
 namespace {
 
@@ -73,14 +76,41 @@ std::vector<unsigned long> PressedKeysyms(const QString& aLog) {
     return keysyms;
 }
 
-// The locks and latches of the server's keyboard, set and read as the user's own keyboard would.
+// The keys a sink's window got, modifiers left out: each by its keysym's name, "Control+" before it
+// when Control was held.
+QStringList KeyNames(const QString& aLog) {
+    QStringList names;
+    for (const QString& line : aLog.split(QLatin1Char('\n'))) {
+        const QStringList parts = line.split(QLatin1Char(' '));
+        if (parts.value(0) != QLatin1String("DOWN"))
+            continue;
+        const KeySym keysym = parts.value(1).toULong(nullptr, 16);
+        if ((keysym >= XK_Shift_L && keysym <= XK_Hyper_R) || keysym == XK_ISO_Level3_Shift)
+            continue;
+        const bool control = parts.value(2).toUInt(nullptr, 16) & ControlMask;
+        names << (control ? QStringLiteral("Control+") : QString()) +
+                     QString::fromLatin1(XKeysymToString(keysym));
+    }
+    return names;
+}
+
+// The locks, latches and layout group of the server's keyboard, set and read as the user's own
+// keyboard would.
 struct TLockState {
     unsigned int mLocked = 0;
     unsigned int mLatched = 0;
+    int mGroup = 0;
     bool operator==(const TLockState&) const = default;
 };
 void PrintTo(const TLockState& aState, std::ostream* aOut) {
-    *aOut << "locked 0x" << std::hex << aState.mLocked << ", latched 0x" << aState.mLatched;
+    *aOut << "locked 0x" << std::hex << aState.mLocked << ", latched 0x" << aState.mLatched << ", group "
+          << std::dec << aState.mGroup;
+}
+
+// Loads the layouts (one per group, "us,fr") into the test's server, as the user's desktop would.
+bool SetLayouts(const char* aLayouts) {
+    return QProcess::execute(QStringLiteral("setxkbmap"),
+                             {QStringLiteral("-layout"), QString::fromLatin1(aLayouts)}) == 0;
 }
 
 class TUserKeyboard {
@@ -95,12 +125,27 @@ public:
     void Set(const TLockState& aState) {
         XkbLockModifiers(mDisplay, XkbUseCoreKbd, 0xFF, aState.mLocked);
         XkbLatchModifiers(mDisplay, XkbUseCoreKbd, 0xFF, aState.mLatched);
+        XkbLockGroup(mDisplay, XkbUseCoreKbd, static_cast<unsigned int>(aState.mGroup));
         XSync(mDisplay, False);
+    }
+    // The keycodes that give anything.
+    int BoundKeys() const {
+        int first = 0, last = 0, perKeycode = 0;
+        XDisplayKeycodes(mDisplay, &first, &last);
+        KeySym* map =
+            XGetKeyboardMapping(mDisplay, static_cast<KeyCode>(first), last - first + 1, &perKeycode);
+        int bound = 0;
+        for (int code = 0; map && code <= last - first; ++code)
+            bound += std::any_of(map + code * perKeycode, map + (code + 1) * perKeycode,
+                                 [](KeySym aKeysym) { return aKeysym != NoSymbol; });
+        if (map)
+            XFree(map);
+        return bound;
     }
     TLockState State() const {
         XkbStateRec state{};
         XkbGetState(mDisplay, XkbUseCoreKbd, &state);
-        return {state.locked_mods, state.latched_mods};
+        return {state.locked_mods, state.latched_mods, state.locked_group};
     }
 
 private:
@@ -122,15 +167,17 @@ public:
         return mKeys->VirtualKey(aVirtualKey, aExtended, aDown);
     }
     void PrepareText(const std::vector<char32_t>& aCodePoints) override { mKeys->PrepareText(aCodePoints); }
-    void Character(char32_t aCodePoint) override {
-        mKeys->Character(aCodePoint);
+    bool Character(char32_t aCodePoint) override {
+        const bool typed = mKeys->Character(aCodePoint);
         if (++mTyped == mAfter) {
             mKeys->Sync();
             mInterrupt();
         }
+        return typed;
     }
     void Sync() override { mKeys->Sync(); }
     void Flush() override { mKeys->Flush(); }
+    void Finish() override { mKeys->Finish(); }
 
 private:
     std::shared_ptr<TX11Desktop> mKeys;
@@ -283,11 +330,22 @@ TEST_P(ScreenpopX11, TextAndKeypadArriveAsGivenWhateverTheUsersLocks) {
     const std::vector<TVoxidra2014CommunicationReplicatorScriptKeystrokeRecord> keypad = {
         Key(96),  Key(97),  Key(98),  Key(99),  Key(100), Key(101), Key(102), Key(103),
         Key(104), Key(105), Key(106), Key(107), Key(109), Key(110), Key(111)};
+    // Ctrl+A, Ctrl+Z and the first key of the punctuation row (186).
+    const std::vector<TVoxidra2014CommunicationReplicatorScriptKeystrokeRecord> shortcuts = {
+        Key(65, 162), Key(90, 162), Key(186)};
+    const QString german = QStringLiteral("j.smith@example.com {A|B} [x] ~5");
+    const QString foreign = QString::fromUtf8("Z\xC3\xBCrich caf\xC3\xA9 \xE2\x82\xAC"
+                                              "5 \xF0\x9F\x98\x80 Stra\xC3\x9F"
+                                              "e");
     struct Case {
         const char* what;
         TLockState state;
         std::vector<TVoxidra2014CommunicationReplicatorScriptKeystrokeRecord> keys;
         QString expected;
+        const char* layouts = "us";
+        // The window reads nothing for this long from the start of the run (stopped).
+        int busyMs = 0;
+        QStringList keyNames = {}; // checked when given
     };
     const Case cases[] = {
         // A virtual-key letter follows Caps Lock, as on Windows; typed text never does.
@@ -298,24 +356,69 @@ TEST_P(ScreenpopX11, TextAndKeypadArriveAsGivenWhateverTheUsersLocks) {
         {"Num Lock off", {}, keypad, QStringLiteral("0123456789*+-./")},
         {"Num Lock on", {num, 0}, keypad, QStringLiteral("0123456789*+-./")},
         {"Caps Lock on, Num Lock off", {caps, 0}, keypad, QStringLiteral("0123456789*+-./")},
+        // Characters on the third level come with AltGr held; those the layout lacks arrive through keys
+        // bound for them, which stay bound until the window has read them.
+        {"de, the window busy", {}, {typed(german)}, german, "de", 300},
+        {"us, the window busy", {}, {typed(foreign)}, foreign, "us", 300},
+        // Virtual keys are the keys of the user's active layout.
+        {"us,fr with French active",
+         {0, 0, 1},
+         shortcuts,
+         QStringLiteral("$"),
+         "us,fr",
+         0,
+         {QStringLiteral("Control+a"), QStringLiteral("Control+z"), QStringLiteral("dollar")}},
+        {"de,us with US active",
+         {0, 0, 1},
+         shortcuts,
+         QStringLiteral(";"),
+         "de,us",
+         0,
+         {QStringLiteral("Control+a"), QStringLiteral("Control+z"), QStringLiteral("semicolon")}},
     };
     int number = 0;
     for (const Case& c : cases) {
+        ASSERT_TRUE(SetLayouts(c.layouts)) << "setxkbmap must be installed";
         const QString title = QStringLiteral("Lock target %1").arg(++number);
         TKeySink sink(SinkProgram(), title, mFolder.filePath(title + QStringLiteral(".log")));
         ASSERT_TRUE(sink.WaitReady());
-        ASSERT_TRUE(WaitUntil([&] { return WindowOf(sink.Window()).has_value(); }));
+        // Shown and, under a window manager, managed: a window manager busy with the new layout may
+        // take a moment.
+        ASSERT_TRUE(WaitUntil([&] {
+            const auto window = WindowOf(sink.Window());
+            return window && window->mVisible;
+        }));
         user.Set(c.state);
         TScreenpopExecuter2014 executer(Platform());
         TVoxidra2014CommunicationReplicatorScriptRecord script;
         script.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeFindApplication;
         script.ApplicationCaption = title;
         script.KeyStrokes = c.keys;
-        EXPECT_EQ(executer.ExecutePopup(script), QString()) << c.what;
+        const int boundKeys = user.BoundKeys();
+        const pid_t sinkProcess = static_cast<pid_t>(sink.ProcessId());
+        std::thread wake;
+        if (c.busyMs > 0) {
+            ::kill(sinkProcess, SIGSTOP);
+            wake = std::thread([&c, sinkProcess] {
+                QThread::msleep(static_cast<unsigned long>(c.busyMs));
+                ::kill(sinkProcess, SIGCONT);
+            });
+        }
+        const QString result = executer.ExecutePopup(script);
+        if (wake.joinable())
+            wake.join();
+        EXPECT_EQ(result, QString()) << c.what;
         EXPECT_TRUE(WaitUntil([&] { return TypedText(sink.Log()).size() >= c.expected.size(); }, 5000))
             << c.what;
         EXPECT_EQ(TypedText(sink.Log()), c.expected) << c.what << "\n" << qPrintable(sink.Log());
-        EXPECT_EQ(user.State(), c.state) << c.what << ": the user's locks and latches are as they were";
+        if (!c.keyNames.isEmpty()) {
+            EXPECT_EQ(KeyNames(sink.Log()), c.keyNames) << c.what << "\n" << qPrintable(sink.Log());
+        }
+        EXPECT_EQ(user.State(), c.state)
+            << c.what << ": the user's locks, latches and group are as they were";
+        // Keys bound for the text are given back once the window has read what was typed with them.
+        mDesktop->Finish();
+        EXPECT_EQ(user.BoundKeys(), boundKeys) << c.what;
         user.Set({});
     }
 }
@@ -394,7 +497,10 @@ TEST(ScreenpopX11Keys, VirtualKeysMapToKeysymsByLayout) {
         {220, false, "de", XK_dead_circumflex},
         {221, false, "de", XK_dead_acute},
         {226, false, "de", XK_less},
-        {219, false, "fr", XK_bracketleft},
+        {219, false, "fr", XK_parenright},
+        {186, false, "fr", XK_dollar},
+        {222, false, "fr", XK_twosuperior},
+        {219, false, "gb", XK_bracketleft}, // a layout without a table of its own
         {7, false, "us", 0},
         {255, false, "us", 0},
     };

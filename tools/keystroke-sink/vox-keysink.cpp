@@ -4,7 +4,8 @@
 //
 // Log lines: "READY <window id in hex>" once the window is shown, then per key event
 // "DOWN <keysym hex> <state hex> <utf8 text, if printable>" or "UP <keysym hex> <state hex>", and "FOCUS
-// IN"/"FOCUS OUT". Text arrives through an input context, as an ordinary application reads it.
+// IN"/"FOCUS OUT". Text arrives through an input context, as an ordinary application reads it. The
+// window answers the window manager's pings (_NET_WM_PING), as toolkits do.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -64,6 +65,9 @@ int main(int argc, char** argv) {
     hints.input = True;
     hints.initial_state = NormalState;
     XSetWMHints(display, window, &hints);
+    const Atom wmProtocols = XInternAtom(display, "WM_PROTOCOLS", False);
+    Atom ping = XInternAtom(display, "_NET_WM_PING", False);
+    XSetWMProtocols(display, window, &ping, 1);
     XIM im = XOpenIM(display, nullptr, nullptr, nullptr);
     XIC ic = im ? XCreateIC(im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, window,
                             XNFocusWindow, window, nullptr)
@@ -125,6 +129,14 @@ int main(int argc, char** argv) {
             std::fprintf(log, "DOWN 0x%lx 0x%x %s\n", keysym, event.xkey.state, text);
             break;
         }
+        case ClientMessage:
+            if (event.xclient.message_type == wmProtocols &&
+                static_cast<Atom>(event.xclient.data.l[0]) == ping) {
+                event.xclient.window = DefaultRootWindow(display);
+                XSendEvent(display, event.xclient.window, False,
+                           SubstructureNotifyMask | SubstructureRedirectMask, &event);
+            }
+            break;
         case KeyRelease:
             std::fprintf(log, "UP 0x%lx 0x%x\n", XLookupKeysym(&event.xkey, 0), event.xkey.state);
             break;
