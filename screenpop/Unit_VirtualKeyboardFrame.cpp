@@ -429,6 +429,14 @@ void TVirtualKeyboardFrame::ComboBoxKeyboardTypesChange(int aIndex) {
     ComboBox_KeyboardTypes->setEnabled(true);
 }
 
+void TVirtualKeyboardFrame::SetKeyHint(uint32_t aVirtualKey, const QString& aHint) {
+    mKeyHints[aVirtualKey] = aHint;
+    for (TVirtualKeyboardKey* key : mKeys) {
+        if (key->VirtualKey() == aVirtualKey)
+            key->setToolTip(aHint);
+    }
+}
+
 void TVirtualKeyboardFrame::FreeKeys() {
     for (TVirtualKeyboardKey* key : mKeys)
         delete key;
@@ -451,6 +459,8 @@ void TVirtualKeyboardFrame::BuildKeys() {
         key->SetKeyType(definition.mType);
         key->SetModifier(definition.mModifier);
         key->SetVirtualKey(definition.mVirtualKey);
+        if (const auto hint = mKeyHints.find(definition.mVirtualKey); hint != mKeyHints.end())
+            key->setToolTip(hint->second);
         key->show();
         mKeys.push_back(key);
     }

@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+#include <map>
 #include <vector>
 
 class QComboBox;
@@ -69,6 +70,8 @@ public:
     TVirtualKeyboardTypeEnum KeyboardType() const { return mKeyboardType; }
     void SetKeyboardType(TVirtualKeyboardTypeEnum aType);
     const std::vector<TVirtualKeyboardKey*>& Keys() const { return mKeys; }
+    // The hint (tool tip) of the keys of a virtual-key code, on every layout; empty: none.
+    void SetKeyHint(uint32_t aVirtualKey, const QString& aHint);
     void SetOnKeyCommand(TCardinalEvent aEvent) { mKeyCommandEvent = std::move(aEvent); }
 
     // The handler of every key's OnKeyPressed.
@@ -81,6 +84,7 @@ private:
     void KeyCommand(uint32_t aCommand);
 
     std::vector<TVirtualKeyboardKey*> mKeys;
+    std::map<uint32_t, QString> mKeyHints;
     TVirtualKeyboardTypeEnum mKeyboardType = eVirtualKeyboardTypeUnitedStates;
     TCardinalEvent mKeyCommandEvent;
 };

@@ -221,6 +221,12 @@ void TWizardStepScriptKeystrokesFrame::ApplyStaticLanguage() {
     GroupBox_PressedKeys->setTitle(Translate(QStringLiteral("The actions you have configured so far")));
     Label_SaveScript->setText(Translate(QStringLiteral("Save script")));
     Label_SaveScript->adjustSize();
+    // The Windows version records virtual key 42 for this key, which applications ignore there; here
+    // the desktop would take the Print key for its screenshot, so a script with it is refused.
+    mVirtualKeyboardFrame->SetKeyHint(
+        42,
+        Translate(QStringLiteral("The desktop takes Print Screen for its screenshot, so it cannot be typed "
+                                 "into an application: a script with this key does not run")));
     for (TVirtualKeyboardKey* key : mVirtualKeyboardExtraKeys) {
         switch (key->VirtualKey()) {
         case kKeystrokePause:

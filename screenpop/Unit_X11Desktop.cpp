@@ -1149,8 +1149,9 @@ unsigned long VirtualKeyToKeysym(uint32_t aVirtualKey, bool aExtended, const QSt
         return XK_Right;
     case 40:
         return XK_Down;
-    case 42: // the Print key (the keyboard's "Print Scrn" records it)
-    case 44: // Print Screen
+    // 42 is Windows' Print key, which keyboards lack and applications ignore; the desktop would take
+    // the X Print key for its screenshot before any application saw it. It has no key here.
+    case 44: // Print Screen: the desktop's screenshot, as on Windows
         return XK_Print;
     case 45:
         return XK_Insert;

@@ -45,5 +45,6 @@ private:
 };
 
 // The keysym a Windows virtual-key code stands for, the keys of the layout's punctuation row through a
-// table per layout ("us" for any layout without one); 0 when there is none. Letters give lower case.
+// table per layout ("us" for any layout without one); 0 when there is none (42, Windows' Print key,
+// among them). Letters give lower case.
 unsigned long VirtualKeyToKeysym(uint32_t aVirtualKey, bool aExtended, const QString& aLayout);

@@ -501,6 +501,10 @@ TEST(ScreenpopX11Keys, VirtualKeysMapToKeysymsByLayout) {
         {186, false, "fr", XK_dollar},
         {222, false, "fr", XK_twosuperior},
         {219, false, "gb", XK_bracketleft}, // a layout without a table of its own
+        // 42 is Windows' Print key, which applications ignore there; here the desktop takes the Print
+        // key for its screenshot, so 42 has no key and a script with it is refused. 44 is Print Screen.
+        {42, false, "us", 0},
+        {44, false, "us", XK_Print},
         {7, false, "us", 0},
         {255, false, "us", 0},
     };
@@ -594,7 +598,8 @@ TEST(ScreenpopX11Managed, WindowActivatedMidTextGetsNothingMore) {
     EXPECT_FALSE(Presses(other.Log()).contains(QStringLiteral("0xff0d ")));
 }
 
-// Every key the on-screen keyboard records, on both layouts, arrives in the window as its key.
+// Every key the on-screen keyboard records, on both layouts, arrives in the window as its key; Print
+// Scrn (42) has no key here.
 TEST(ScreenpopX11Keys, EveryKeyOfBothLayoutsIsTyped) {
     TXvfbSession server;
     ASSERT_TRUE(server.Start(false));
@@ -610,13 +615,17 @@ TEST(ScreenpopX11Keys, EveryKeyOfBothLayoutsIsTyped) {
          {eVirtualKeyboardTypeUnitedStates, eVirtualKeyboardTypeGermanT2}) {
         for (const TVirtualKeyDefinition& key : VirtualKeyboardLayout(layout)) {
             const uint32_t code = key.mModifier ? key.mModifier : key.mVirtualKey;
+            if (code == 42) {
+                EXPECT_FALSE(desktop->HasVirtualKey(code, false));
+                continue;
+            }
             script.KeyStrokes.push_back(Key(code));
             const unsigned long keysym = VirtualKeyToKeysym(code, false, desktop->KeyboardLayout());
             EXPECT_NE(keysym, 0u) << qPrintable(key.mCaption) << " " << code;
             expected.push_back(keysym);
         }
     }
-    ASSERT_EQ(script.KeyStrokes.size(), 209u);
+    ASSERT_EQ(script.KeyStrokes.size(), 207u);
     TScreenpopExecuter2014 executer(
         {desktop, desktop, std::make_shared<TScreenpopLauncher>(), std::make_shared<TSystemClock>()});
     ASSERT_EQ(executer.ExecutePopup(script), QString());

@@ -371,6 +371,24 @@ TEST_F(KeystrokePageFixture, KeyboardCommandsAreSplitAndInsertedAtTheCursor) {
     EXPECT_TRUE(mPage->Panel_ActionFocus->hasFocus()) << "the list takes the focus for the editing keys";
 }
 
+// Print Scrn records a key that cannot be typed here: its hint says so on either layout.
+TEST_F(KeystrokePageFixture, ThePrintScreenKeySaysThatItCannotBeTyped) {
+    for (const TVirtualKeyboardTypeEnum layout :
+         {eVirtualKeyboardTypeGermanT2, eVirtualKeyboardTypeUnitedStates}) {
+        mPage->VirtualKeyboardFrame()->SetKeyboardType(layout);
+        QStringList hints;
+        for (const TVirtualKeyboardKey* key : mPage->VirtualKeyboardFrame()->Keys()) {
+            if (!key->toolTip().isEmpty())
+                hints << QString::number(key->VirtualKey()) + QStringLiteral(": ") + key->toolTip();
+        }
+        EXPECT_EQ(hints,
+                  QStringList({QStringLiteral("42: The desktop takes Print Screen for its screenshot, so it "
+                                              "cannot be typed into an application: a script with this "
+                                              "key does not run")}))
+            << layout;
+    }
+}
+
 TEST_F(KeystrokePageFixture, EditingKeysMoveTheCursorAndDeleteAroundIt) {
     Type("ABC");
     mPage->PressedKeysClick({2, 2});
