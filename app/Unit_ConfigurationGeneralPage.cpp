@@ -45,7 +45,6 @@ TConfigurationGeneralPage::TConfigurationGeneralPage(IConfigurationPageHost& aHo
         QLabel* picture = TControls::MakePicture(this, QString::fromLatin1(name), QString::fromLatin1(name),
                                                  QRect(16, 16, 64, 64));
         picture->setVisible(applicationPicture == QLatin1String(name));
-        mApplicationPictures.push_back(picture);
     }
     Label_GeneralInformationApplication =
         TControls::MakeLabel(this, QStringLiteral("Label_GeneralInformationApplication"), 96, 24);

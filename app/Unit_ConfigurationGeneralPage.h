@@ -32,7 +32,6 @@ private:
     IConfigurationPageHost& mHost;
     const IConfigurationModel& mModel;
     IConfigurationCommands& mCommands;
-    std::vector<QLabel*> mApplicationPictures;
     QLabel* Label_GeneralInformationApplication = nullptr;
     QLabel* Label_GeneralInformationApplicationUpToDate = nullptr;
     QLabel* Label_GeneralInformationCompany = nullptr;

@@ -5,6 +5,7 @@
 #include "Unit_DeferredConfigurationView.h"
 #include "Unit_IntegrationDialogs.h"
 #include "Unit_PaintShownWindow.h"
+#include "Unit_PelmoraLoginForm.h"
 #include "Unit_ScreenpopPorts.h"
 #include "Unit_ScriptManager.h"
 #include "Unit_ServiceControl.h"
@@ -14,6 +15,7 @@
 #include "Unit_VoxidraConfiguration2014WizardForm.h"
 #include "Unit_WizardSteps.h"
 
+#include "oauth/Unit_OAuthBrowser.h"
 #include "pipes/Unit_PipePartnerPolicy.h"
 
 TVoxidraConfiguration2014Environment ProgramEnvironment(const TProgramSettings& aSettings) {
@@ -34,6 +36,13 @@ TVoxidraConfiguration2014Environment ProgramEnvironment(const TProgramSettings& 
             [&aCentral](QObject*, const QString& aText) { return aCentral.TranslateText(aText); });
     };
     environment.mCreateServiceControl = [] { return std::make_unique<TSystemdServiceControl>(); };
+    environment.mCreatePartnerSignInWindow = [openIdHost =
+                                                  aSettings.mOpenIdHost]() -> std::unique_ptr<QWidget> {
+        auto window = std::make_unique<TPelmoraLoginForm>(
+            [browser = TOAuthBrowser()](const QString& aUrl) { return browser.OpenInDefaultBrowser(aUrl); });
+        window->SetOpenIdHost(openIdHost);
+        return window;
+    };
     const QString folder =
         aSettings.mApplicationsFolder.isEmpty() ? DefaultApplicationsFolder() : aSettings.mApplicationsFolder;
     // The settings pages open their connectors' help documents from the same folder as the wizard.

@@ -67,7 +67,6 @@ public:
 
     // The program run for every request; "systemctl" unless a test points elsewhere.
     void SetProgram(const QString& aProgram) { mProgram = aProgram; }
-    const QString& Program() const { return mProgram; }
 
     // The arguments of the three requests.
     static QStringList ShowArguments();

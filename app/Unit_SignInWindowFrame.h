@@ -25,7 +25,7 @@ class TSignInWindowFrame : public QWidget {
     Q_OBJECT
 public:
     static const QColor kStateWhite; // normal state texts
-    static const QColor kStateGold;  // busy and error state texts ($00D7FF)
+    static const QColor kStateGold;  // busy and error state texts: gold FF D7 00 as RGB (Windows $00D7FF)
 
     void SetOnTranslate(TStringToStringEvent aEvent) { mTranslateEvent = std::move(aEvent); }
     void SetMessageBoxHandler(TMessageBoxHandler aHandler) { mMessageBoxHandler = std::move(aHandler); }

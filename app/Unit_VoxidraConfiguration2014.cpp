@@ -46,8 +46,9 @@
 
 namespace {
 
-const QColor kGold(0xFF, 0xD7, 0x00);  // $00D7FF
-const QColor kWhite(0xFF, 0xFF, 0xFF); // $FFFFFF
+// RGB; the Windows colour values they come from are written blue first.
+const QColor kGold(0xFF, 0xD7, 0x00);  // gold FF D7 00 (Windows $00D7FF)
+const QColor kWhite(0xFF, 0xFF, 0xFF); // white (Windows $FFFFFF)
 constexpr int kTokenTimeout = 2000;
 const QString kJson = QStringLiteral("application/json");
 
@@ -95,6 +96,7 @@ void RequireParts(const TVoxidraConfiguration2014Environment& aEnvironment) {
         {bool(aEnvironment.mCreateDatasourcePool), "data source pool"},
         {bool(aEnvironment.mCreateIntegrationDialogs), "integration dialogs"},
         {bool(aEnvironment.mCreateServiceControl), "service control"},
+        {bool(aEnvironment.mCreatePartnerSignInWindow), "partner sign-in window"},
         {bool(aEnvironment.mPipePartnerPolicy), "pipe partner policy"},
         {bool(aEnvironment.mCreateScreenpopExecuter), "screen-pop executer"},
         {bool(aEnvironment.mCreateScriptWizard), "script wizard"},
@@ -291,6 +293,7 @@ TVoxidraConfiguration2014::~TVoxidraConfiguration2014() {
     mScriptManager.reset();
     mScreenpopExecuter.reset();
     mZOLTApi.reset();
+    mPartnerSignInWindow.reset();
     mLoginForm.reset();
     mDatasourcePool.reset();
     mConfigurationForm.reset();
@@ -381,6 +384,7 @@ void TVoxidraConfiguration2014::Start(const QStringList& aArguments) {
     // splash the sign-in shows first.
     ConfigurationWindow();
     PrepareHiddenWindow(mSplashForm.get());
+    mPartnerSignInWindow = MakePart(mEnvironment.mCreatePartnerSignInWindow, "partner sign-in window");
 }
 
 void TVoxidraConfiguration2014::Stop() {

@@ -81,6 +81,9 @@ struct TVoxidraConfiguration2014Environment {
     std::function<std::unique_ptr<IIntegrationDialogs>(TVoxidraConfiguration2014& aCentral)>
         mCreateIntegrationDialogs;
     std::function<std::unique_ptr<IServiceControl>()> mCreateServiceControl;
+    // The partner brand's browser sign-in window: made once the sign-in window is on the screen and
+    // kept hidden for the whole run; nothing shows it or wires it to the sign-in yet.
+    std::function<std::unique_ptr<QWidget>()> mCreatePartnerSignInWindow;
     // Who may be the local service on the other end of the sockets: asked about the server before
     // every message written to it and about the sender of every message read from it.
     std::shared_ptr<const IPipePartnerPolicy> mPipePartnerPolicy;
@@ -212,7 +215,6 @@ public:
     bool IsCloudRoute(const QString& aDatasourceType, bool aCloudSync) const;
     // An address the service signs before a test: https on the browser-script host or below it.
     bool IsBrowserScriptAddress(const QString& aAddress) const;
-    IRecognitionWizardView* WizardForm() const { return mWizardForm.get(); }
     // The wizard's previews through the cloud; the answers reach the wizard with the request id.
     void RequestDatasourceDataFromCloud(const QString& aDatasourceType, const QString& aRequestId,
                                         const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
@@ -221,10 +223,8 @@ public:
                                         const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
                                         const QString& aInfo);
     void CheckScheduler(const QString& aReplicatorId);
-    double LumedraTimeDifference() const { return mLumedraTimeDifference; }
     // The tenant may let the cloud synchronise this type, and the cloud can read it.
     bool IsCloudMethodAllowed(const QString& aDatasourceType) const;
-    const IDatasourcePool& DatasourcePool() const { return *mDatasourcePool; }
 
 private:
     class TWindowModel;
@@ -304,37 +304,38 @@ private:
     TVoxidraConfiguration2014Environment mEnvironment;
     TSignInStore mSignInStore;
 
-    // Owned parts. The constructor creates them in this order except for the sibling programs' shell,
-    // installed programs, exporter and autostart (first, since the configuration window asks about the
-    // client program while it is built) and the log window (made when first shown). The destructor frees
-    // them in its own order, producers before the consumers they feed; what it leaves goes in reverse
-    // declaration order.
+    // Owned parts, declared in the order the constructor makes them (the sibling programs' outside
+    // world comes early: the configuration window asks about the client program while it is built);
+    // the partner sign-in window is made at the end of Start and the log window when it is first shown.
+    // The destructor frees them in its own order, producers before the consumers they feed; what it
+    // leaves goes in reverse declaration order.
     std::unique_ptr<TCloudSession> mCloudSession;
     std::unique_ptr<THttpsWithCertCheckAsyncWithErrors> mHttpsWithCertCheckAsyncCloudZOLT;
-    std::unique_ptr<TVoxidra2014LogForm> mLogForm;
-    QStringList mLogQueue;
-    std::unique_ptr<IServiceControl> mServiceControl;
-    std::unique_ptr<TWindowModel> mWindowModel;
-    std::unique_ptr<IIntegrationDialogs> mIntegrationDialogs;
-    std::unique_ptr<IConfigurationView> mConfigurationForm;
-    std::unique_ptr<TVoxidraConfiguration2014LoginForm> mLoginForm;
-    std::unique_ptr<TZOLTApi> mZOLTApi;
-    std::unique_ptr<IScreenpopExecuterPort> mScreenpopExecuter;
-    std::unique_ptr<IDatasourcePool> mDatasourcePool;
-    // The pool's types with the tenant's cloud rule, as the wizard reads them.
-    std::unique_ptr<IDatasourceTypeList> mDatasourceTypeList;
-    std::unique_ptr<IScriptCatalogue> mScriptManager;
-    std::unique_ptr<TVoxidraConfiguration2014SplashForm> mSplashForm;
-    std::unique_ptr<IRecognitionWizardView> mWizardForm;
-    std::unique_ptr<TVoxidraConfiguration2014Translator> mTranslator;
-    std::unique_ptr<QTimer> mSecondTimer;
-    std::unique_ptr<TPipeClientServer> mPipeClientServer;
     std::unique_ptr<IShell> mShell;
     std::unique_ptr<IInstalledPrograms> mInstalledPrograms;
     std::unique_ptr<ISiblingInstance> mExporterInstance;
     std::unique_ptr<IAutostart> mAutostart;
     // The tool's own installed version, read once; empty when it runs without being installed.
     QString mInstalledProgramVersion;
+    std::unique_ptr<IServiceControl> mServiceControl;
+    std::unique_ptr<IIntegrationDialogs> mIntegrationDialogs;
+    std::unique_ptr<TWindowModel> mWindowModel;
+    std::unique_ptr<IConfigurationView> mConfigurationForm;
+    std::unique_ptr<IDatasourcePool> mDatasourcePool;
+    // The pool's types with the tenant's cloud rule, as the wizard reads them.
+    std::unique_ptr<IDatasourceTypeList> mDatasourceTypeList;
+    std::unique_ptr<TVoxidraConfiguration2014LoginForm> mLoginForm;
+    std::unique_ptr<TZOLTApi> mZOLTApi;
+    std::unique_ptr<IScreenpopExecuterPort> mScreenpopExecuter;
+    std::unique_ptr<IScriptCatalogue> mScriptManager;
+    std::unique_ptr<TVoxidraConfiguration2014SplashForm> mSplashForm;
+    std::unique_ptr<IRecognitionWizardView> mWizardForm;
+    std::unique_ptr<TVoxidraConfiguration2014Translator> mTranslator;
+    std::unique_ptr<QTimer> mSecondTimer;
+    std::unique_ptr<TPipeClientServer> mPipeClientServer;
+    std::unique_ptr<QWidget> mPartnerSignInWindow;
+    std::unique_ptr<TVoxidra2014LogForm> mLogForm;
+    QStringList mLogQueue;
 
     // Session state.
     QString mSignInUsername;

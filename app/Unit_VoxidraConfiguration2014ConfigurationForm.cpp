@@ -148,7 +148,6 @@ void TVoxidraConfiguration2014ConfigurationForm::CreateComponents(IServiceContro
         QLabel* picture = TControls::MakePicture(this, QString::fromLatin1(name), QString::fromLatin1(name),
                                                  QRect(838, 8, 48, 48));
         picture->setVisible(userPicture == QLatin1String(name));
-        mUserPictures.push_back(picture);
     }
 
     Label_TabHeader = TControls::MakeLabel(this, QStringLiteral("Label_TabHeader"), 251, 26);

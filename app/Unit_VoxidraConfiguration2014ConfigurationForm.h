@@ -69,13 +69,14 @@ public:
     static constexpr int kMenuEntryRightMargin = 8;
     static const QString kDefaultScriptsId;
 
-    static const QColor kMenuColor;      // $005B9540
+    // Colours as RGB; the Windows colour values they come from are written blue first.
+    static const QColor kMenuColor;      // green 40 95 5B (Windows $005B9540)
     static const QColor kMenuDarkColor;  // the menu colour, each channel x 3 / 4
-    static const QColor kLinkColor;      // clHotLight
-    static const QColor kRedColor;       // clRed
-    static const QColor kGreyColor;      // $808080
-    static const QColor kLabelBlue;      // $FF0000: recognition field labels
-    static const QColor kCallFieldGreen; // $008000
+    static const QColor kLinkColor;      // blue 00 66 CC, the hot-track colour (clHotLight)
+    static const QColor kRedColor;       // red FF 00 00 (clRed)
+    static const QColor kGreyColor;      // grey 80 80 80 (Windows $808080)
+    static const QColor kLabelBlue;      // blue 00 00 FF (Windows $FF0000): recognition field labels
+    static const QColor kCallFieldGreen; // green 00 80 00 (Windows $008000): call fields
 
     // The model and the commands are the central object's, the service control is the one it keeps;
     // all three outlive the window.
@@ -169,7 +170,6 @@ private:
     QLabel* Label_TabHeader = nullptr;
     QLabel* Label_SigninUserName = nullptr;
     QLabel* Label_SigninEmail = nullptr;
-    std::vector<QLabel*> mUserPictures;
     QLabel* Image_AddReplicator = nullptr;
     QLabel* Image_AddCallFieldScript = nullptr;
     QLabel* Image_OpenManual = nullptr;
@@ -184,14 +184,7 @@ private:
     TKeyPressPanel* mActionOpenManual = nullptr;
     TKeyPressPanel* mActionVisitWebsite = nullptr;
     TKeyPressPanel* mActionSignOut = nullptr;
-    TKeyPressPanel* mActionUpdate = nullptr;
     TKeyPressPanel* mActionReplicatorRename = nullptr;
-    TKeyPressPanel* mActionReplicatorSourceInfo = nullptr;
-    TKeyPressPanel* mActionReplicatorLocationInfo = nullptr;
-    TKeyPressPanel* mActionReplicatorClientNotification = nullptr;
-    TKeyPressPanel* mActionReplicatorScriptsInfo = nullptr;
-    TKeyPressPanel* mActionReplicatorSynchronizationInfo = nullptr;
-    TKeyPressPanel* mActionCallFieldScriptInfo = nullptr;
 
     TConfigurationGeneralPage* mGeneralPage = nullptr;
     TConfigurationIntegrationPage* mIntegrationPage = nullptr;

@@ -25,7 +25,7 @@ class TVoxidraConfiguration2014LoginForm : public TSignInWindowFrame {
 public:
     static constexpr int kWidth = 372;
     static constexpr int kHeight = 313;
-    static const QColor kSignInColor; // $C0C0C0
+    static const QColor kSignInColor; // silver C0 C0 C0 (Windows $C0C0C0)
 
     explicit TVoxidraConfiguration2014LoginForm(QWidget* aParent = nullptr);
     ~TVoxidraConfiguration2014LoginForm() override;

@@ -1,6 +1,5 @@
 #include "Unit_VoxidraConfiguration2014MainForm.h"
 
-#include "Unit_PelmoraLoginForm.h"
 #include "Unit_ProgramEnvironment.h"
 #include "Unit_VoxidraConfiguration2014LoginForm.h"
 
@@ -8,7 +7,6 @@
 #include "https/Unit_CodeSignature.h"
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "https/Unit_VendorHttpClient.h"
-#include "oauth/Unit_OAuthBrowser.h"
 #include "oauth/Unit_OAuthEndpoints.h"
 #include "winutil/Unit_DataProtection.h"
 
@@ -46,9 +44,6 @@ TVoxidraConfiguration2014MainForm::TVoxidraConfiguration2014MainForm(const QStri
     mVoxidraConfiguration2014 =
         std::make_unique<TVoxidraConfiguration2014>(settings, ProgramEnvironment(settings));
     mVoxidraConfiguration2014->Start(aArguments);
-    mPelmoraLoginForm = std::make_unique<TPelmoraLoginForm>(
-        [browser = TOAuthBrowser()](const QString& aUrl) { return browser.OpenInDefaultBrowser(aUrl); });
-    mPelmoraLoginForm->SetOpenIdHost(settings.mOpenIdHost);
 }
 
 TVoxidraConfiguration2014MainForm::~TVoxidraConfiguration2014MainForm() {

@@ -7,8 +7,6 @@
 
 #include <memory>
 
-class TPelmoraLoginForm;
-
 // The hidden main form: never shown, it owns the central object for exactly as long as the program
 // runs. Creating it loads the brand, creates the central object and starts it; destroying it stops the
 // central object (the last cloud-log flush) and frees it.
@@ -22,15 +20,10 @@ public:
     explicit TVoxidraConfiguration2014MainForm(const QStringList& aArguments, QWidget* aParent = nullptr);
     ~TVoxidraConfiguration2014MainForm() override;
 
-    TVoxidraConfiguration2014* Central() const { return mVoxidraConfiguration2014.get(); }
-    TPelmoraLoginForm* PelmoraLoginForm() const { return mPelmoraLoginForm.get(); }
     void ActivateApplication();
 
 private:
     std::unique_ptr<TVoxidraConfiguration2014> mVoxidraConfiguration2014;
-    // The partner brand's browser sign-in: created with the program, hidden, not wired to the sign-in
-    // yet.
-    std::unique_ptr<TPelmoraLoginForm> mPelmoraLoginForm;
 };
 
 // Loads branding.config beside the program; a missing or invalid file leaves the built-in brand in force

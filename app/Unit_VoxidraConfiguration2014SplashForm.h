@@ -12,7 +12,7 @@ class TVoxidraConfiguration2014SplashForm : public QWidget {
 public:
     static constexpr int kWidth = 494;
     static constexpr int kHeight = 65;
-    static const QColor kMenuColor; // $005B9540
+    static const QColor kMenuColor; // green 40 95 5B as RGB (the Windows colour value $005B9540)
 
     explicit TVoxidraConfiguration2014SplashForm(QWidget* aParent = nullptr);
 

@@ -29,8 +29,6 @@ public:
 
     void Button_GetAvailableCollectionsClick();
     void ComboBox_CollectionsChange();
-    // The slug of each collection, at the index of its item.
-    const QStringList& Collections() const { return mCollections; }
 
 protected:
     void SettingEditChanged() override;

@@ -30,6 +30,9 @@ using TBag = TVoxidra2014CommunicationIdentifierValueRecordArray;
 constexpr int kDefaultPauseMs = 50;
 constexpr int kMaxPauseMs = 60000;
 constexpr int kSlowTypingMs = 30;
+// A script whose program path names Notepad (any letter case) types slowly, kept for compatibility with
+// the Windows version.
+constexpr auto kSlowTypingProgram = "notepad.exe";
 constexpr int kAfterStartMs = 50;
 constexpr int kFinalWaitMs = 10;
 constexpr int kIdleWaitMs = 10000;
@@ -178,8 +181,7 @@ TScreenpopExecuter2014::TScreenpopExecuter2014()
 
 TScreenpopExecuter2014::TScreenpopExecuter2014(TScreenpopPlatform aPlatform)
     : mPlatform(std::move(aPlatform))
-    , mMacroBaseWebUrl(MacroBaseWebUrlOfHost(TProgramSettings().mMacroFilesHost))
-    , mSlowTypingExecutables{QStringLiteral("notepad.exe")} {}
+    , mMacroBaseWebUrl(MacroBaseWebUrlOfHost(TProgramSettings().mMacroFilesHost)) {}
 
 TScreenpopExecuter2014::~TScreenpopExecuter2014() = default;
 
@@ -514,10 +516,7 @@ QString TScreenpopExecuter2014::SendKeystrokes(
         return targetActive();
     };
 
-    const QString exe = aExePath.toLower();
-    bool slow = false;
-    for (const QString& name : mSlowTypingExecutables)
-        slow = slow || (!name.isEmpty() && exe.contains(name.toLower()));
+    const bool slow = aExePath.contains(QLatin1String(kSlowTypingProgram), Qt::CaseInsensitive);
 
     for (const auto& keystroke : aKeystrokes) {
         switch (keystroke.VirtualKey) {

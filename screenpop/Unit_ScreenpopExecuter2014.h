@@ -102,12 +102,7 @@ public:
     }
     // The size cap and the slowest rate a library download allows (with them its deadline), and how
     // long it may receive nothing.
-    TMacroDownloadLimits MacroDownloadLimits() const { return mMacroDownloadLimits; }
     void SetMacroDownloadLimits(const TMacroDownloadLimits& aLimits) { mMacroDownloadLimits = aLimits; }
-
-    // Executables (a part of their path, any letter case) into which text is typed slowly.
-    QStringList SlowTypingExecutables() const { return mSlowTypingExecutables; }
-    void SetSlowTypingExecutables(const QStringList& aNames) { mSlowTypingExecutables = aNames; }
 
     void SetOnGetLanguageId(TScreenpopExecuter2014GetLanguageIdEvent aEvent) {
         mGetLanguageIdEvent = std::move(aEvent);
@@ -148,7 +143,6 @@ private:
     QString mMacroFolder;
     QString mMacroBaseWebUrl;
     TMacroDownloadLimits mMacroDownloadLimits;
-    QStringList mSlowTypingExecutables;
     TScreenpopExecuter2014GetLanguageIdEvent mGetLanguageIdEvent;
     TScreenpopExecuter2014LogEvent mLogEvent;
 };

@@ -17,7 +17,6 @@ public:
     bool InProcessTree(qint64 aProcessId, qint64 aRoot) override;
     bool ProcessTreeAlive(qint64 aRoot) override;
 
-    QString Opener() const { return mOpener; }
     void SetOpener(const QString& aOpener) { mOpener = aOpener; }
 
 private:

@@ -83,7 +83,6 @@ public:
     TVendorHttpResponse Perform(const TVendorHttpRequest& aRequest);
     // From any thread. The client stays cancelled.
     void Cancel();
-    bool Canceled() const { return mCanceled.load(); }
 
     static constexpr qint64 kMaxBodySize = 16 * 1024 * 1024;
 

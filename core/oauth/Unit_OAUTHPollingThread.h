@@ -73,7 +73,6 @@ public:
     TOAUTHPollingThread(QObject* aSyncWindowHandle, const QString& aState);
     ~TOAUTHPollingThread() override;
 
-    const QString& PollUrl() const { return mPollUrl; }
     const QString& State() const { return mState; }
     // Ends the outstanding poll and the pause; the thread then ends without posting anything more.
     void Cancel();

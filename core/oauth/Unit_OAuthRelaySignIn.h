@@ -54,7 +54,6 @@ public:
     const QString& WaitingForState() const { return mWaitingForState; }
     // The state and address of the last sign-in started, kept after it has ended.
     const QString& LastState() const { return mLastState; }
-    const QString& LastAddress() const { return mLastAddress; }
 
     // Takes an answer the polling thread posted (to aAnswersTo); false when aEvent is no relay answer.
     bool Receive(QEvent* aEvent);

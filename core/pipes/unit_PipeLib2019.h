@@ -117,7 +117,6 @@ public:
     ~TPipeServer() override;
 
     const QString& PipePath() const { return mPipePath; }
-    QStringConverter::Encoding Encoding() const { return mEncoding; }
 
     void SetOnReceivedData(TStringNativeUIntEvent aEvent) { mReceivedMessageEvent = std::move(aEvent); }
     void SetOnException(TPipeClientServerExceptionEvent aEvent) { mExceptionEvent = std::move(aEvent); }
@@ -186,7 +185,6 @@ public:
     void ClearProcessServicePaths();
     uint32_t BytesSent() const { return mBytesSent; }
     bool HasServer() const { return mPipeServer != nullptr; }
-    TPipeServer* PipeServer() const { return mPipeServer.get(); }
 
     void SetOnException(TPipeClientServerExceptionEvent aEvent) { mExceptionEvent = std::move(aEvent); }
     void SetOnLog(TPipeClientServerLogEvent aEvent) { mLogEvent = std::move(aEvent); }

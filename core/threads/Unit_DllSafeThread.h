@@ -192,7 +192,6 @@ enum TDllSafeThreadListDuplicates { dupIgnore, dupAccept, dupError };
 template <typename T>
 class TDllSafeThreadList {
 public:
-    TDllSafeThreadListDuplicates Duplicates() const { return mDuplicates; }
     void SetDuplicates(TDllSafeThreadListDuplicates aValue) { mDuplicates = aValue; }
     void Add(const T& aItem) {
         std::lock_guard lock(mLock);

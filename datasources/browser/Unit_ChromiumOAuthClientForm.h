@@ -38,7 +38,6 @@ public:
 
     // Shows aURL and raises OnAfterRedirect; true when the handler asked to close the window.
     bool AfterRedirect(const QString& aURL);
-    const QString& LastURL() const { return mLastURL; }
 
 private:
     friend class TChromiumOAuthClientPage;

@@ -110,6 +110,7 @@ inline void AddUnassignedParts(TVoxidraConfiguration2014Environment& aEnvironmen
     fill(aEnvironment.mCreateConfigurationView, std::move(real.mCreateConfigurationView));
     fill(aEnvironment.mCreateIntegrationDialogs, std::move(real.mCreateIntegrationDialogs));
     fill(aEnvironment.mCreateServiceControl, std::move(real.mCreateServiceControl));
+    fill(aEnvironment.mCreatePartnerSignInWindow, std::move(real.mCreatePartnerSignInWindow));
     fill(aEnvironment.mCreateDatasourcePool, std::move(real.mCreateDatasourcePool));
     fill(aEnvironment.mCreateShell, std::move(real.mCreateShell));
     fill(aEnvironment.mCreateInstalledPrograms, std::move(real.mCreateInstalledPrograms));

@@ -1,5 +1,5 @@
 // The screen-pop part behind the central object's script-test ports.
-#include "../screenpop/FakeScreenpopPlatform.h"
+#include "FakeScreenpopPlatform.h"
 #include "FreshUserFolders.h"
 #include "QtPrinters.h"
 #include "Unit_CallFieldValuesForm.h"

@@ -311,6 +311,7 @@ TEST_F(CentralObjectTest, APartLeftOutOfTheCompositionStopsTheStart) {
         {"configuration window", [](E& e) { e.mCreateConfigurationView = nullptr; }},
         {"integration dialogs", [](E& e) { e.mCreateIntegrationDialogs = nullptr; }},
         {"service control", [](E& e) { e.mCreateServiceControl = nullptr; }},
+        {"partner sign-in window", [](E& e) { e.mCreatePartnerSignInWindow = nullptr; }},
         {"pipe partner policy", [](E& e) { e.mPipePartnerPolicy = nullptr; }},
         {"web API requests", [](E& e) { e.mCreateHttpsRequests = nullptr; }},
         {"process launcher", [](E& e) { e.mCreateShell = nullptr; }},
