@@ -7,6 +7,7 @@
 #include "https/Unit_CodeSignature.h"
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "https/Unit_VendorHttpClient.h"
+#include "logging/Unit_LogCategories.h"
 #include "oauth/Unit_OAuthEndpoints.h"
 #include "winutil/Unit_DataProtection.h"
 
@@ -16,7 +17,7 @@ TProgramSettings PrepareProgram(const QStringList& aArguments) {
     try {
         LoadBrandingConfig();
     } catch (const EBrandingConfigError& aError) {
-        qDebug().noquote() << "branding.config not used:" << aError.message();
+        qCDebug(lcVoxApp).noquote() << "branding.config not used:" << aError.message();
     }
     // Decoded while the rest of the program is prepared and the sign-in window is built.
     TVoxidraConfiguration2014LoginForm::PrefetchPictures();

@@ -3,6 +3,7 @@
 #include "Unit_AuthBrowserModule.h"
 
 #include "https/Unit_CodeSignature.h"
+#include "logging/Unit_LogCategories.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -43,7 +44,7 @@ void PrepareBrowserGraphics() {
     auto* context = new QOpenGLContext(QCoreApplication::instance());
     context->setFormat(QSurfaceFormat::defaultFormat());
     if (!context->create())
-        qWarning("No OpenGL context for the in-app browser: it draws without one");
+        qCWarning(lcVoxDatasources, "No OpenGL context for the in-app browser: it draws without one");
     qt_gl_set_global_share_context(context);
 }
 
@@ -87,7 +88,8 @@ const TBrowserModule& BrowserModule() {
     static const TBrowserModule module = [] {
         TBrowserModule loaded = LoadBrowserModule();
         if (!loaded.mError.isEmpty())
-            qWarning("The in-app browser could not be loaded: %s", qUtf8Printable(loaded.mError));
+            qCWarning(lcVoxDatasources, "The in-app browser could not be loaded: %s",
+                      qUtf8Printable(loaded.mError));
         return loaded;
     }();
     return module;
@@ -128,7 +130,7 @@ CreateAuthBrowserDialog(QWidget* aOwner, std::function<QString(const QString&)> 
     if (const TCreateAuthBrowserDialogFunction create = BrowserModule().mCreate) {
         if (IAuthBrowserDialog* dialog = create(aOwner))
             return std::unique_ptr<IAuthBrowserDialog>(dialog);
-        qWarning("The in-app browser could not make its window");
+        qCWarning(lcVoxDatasources, "The in-app browser could not make its window");
     }
     return std::make_unique<TAuthBrowserUnavailableDialog>(aOwner, std::move(aTranslate));
 }

@@ -29,6 +29,7 @@
 #include "Unit_WizardStepDataSourceSettingsVozeFrame.h"
 #include "Unit_WizardStepDataSourceSettingsZendeskFrame.h"
 #include "Unit_WizardStepDataSourceSettingsZohoDeskFrame.h"
+#include "logging/Unit_LogCategories.h"
 
 #include <QDebug>
 
@@ -249,7 +250,8 @@ public:
             developerKey = mContext.mDeveloperKeys.value(Identifier());
             // Without the key the service refuses the source; the value itself is never logged.
             if (developerKey.isEmpty())
-                qWarning("No developer key is configured for the data source type %s", mRow.mIdentifier);
+                qCWarning(lcVoxDatasources, "No developer key is configured for the data source type %s",
+                          mRow.mIdentifier);
         }
         return new TWizardStepDataSourceSettingsFormFrame(aOwner, Identifier(), Header(), *form,
                                                           developerKey);

@@ -2,6 +2,7 @@
 
 #include "Unit_ScreenpopExecuter2014Support.h"
 
+#include "logging/Unit_LogCategories.h"
 #include "platform/Unit_SystemLibrary.h"
 #include "winutil/Unit_WindowsHelpers.h"
 
@@ -44,7 +45,7 @@ bool LoadXRes(TXResLibrary& r, QString& aError) {
                            {"XResClientIdsDestroy", r.mClientIdsDestroy}},
                           aError))
         return true;
-    qWarning("Window processes only from _NET_WM_PID: %s", qUtf8Printable(aError));
+    qCWarning(lcVoxScreenpop, "Window processes only from _NET_WM_PID: %s", qUtf8Printable(aError));
     return false;
 }
 
@@ -60,7 +61,7 @@ struct TXTestLibrary {
 bool LoadXTest(TXTestLibrary& t, QString& aError) {
     if (LoadSystemLibrary("libXtst.so.6", {{"XTestFakeKeyEvent", t.mFakeKeyEvent}}, aError))
         return true;
-    qWarning("Keystrokes cannot be sent: %s", qUtf8Printable(aError));
+    qCWarning(lcVoxScreenpop, "Keystrokes cannot be sent: %s", qUtf8Printable(aError));
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "pipes/unit_PipeLib2019.h"
 
+#include "logging/Unit_LogCategories.h"
 #include "winutil/Unit_WindowsHelpers.h"
 
 #include <QDir>
@@ -491,7 +492,7 @@ void TPipeServer::ReportHandlerException(const QString& aText) {
             mExceptionEvent(this, aText);
     } catch (...) {
         // The handlers that would report it throw too; the message is lost, the program goes on.
-        qWarning("Pipe server: an event handler threw while an exception was reported");
+        qCWarning(lcVoxPipes, "Pipe server: an event handler threw while an exception was reported");
     }
 }
 

@@ -1,5 +1,7 @@
 #include "Unit_BackgroundWork.h"
 
+#include "logging/Unit_LogCategories.h"
+
 #include <QDebug>
 
 #include <condition_variable>
@@ -51,9 +53,9 @@ bool TBackgroundTask::Finished() const {
 
 void LogBackgroundFailure(const char* aWhat, const std::exception* aError) {
     if (aError)
-        qWarning().noquote() << aWhat << "failed:" << aError->what();
+        qCWarning(lcVoxThreads).noquote() << aWhat << "failed:" << aError->what();
     else
-        qWarning().noquote() << aWhat << "failed";
+        qCWarning(lcVoxThreads).noquote() << aWhat << "failed";
 }
 
 TBackgroundTask StartInBackground(const char* aWhat, std::function<void()> aWork) {

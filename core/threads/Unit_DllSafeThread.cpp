@@ -1,5 +1,7 @@
 #include "threads/Unit_DllSafeThread.h"
 
+#include "logging/Unit_LogCategories.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 
@@ -215,9 +217,9 @@ void TDllSafeThread::Destroy() {
                 WaitFor();
                 break;
             } catch (const std::exception& error) {
-                qWarning("Main-thread call failed while a thread ended: %s", error.what());
+                qCWarning(lcVoxThreads, "Main-thread call failed while a thread ended: %s", error.what());
             } catch (...) {
-                qWarning("Main-thread call failed while a thread ended");
+                qCWarning(lcVoxThreads, "Main-thread call failed while a thread ended");
             }
         }
     }
@@ -464,7 +466,7 @@ void InstallDllSafeThreadQtWakeHook(std::function<void(const QString& aMessage)>
                 if (aOnError)
                     aOnError(message);
                 else
-                    qWarning("Main-thread call failed: %s", qUtf8Printable(message));
+                    qCWarning(lcVoxThreads, "Main-thread call failed: %s", qUtf8Printable(message));
             },
             Qt::QueuedConnection);
     });

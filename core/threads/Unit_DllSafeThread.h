@@ -240,5 +240,6 @@ bool ProcessDllSafeThreadSyncQueue(int aTimeoutMs = 0);
 void SetDllSafeThreadWakeMainThreadHook(TDllSafeThreadWakeMainThreadHook aHook);
 // The hook every application installs: a queued Qt call to serve the queue from the event loop, so that
 // a thread that synchronises while nobody waits in WaitFor (a FreeOnTerminate thread raising
-// OnTerminate) is served all the same. Exceptions of queued calls end up in aOnError (or qWarning).
+// OnTerminate) is served all the same. Exceptions of queued calls end up in aOnError (or the thread
+// category's log).
 void InstallDllSafeThreadQtWakeHook(std::function<void(const QString& aMessage)> aOnError = {});
