@@ -62,6 +62,21 @@ size_t WriteHeader(char* aData, size_t aSize, size_t aCount, void* aUser) {
     return n;
 }
 
+// How often one transfer was about to send its request. libcurl sends a request again on its own when a
+// reused connection closes before anything of the answer came; the vendor may have acted on the first
+// one by then (a token endpoint spends its code), so a POST is let go only once and the caller decides.
+struct TSends {
+    bool mOnce = false;
+    int mCount = 0;
+    bool Refused() const { return mOnce && mCount > 1; }
+};
+
+int BeforeSend(void* aSends, char*, char*, int, int) {
+    auto* sends = static_cast<TSends*>(aSends);
+    ++sends->mCount;
+    return sends->Refused() ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
+}
+
 // The reason phrase of the status line "HTTP/1.1 401 Unauthorized"; HTTP/2 sends none.
 QString ReasonPhrase(const QByteArray& aStatusLine, int aStatus) {
     const QList<QByteArray> parts = aStatusLine.split(' ');
@@ -250,8 +265,13 @@ TVendorHttpResponse TVendorHttpClient::Perform(const TVendorHttpRequest& aReques
         lib.mEasySetopt(curl, CURLOPT_HTTPGET, 1L);
     }
 
+    TSends sends;
+    lib.mEasySetopt(curl, CURLOPT_PREREQFUNCTION, BeforeSend);
+    lib.mEasySetopt(curl, CURLOPT_PREREQDATA, &sends);
+
     // One request and answer on the handle; false when cancelled.
     const auto transferOnce = [&](CURLcode& aCode) {
+        sends = TSends{post, 0};
         lib.mMultiAddHandle(multi, curl);
         bool completed = false;
         while (!mCanceled) {
@@ -355,7 +375,9 @@ TVendorHttpResponse TVendorHttpClient::Perform(const TVendorHttpRequest& aReques
         response.mErrorText = QStringLiteral("Answer too large");
     } else if (code != CURLE_OK) {
         response.mResult = eVendorHttpFailed;
-        response.mErrorText = QString::fromLatin1(lib.mEasyStrerror(code));
+        // A resend that was held back: the first request went out and its connection closed unanswered.
+        response.mErrorText =
+            QString::fromLatin1(lib.mEasyStrerror(sends.Refused() ? CURLE_GOT_NOTHING : code));
     } else {
         response.mResult = eVendorHttpOk;
         response.mStatus = static_cast<int>(status);

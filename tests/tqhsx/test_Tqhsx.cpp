@@ -147,4 +147,45 @@ TEST_F(TqhsxTest, AThreadKeepsItsConnectionUntilTrustIsInQuestion) {
     EXPECT_TRUE(stranger.Requests().empty());
 }
 
+// A kept connection that the server closes after reading a request, without answering: libcurl used
+// to send that request again on a fresh connection by itself, so one call stored a POST twice.
+TEST_F(TqhsxTest, APostIsSentOncePerCallWhenItsReusedConnectionClosesUnanswered) {
+    struct TCase {
+        const char* mMethod;
+        QString (*mCall)(const QString& aUrl);
+        int mRequestsOfTheSecondCall;
+        const char* mReplyOfTheSecondCall;
+    };
+    const TCase cases[] = {
+        {"POST",
+         [](const QString& aUrl) {
+             return Text(HttpPostBearerAuth(U(aUrl), u"{}", u"t", u"application/json", 5000));
+         },
+         1, "{\"ResponseStatus\":8,\"ResponseCode\":0,"},
+        // A read may be repeated: the connection that died is replaced as before.
+        {"GET",
+         [](const QString& aUrl) {
+             return Text(HttpGetBearerAuth(U(aUrl), u"t", u"application/json", 5000));
+         },
+         2, "{\"ResponseStatus\":0,\"ResponseCode\":200,"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mMethod);
+        TFakeCloudServer server;
+        ASSERT_TRUE(server.Start());
+        TqhsxSetExtraCaFile(U(server.CaFile()));
+        TFakeCloudAnswer dropped;
+        dropped.mDrop = true;
+        server.SetScript("/once", {FakeAnswer(200, "first"), dropped, FakeAnswer(200, "third")});
+        const QString url = server.BaseUrl() + QStringLiteral("once");
+        ASSERT_TRUE(c.mCall(url).startsWith(QStringLiteral("{\"ResponseStatus\":0,")));
+        ASSERT_EQ(server.Connections(), 1u);
+        const QString second = c.mCall(url);
+        EXPECT_TRUE(second.startsWith(QLatin1String(c.mReplyOfTheSecondCall))) << second.toStdString();
+        EXPECT_EQ(server.Requests().size(), 1u + c.mRequestsOfTheSecondCall);
+        for (const auto& request : server.Requests())
+            EXPECT_EQ(request.mMethod, c.mMethod);
+    }
+}
+
 } // namespace

@@ -386,4 +386,34 @@ TEST(UrlEncoding, QueryParametersAreFoundAfterTheQuestionMarkOrAnAmpersand) {
             << c.mUrl;
 }
 
+// A kept connection that the vendor closes after reading a request, without answering: libcurl used to
+// send that request again on a fresh connection by itself, so a token endpoint saw its code twice.
+TEST_F(VendorHttpClientTest, APostIsSentOncePerCallWhenItsReusedConnectionClosesUnanswered) {
+    struct TCase {
+        const char* mMethod;
+        TVendorHttpRequest mRequest;
+        size_t mRequestsOfTheSecondCall;
+        bool mSecondAnswered;
+    };
+    const TCase cases[] = {
+        {"POST", TVendorHttpRequest::PostForm(Url("/once"), "code=1"), 1, false},
+        // A read may be repeated: the connection that died is replaced as before.
+        {"GET", TVendorHttpRequest::Get(Url("/once")), 2, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mMethod);
+        sServer->ClearRequests();
+        TFakeCloudAnswer dropped;
+        dropped.mDrop = true;
+        sServer->SetScript("/once", {FakeAnswer(200, "first"), dropped, FakeAnswer(200, "third")});
+        TVendorHttpClient client;
+        ASSERT_TRUE(client.Perform(c.mRequest).IsSuccessStatus());
+        const TVendorHttpResponse second = client.Perform(c.mRequest);
+        EXPECT_EQ(second.Answered(), c.mSecondAnswered) << second.mErrorText.toStdString();
+        EXPECT_EQ(sServer->Requests().size(), 1u + c.mRequestsOfTheSecondCall);
+        for (const auto& request : sServer->Requests())
+            EXPECT_EQ(request.mMethod, c.mMethod);
+    }
+}
+
 } // namespace
