@@ -449,9 +449,20 @@ void TVoxidraConfiguration2014WizardForm::ApplyPresetToStep(TWizardStepFrame* aS
 void TVoxidraConfiguration2014WizardForm::LoadStepFromSettings(TWizardStepFrame* aStep) {
     const auto& settings = mCurrentSettings;
     if (settings.ReplicatorId.isEmpty()) {
-        if (auto* scripts = As<IWizardScriptsStep>(aStep)) {
+        // A new integration's steps start empty, unless they are made again after the page's source
+        // was chosen anew: then what the user had made on them is given back.
+        if (auto* fields = As<IWizardDatasourceFieldsStep>(aStep)) {
+            if (!settings.DatasourceFields.empty())
+                fields->ApplyStoredFields(settings.DatasourceFields);
+        } else if (auto* notification = As<IWizardClientNotificationStep>(aStep)) {
+            if (!settings.NotificationTemplate.Header.isEmpty() ||
+                !settings.NotificationTemplate.Body.isEmpty())
+                notification->SetNotificationTemplate(settings.NotificationTemplate);
+        } else if (auto* scripts = As<IWizardScriptsStep>(aStep)) {
             const auto& datasource = CurrentPresetDatasource();
-            if (mApplicationRecord && !datasource.OpenScript.isEmpty())
+            if (!settings.Scripts.empty())
+                scripts->SetScripts(settings.Scripts);
+            else if (mApplicationRecord && !datasource.OpenScript.isEmpty())
                 scripts->OpenScript(datasource.OpenScript, datasource.OpenScriptKeys);
         }
         return;
@@ -508,10 +519,12 @@ TWizardStepFrame* TVoxidraConfiguration2014WizardForm::CreateDatasourceSettingsF
 }
 
 void TVoxidraConfiguration2014WizardForm::DatasourceClear() {
-    InitNotificationTemplate(mCurrentSettings.NotificationTemplate);
-    mCurrentSettings.DatasourceFields.clear();
+    // Another file, folder or connection changes what the preview holds, so the steps after the page
+    // are made again from the new one. What the user made on them stays collected: the scripts and the
+    // template go to the new steps as they are (a field they name that the new source lacks is marked
+    // there), and the fields find their columns again by identifier. Emptying them here lost a whole
+    // integration's scripts and template when the same file was only chosen again.
     mCurrentSettings.DatasourceSettings.clear();
-    mCurrentSettings.Scripts.clear();
     FreeSteps(static_cast<size_t>(std::max(mVisibleStep + 1, 0)));
     UpdateNextButton();
 }
@@ -672,7 +685,12 @@ void TVoxidraConfiguration2014WizardForm::DiscardLaterStepsIfChanged() {
     else if (auto* presetDatasource = As<IWizardApplicationDatasourceStep>(step))
         same = presetDatasource->DatasourceId() == mApplicationDatasourceId;
     else if (auto* type = As<IWizardDatasourceTypeStep>(step))
-        same = type->SelectedDatasourceType() == mCurrentSettings.DatasourceType;
+        // The page that follows is the choice made before, also while it has not read its data yet
+        // (only then does the working record learn its type): what was typed into it stays.
+        if (auto* next = AsSettingsPage(mStepFrames[static_cast<size_t>(mVisibleStep) + 1]))
+            same = type->SelectedDatasourceType() == PageDatasourceIdentifier(next);
+        else
+            same = type->SelectedDatasourceType() == mCurrentSettings.DatasourceType;
     else if (auto* page = AsSettingsPage(step))
         same = IdentifierValueArraysEqual(PageDatasourceSettings(page), mCurrentSettings.DatasourceSettings);
     else if (auto* fields = As<IWizardDatasourceFieldsStep>(step))
@@ -819,7 +837,8 @@ bool TVoxidraConfiguration2014WizardForm::CanClose() {
         if (mStepFrames.size() < 2)
             return true;
         return Confirm(
-            DoTranslate(QStringLiteral("The installation is not finished. Are you sure you want to exit?")));
+            DoTranslate(QStringLiteral("The installation is not finished. Are you sure you want to exit?")),
+            TQuestionKind::eDiscard);
     case TCloseQuery::eUpdateReplicator: {
         // A single-step change keeps its edits in the step until OK: they count too, or closing
         // would drop them without a word.
@@ -828,8 +847,9 @@ bool TVoxidraConfiguration2014WizardForm::CanClose() {
             StoreDataStep(step, probe);
         if (!mExistingSettings || SameCollectedSettings(probe, *mExistingSettings))
             return true;
-        return Confirm(DoTranslate(
-            QStringLiteral("You have not finished changing the settings. Are you sure you want to exit?")));
+        return Confirm(DoTranslate(QStringLiteral(
+                           "You have not finished changing the settings. Are you sure you want to exit?")),
+                       TQuestionKind::eDiscard);
     }
     case TCloseQuery::eNone:
         break;

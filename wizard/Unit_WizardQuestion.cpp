@@ -9,6 +9,6 @@ bool AskYesNo(QWidget* aParent, const QString& aText, TQuestionKind aKind) {
                     aParent ? aParent->window()->windowTitle() : QString(), aText,
                     QMessageBox::Yes | QMessageBox::No, aParent);
     box.setTextFormat(Qt::PlainText);
-    box.setDefaultButton(destructive ? QMessageBox::No : QMessageBox::Yes);
+    box.setDefaultButton(aKind == TQuestionKind::eQuestion ? QMessageBox::Yes : QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

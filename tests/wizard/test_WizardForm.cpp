@@ -7,10 +7,14 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 
 namespace {
@@ -621,6 +625,38 @@ TEST_F(WizardFormTest, LaterStepsAreKeptForTheSameChoiceAndDiscardedForAnother) 
     EXPECT_EQ(mPages.back()->DatasourceIdentifier(), QStringLiteral("other"));
 }
 
+// The type step compared its choice with the working record's type, which only a page that has read
+// its data sets: Back from a page still waiting, then the same type, gave an empty page.
+TEST_F(WizardFormTest, TheSameTypeAgainKeepsAPageThatHasNotReadYet) {
+    mWizard->CreateReplicator();
+    ChooseApplication(QString());
+    mPages.clear();
+    mWizard->Button_NextClick(); // type step: "crm"
+    ASSERT_EQ(VisibleKind(), QStringLiteral("datasourcesettings"));
+    QPointer<TFakeSettingsPage> page = mPages.back();
+    page->mSettings = {{QStringLiteral("Key"), QStringLiteral("typed")}};
+    page->mFinish = false;
+    mWizard->Button_NextClick();
+    ASSERT_EQ(VisibleFrame(), page.data()) << "the page waits for its read";
+    ASSERT_TRUE(mWizard->CurrentSettings().DatasourceType.isEmpty());
+
+    mWizard->Button_BackClick();
+    mWizard->Button_NextClick();
+    ProcessDeferredDeletes();
+    ASSERT_FALSE(page.isNull());
+    EXPECT_EQ(VisibleFrame(), page.data());
+    EXPECT_EQ(mPages.size(), 1u);
+    EXPECT_EQ(VariantValueToText(GetIdentifierValue(page->mSettings, QStringLiteral("Key"), QString())),
+              QStringLiteral("typed"));
+
+    mWizard->Button_BackClick();
+    dynamic_cast<TFakeTypeStep*>(VisibleFrame())->mSelected = QStringLiteral("other");
+    mWizard->Button_NextClick();
+    ProcessDeferredDeletes();
+    EXPECT_TRUE(page.isNull());
+    EXPECT_EQ(mPages.back()->DatasourceIdentifier(), QStringLiteral("other"));
+}
+
 // Choosing the preset that was chosen already used to count as another choice: the fields, the
 // template and the scripts were thrown away without a word.
 TEST_F(WizardFormTest, TheSamePresetAgainKeepsTheWorkAndAnotherDiscardsIt) {
@@ -702,20 +738,6 @@ TEST_F(WizardFormTest, ChangedFieldsDiscardTheLaterSteps) {
     EXPECT_EQ(mWizard->CurrentSettings().DatasourceType, QStringLiteral("crm"));
 }
 
-TEST_F(WizardFormTest, AClearingPageFreesTheStepsAfterIt) {
-    mWizard->CreateReplicator();
-    ChooseApplication(QStringLiteral("One"));
-    mWizard->Button_NextClick();
-    mWizard->Button_NextClick();
-    mWizard->Button_BackClick();
-    mWizard->Button_BackClick();
-    ASSERT_EQ(VisibleKind(), QStringLiteral("datasourcesettings"));
-    ASSERT_EQ(mWizard->StepFrames().size(), 4u);
-    mPages.back()->Clear();
-    EXPECT_EQ(mWizard->StepFrames().size(), 2u);
-    EXPECT_TRUE(mWizard->CurrentSettings().DatasourceFields.empty());
-}
-
 TEST_F(WizardFormTest, AnswersReachOnlyTheVisibleStepThatAskedAndOnlyOnce) {
     mWizard->CreateReplicator();
     ChooseApplication(QStringLiteral("One"));
@@ -790,6 +812,126 @@ TVoxidra2014CommunicationEventReplicatorInfoRecord Stored() {
     record.WizardSettings = {
         {QStringLiteral("xmlfile"), QStringLiteral("C:\\Program Files\\Tool\\applications\\one.xml")}};
     return record;
+}
+
+// A page whose source is chosen anew frees the steps after it, which are made again from the new
+// preview. The clear used to empty the collected fields, template and scripts too: choosing the same
+// file again threw away everything made on the later steps, of a new integration and of a change.
+TEST_F(WizardFormTest, AClearingPageFreesTheStepsAfterItAndKeepsWhatWasMadeOnThem) {
+    const TVoxidra2014CommunicationReplicatorDatasourceFieldArray made = {
+        {QStringLiteral("Tel"), QStringLiteral("c1"), QStringLiteral("Phone number"), {}, {}, false}};
+    TVoxidra2014CommunicationNotificationTemplateRecord notification;
+    notification.Header = QStringLiteral("$(Tel)");
+    notification.Body = {QStringLiteral("Made by hand")};
+    TVoxidra2014CommunicationReplicatorScriptRecord script;
+    script.Name = QStringLiteral("Open");
+    struct TCase {
+        const char* mName;
+        std::function<void()> mOpen; // ends on the settings page
+    };
+    const TCase cases[] = {
+        {"new integration",
+         [&] {
+             mWizard->CreateReplicator();
+             ChooseApplication(QStringLiteral("One"));
+             mWizard->Button_NextClick();
+             dynamic_cast<TFakeFieldsStep*>(VisibleFrame())->mFields = made;
+             mWizard->Button_NextClick(); // options
+             mWizard->Button_NextClick(); // notification
+             dynamic_cast<TFakeNotificationStep*>(VisibleFrame())->mTemplate = notification;
+             mWizard->Button_NextClick(); // scripts
+             dynamic_cast<TFakeScriptsStep*>(VisibleFrame())->mScripts = {script};
+             mWizard->Button_NextClick(); // summary
+             while (VisibleKind() != QLatin1String("datasourcesettings"))
+                 mWizard->Button_BackClick();
+         }},
+        {"change",
+         [&] {
+             auto stored = Stored();
+             stored.DatasourceFields = made;
+             stored.NotificationTemplate = notification;
+             stored.Scripts = {script};
+             mWizard->UpdateReplicator(stored, eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mName);
+        c.mOpen();
+        ASSERT_EQ(VisibleKind(), QStringLiteral("datasourcesettings"));
+        const size_t kept = static_cast<size_t>(mWizard->VisibleStep()) + 1;
+        mPages.back()->Clear();
+        EXPECT_EQ(mWizard->StepFrames().size(), kept);
+        mPages.back()->Next(true);
+        auto* fields = dynamic_cast<TFakeFieldsStep*>(VisibleFrame());
+        ASSERT_NE(fields, nullptr);
+        EXPECT_TRUE(DatasourceFieldArraysEqual(fields->mFields, made))
+            << "the new fields step gets the fields";
+        mWizard->Button_NextClick(); // options
+        mWizard->Button_NextClick();
+        auto* shownTemplate = dynamic_cast<TFakeNotificationStep*>(VisibleFrame());
+        ASSERT_NE(shownTemplate, nullptr);
+        EXPECT_EQ(shownTemplate->mTemplate.Header, notification.Header);
+        EXPECT_EQ(shownTemplate->mTemplate.Body, notification.Body);
+        mWizard->Button_NextClick();
+        auto* scripts = dynamic_cast<TFakeScriptsStep*>(VisibleFrame());
+        ASSERT_NE(scripts, nullptr);
+        ASSERT_EQ(scripts->mScripts.size(), 1u);
+        EXPECT_EQ(scripts->mScripts[0].Name, QStringLiteral("Open"));
+        NextToSummary();
+        mWizard->Button_NextClick();
+        ASSERT_FALSE(mFinished.empty());
+        EXPECT_EQ(mFinished.back().Scripts.size(), 1u);
+        EXPECT_EQ(mFinished.back().NotificationTemplate.Body, notification.Body);
+        EXPECT_TRUE(DatasourceFieldArraysEqual(mFinished.back().DatasourceFields, made));
+    }
+}
+
+// Both questions asked with Yes as their default: Esc, then Enter, threw the whole wizard away.
+TEST_F(WizardFormTest, LeavingAnUnfinishedWizardAsksWithNoAsTheDefault) {
+    struct TCase {
+        const char* mName;
+        std::function<void()> mOpen; // leaves something to lose
+        const char* mQuestion;
+    };
+    const TCase cases[] = {
+        {"new integration",
+         [this] {
+             mWizard->CreateReplicator();
+             ChooseApplication(QStringLiteral("One"));
+         },
+         "The installation is not finished. Are you sure you want to exit?"},
+        {"change",
+         [this] {
+             mWizard->UpdateReplicator(Stored(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+             mPages.back()->mSettings = {{QStringLiteral("Key"), QStringLiteral("typed")}};
+             mWizard->Button_NextClick();
+         },
+         "You have not finished changing the settings. Are you sure you want to exit?"},
+    };
+    mWizard->SetOnConfirm({});
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mName);
+        c.mOpen();
+        mWizard->show();
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        bool noIsDefault = false;
+        QString text;
+        // The box is modal: it is answered from inside its own loop, as the user would, with Enter.
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr) << "no question was asked";
+            icon = box->icon();
+            noIsDefault = box->defaultButton() == box->button(QMessageBox::No);
+            text = box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        QTest::keyClick(mWizard.get(), Qt::Key_Escape);
+        EXPECT_EQ(text, QLatin1String(c.mQuestion));
+        EXPECT_EQ(icon, QMessageBox::Question);
+        EXPECT_TRUE(noIsDefault);
+        EXPECT_TRUE(mWizard->isVisible()) << "Enter keeps the wizard";
+        mWizard->hide();
+    }
 }
 
 TEST_F(WizardFormTest, AChangeStartsOnTheSettingsPageWithTheStoredValues) {
