@@ -90,6 +90,20 @@ QString TCloudSession::CallErrorText(const THttpsWithCertCheckResponse& aResult)
            THttpsWithCertCheck::ResponseCodeText(aResult.ResponseCode) + QLatin1Char(')');
 }
 
+TCallOutcome TCloudSession::OutcomeOf(const THttpsWithCertCheckResponse& aResult) {
+    if (aResult.ResponseStatus == eHttpsWithCertCheckResponseStatusSuccess || aResult.ResponseCode != 0)
+        return TCallOutcome::eAnswered;
+    switch (aResult.ResponseStatus) {
+    case eHttpsWithCertCheckResponseStatusNameResolutionFailure:
+    case eHttpsWithCertCheckResponseStatusProxyNameResolutionFailure:
+    case eHttpsWithCertCheckResponseStatusConnectFailure:
+    case eHttpsWithCertCheckResponseStatusTrustFailure:
+        return TCallOutcome::eNotSent;
+    default:
+        return TCallOutcome::eUnknown;
+    }
+}
+
 QString TCloudSession::ApiBaseUrl() const {
     // A host with another scheme than https gets no address at all: the calls then fail and say so.
     return ApiBaseUrlOf(mSignInResult.Host).value_or(QString());
@@ -141,9 +155,12 @@ void TCloudSession::FlushLogQueue(bool aPause) {
 }
 
 std::optional<QString> TCloudSession::BearerCall(const QString& aMethod, const QString& aUrl,
-                                                 const QString& aBody, int aTimeout, QString* aError) {
+                                                 const QString& aBody, int aTimeout, QString* aError,
+                                                 TCallOutcome* aOutcome) {
     const THttpsWithCertCheckResponse answer =
         mRequests->BearerRequest(aMethod, aUrl, aBody, mSignInResult.SecurityToken, kJson, aTimeout);
+    if (aOutcome)
+        *aOutcome = OutcomeOf(answer);
     if (answer.ResponseStatus == eHttpsWithCertCheckResponseStatusSuccess)
         return answer.ResponseBody;
     if (aError)
@@ -152,13 +169,14 @@ std::optional<QString> TCloudSession::BearerCall(const QString& aMethod, const Q
 }
 
 std::optional<QString> TCloudSession::LoggedCall(const QString& aMethod, const QString& aUrl,
-                                                 const QString& aBody, QString* aError) {
+                                                 const QString& aBody, QString* aError,
+                                                 TCallOutcome* aOutcome) {
     // "GetUrl=", "PostUrl=", "PutUrl=", "DeleteUrl=": the method as the log has always named it.
     QString logged = aMethod.left(1) + aMethod.mid(1).toLower() + QStringLiteral("Url=") + aUrl;
     if (aMethod == u"POST" || aMethod == u"PUT")
         logged += QStringLiteral("; Request=") + LoggableText(aBody);
     QString error;
-    const auto answer = BearerCall(aMethod, aUrl, aBody, mCallTimeout, &error);
+    const auto answer = BearerCall(aMethod, aUrl, aBody, mCallTimeout, &error, aOutcome);
     if (!answer) {
         QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
                  logged + QStringLiteral("; Error=") + LoggableText(error));
@@ -178,9 +196,9 @@ std::optional<QString> TCloudSession::GetIntegrationList() {
 
 std::optional<QString>
 TCloudSession::PostIntegration(const TVoxidra2014CommunicationCommandIntegrationCreateRecord& aCreate,
-                               QString* aError) {
+                               QString* aError, TCallOutcome* aOutcome) {
     return LoggedCall(QStringLiteral("POST"), ApiBaseUrl() + QStringLiteral("integration"),
-                      CommandIntegrationCreateToJsonText(aCreate), aError);
+                      CommandIntegrationCreateToJsonText(aCreate), aError, aOutcome);
 }
 
 std::optional<QString>

@@ -38,6 +38,11 @@ public:
 // the cloud-log line each leaves, the list client that asks for the periodic list, the progress
 // addresses and posts the cloud log, and the queue of cloud-log records. It only talks to the cloud;
 // what an answer means for the program is the central object's business, which it hands the answers.
+// What is known of a call that failed: an answer with a status came (the cloud refused it), the
+// request cannot have reached the cloud (no connection was made or trusted), or it may have been acted
+// on while its answer was lost (closed, reset or timed out after it was sent).
+enum class TCallOutcome { eAnswered, eNotSent, eUnknown };
+
 class TCloudSession {
 public:
     // aSignInResult: the central object's current sign-in result, read at every call. aRequests is
@@ -71,12 +76,14 @@ public:
 
     // A synchronous call: the answer on success, else nothing and aError (the call error text).
     std::optional<QString> BearerCall(const QString& aMethod, const QString& aUrl, const QString& aBody,
-                                      int aTimeout, QString* aError);
+                                      int aTimeout, QString* aError, TCallOutcome* aOutcome = nullptr);
     // The integration calls; each logs its line and gives the answer (the fresh list) on success, else
     // nothing and, where asked, the error text.
     std::optional<QString> GetIntegrationList();
+    // A create that failed tells in aOutcome whether the cloud may hold it all the same.
     std::optional<QString>
-    PostIntegration(const TVoxidra2014CommunicationCommandIntegrationCreateRecord& aCreate, QString* aError);
+    PostIntegration(const TVoxidra2014CommunicationCommandIntegrationCreateRecord& aCreate, QString* aError,
+                    TCallOutcome* aOutcome = nullptr);
     std::optional<QString>
     PutIntegration(const TVoxidra2014CommunicationCommandIntegrationUpdateRecord& aUpdate, QString* aError);
     std::optional<QString> DeleteIntegration(const QString& aReplicatorId);
@@ -107,12 +114,13 @@ public:
                                 const QStringList& aLeftOut = {QStringLiteral("DatasourceSettings")});
     // The body, the status's name and the HTTP code's reason phrase of a failed call.
     static QString CallErrorText(const THttpsWithCertCheckResponse& aResult);
+    static TCallOutcome OutcomeOf(const THttpsWithCertCheckResponse& aResult);
 
 private:
     // A call of the integration resource with its log line: the address, the body (POST and PUT) and
     // the answer or the error.
     std::optional<QString> LoggedCall(const QString& aMethod, const QString& aUrl, const QString& aBody,
-                                      QString* aError);
+                                      QString* aError, TCallOutcome* aOutcome = nullptr);
     void ListClientResponse(int32_t aIdentifier, const QString& aResponse);
 
     const TVoxidra2014CommunicationEventGetTokenResultRecord& mSignInResult;

@@ -549,6 +549,7 @@ void TVoxidraConfiguration2014::SignOut() {
     mSignInUsername.clear();
     mSignInPassword.clear();
     InitEventGetTokenResultRecord(mSignInResultRecord);
+    mUnconfirmedCreate.reset();
     mCloudSession->BeginEpoch();
     SaveStoredSignInData();
     if (mConfigurationForm)
@@ -822,6 +823,59 @@ void TVoxidraConfiguration2014::KeepDatasourceSettingsLocal(
         aSettings.DatasourceSettings = {{QStringLiteral("Source"), QStringLiteral("Local")}};
 }
 
+namespace {
+
+// Whether aRecord, listed by the cloud, is what aCreate asked for: the record the cloud made for it
+// carries what the tool sent, and it was not listed before the create went out. The unlinked scripts
+// are recognised by their fixed id.
+bool IsRecordOfCreate(const TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord,
+                      const TVoxidra2014CommunicationCommandIntegrationCreateRecord& aCreate,
+                      const QStringList& aListedBefore) {
+    if (aListedBefore.contains(aRecord.ReplicatorId))
+        return false;
+    const auto& sent = aCreate.IntegrationSettings;
+    if (sent.IntegrationGuid == kDefaultScripts || aRecord.ReplicatorId == kDefaultScripts)
+        return sent.IntegrationGuid == aRecord.ReplicatorId;
+    if (aRecord.ApplicationName != sent.ApplicationName || aRecord.DatasourceType != sent.DatasourceType ||
+        (!aCreate.ComputerName.isEmpty() && aRecord.CreatorComputerName != aCreate.ComputerName) ||
+        aRecord.NotificationTemplate.Header != sent.NotificationTemplate.Header ||
+        aRecord.NotificationTemplate.Body != sent.NotificationTemplate.Body ||
+        aRecord.DatasourceFields.size() != sent.DatasourceFields.size() ||
+        aRecord.Scripts.size() != sent.Scripts.size())
+        return false;
+    for (size_t i = 0; i < sent.DatasourceFields.size(); ++i)
+        if (aRecord.DatasourceFields[i].FieldLabel != sent.DatasourceFields[i].FieldLabel ||
+            aRecord.DatasourceFields[i].Identifier != sent.DatasourceFields[i].Identifier)
+            return false;
+    for (size_t i = 0; i < sent.Scripts.size(); ++i)
+        if (aRecord.Scripts[i].Name != sent.Scripts[i].Name)
+            return false;
+    return true;
+}
+
+bool SameCreate(const TVoxidra2014CommunicationCommandIntegrationCreateRecord& aLeft,
+                const TVoxidra2014CommunicationCommandIntegrationCreateRecord& aRight) {
+    return CommandIntegrationCreateToJsonText(aLeft) == CommandIntegrationCreateToJsonText(aRight);
+}
+
+} // namespace
+
+TVoxidraConfiguration2014::TUnconfirmedCreate
+TVoxidraConfiguration2014::LookForUnconfirmedCreate(QString& aList, QString& aStoredId) {
+    const auto answer = mCloudSession->GetIntegrationList();
+    if (!answer)
+        return TUnconfirmedCreate::eUnknown;
+    aList = *answer;
+    TVoxidra2014CommunicationEventReplicatorListResultRecord list;
+    ReplicatorListResultFromJsonText(aList, list);
+    for (const auto& record : list.InfoRecords)
+        if (IsRecordOfCreate(record, *mUnconfirmedCreate, mListedBeforeUnconfirmedCreate)) {
+            aStoredId = record.ReplicatorId;
+            return TUnconfirmedCreate::eStored;
+        }
+    return TUnconfirmedCreate::eNotStored;
+}
+
 bool TVoxidraConfiguration2014::CreateIntegration(
     const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand) {
     TVoxidra2014CommunicationCommandIntegrationCreateRecord create;
@@ -837,36 +891,101 @@ bool TVoxidraConfiguration2014::CreateIntegration(
         create.ComputerName = ComputerName();
         create.WindowsUserName = GetWindowsUserName(QString());
     }
-
-    QString error;
-    const auto answer = mCloudSession->PostIntegration(create, &error);
-    if (!answer) {
+    const auto failed = [&](const QString& aError) {
         // The wizard stays open with what the user entered; the error says why.
         ShowError(TranslateText(QStringLiteral("Unable to save the recognition")) + QLatin1Char('\n') +
-                  error);
+                  aError);
         return false;
+    };
+
+    // A create whose answer was lost is not sent again before the cloud's list shows that it was not
+    // stored: every try of the user stored another copy, each synchronising and popping up on its own.
+    QString error;
+    if (mUnconfirmedCreate) {
+        QString list, storedId;
+        switch (LookForUnconfirmedCreate(list, storedId)) {
+        case TUnconfirmedCreate::eUnknown:
+            return failed(mUnconfirmedCreateError);
+        case TUnconfirmedCreate::eStored: {
+            auto unconfirmed = std::exchange(mUnconfirmedCreate, std::nullopt);
+            CreatedIntegration(list, storedId, aCommand);
+            if (SameCreate(*unconfirmed, create))
+                return true;
+            // Changed in the wizard since: the stored integration takes the change. Should that fail,
+            // the next try looks for it again rather than making another one.
+            TVoxidra2014CommunicationCommandReplicatorInfoRecord change = aCommand;
+            change.ReplicatorId = storedId;
+            change.UpdateType = storedId == kDefaultScripts
+                                    ? eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts
+                                    : eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll;
+            if (UpdateReplicator(change, true))
+                return true;
+            mUnconfirmedCreate = std::move(unconfirmed);
+            return false;
+        }
+        case TUnconfirmedCreate::eNotStored:
+            mUnconfirmedCreate.reset();
+            break;
+        }
+    }
+
+    TCallOutcome outcome = TCallOutcome::eAnswered;
+    const auto answer = mCloudSession->PostIntegration(create, &error, &outcome);
+    if (!answer) {
+        if (outcome != TCallOutcome::eUnknown)
+            return failed(error);
+        mUnconfirmedCreate = create;
+        mUnconfirmedCreateError = error;
+        mListedBeforeUnconfirmedCreate.clear();
+        for (const auto& record : mReplicatorList)
+            mListedBeforeUnconfirmedCreate << record.ReplicatorId;
+        QString list, storedId;
+        switch (LookForUnconfirmedCreate(list, storedId)) {
+        case TUnconfirmedCreate::eStored:
+            // Stored, only the answer was lost: saved.
+            mUnconfirmedCreate.reset();
+            CreatedIntegration(list, storedId, aCommand);
+            return true;
+        case TUnconfirmedCreate::eNotStored:
+            mUnconfirmedCreate.reset();
+            break;
+        case TUnconfirmedCreate::eUnknown:
+            break;
+        }
+        return failed(error);
     }
     TVoxidra2014CommunicationEventReplicatorListResultRecord list;
     ReplicatorListResultFromJsonText(*answer, list);
     QString newId;
     ApplyReplicatorList(list, &newId);
+    CreatedIntegration(QString(), newId, aCommand);
+    return true;
+}
+
+void TVoxidraConfiguration2014::CreatedIntegration(
+    const QString& aList, const QString& aNewId,
+    const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand) {
+    if (!aList.isEmpty()) {
+        TVoxidra2014CommunicationEventReplicatorListResultRecord list;
+        ReplicatorListResultFromJsonText(aList, list);
+        ApplyReplicatorList(list);
+    }
     UpdateDossiflowState();
-    if (newId.isEmpty())
-        return true;
-    if (newId != kDefaultScripts) {
+    if (aNewId.isEmpty())
+        return;
+    if (aNewId != kDefaultScripts) {
         if (mStoreDatasourceSettingsLocal) {
-            StoreLocalDatasourceSettings(newId, aCommand.DatasourceSettings);
+            StoreLocalDatasourceSettings(aNewId, aCommand.DatasourceSettings);
             ApplyLocalDatasourceSettings();
         }
         if (mConfigurationForm)
-            mConfigurationForm->SelectReplicator(newId, -1);
+            mConfigurationForm->SelectReplicator(aNewId, -1);
         Sleep(250);
-        SimulatePendingProgress(newId);
+        SimulatePendingProgress(aNewId);
     } else if (mConfigurationForm) {
         mConfigurationForm->SelectReplicator(
             kDefaultScripts, static_cast<int>(GetReplicatorInfoRecord(kDefaultScripts).Scripts.size()) - 1);
     }
-    return true;
 }
 
 bool TVoxidraConfiguration2014::UpdateReplicator(

@@ -261,6 +261,13 @@ private:
     IntegrationSettingsOf(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand);
     void KeepDatasourceSettingsLocal(TVoxidra2014CommunicationIntegrationBaseRecord& aSettings) const;
     QString PutIntegration(TVoxidra2014CommunicationCommandIntegrationUpdateRecord aUpdate);
+    // What the cloud's list says of a create whose answer was lost.
+    enum class TUnconfirmedCreate { eStored, eNotStored, eUnknown };
+    TUnconfirmedCreate LookForUnconfirmedCreate(QString& aList, QString& aStoredId);
+    // After a create the cloud stored under aNewId: the list aList (when not empty) is applied and the
+    // new integration selected.
+    void CreatedIntegration(const QString& aList, const QString& aNewId,
+                            const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand);
     // A change the cloud did not take: the user is told, and the window shows the cloud's list.
     void ShowChangeFailed(const QString& aError);
     void SimulatePendingProgress(const QString& aReplicatorId);
@@ -342,6 +349,12 @@ private:
     QString mSignInPassword;
     TVoxidra2014CommunicationEventGetTokenResultRecord mSignInResultRecord;
     TVoxidra2014CommunicationEventReplicatorInfoArray mReplicatorList;
+    // A create that may have been stored although its answer was lost, and the integrations listed
+    // when it was sent: before it is sent again, the cloud's list tells whether it holds it. It belongs
+    // to the wizard it came from and to the session.
+    std::optional<TVoxidra2014CommunicationCommandIntegrationCreateRecord> mUnconfirmedCreate;
+    QStringList mListedBeforeUnconfirmedCreate;
+    QString mUnconfirmedCreateError;
     double mLumedraTimeDifference = 0;
     int mLumedraAsyncErrorCounter = 0;
     TLumedraStateEnum mLumedraState = eLumedraStateNeverOk;

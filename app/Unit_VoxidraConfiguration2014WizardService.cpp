@@ -133,6 +133,8 @@ void TVoxidraConfiguration2014::ConfigurationFormOpenWizardFormRecognition(
         mWizardForm->BringToFront();
         return;
     }
+    // A create left unconfirmed by the wizard before is not this wizard's to look for.
+    mUnconfirmedCreate.reset();
     if (aReplicatorId.isEmpty()) {
         mWizardForm->CreateReplicator();
     } else {

@@ -3,12 +3,14 @@
 
 #include "EventLoopWait.h"
 #include "SignedInProgram.h"
+#include "Unit_VoxidraConfiguration2014DatasourcePool.h"
 #include "Unit_WizardStepApplicationFrame.h"
 #include "Unit_WizardStepDataSourceFieldsFrame.h"
 #include "Unit_WizardStepDataSourceSettingsFrame.h"
 #include "Unit_WizardStepDataSourceTypeFrame.h"
 
 #include "FakeLocalService.h"
+#include "QuietPageServices.h"
 #include "Unit_FakeCloudDemoTenant.h"
 #include "Unit_FakeLocalServiceProtocol.h"
 
@@ -19,7 +21,9 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -41,8 +45,15 @@ public:
 class PlainConnectorEndToEnd : public SignedInProgramTest {
 protected:
     void SetUp() override {
-        InstallDemoTenant(mCloud);
+        InstallDemoTenant(mCloud, mTenant);
         ASSERT_NO_FATAL_FAILURE(StartCloud());
+        // The file and folder dialogs answer what the test chose.
+        mEnvironment.mCreateDatasourcePool = [this] {
+            TDatasourcePageServices services = QuietPageServices();
+            services.mDialogs.mOpenFile = [this](QWidget*, const QString&) { return mChosenPath; };
+            services.mDialogs.mChooseFolder = [this](QWidget*) { return mChosenPath; };
+            return std::make_unique<TVoxidraConfiguration2014DatasourcePool>(std::move(services));
+        };
         mEnvironment.mPipePartnerPolicy = std::make_shared<TThisProcessOnly>();
         mService.SetToolSocketPath(ToolSocket());
         mService.SetOnMessage(
@@ -139,6 +150,8 @@ protected:
         return QString();
     }
 
+    TFakeCloudDemoTenant mTenant;
+    QString mChosenPath;
     TFakeLocalService mService{mHome.filePath(QStringLiteral("zolt.sock"))};
     TFakeLocalServiceProtocol mConversation{mService, QStringLiteral("Tavrin"), ToolSocket()};
     QString mPreviewState;
@@ -237,6 +250,152 @@ TEST_F(PlainConnectorEndToEnd, SettingsThatOpenNoAccountGetTheServicesErrorOnEit
     }
     EXPECT_TRUE(StoredIntegration(QStringLiteral("Forth LIVE")).isEmpty());
     EXPECT_TRUE(StoredIntegration(QStringLiteral("AssistPlanner")).isEmpty());
+}
+
+// The cloud stores the new integration and closes the connection before its answer. libcurl sent the
+// POST again on a fresh connection by itself, and a Finish after the error stored one more: each copy
+// synchronised and popped up on its own.
+class LostCreateAnswerEndToEnd : public PlainConnectorEndToEnd {
+protected:
+    LostCreateAnswerEndToEnd() { mTenant.mCreatesStoredUnanswered = 1; }
+};
+
+TEST_F(LostCreateAnswerEndToEnd, ACreateStoredWithoutAnAnswerIsStoredOnce) {
+    QString problem = QStringLiteral("not run");
+    QTimer::singleShot(0, [&] {
+        // Drive presses Finish again for as long as the wizard stays open.
+        problem = Drive(QStringLiteral("Forth"),
+                        {{"Edit_ClientId", "forth-client"}, {"Edit_ClientSecret", "s3cret"}});
+        if (mWizard->isVisible())
+            mWizard->done(0);
+    });
+    mCentral->ConfigurationFormOpenWizardFormRecognition(
+        QString(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+    EXPECT_EQ(problem, QString()) << mErrors.join(u'\n').toStdString();
+    EXPECT_TRUE(mErrors.isEmpty()) << "a stored integration is saved: " << mErrors.join(u'\n').toStdString();
+    size_t posts = 0;
+    for (const auto& request : mCloud.Requests())
+        posts += request.mPath == "/api/integration" && request.mMethod == "POST";
+    EXPECT_EQ(posts, 1u) << "the POST went out once";
+    mCentral->ConfigurationFormLumedraReset();
+    int stored = 0;
+    for (const auto& record : mCentral->ReplicatorList())
+        stored += record.DatasourceType == u"Forth LIVE";
+    EXPECT_EQ(stored, 1) << "one integration in the cloud";
+}
+
+// Choosing the file or folder of a local source again on its settings page raised the page's clear,
+// which emptied the template, the scripts and the fields the wizard had collected: Finish stored the
+// integration with no scripts, a default template and every column a "Custom field" again.
+TEST_F(PlainConnectorEndToEnd, ChoosingTheSourceAgainKeepsScriptsTemplateAndFieldTypes) {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    const QByteArray csv = "Name;Phone;Company\nAcme;0201234567;Acme BV\n";
+    const auto write = [](const QString& aPath, const QByteArray& aText) {
+        QFile file(aPath);
+        return file.open(QIODevice::WriteOnly) && file.write(aText) == aText.size();
+    };
+    ASSERT_TRUE(write(data.filePath(QStringLiteral("customers.csv")), csv));
+    ASSERT_TRUE(QDir(data.path()).mkdir(QStringLiteral("export")));
+    ASSERT_TRUE(write(data.filePath(QStringLiteral("export/contacts.csv")), csv));
+    struct TCase {
+        const char* mName;
+        const char* mType;
+        const char* mSetting;
+        QString mPath;
+        const char* mButton;
+    };
+    const TCase cases[] = {
+        {"text file", "csv/text file", "filename", data.filePath(QStringLiteral("customers.csv")),
+         "Button_ChooseFile"},
+        {"export folder", "exquise exporter", "ExquiseFolder", data.filePath(QStringLiteral("export")),
+         "Button_ChooseLocation"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mName);
+        TVoxidra2014CommunicationCommandReplicatorInfoRecord command;
+        InitCommandReplicatorInfoRecord(command);
+        command.ApplicationName = QStringLiteral("Customers from ") + QLatin1String(c.mName);
+        command.DatasourceType = QLatin1String(c.mType);
+        command.DatasourceSettings = {{QLatin1String(c.mSetting), c.mPath}};
+        command.DatasourceFields = {
+            {QStringLiteral("Name"), QStringLiteral("Name"), QStringLiteral("Name"), {}, {}, false},
+            {QStringLiteral("Tel"), QStringLiteral("Phone"), QStringLiteral("Phone number"), {}, {}, false},
+            {QStringLiteral("Company"),
+             QStringLiteral("Company"),
+             QStringLiteral("Organization"),
+             {},
+             {},
+             false},
+            {QStringLiteral("Full"),
+             {},
+             QStringLiteral("Custom field"),
+             QStringLiteral("$(Name) $(Company)"),
+             {},
+             false}};
+        command.NotificationTemplate.Header = QStringLiteral("$(Name)");
+        command.NotificationTemplate.Body = {QStringLiteral("$(Company)"),
+                                             QStringLiteral("Call for $(Full)")};
+        TVoxidra2014CommunicationReplicatorScriptRecord script;
+        InitReplicatorScriptRecord(script);
+        script.Name = QStringLiteral("Look up");
+        script.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage;
+        script.WebPage = QStringLiteral("https://crm.example/?q=$(Tel)");
+        command.Scripts = {script};
+        ASSERT_TRUE(mCentral->CreateIntegration(command));
+        QString id;
+        for (const auto& record : mCentral->ReplicatorList())
+            if (record.ApplicationName == command.ApplicationName)
+                id = record.ReplicatorId;
+        ASSERT_FALSE(id.isEmpty());
+        mCloud.ClearRequests();
+
+        mChosenPath = c.mPath;
+        QString problem = QStringLiteral("not run");
+        QTimer::singleShot(0, [&] {
+            auto* page = Visible<TWizardStepDataSourceSettingsFrame>();
+            auto* choose = page ? page->findChild<QPushButton*>(QLatin1String(c.mButton)) : nullptr;
+            if (!choose) {
+                problem = QStringLiteral("no settings page with its choose button");
+            } else {
+                // The same file or folder again; the page reads it and moves on by itself.
+                choose->click();
+                if (!WaitUntil([&] { return Visible<TWizardStepDataSourceSettingsFrame>() == nullptr; })) {
+                    problem = QStringLiteral("no preview: ") + page->StateText();
+                } else {
+                    for (int step = 0; step < 10 && mWizard->isVisible(); ++step) {
+                        mWizard->Button_NextClick();
+                        QCoreApplication::processEvents();
+                    }
+                    problem = mWizard->isVisible() ? QStringLiteral("the wizard did not finish") : QString();
+                }
+            }
+            if (mWizard->isVisible())
+                mWizard->done(0);
+        });
+        mCentral->ConfigurationFormOpenWizardFormRecognition(
+            id, eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+        ASSERT_EQ(problem, QString()) << mErrors.join(u'\n').toStdString();
+        bool put = false;
+        for (const auto& request : mCloud.Requests())
+            put = put || (request.mPath == "/api/integration" && request.mMethod == "PUT");
+        EXPECT_TRUE(put);
+
+        const auto stored = mCentral->GetReplicatorInfoRecord(id);
+        ASSERT_EQ(stored.Scripts.size(), 1u) << "the scripts stay";
+        EXPECT_EQ(stored.Scripts[0].WebPage, script.WebPage);
+        EXPECT_EQ(stored.NotificationTemplate.Header, command.NotificationTemplate.Header);
+        EXPECT_EQ(stored.NotificationTemplate.Body, command.NotificationTemplate.Body);
+        QStringList fields;
+        for (const auto& field : stored.DatasourceFields)
+            fields << field.FieldLabel + QLatin1Char('/') + field.Identifier + QLatin1Char('/') +
+                          field.FieldType + QLatin1Char('/') + field.FieldDefinition;
+        EXPECT_EQ(fields,
+                  (QStringList{QStringLiteral("Name/Name/Name/"), QStringLiteral("Tel/Phone/Phone number/"),
+                               QStringLiteral("Company/Company/Organization/"),
+                               QStringLiteral("Full//Custom field/$(Name) $(Company)")}));
+        EXPECT_TRUE(mErrors.isEmpty()) << mErrors.join(u'\n').toStdString();
+    }
 }
 
 } // namespace

@@ -1102,6 +1102,62 @@ TEST_F(CentralObjectTest, FailedCallsLeaveTheirLogLinesAndAFailedSaveIsShown) {
     EXPECT_EQ(central->ReplicatorList().size(), 2u) << "the list stays as it was";
 }
 
+// The cloud stored a new integration and the connection closed before its answer came: the tool said
+// it could not save, and every further try stored another copy. Now the cloud's list says first
+// whether it holds the create; only a refusal with a status, or a list without it, lets it go again.
+TEST_F(CentralObjectTest, ACreateWhoseAnswerWasLostIsLookedForBeforeItIsSentAgain) {
+    const QByteArray stored =
+        R"({"InfoRecords":[{"ReplicatorId":"R2","ApplicationName":"Zeta"},)"
+        R"({"ReplicatorId":"R1","ApplicationName":"alpha"},{"ReplicatorId":"N1","ApplicationName":"New",)"
+        R"("CreatorComputerName":")" +
+        GetComputerNameOrDefault(QString()).toUtf8() + R"("}],"ServerTime":"2026-12-16 08:00:00"})";
+    TFakeCloudAnswer lost;
+    lost.mDrop = true;
+    struct TCase {
+        const char* mName;
+        TFakeCloudAnswer mFirstCreate;
+        std::vector<TFakeCloudAnswer> mLists; // the cloud's list after the first try, in turn
+        bool mFirstSaved;
+        size_t mPosts; // when the user tries until it is saved
+    };
+    const TCase cases[] = {
+        {"stored, its answer lost", lost, {Answer(200, stored)}, true, 1},
+        {"not stored, its answer lost", lost, {Answer(200, kList), Answer(200, stored)}, false, 2},
+        {"answer lost and the list unreadable, then stored",
+         lost,
+         {Answer(500, "busy"), Answer(200, stored)},
+         false,
+         1},
+        {"refused with a status", Answer(500, ""), {Answer(200, kList), Answer(200, stored)}, false, 2},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mName);
+        mListAnswers = {Answer(200, kList)};
+        auto central = SignedIn();
+        mErrors.clear();
+        mListAnswers = c.mLists;
+        mChangeAnswer = c.mFirstCreate;
+        TVoxidra2014CommunicationCommandReplicatorInfoRecord command;
+        InitCommandReplicatorInfoRecord(command);
+        command.ApplicationName = QStringLiteral("New");
+        EXPECT_EQ(central->CreateIntegration(command), c.mFirstSaved);
+        if (!c.mFirstSaved) {
+            ASSERT_EQ(mErrors.size(), 1);
+            EXPECT_TRUE(mErrors[0].startsWith(QLatin1String("Unable to save the recognition\n")));
+            mChangeAnswer = Answer(200, stored);
+            EXPECT_TRUE(central->CreateIntegration(command));
+        }
+        EXPECT_EQ(mErrors.size(), c.mFirstSaved ? 0 : 1);
+        size_t posts = 0;
+        for (const auto& request : RequestsTo("/api/integration"))
+            posts += request.mMethod == "POST";
+        EXPECT_EQ(posts, c.mPosts);
+        EXPECT_EQ(central->GetReplicatorInfoRecord(QStringLiteral("N1")).ApplicationName,
+                  QStringLiteral("New"));
+        EXPECT_EQ(mView->SelectedReplicatorId(), QStringLiteral("N1"));
+    }
+}
+
 TEST_F(CentralObjectTest, QueuedLogLinesLeaveWithinTenTicksAndWithoutALogHostTheyAreDropped) {
     auto central = SignedIn();
     TVoxidra2014CommunicationCommandTriggerScriptRecord trigger;

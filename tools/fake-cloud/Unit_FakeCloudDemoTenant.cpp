@@ -172,8 +172,10 @@ void InstallDemoTenant(TFakeCloudServer& aServer, const TFakeCloudDemoTenant& aT
     struct TState {
         std::mutex mMutex;
         TDemoList mList;
+        int mCreatesToLeaveUnanswered = 0;
     };
     auto state = std::make_shared<TState>();
+    state->mCreatesToLeaveUnanswered = aTenant.mCreatesStoredUnanswered;
     TFakeCloudServer* server = &aServer;
     aServer.SetHandler(
         [state, server, aTenant](const TFakeCloudRequest& aRequest, TFakeCloudAnswer& aAnswer) {
@@ -200,9 +202,14 @@ void InstallDemoTenant(TFakeCloudServer& aServer, const TFakeCloudDemoTenant& aT
             }
             if (aRequest.mPath == "/api/integration") {
                 std::lock_guard lock(state->mMutex);
-                if (aRequest.mMethod == "POST")
+                if (aRequest.mMethod == "POST") {
                     state->mList.Create(aRequest.mBody);
-                else if (aRequest.mMethod == "PUT")
+                    if (state->mCreatesToLeaveUnanswered > 0) {
+                        --state->mCreatesToLeaveUnanswered;
+                        aAnswer.mDrop = true;
+                        return true;
+                    }
+                } else if (aRequest.mMethod == "PUT")
                     state->mList.Update(aRequest.mBody);
                 else if (aRequest.mMethod == "DELETE")
                     state->mList.Delete(QueryItem(aRequest, "integrationguid"));

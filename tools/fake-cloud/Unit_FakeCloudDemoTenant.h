@@ -16,6 +16,9 @@ struct TFakeCloudDemoTenant {
     QByteArray mSlowUsername = "slow@voxidra.example";
     // The tenant keeps data source settings on the user's computer.
     bool mStoreSettingsLocally = false;
+    // The first that many creates are stored, and then their connections are closed without an answer:
+    // a service that did the work and whose answer was lost on the way.
+    int mCreatesStoredUnanswered = 0;
 };
 
 // Answers the demo tenant's paths on aServer (under /signin/, /api/ and /log/); other paths keep the

@@ -2,7 +2,10 @@
 // its first two lines, then serves until SIGTERM, SIGINT or, when its standard input is a pipe, the end of
 // it.
 //   fake-cloud [--port N] [--certificate trusted|untrusted|wronghost|expired] [--demo]
-// With --demo it also answers as the demo tenant (sign-in demo@voxidra.example / demo).
+//              [--creates-unanswered N]
+// With --demo it also answers as the demo tenant (sign-in demo@voxidra.example / demo); with
+// --creates-unanswered the tenant stores its first N new integrations and closes each of those
+// connections without an answer.
 #include "Unit_FakeCloudDemoTenant.h"
 #include "Unit_FakeCloudServer.h"
 
@@ -27,10 +30,13 @@ int main(int argc, char** argv) {
     uint16_t port = 0;
     auto certificate = TFakeCloudServer::TCertificate::eTrusted;
     bool demo = false;
+    TFakeCloudDemoTenant tenant;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--demo") == 0) {
             demo = true;
+        } else if (std::strcmp(argv[i], "--creates-unanswered") == 0 && hasValue) {
+            tenant.mCreatesStoredUnanswered = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--port") == 0 && hasValue) {
             port = static_cast<uint16_t>(std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--certificate") == 0 && hasValue) {
@@ -43,7 +49,7 @@ int main(int argc, char** argv) {
     }
     TFakeCloudServer server(certificate);
     if (demo)
-        InstallDemoTenant(server);
+        InstallDemoTenant(server, tenant);
     if (!server.Start(port)) {
         std::fprintf(stderr, "fake-cloud: cannot listen on 127.0.0.1:%u\n", port);
         return 1;
