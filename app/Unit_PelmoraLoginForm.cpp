@@ -73,6 +73,12 @@ void TPelmoraLoginForm::ShowEx() {
     show();
     raise();
     activateWindow();
+    (Waiting() ? Button_StopWaiting : Button_Connect)->setFocus(Qt::OtherFocusReason);
+}
+
+void TPelmoraLoginForm::EnterPressed() {
+    if (!Waiting())
+        StartSignIn();
 }
 
 void TPelmoraLoginForm::LanguageChanged() {
@@ -99,8 +105,12 @@ void TPelmoraLoginForm::StartSignIn() {
         SignInFailed(QString());
         return;
     }
+    const bool focused = focusWidget() == Button_Connect;
     Button_StopWaiting->show();
     Button_StopWaiting->raise();
+    // The button under the one shown must not keep the keyboard: Enter would start another sign-in.
+    if (focused)
+        Button_StopWaiting->setFocus(Qt::OtherFocusReason);
     // Untranslated, as the provider's name is.
     ShowState(kWaitingText, kStateWhite);
 }
@@ -108,7 +118,10 @@ void TPelmoraLoginForm::StartSignIn() {
 void TPelmoraLoginForm::StopWaiting() {
     // An answer of this sign-in that is already on its way no longer counts.
     mRelaySignIn.Stop();
+    const bool focused = focusWidget() == Button_StopWaiting;
     Button_StopWaiting->hide();
+    if (focused)
+        Button_Connect->setFocus(Qt::OtherFocusReason);
 }
 
 void TPelmoraLoginForm::StopWaitingClick() {

@@ -47,6 +47,8 @@ public:
 
 protected:
     void DoSignIn();
+    // Enter where no button has the focus starts the sign-in, as the connect button does.
+    void EnterPressed() override;
 
 private:
     void CreateComponents();

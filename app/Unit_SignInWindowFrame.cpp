@@ -7,6 +7,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -167,6 +168,7 @@ void TSignInWindowFrame::ShowState(const QString& aText, const QColor& aColor) {
     bool shortened = false;
     const QString caption = ShortenText(aText, QFontMetrics(font), Panel_SubHeader->width(), &shortened);
     mStateText = aText;
+    mStateColor = aColor;
     mStateShortened = shortened;
     Panel_SubHeader->setText(caption);
     SetTextColor(Panel_SubHeader, aColor);
@@ -196,6 +198,20 @@ void TSignInWindowFrame::closeEvent(QCloseEvent* aEvent) {
     if (aEvent->spontaneous())
         CloseApplication();
     QWidget::closeEvent(aEvent);
+}
+
+void TSignInWindowFrame::keyPressEvent(QKeyEvent* aEvent) {
+    if ((aEvent->key() != Qt::Key_Return && aEvent->key() != Qt::Key_Enter) || aEvent->isAutoRepeat()) {
+        QWidget::keyPressEvent(aEvent);
+        return;
+    }
+    aEvent->accept();
+    auto* button = qobject_cast<QPushButton*>(focusWidget());
+    if (button && button->isVisible() && button->isEnabled()) {
+        button->click();
+        return;
+    }
+    EnterPressed();
 }
 
 bool TSignInWindowFrame::IsDragPoint(QPoint aPos) const {

@@ -35,6 +35,7 @@ public:
     void ShowState(const QString& aText, const QColor& aColor);
     // The whole text of the state line, shortened or not.
     const QString& StateText() const { return mStateText; }
+    const QColor& StateColor() const { return mStateColor; }
     bool StateShortened() const { return mStateShortened; }
 
     // aText shortened with "..." until it fits aWidth in aMetrics; unchanged when it fits already.
@@ -60,6 +61,8 @@ protected:
     virtual bool IsDragPoint(QPoint aPos) const;
     // A press there belongs to an input box (which then takes the focus) rather than to the window.
     virtual QWidget* InputBoxAt(QPoint) const { return nullptr; }
+    // Enter anywhere in the window but on a button: the window's own action (signing in).
+    virtual void EnterPressed() {}
 
     static QFont PixelFont(int aPixelSize, bool aBold = false);
     static void SetTextColor(QWidget* aWidget, const QColor& aColor);
@@ -68,6 +71,9 @@ protected:
     // The window manager's close (its title bar, Alt+F4) ends the program as the close image does;
     // a hidden sign-in window would leave a running program with no window at all.
     void closeEvent(QCloseEvent* aEvent) override;
+    // Enter on a focused button presses it, as Space does; Enter in any other control of the window
+    // is the window's own action. The boxes and the check box leave Enter to the window.
+    void keyPressEvent(QKeyEvent* aEvent) override;
     void mousePressEvent(QMouseEvent* aEvent) override;
     void mouseMoveEvent(QMouseEvent* aEvent) override;
     void mouseReleaseEvent(QMouseEvent* aEvent) override;
@@ -84,6 +90,7 @@ private:
     TStringToStringEvent mTranslateEvent;
     TMessageBoxHandler mMessageBoxHandler;
     QString mStateText;
+    QColor mStateColor = kStateWhite;
     bool mStateShortened = false;
     // The drag the window makes itself, by its header and background.
     bool mManualDrag = false;

@@ -5,7 +5,6 @@
 #include "branding/Unit_BrandingConfig.h"
 
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -103,7 +102,6 @@ void TVoxidraConfiguration2014LoginForm::CreateComponents() {
         edit->setFrame(false);
         edit->setFont(PixelFont(16));
         SetTextColor(edit, Qt::black);
-        edit->installEventFilter(this);
         return edit;
     };
     const auto makePlaceholder = [this](const char* aName, QRect aBounds) {
@@ -133,6 +131,8 @@ void TVoxidraConfiguration2014LoginForm::CreateComponents() {
     Panel_Password = makePlaceholder("Panel_Password", QRect(69, 153, 278, 38));
     connect(Edit_Email, &QLineEdit::textChanged, this, [this] { EditEmailChange(); });
     connect(Edit_Password, &QLineEdit::textChanged, this, [this] { EditPasswordChange(); });
+    connect(Edit_Email, &QLineEdit::textEdited, this, [this] { UserEdited(); });
+    connect(Edit_Password, &QLineEdit::textEdited, this, [this] { UserEdited(); });
 
     mPasswordEyePanel = new TPanelEx(this);
     mPasswordEyePanel->setObjectName(QStringLiteral("mPasswordEyePanel"));
@@ -161,7 +161,7 @@ void TVoxidraConfiguration2014LoginForm::CreateComponents() {
     Button_SignIn->setGeometry(14, 240, 337, 55);
     Button_SignIn->setFont(PixelFont(19));
     Button_SignIn->setAutoDefault(false);
-    connect(Button_SignIn, &QPushButton::clicked, this, [this] { DoSignIn(); });
+    connect(Button_SignIn, &QPushButton::clicked, this, [this] { SignInClick(); });
 
     // Only the input controls and buttons take the focus; the tab order runs down the window.
     setTabOrder(Edit_Email, Edit_Password);
@@ -240,6 +240,27 @@ void TVoxidraConfiguration2014LoginForm::SetRememberMe(bool aRememberMe) {
 void TVoxidraConfiguration2014LoginForm::DoSignIn() {
     if (mSignInEvent)
         mSignInEvent(this);
+}
+
+void TVoxidraConfiguration2014LoginForm::SignInClick() {
+    const bool noUser = Username().isEmpty();
+    const bool noPassword = Password().isEmpty();
+    if (!noUser && !noPassword) {
+        DoSignIn();
+        return;
+    }
+    // The service would only answer that the credentials are wrong, which is not what is the matter.
+    const QString text = noUser && noPassword
+                             ? DoTranslate(QStringLiteral("Enter your user name and password"))
+                         : noUser ? DoTranslate(QStringLiteral("Enter your user name"))
+                                  : DoTranslate(QStringLiteral("Enter your password"));
+    ShowState(text, kStateGold);
+    (noUser ? Edit_Email : Edit_Password)->setFocus(Qt::OtherFocusReason);
+}
+
+void TVoxidraConfiguration2014LoginForm::UserEdited() {
+    if (StateColor() != kStateWhite)
+        ShowState(DoTranslate(QStringLiteral("Enter your $BrandProductHeader credentials")), kStateWhite);
 }
 
 void TVoxidraConfiguration2014LoginForm::DoCheckForUpdates() {
@@ -346,16 +367,4 @@ QWidget* TVoxidraConfiguration2014LoginForm::InputBoxAt(QPoint aPos) const {
     if (kPasswordPanel.contains(aPos))
         return Edit_Password;
     return nullptr;
-}
-
-bool TVoxidraConfiguration2014LoginForm::eventFilter(QObject* aWatched, QEvent* aEvent) {
-    if (aEvent->type() == QEvent::KeyPress && (aWatched == Edit_Email || aWatched == Edit_Password)) {
-        auto* key = static_cast<QKeyEvent*>(aEvent);
-        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-            if (aWatched == Edit_Password)
-                DoSignIn();
-            return true;
-        }
-    }
-    return TSignInWindowFrame::eventFilter(aWatched, aEvent);
 }

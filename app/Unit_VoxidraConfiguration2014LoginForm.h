@@ -70,9 +70,13 @@ protected:
     bool IsDragPoint(QPoint aPos) const override { return IsDragArea(aPos, width()); }
     QWidget* InputBoxAt(QPoint aPos) const override;
 
-    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+    void EnterPressed() override { SignInClick(); }
 
 private:
+    // Signs in, unless a box is empty: that is said in the state line and nothing is sent.
+    void SignInClick();
+    // The user typed after a message: the message no longer answers what is in the boxes.
+    void UserEdited();
     void CreateComponents();
     void SelectBackground();
     void EditEmailChange();

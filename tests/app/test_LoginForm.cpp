@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QStyle>
@@ -296,15 +297,92 @@ TEST_F(LoginFormFixture, ServerTextsShowAsPlainText) {
     EXPECT_TRUE(line->toolTip().contains(QStringLiteral("&lt;b&gt;Invalid&lt;/b&gt;")));
 }
 
-TEST_F(LoginFormFixture, EnterSignsInOnlyFromThePasswordBox) {
+// The keyboard as a user drives it: Tab and Shift+Tab through the window, Enter and Space on what has
+// the focus. Enter in the user-name box or on the check box did nothing, and Enter on the focused
+// sign-in or settings button did nothing either.
+TEST_F(LoginFormFixture, EnterSignsInFromEveryInputAndAFocusedButtonActsOnEnterAndSpace) {
+    form->SetUsername(QStringLiteral("demo@voxidra.example"));
+    form->SetPassword(QStringLiteral("demo"));
+    form->ShowEx();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    auto* menu = form->findChild<QMenu*>(QStringLiteral("PopupMenu_Settings"));
+    ASSERT_NE(menu, nullptr);
+    struct Step {
+        Qt::Key mKey;
+        Qt::KeyboardModifiers mModifiers;
+        const char* mFocused; // where the focus is after the key
+        int mSignIns;         // sign-ins raised so far
+        bool mMenu;           // the settings menu is open
+    };
+    const Step steps[] = {
+        {Qt::Key_Return, Qt::NoModifier, "Edit_Password", 1, false},
+        {Qt::Key_Backtab, Qt::ShiftModifier, "Edit_Email", 1, false},
+        {Qt::Key_Return, Qt::NoModifier, "Edit_Email", 2, false},
+        {Qt::Key_Enter, Qt::KeypadModifier, "Edit_Email", 3, false},
+        {Qt::Key_Tab, Qt::NoModifier, "Edit_Password", 3, false},
+        {Qt::Key_Tab, Qt::NoModifier, "CheckBox_RememberMe", 3, false},
+        {Qt::Key_Return, Qt::NoModifier, "CheckBox_RememberMe", 4, false},
+        {Qt::Key_Tab, Qt::NoModifier, "Button_SignIn", 4, false},
+        {Qt::Key_Return, Qt::NoModifier, "Button_SignIn", 5, false},
+        {Qt::Key_Space, Qt::NoModifier, "Button_SignIn", 6, false},
+        {Qt::Key_Tab, Qt::NoModifier, "Button_Settings", 6, false},
+        {Qt::Key_Return, Qt::NoModifier, "Button_Settings", 6, true},
+    };
+    for (const Step& step : steps) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, step.mKey, step.mModifiers);
+        QApplication::processEvents();
+        const QString at = QString::fromLatin1(step.mFocused);
+        EXPECT_EQ(form->focusWidget()->objectName(), at);
+        EXPECT_EQ(signIns, step.mSignIns) << step.mFocused;
+        EXPECT_EQ(menu->isVisible(), step.mMenu) << step.mFocused;
+    }
+    // Enter does not tick the box; Space still does.
+    EXPECT_TRUE(form->RememberMe());
+    menu->hide();
+}
+
+// Empty boxes were sent to the service, which answered only that the credentials were wrong.
+TEST_F(LoginFormFixture, EmptyBoxesAreRefusedBeforeAnythingIsSentAndSaidWhatIsMissing) {
+    struct Case {
+        const char* mUser;
+        const char* mPassword;
+        const char* mText;
+        const char* mFocused;
+    };
+    const Case cases[] = {
+        {"", "", "Enter your user name and password", "Edit_Email"},
+        {"", "demo", "Enter your user name", "Edit_Email"},
+        {"demo@voxidra.example", "", "Enter your password", "Edit_Password"},
+    };
     showForm();
-    QTest::keyClick(child<QLineEdit>("Edit_Email"), Qt::Key_Return);
-    QTest::keyClick(child<QLineEdit>("Edit_Email"), Qt::Key_Enter);
-    EXPECT_EQ(signIns, 0);
-    QTest::keyClick(child<QLineEdit>("Edit_Password"), Qt::Key_Return);
-    EXPECT_EQ(signIns, 1);
-    QTest::mouseClick(child<QPushButton>("Button_SignIn"), Qt::LeftButton);
-    EXPECT_EQ(signIns, 2);
+    for (const Case& c : cases) {
+        form->SetUsername(QString::fromLatin1(c.mUser));
+        form->SetPassword(QString::fromLatin1(c.mPassword));
+        child<QPushButton>("Button_SignIn")->click();
+        EXPECT_EQ(signIns, 0) << c.mText;
+        EXPECT_EQ(form->StateText(), QString::fromLatin1(c.mText));
+        EXPECT_EQ(form->StateColor(), TSignInWindowFrame::kStateGold) << c.mText;
+        EXPECT_EQ(form->focusWidget()->objectName(), QString::fromLatin1(c.mFocused)) << c.mText;
+    }
+}
+
+// A wrong password's message stayed while the user typed the password again.
+TEST_F(LoginFormFixture, AMessageGoesWhenTheUserEditsABox) {
+    form->LanguageChanged();
+    const QString prompt = form->StateText();
+    for (const char* box : {"Edit_Email", "Edit_Password"}) {
+        form->SetUsername(QStringLiteral("demo@voxidra.example"));
+        form->SetPassword(QStringLiteral("wrong"));
+        form->ShowState(QStringLiteral("Invalid user name or password"), TSignInWindowFrame::kStateGold);
+        // What the program puts into the boxes itself leaves the message.
+        form->SetPassword(QStringLiteral("wrong"));
+        EXPECT_EQ(form->StateText(), QStringLiteral("Invalid user name or password")) << box;
+        QTest::keyClick(child<QLineEdit>(box), Qt::Key_Backspace);
+        EXPECT_EQ(form->StateText(), prompt) << box;
+        EXPECT_EQ(form->StateColor(), TSignInWindowFrame::kStateWhite) << box;
+    }
 }
 
 TEST_F(LoginFormFixture, MenuItemsRaiseTheirEvents) {

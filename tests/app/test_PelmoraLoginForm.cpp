@@ -7,10 +7,12 @@
 #include "oauth/Unit_OAUTHPollingThread.h"
 #include "oauth/Unit_OAuthEndpoints.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QUrl>
 #include <QUrlQuery>
 
@@ -239,3 +241,36 @@ TEST_F(PelmoraLoginFormTest, ClosingTheWindowWhileWaitingEndsThePolling) {
 }
 
 } // namespace
+
+// The keyboard as a user drives it: the window opened with no control focused, and Enter on the
+// focused connect button did nothing.
+TEST_F(PelmoraLoginFormTest, EnterAndSpaceActOnTheFocusedButtonAndTheKeyboardFollowsTheShownOne) {
+    mBrowser->SetCode(QString());
+    mForm->ShowEx();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mForm.get()));
+    EXPECT_EQ(QApplication::focusWidget(), Button("Button_Connect"));
+    struct Step {
+        Qt::Key mKey;
+        const char* mFocused;
+        size_t mLaunches;
+        bool mWaiting;
+    };
+    const Step steps[] = {
+        {Qt::Key_Return, "Button_StopWaiting", 1, true}, // Enter on Connect signs in
+        {Qt::Key_Return, "Button_Connect", 1, false},    // Enter on Stop waiting stops
+        {Qt::Key_Space, "Button_StopWaiting", 2, true},  // Space on Connect signs in again
+        {Qt::Key_Space, "Button_Connect", 2, false},
+    };
+    for (const Step& step : steps) {
+        QTest::keyClick(QApplication::focusWidget(), step.mKey);
+        QApplication::processEvents();
+        EXPECT_EQ(mForm->focusWidget()->objectName(), QLatin1String(step.mFocused));
+        EXPECT_EQ(mBrowser->Launches().size(), step.mLaunches) << step.mFocused;
+        EXPECT_EQ(mForm->Waiting(), step.mWaiting) << step.mFocused;
+    }
+    // Enter where no button has the focus signs in too.
+    mForm->setFocus();
+    QTest::keyClick(mForm.get(), Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(mBrowser->Launches().size(), 3u);
+    EXPECT_TRUE(mForm->Waiting());
+}
