@@ -6,6 +6,9 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 
+#include "phone/Unit_CountryDialRecord.h"
+
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -55,7 +58,10 @@ TWizardStepDataSourceOptionsFrame::TWizardStepDataSourceOptionsFrame(
     Edit_AreaCode->setGeometry(180, 52, 49, 21);
     Label_CountryCode = Label(this, "Label_CountryCode");
     Label_CountryCode->move(12, 82);
-    Edit_CountryCode = DigitsEdit(this, "Edit_CountryCode");
+    // What is typed stays as typed: a code the step would quietly cut down to its digits
+    // ("+0031abc99999999" to "003199999999") would reach every number unnoticed. It is refused instead.
+    Edit_CountryCode = new QLineEdit(this);
+    Edit_CountryCode->setObjectName(QStringLiteral("Edit_CountryCode"));
     Edit_CountryCode->setGeometry(180, 79, 49, 21);
     Label_CountryCodeRequired = Label(this, "Label_CountryCodeRequired");
     Label_CountryCodeRequired->move(237, 82);
@@ -87,8 +93,7 @@ void TWizardStepDataSourceOptionsFrame::ApplyStaticLanguage() {
     Label_AreaCode->adjustSize();
     Label_CountryCode->setText(Translate(QStringLiteral("Database country code")));
     Label_CountryCode->adjustSize();
-    Label_CountryCodeRequired->setText(QStringLiteral("* ") + Translate(QStringLiteral("Required field")));
-    Label_CountryCodeRequired->adjustSize();
+    ShowCountryCodeMark();
     Label_SynchronizationHeader->setText(Translate(QStringLiteral("Synchronization")));
     QFont heading = font();
     heading.setPixelSize(16);
@@ -119,13 +124,38 @@ void TWizardStepDataSourceOptionsFrame::InitializeFocus() {
     Edit_AreaCode->selectAll();
 }
 
+bool TWizardStepDataSourceOptionsFrame::IsCallingCode(const QString& aText) {
+    static const int longest = [] {
+        qsizetype digits = 1;
+        for (const TCountryDialRecord& country : CountryDialTable())
+            digits = std::max(digits, QString::number(country.CountryCode).size());
+        return static_cast<int>(digits);
+    }();
+    const QString digits = aText.startsWith(QLatin1Char('+')) ? aText.mid(1) : aText;
+    if (digits.isEmpty() || digits.size() > longest)
+        return false;
+    return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 bool TWizardStepDataSourceOptionsFrame::GetReadyToProceed() const {
-    return !Edit_CountryCode->text().isEmpty();
+    return IsCallingCode(Edit_CountryCode->text());
 }
 
 void TWizardStepDataSourceOptionsFrame::CountryCodeChanged() {
-    Label_CountryCodeRequired->setVisible(Edit_CountryCode->text().trimmed().isEmpty());
+    ShowCountryCodeMark();
     StateChanged();
+}
+
+void TWizardStepDataSourceOptionsFrame::ShowCountryCodeMark() {
+    const QString text = Edit_CountryCode->text();
+    if (text.trimmed().isEmpty())
+        Label_CountryCodeRequired->setText(QStringLiteral("* ") +
+                                           Translate(QStringLiteral("Required field")));
+    else
+        Label_CountryCodeRequired->setText(
+            QStringLiteral("* ") + Translate(QStringLiteral("Enter a calling code such as 31 or +31")));
+    Label_CountryCodeRequired->adjustSize();
+    Label_CountryCodeRequired->setVisible(!IsCallingCode(text));
 }
 
 QString TWizardStepDataSourceOptionsFrame::Synchronization() const {
@@ -163,7 +193,9 @@ void TWizardStepDataSourceOptionsFrame::SetAreaCode(const QString& aAreaCode) {
 }
 
 QString TWizardStepDataSourceOptionsFrame::CountryCode() const {
-    return Edit_CountryCode->text();
+    // The numbers' analysis takes the code's digits; "+31" means 31.
+    const QString text = Edit_CountryCode->text();
+    return text.startsWith(QLatin1Char('+')) ? text.mid(1) : text;
 }
 
 void TWizardStepDataSourceOptionsFrame::SetCountryCode(const QString& aCountryCode) {

@@ -46,8 +46,14 @@ public:
     QString CountryCode() const override;
     void SetCountryCode(const QString& aCountryCode) override;
 
+    // A country's calling code as a user writes it: digits, at most as many as the longest code of
+    // the country table has, after an optional "+".
+    static bool IsCallingCode(const QString& aText);
+
 private:
     void CountryCodeChanged();
+    // "Required field" while empty, what a calling code is while it is not one, nothing otherwise.
+    void ShowCountryCodeMark();
 
     QString mDatasourceType;
     const IDatasourceTypeList& mDatasourceTypes;

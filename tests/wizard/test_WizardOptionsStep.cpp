@@ -64,17 +64,47 @@ TEST(WizardStepOptions, AnEmptyCountryCodeStopsNextAndShowsTheMark) {
     EXPECT_TRUE(f.mStep->Label_CountryCodeRequired->isHidden());
 }
 
-TEST(WizardStepOptions, CodesTakeDigitsOnlyAlsoWhenTyped) {
+TEST(WizardStepOptions, TheAreaCodeTakesDigitsOnlyAlsoWhenTyped) {
     TOptionsFixture f;
-    for (QLineEdit* edit : {f.mStep->Edit_AreaCode, f.mStep->Edit_CountryCode}) {
-        edit->clear();
-        QTest::keyClicks(edit, QStringLiteral("+3 1a-0"));
-        EXPECT_EQ(edit->text(), QStringLiteral("310")) << edit->objectName().toStdString();
+    f.mStep->Edit_AreaCode->clear();
+    QTest::keyClicks(f.mStep->Edit_AreaCode, QStringLiteral("+3 1a-0"));
+    EXPECT_EQ(f.mStep->Edit_AreaCode->text(), QStringLiteral("310"));
+}
+
+// The country code was cut down to its digits without a word: "+0031abc99999999" was stored as
+// "003199999999". What is typed stays, and only a calling code lets the wizard go on.
+TEST(WizardStepOptions, TheCountryCodeTakesACallingCodeAndSaysSoOtherwise) {
+    struct Case {
+        const char* mTyped;
+        bool mReady;
+        const char* mStored; // the code the step hands on, when ready
+        const char* mMark;   // the mark beside the box, when not ready
+    };
+    const Case cases[] = {
+        {"31", true, "31", nullptr},
+        {"+31", true, "31", nullptr},
+        {"1", true, "1", nullptr},
+        {"880", true, "880", nullptr},
+        {"+0031abc99999999", false, nullptr, "* Enter a calling code such as 31 or +31"},
+        {"3 1", false, nullptr, "* Enter a calling code such as 31 or +31"},
+        {"0031", false, nullptr, "* Enter a calling code such as 31 or +31"},
+        {"31+", false, nullptr, "* Enter a calling code such as 31 or +31"},
+        {"+", false, nullptr, "* Enter a calling code such as 31 or +31"},
+        {" ", false, nullptr, "* Required field"},
+        {"", false, nullptr, "* Required field"},
+    };
+    TOptionsFixture f;
+    for (const Case& c : cases) {
+        f.mStep->Edit_CountryCode->clear();
+        QTest::keyClicks(f.mStep->Edit_CountryCode, QString::fromLatin1(c.mTyped));
+        EXPECT_EQ(f.mStep->Edit_CountryCode->text(), QString::fromLatin1(c.mTyped)) << "kept as typed";
+        EXPECT_EQ(f.mStep->ReadyToProceed(), c.mReady) << c.mTyped;
+        EXPECT_EQ(f.mStep->Label_CountryCodeRequired->isHidden(), c.mReady) << c.mTyped;
+        if (c.mReady)
+            EXPECT_EQ(f.mStep->CountryCode(), QString::fromLatin1(c.mStored)) << c.mTyped;
+        else
+            EXPECT_EQ(f.mStep->Label_CountryCodeRequired->text(), QString::fromLatin1(c.mMark)) << c.mTyped;
     }
-    // A blank alone must not count as a country code.
-    f.mStep->Edit_CountryCode->clear();
-    QTest::keyClicks(f.mStep->Edit_CountryCode, QStringLiteral(" "));
-    EXPECT_FALSE(f.mStep->ReadyToProceed());
 }
 
 TEST(WizardStepOptions, StoredIntervalsSelectTheirRowAndAnythingElseEveryDay) {
