@@ -3,6 +3,7 @@
 #include "Unit_CloudSession.h"
 #include "Unit_IntegrationDialogUpdates.h"
 #include "Unit_IntegrationDialogs.h"
+#include "Unit_MessageBoxTitle.h"
 #include "Unit_PaintShownWindow.h"
 #include "Unit_ServiceControl.h"
 #include "Unit_SessionRules.h"
@@ -17,6 +18,7 @@
 #include "branding/Unit_BrandingConfig.h"
 #include "cloudapi/Unit_CommunicationJson.h"
 #include "cloudapi/Unit_ScriptXmlFile.h"
+#include "https/Unit_FailureInWords.h"
 #include "https/Unit_HttpsWithCertCheckAsync.h"
 #include "https/Unit_HttpsWithCertCheckAsyncWithErrors.h"
 #include "i18n/Unit_VoxidraConfiguration2014Translator.h"
@@ -311,6 +313,7 @@ void TVoxidraConfiguration2014::ShowError(const QString& aText) const {
         // The text holds the server's answer: never rendered as rich text.
         QMessageBox box(QMessageBox::Warning, Brand().Application, aText, QMessageBox::Ok);
         box.setTextFormat(Qt::PlainText);
+        KeepMessageBoxTitleWhole(box);
         box.exec();
     }
 }
@@ -893,8 +896,7 @@ bool TVoxidraConfiguration2014::CreateIntegration(
     }
     const auto failed = [&](const QString& aError) {
         // The wizard stays open with what the user entered; the error says why.
-        ShowError(TranslateText(QStringLiteral("Unable to save the recognition")) + QLatin1Char('\n') +
-                  aError);
+        ShowError(SaveFailedText(aError));
         return false;
     };
 
@@ -1076,10 +1078,17 @@ void TVoxidraConfiguration2014::EnableIntegration(const QString& aReplicatorId, 
         CheckScheduler(aReplicatorId);
 }
 
+QString TVoxidraConfiguration2014::SaveFailedText(const QString& aCallError) const {
+    // The reason in words: the cloud's JSON body and the transport's state names are for the log.
+    const QString text = TranslateText(QStringLiteral("Unable to save the recognition"));
+    const QString reason = CallErrorInWords(aCallError);
+    return reason.isEmpty() ? text : text + QLatin1Char('\n') + TranslateText(reason);
+}
+
 void TVoxidraConfiguration2014::ShowChangeFailed(const QString& aError) {
     // Said as a failed whole update says it. The list is asked for again so that the window shows what
     // the cloud holds: the change may have been made when only its answer was lost.
-    ShowError(TranslateText(QStringLiteral("Unable to save the recognition")) + QLatin1Char('\n') + aError);
+    ShowError(SaveFailedText(aError));
     if (!mConfigurationForm)
         return;
     const QString selected = mConfigurationForm->SelectedReplicatorId();

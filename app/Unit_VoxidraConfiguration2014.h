@@ -270,6 +270,8 @@ private:
                             const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand);
     // A change the cloud did not take: the user is told, and the window shows the cloud's list.
     void ShowChangeFailed(const QString& aError);
+    // "Unable to save the recognition" and why, in words.
+    QString SaveFailedText(const QString& aCallError) const;
     void SimulatePendingProgress(const QString& aReplicatorId);
     void StoreLocalDatasourceSettings(const QString& aReplicatorId,
                                       const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings);

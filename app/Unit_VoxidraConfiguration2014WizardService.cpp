@@ -379,7 +379,12 @@ bool TVoxidraConfiguration2014::WizardFormTestScript(
             error = TranslateText(QStringLiteral("Failed to execute script"));
     } else {
         mScreenpopExecuter->PrepareScriptRecord(script, recognitionValues, callValues, aFields);
-        error = mScreenpopExecuter->ExecutePopup(script);
+        // The executer's texts are its own English lines (and an address or a macro's words, which
+        // have no row and stay as they are): each line is translated on its own.
+        QStringList lines = mScreenpopExecuter->ExecutePopup(script).split(QLatin1Char('\n'));
+        for (QString& line : lines)
+            line = TranslateText(line);
+        error = lines.join(QLatin1Char('\n'));
     }
     if (!error.isEmpty()) {
         ShowError(error);

@@ -2,6 +2,7 @@
 
 #include "Unit_VoxidraConfiguration2014Datasource.h"
 
+#include "https/Unit_FailureInWords.h"
 #include "json/Unit_JsonValue.h"
 
 #include <QComboBox>
@@ -31,44 +32,6 @@ QString StringMemberOf(const TJsonValue& aObject, QStringView aName) {
     return member && member->isString() ? member->text() : QString();
 }
 
-// The transport states of a request in words a user reads; the others say too little to be worth more
-// than the sentence before them.
-struct TPlainStatus {
-    const char* mStatus;
-    const char* mWords;
-};
-const TPlainStatus kPlainStatuses[] = {
-    {"NameResolutionFailure", "The server's name could not be found"},
-    {"ConnectFailure", "The server could not be reached"},
-    {"ConnectionClosed", "The connection was closed before the answer came"},
-    {"ReceiveFailure", "The connection broke off"},
-    {"SendFailure", "The connection broke off"},
-    {"KeepAliveFailure", "The connection broke off"},
-    {"TrustFailure", "The server's certificate was not accepted"},
-    {"SecureChannelFailure", "No secure connection could be made"},
-    {"Connect timeout", "The server did not answer in time"},
-    {"Timeout", "The server did not answer in time"},
-};
-
-// The text a JSON body gives a user: the service's own message, when it has one.
-QString MessageOfJsonBody(const QString& aBody) {
-    const auto body = ParseJson(aBody);
-    if (!body || !body->isObject())
-        return QString();
-    for (const char16_t* name : {u"Exception", u"Message", u"message", u"error_description", u"error"}) {
-        const QString text = StringMemberOf(*body, name).trimmed();
-        if (!text.isEmpty())
-            return text;
-    }
-    return QString();
-}
-
-bool LooksLikeMarkup(const QString& aText) {
-    const QString text = aText.trimmed();
-    return text.startsWith(QLatin1Char('{')) || text.startsWith(QLatin1Char('[')) ||
-           text.startsWith(QLatin1Char('<'));
-}
-
 } // namespace
 
 QString TWizardStepDataSourceSettingsFrame::PlainFailReason(const QString& aFailReason) {
@@ -78,9 +41,8 @@ QString TWizardStepDataSourceSettingsFrame::PlainFailReason(const QString& aFail
     const QString body = split < 0 ? QString() : aFailReason.mid(split + 3);
     if (const QString message = MessageOfJsonBody(split < 0 ? aFailReason : body); !message.isEmpty())
         return message;
-    for (const TPlainStatus& status : kPlainStatuses)
-        if (head == QLatin1String(status.mStatus))
-            return QString::fromLatin1(status.mWords);
+    if (const QString words = StatusInWords(head); !words.isEmpty())
+        return words;
     if (LooksLikeMarkup(head))
         return QString();
     // A reason phrase ("Internal Server Error") or the local service's own words, with a body that

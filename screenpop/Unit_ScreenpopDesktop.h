@@ -76,6 +76,8 @@ public:
     virtual bool StartProgram(const QString& aProgram, const QStringList& aArguments, qint64& aProcessId) = 0;
     // Hands a web address to the desktop's opener as its one argument. False when that fails.
     virtual bool OpenAddress(const QString& aAddress) = 0;
+    // Why the last OpenAddress failed, in words a user reads; empty when it is not known.
+    virtual QString OpenAddressFailure() const { return QString(); }
     // aProcessId is aRoot or one of its descendants.
     virtual bool InProcessTree(qint64 aProcessId, qint64 aRoot) = 0;
     // aRoot still runs, or has left descendants that do.

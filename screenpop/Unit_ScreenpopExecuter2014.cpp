@@ -283,6 +283,15 @@ TScreenpopExecuter2014::RunOpenApplication(const TVoxidra2014CommunicationReplic
     return SendKeystrokes(aScript.KeyStrokes, aScript.ApplicationExePath, ActivateStartedProgram(processId));
 }
 
+QString TScreenpopExecuter2014::UnableToOpenUrl(const QString& aAddress, const QString& aReason) {
+    // The fixed text first, then which address and why, each on a line of its own: a test that only
+    // said that it failed left the user guessing.
+    QString text = QString::fromLatin1(kScreenpopUnableToOpenUrl) + QLatin1Char('\n') + aAddress;
+    if (!aReason.isEmpty())
+        text += QLatin1Char('\n') + aReason;
+    return text;
+}
+
 QString
 TScreenpopExecuter2014::RunOpenWebPage(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript) {
     const QUrl address(aScript.WebPage, QUrl::StrictMode);
@@ -290,12 +299,12 @@ TScreenpopExecuter2014::RunOpenWebPage(const TVoxidra2014CommunicationReplicator
     if (!address.isValid() || address.host().isEmpty() ||
         (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         DoLog(QStringLiteral("The web page of the script is no http or https address"));
-        return QString::fromLatin1(kScreenpopUnableToOpenUrl);
+        return UnableToOpenUrl(aScript.WebPage, QString::fromLatin1(kScreenpopNotAWebAddress));
     }
     IDesktop& desktop = *mPlatform.mDesktop;
     const TWindowHandle before = desktop.IsAvailable() ? desktop.ActiveWindow() : 0;
     if (!mPlatform.mLauncher->OpenAddress(aScript.WebPage))
-        return QString::fromLatin1(kScreenpopUnableToOpenUrl);
+        return UnableToOpenUrl(aScript.WebPage, mPlatform.mLauncher->OpenAddressFailure());
     mPlatform.mClock->Sleep(kAfterStartMs);
     if (aScript.KeyStrokes.empty())
         return QString();

@@ -28,6 +28,7 @@ inline constexpr const char* kScreenpopUnableToOpenUrl = "Unable to open the url
 // typed with them before: the keys cannot change yet.
 inline constexpr const char* kScreenpopTextNotRead =
     "The application did not read the typed text in time; the rest of it was not typed";
+inline constexpr const char* kScreenpopNotAWebAddress = "The address is not an http or https address";
 inline constexpr const char* kMacroCouldNotBeDownloaded = "The macro could not be downloaded";
 inline constexpr const char* kMacroIsInvalid = "The macro is invalid";
 inline constexpr const char* kMacroCouldNotBeLoaded = "The macro could not be loaded";
@@ -114,6 +115,8 @@ public:
     // The pause a pause keystroke's value asks for: "ms" removed once, the rest a whole number of
     // milliseconds; 50 for anything else or a negative number, at most 60000.
     static int PauseMilliseconds(const QString& aExtraValue);
+    // "Unable to open the url", the address and, when known, why: one line each.
+    static QString UnableToOpenUrl(const QString& aAddress, const QString& aReason);
 
 protected:
     void DoLog(const QString& aMessage);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QThread>
 
 #include <ctime>
@@ -57,9 +58,19 @@ bool TScreenpopLauncher::StartProgram(const QString& aProgram, const QStringList
 }
 
 bool TScreenpopLauncher::OpenAddress(const QString& aAddress) {
-    if (mOpener.isEmpty())
+    mOpenAddressFailure.clear();
+    const QString opener = mOpener.isEmpty() || QDir::isAbsolutePath(mOpener)
+                               ? mOpener
+                               : QStandardPaths::findExecutable(mOpener);
+    if (opener.isEmpty() || !QFileInfo(opener).isExecutable()) {
+        mOpenAddressFailure = QString::fromLatin1(kNoOpener);
         return false;
-    return QProcess::startDetached(mOpener, {aAddress});
+    }
+    if (!QProcess::startDetached(opener, {aAddress})) {
+        mOpenAddressFailure = QString::fromLatin1(kOpenerFailed);
+        return false;
+    }
+    return true;
 }
 
 bool TScreenpopLauncher::InProcessTree(qint64 aProcessId, qint64 aRoot) {

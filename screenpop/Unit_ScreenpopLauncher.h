@@ -7,13 +7,18 @@
 #include <QHash>
 
 // Starts programs with QProcess and an argument list (never a shell) and opens web addresses with a
-// configurable opener, the address as its one argument.
+// configurable opener, the address as its one argument. An opener given by name is looked for on PATH
+// when an address is opened, as the program's other openers look for xdg-open.
 class TScreenpopLauncher : public ILauncher {
 public:
-    explicit TScreenpopLauncher(const QString& aOpener = QStringLiteral("/usr/bin/xdg-open"));
+    static constexpr const char* kNoOpener = "No program to open web pages was found";
+    static constexpr const char* kOpenerFailed = "The program that opens web pages could not be started";
+
+    explicit TScreenpopLauncher(const QString& aOpener = QStringLiteral("xdg-open"));
 
     bool StartProgram(const QString& aProgram, const QStringList& aArguments, qint64& aProcessId) override;
     bool OpenAddress(const QString& aAddress) override;
+    QString OpenAddressFailure() const override { return mOpenAddressFailure; }
     bool InProcessTree(qint64 aProcessId, qint64 aRoot) override;
     bool ProcessTreeAlive(qint64 aRoot) override;
 
@@ -21,6 +26,7 @@ public:
 
 private:
     QString mOpener;
+    QString mOpenAddressFailure;
     // The session each started program runs in: a program that hands over to a child and exits (a
     // launcher script) leaves that child in the same session, long after the parent link is gone.
     QHash<qint64, qint64> mSessions;

@@ -246,7 +246,9 @@ TEST_F(ConfigurationWiringTest, AChangeTheCloudDoesNotTakeSaysSoAndTheWindowKeep
         Click(c.mControl);
         ASSERT_EQ(mErrors.size(), 1) << c.mName;
         EXPECT_TRUE(mErrors[0].startsWith(QStringLiteral("Unable to save the recognition\n"))) << c.mName;
-        EXPECT_TRUE(mErrors[0].contains(QStringLiteral("(Status="))) << mErrors[0].toStdString();
+        EXPECT_FALSE(mErrors[0].contains(QStringLiteral("(Status="))) << mErrors[0].toStdString();
+        EXPECT_GT(mErrors[0].size(), QStringLiteral("Unable to save the recognition\n").size())
+            << c.mName << ": the reason is said";
         // The page the user acted on stays, showing the integration as the cloud last listed it.
         EXPECT_EQ(mForm->SelectedReplicatorId(), c.mId) << c.mName;
         EXPECT_EQ(mForm->SelectedScriptIndex(), c.mScript) << c.mName;

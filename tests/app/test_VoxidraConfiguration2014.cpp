@@ -1096,10 +1096,18 @@ TEST_F(CentralObjectTest, FailedCallsLeaveTheirLogLinesAndAFailedSaveIsShown) {
     command.ApplicationName = QStringLiteral("New");
     central->CreateIntegration(command);
     ASSERT_EQ(mErrors.size(), 1);
-    EXPECT_TRUE(mErrors[0].startsWith(QLatin1String("Unable to save the recognition\n")))
-        << mErrors[0].toStdString();
-    EXPECT_TRUE(mErrors[0].contains(QLatin1String("(Status=ProtocolError, Code=Internal Server Error)")));
+    // Why, in words: the state's name and the body are for the log.
+    EXPECT_EQ(mErrors[0], QStringLiteral("Unable to save the recognition\nInternal Server Error"));
     EXPECT_EQ(central->ReplicatorList().size(), 2u) << "the list stays as it was";
+
+    mErrors.clear();
+    mChangeAnswer = Answer(400, R"({"Exception":"database busy"})");
+    central->CreateIntegration(command);
+    ASSERT_EQ(mErrors.size(), 1);
+    EXPECT_EQ(mErrors[0], QStringLiteral("Unable to save the recognition\ndatabase busy"));
+    EXPECT_TRUE(central->CorventQueue().back().Message.contains(
+        QLatin1String(R"({"Exception":"database busy"} (Status=ProtocolError, Code=Bad Request))")))
+        << "the log keeps the whole answer: " << central->CorventQueue().back().Message.toStdString();
 }
 
 // The cloud stored a new integration and the connection closed before its answer came: the tool said

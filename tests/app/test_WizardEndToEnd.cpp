@@ -219,8 +219,8 @@ TEST_F(WizardEndToEndTest, AFailedSaveKeepsTheWizardUntilTheCloudAnswers) {
             ASSERT_EQ(mErrors.size(), 1);
             EXPECT_TRUE(mErrors[0].startsWith(QLatin1String("Unable to save the recognition\n")))
                 << mErrors[0].toStdString();
-            EXPECT_TRUE(mErrors[0].contains(QLatin1String("Status=ConnectFailure")))
-                << mErrors[0].toStdString();
+            EXPECT_EQ(mErrors[0],
+                      QStringLiteral("Unable to save the recognition\nThe server could not be reached"));
             EXPECT_TRUE(mWizard->isVisible()) << "the wizard stays open";
             EXPECT_EQ(mWizard->VisibleStepFrame(), last) << "on the step the user finished on";
             EXPECT_TRUE(mWizard->Button_Next->isEnabled());

@@ -286,8 +286,17 @@ TEST(ScreenpopExecute, ResultTextsByScriptType) {
          start,
          0},
         {"start: started", openType, {}, program, false, {}, true, true, QString(), 1},
-        {"web: opener fails", webType, {}, {}, false, https, true, false, url, 0},
-        {"web: not http", webType, {}, {}, false, QStringLiteral("file:///etc/passwd"), true, true, url, 0},
+        {"web: opener fails", webType, {}, {}, false, https, true, false, url + u'\n' + https, 0},
+        {"web: not http",
+         webType,
+         {},
+         {},
+         false,
+         QStringLiteral("file:///etc/passwd"),
+         true,
+         true,
+         url + QStringLiteral("\nfile:///etc/passwd\n") + QLatin1String(kScreenpopNotAWebAddress),
+         0},
         {"web: an option, not an address",
          webType,
          {},
@@ -296,7 +305,7 @@ TEST(ScreenpopExecute, ResultTextsByScriptType) {
          QStringLiteral("--help"),
          true,
          true,
-         url,
+         url + QStringLiteral("\n--help\n") + QLatin1String(kScreenpopNotAWebAddress),
          0},
         {"web: opened", webType, {}, {}, false, https, true, true, QString(), 0},
     };
@@ -367,6 +376,45 @@ TEST(ScreenpopExecute, StartedProgramReceivesTheValuesVerbatim) {
     EXPECT_EQ(QString::fromUtf8(file.readAll()),
               QStringLiteral("[-rf ; `touch %1` | x]\n[--fixed]\n[%2]\n").arg(marker, touch));
     EXPECT_FALSE(QFile::exists(marker));
+}
+
+// The launcher used one fixed opener path, while the program's other openers look for xdg-open on
+// PATH: an opener placed first on PATH was never called, and a failure said only that it failed.
+TEST(ScreenpopExecute, TheWebPageOpenerIsLookedForOnPathAndAFailureSaysWhy) {
+    const QByteArray path = qgetenv("PATH");
+    struct TRestorePath {
+        QByteArray mPath;
+        ~TRestorePath() { qputenv("PATH", mPath); }
+    } restore{path};
+    QTemporaryDir folder;
+    const QString output = folder.filePath(QStringLiteral("opened.txt"));
+    MakeProgram(folder, QStringLiteral("xdg-open"),
+                "#!/bin/sh\nprintf '[%s]' \"$@\" > \"$0.tmp\"\nmv \"$0.tmp\" " + QFile::encodeName(output) +
+                    "\n");
+    qputenv("PATH", QFile::encodeName(folder.path()) + ':' + path);
+    const QString address = QStringLiteral("https://crm.example/find?q=a%20b");
+    TFakeScreenpop fake;
+    TScreenpopPlatform platform = fake.Platform();
+    auto launcher = std::make_shared<TScreenpopLauncher>();
+    platform.mLauncher = launcher;
+    TScreenpopExecuter2014 executer(platform);
+    TScript script = Script(eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage);
+    script.WebPage = address;
+    EXPECT_EQ(executer.ExecutePopup(script), QString());
+    QElapsedTimer waited;
+    waited.start();
+    while (!QFile::exists(output) && waited.elapsed() < 10000)
+        QThread::msleep(20);
+    QFile file(output);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the opener first on PATH was called";
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), u'[' + address + u']');
+
+    // No opener anywhere on PATH: the address and why.
+    QTemporaryDir empty;
+    qputenv("PATH", QFile::encodeName(empty.path()));
+    EXPECT_EQ(executer.ExecutePopup(script), QStringLiteral("Unable to open the url\n") + address + u'\n' +
+                                                 QLatin1String(TScreenpopLauncher::kNoOpener));
+    EXPECT_EQ(launcher->OpenAddressFailure(), QLatin1String(TScreenpopLauncher::kNoOpener));
 }
 
 // --- Keys ------------------------------------------------------------------------------------------
