@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QShowEvent>
 #include <QTextBlock>
 #include <QTextEdit>
 #include <QTextLayout>
@@ -217,6 +218,47 @@ void TWizardStepClientNotificationFrame::SetNotificationTemplate(
     const bool empty = aTemplate.Header.isEmpty() && aTemplate.Body.isEmpty();
     Text().Write(*RichEdit_NotificationTemplate->document(), empty ? mDefaultTemplate.Body : aTemplate.Body,
                  TNotificationTemplateText::kBodyPointSize);
+    // The caret was left after the last line, and the body opened scrolled to it with its first line
+    // cut in half: both open at their first line.
+    for (QTextEdit* editor : {RichEdit_NotificationTemplateHeader, RichEdit_NotificationTemplate}) {
+        QTextCursor start = editor->textCursor();
+        start.movePosition(QTextCursor::Start);
+        editor->setTextCursor(start);
+        editor->verticalScrollBar()->setValue(0);
+    }
+    MarkLimits();
+}
+
+void TWizardStepClientNotificationFrame::showEvent(QShowEvent* aEvent) {
+    TWizardStepFrame::showEvent(aEvent);
+    // Laid out for the first time only now: the body is shown from its first line.
+    if (!aEvent->spontaneous())
+        RichEdit_NotificationTemplate->verticalScrollBar()->setValue(0);
+}
+
+void TWizardStepClientNotificationFrame::MarkLimits() {
+    // The note under the balloon promises at most four lines of at most 128 characters; what the
+    // client would not show is marked where it stands. The marks lie over the text and are no part of
+    // it, so what is read back is the same.
+    QTextCharFormat mark;
+    mark.setBackground(kOverLimitColour);
+    mark.setUnderlineStyle(QTextCharFormat::WaveUnderline);
+    mark.setUnderlineColor(Qt::red);
+    for (QTextEdit* editor : {RichEdit_NotificationTemplateHeader, RichEdit_NotificationTemplate}) {
+        QList<QTextEdit::ExtraSelection> marks;
+        const bool body = editor == RichEdit_NotificationTemplate;
+        int line = 0;
+        for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next(), ++line) {
+            const int from = body && line >= kMaxBodyLines ? 0 : kMaxLineLength;
+            if (block.length() - 1 <= from)
+                continue;
+            QTextCursor cursor(block);
+            cursor.setPosition(block.position() + from);
+            cursor.setPosition(block.position() + block.length() - 1, QTextCursor::KeepAnchor);
+            marks.push_back({cursor, mark});
+        }
+        editor->setExtraSelections(marks);
+    }
 }
 
 void TWizardStepClientNotificationFrame::Recolour(QTextEdit* aEditor, int aPointSize) {
@@ -231,6 +273,7 @@ void TWizardStepClientNotificationFrame::Recolour(QTextEdit* aEditor, int aPoint
     cursor.setPosition(std::clamp(caret, 0, aEditor->document()->characterCount() - 1));
     aEditor->setTextCursor(cursor);
     mRecolouring = false;
+    MarkLimits();
 }
 
 void TWizardStepClientNotificationFrame::BuildFieldMenu() {
@@ -262,7 +305,29 @@ void TWizardStepClientNotificationFrame::Button_AddFieldClick() {
 void TWizardStepClientNotificationFrame::InsertField(TNotificationTokenKind aKind, const QString& aName) {
     const QString shown = aKind == TNotificationTokenKind::eCallField ? Translate(aName) : aName;
     QTextCursor cursor = RichEdit_NotificationTemplate->textCursor();
-    cursor.insertText(
-        shown, TNotificationTemplateText::Format(aKind, aName, TNotificationTemplateText::kBodyPointSize));
+    cursor.removeSelectedText();
+    // Put against a word, the field ran into it ("NameCaller number"): it goes in as a word of its own.
+    const QTextDocument& document = *RichEdit_NotificationTemplate->document();
+    const auto wordCharacter = [](QChar aCharacter) { return aCharacter.isLetterOrNumber(); };
+    const bool before =
+        cursor.positionInBlock() > 0 && wordCharacter(document.characterAt(cursor.position() - 1));
+    const bool after = !cursor.atBlockEnd() && wordCharacter(document.characterAt(cursor.position()));
+    const QTextCharFormat plain = TNotificationTemplateText::Format(
+        TNotificationTokenKind::ePlain, QString(), TNotificationTemplateText::kBodyPointSize);
+    {
+        // One change: the recolouring runs once, on the whole insertion.
+        const QSignalBlocker quiet(RichEdit_NotificationTemplate);
+        cursor.beginEditBlock();
+        if (before)
+            cursor.insertText(QStringLiteral(" "), plain);
+        cursor.insertText(shown, TNotificationTemplateText::Format(
+                                     aKind, aName, TNotificationTemplateText::kBodyPointSize));
+        if (after) {
+            cursor.insertText(QStringLiteral(" "), plain);
+            cursor.movePosition(QTextCursor::PreviousCharacter);
+        }
+        cursor.endEditBlock();
+    }
     RichEdit_NotificationTemplate->setTextCursor(cursor);
+    Recolour(RichEdit_NotificationTemplate, TNotificationTemplateText::kBodyPointSize);
 }

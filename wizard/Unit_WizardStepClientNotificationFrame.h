@@ -4,6 +4,8 @@
 #include "Unit_WizardStepFactory.h"
 #include "Unit_WizardStepFrame.h"
 
+#include <QColor>
+
 #include <memory>
 
 class QLabel;
@@ -44,8 +46,18 @@ public:
     void BuildFieldMenu();
     void Button_AddFieldClick();
 
+    // What the note under the balloon allows: four body lines of at most 128 characters each.
+    static constexpr int kMaxBodyLines = 4;
+    static constexpr int kMaxLineLength = 128;
+    static inline const QColor kOverLimitColour{0x8B, 0x1A, 0x1A};
+
+protected:
+    void showEvent(QShowEvent* aEvent) override;
+
 private:
     void Recolour(QTextEdit* aEditor, int aPointSize);
+    // Marks, over the text, the lines and characters beyond those limits.
+    void MarkLimits();
     void InsertField(TNotificationTokenKind aKind, const QString& aName);
     TNotificationTemplateText& Text() const;
 

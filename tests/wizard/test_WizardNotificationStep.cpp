@@ -270,7 +270,74 @@ TEST(WizardStepNotification, PastedTextIsPlainAndTheMenuInsertsMarkedFields) {
                                   "Application name", "-", "Tel", "Name", "Name2"}));
     f.mStep->PopupMenu_Field->actions()[1]->trigger();
     f.mStep->PopupMenu_Field->actions().last()->trigger();
-    EXPECT_EQ(f.mStep->NotificationTemplate().Body, QStringList{"Name#(Ddi number)$(Name2)"});
+    EXPECT_EQ(f.mStep->NotificationTemplate().Body, QStringList{"Name #(Ddi number) $(Name2)"});
+}
+
+// "Add field" after a letter ran the field into the word before it ("NameCaller number").
+TEST(WizardStepNotification, AnAddedFieldIsAWordOfItsOwn) {
+    struct Case {
+        const char* mText;
+        int mCaret;
+        const char* mStored;
+    };
+    const Case cases[] = {
+        {"Name", 4, "Name #(Caller number)"}, {"Name ", 5, "Name #(Caller number)"},
+        {"", 0, "#(Caller number)"},          {"ab", 1, "a #(Caller number) b"},
+        {"(x)", 1, "(#(Caller number) x)"},   {"Call:", 5, "Call:#(Caller number)"},
+    };
+    for (const Case& c : cases) {
+        TNotificationFixture f;
+        QTextEdit* body = f.mStep->RichEdit_NotificationTemplate;
+        body->setPlainText(QString::fromLatin1(c.mText));
+        QTextCursor caret = body->textCursor();
+        caret.setPosition(c.mCaret);
+        body->setTextCursor(caret);
+        f.mStep->BuildFieldMenu();
+        f.mStep->PopupMenu_Field->actions()[0]->trigger();
+        EXPECT_EQ(f.mStep->NotificationTemplate().Body, QStringList{QString::fromLatin1(c.mStored)})
+            << c.mText;
+    }
+}
+
+// A template longer than the box opened scrolled to its end, its first line cut in half; and the note
+// under the balloon promised four lines of 128 characters while nothing showed a line beyond them.
+TEST(WizardStepNotification, ALongTemplateOpensAtItsFirstLineAndWhatTheNoteForbidsIsMarked) {
+    TNotificationFixture f;
+    const QString longLine = QStringLiteral("Long: ") + QString(130, u'x');
+    const QStringList body = {
+        QStringLiteral("First $(Name)"), QStringLiteral("Second"), longLine,
+        QStringLiteral("Fourth"),        QStringLiteral("Fifth"),  QStringLiteral("Sixth")};
+    f.mStep->SetNotificationTemplate({QStringLiteral("Call from $(Name)"), body});
+    f.mStep->resize(758, 498);
+    f.mStep->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.mStep.get()));
+    QTextEdit* editor = f.mStep->RichEdit_NotificationTemplate;
+    EXPECT_TRUE(editor->verticalScrollBar()->isVisible());
+    EXPECT_EQ(editor->verticalScrollBar()->value(), 0) << "the body opens at its first line";
+    EXPECT_EQ(editor->cursorForPosition(QPoint(2, 2)).blockNumber(), 0);
+
+    // Where the marks lie: from the 129th character of a line, and the whole of the fifth and later.
+    const auto marks = [](QTextEdit* aEditor) {
+        QStringList found;
+        for (const QTextEdit::ExtraSelection& mark : aEditor->extraSelections())
+            found << QStringLiteral("%1:%2+%3")
+                         .arg(mark.cursor.block().blockNumber())
+                         .arg(mark.cursor.selectionStart() - mark.cursor.block().position())
+                         .arg(mark.cursor.selectedText().size());
+        return found;
+    };
+    EXPECT_EQ(marks(editor), (QStringList{"2:128+8", "4:0+5", "5:0+5"}));
+    EXPECT_TRUE(marks(f.mStep->RichEdit_NotificationTemplateHeader).isEmpty());
+    EXPECT_EQ(f.mStep->NotificationTemplate().Body, body) << "the marks are no part of the text";
+
+    // The marks follow what is typed.
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    EXPECT_EQ(marks(editor), (QStringList{"2:128+8", "4:0+5", "5:0+4"}));
+    QTextEdit* header = f.mStep->RichEdit_NotificationTemplateHeader;
+    QTest::keyClick(header, Qt::Key_End);
+    QTest::keyClicks(header, QString(120, u'h'));
+    EXPECT_EQ(marks(header), QStringList{"0:128+6"});
 }
 
 TEST(WizardStepNotification, AnotherLanguageKeepsTheTemplate) {
