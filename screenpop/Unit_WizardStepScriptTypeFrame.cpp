@@ -1,7 +1,8 @@
 #include "Unit_WizardStepScriptTypeFrame.h"
 
+#include "Unit_ChoiceButton.h"
+
 #include <QComboBox>
-#include <QCommandLinkButton>
 #include <QLabel>
 #include <QSignalBlocker>
 
@@ -40,7 +41,7 @@ TWizardStepScriptTypeFrame::TWizardStepScriptTypeFrame(
 
     const auto addButton = [this](const char* aName, int aTop,
                                   TVoxidra2014CommunicationReplicatorScriptTypeEnum aType) {
-        auto* button = new QCommandLinkButton(this);
+        auto* button = new TChoiceButton(this);
         button->setObjectName(QString::fromLatin1(aName));
         button->setGeometry(20, aTop, width() - 40, 58);
         connect(button, &QCommandLinkButton::clicked, this, [this, aType] { ChooseOwnKind(aType); });

@@ -1,9 +1,14 @@
 #include "Unit_WizardStepFrame.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QTextEdit>
 
 #include <algorithm>
 #include <atomic>
@@ -165,7 +170,47 @@ void TWizardStepFrame::Initialize() {
     ApplyStaticLanguage();
 }
 
-void TWizardStepFrame::InitializeFocus() {}
+void TWizardStepFrame::InitializeFocus() {
+    FocusFirstInput();
+}
+
+namespace {
+
+bool IsInput(QWidget* aWidget) {
+    if (auto* edit = qobject_cast<QLineEdit*>(aWidget))
+        return !edit->isReadOnly();
+    if (auto* edit = qobject_cast<QTextEdit*>(aWidget))
+        return !edit->isReadOnly();
+    if (auto* edit = qobject_cast<QPlainTextEdit*>(aWidget))
+        return !edit->isReadOnly();
+    return qobject_cast<QComboBox*>(aWidget) || qobject_cast<QAbstractSpinBox*>(aWidget);
+}
+
+} // namespace
+
+void TWizardStepFrame::FocusFirstInput() {
+    QWidget* first = nullptr;
+    QWidget* firstInput = nullptr;
+    // The focus chain is the order Tab goes through.
+    int left = 10000; // the chain is a ring through the whole window; this bounds a broken one
+    for (QWidget* widget = nextInFocusChain(); widget && widget != this && left > 0;
+         widget = widget->nextInFocusChain(), --left) {
+        if (!isAncestorOf(widget) || !widget->isVisibleTo(this) || !widget->isEnabled() ||
+            !(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy())
+            continue;
+        if (!first)
+            first = widget;
+        if (IsInput(widget)) {
+            firstInput = widget;
+            break;
+        }
+    }
+    QWidget* target = firstInput ? firstInput : first;
+    if (!target)
+        return;
+    // Not as Tab would: that selects an edit's whole text, and what the user types would replace it.
+    target->setFocus(Qt::OtherFocusReason);
+}
 
 void TWizardStepFrame::SecondTick() {}
 

@@ -81,8 +81,12 @@ public:
     virtual bool FinishConfiguration();
     // Every override calls the inherited one first.
     virtual void Initialize();
-    // Called each time the step becomes the visible one.
+    // Called each time the step becomes the visible one. By default the step's first input takes the
+    // keyboard (FocusFirstInput): left where the last key was, it stayed on the wizard's buttons.
     virtual void InitializeFocus();
+    // The first input in Tab order, or the first control that takes the focus when the step has no
+    // input.
+    void FocusFirstInput();
     virtual void SecondTick();
 
     int GetPageHeaderWidth() const;

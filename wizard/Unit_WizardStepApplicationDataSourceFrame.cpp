@@ -1,6 +1,7 @@
 #include "Unit_WizardStepApplicationDataSourceFrame.h"
 
-#include <QCommandLinkButton>
+#include "Unit_ChoiceButton.h"
+
 #include <QLabel>
 
 namespace {
@@ -26,7 +27,7 @@ void TWizardStepApplicationDataSourceFrame::Initialize() {
     const int count = GetApplicationDatasourceCount();
     for (int index = 0; index < count; ++index) {
         const QString id = GetApplicationDatasourceId(index);
-        auto* button = new QCommandLinkButton(id, GetApplicationDatasourceDescription(id), Panel_Datasources);
+        auto* button = new TChoiceButton(id, GetApplicationDatasourceDescription(id), Panel_Datasources);
         button->setObjectName(QStringLiteral("Button_Datasource%1").arg(index));
         button->setGeometry(0, Panel_Datasources->height(), Panel_Datasources->width(), kButtonHeight);
         button->setProperty("Tag", index);

@@ -1,8 +1,9 @@
 #include "Unit_WizardStepApplicationFrame.h"
 
+#include "Unit_ChoiceButton.h"
+
 #include "Unit_ApplicationPresets.h"
 
-#include <QCommandLinkButton>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
@@ -48,7 +49,7 @@ TWizardStepApplicationFrame::TWizardStepApplicationFrame(QWidget* aParent, const
     ListView_Applications->installEventFilter(this);
     ListView_Applications->viewport()->installEventFilter(this);
 
-    Button_CustomApplication = new QCommandLinkButton(this);
+    Button_CustomApplication = new TChoiceButton(this);
     Button_CustomApplication->setObjectName(QStringLiteral("Button_CustomApplication"));
     connect(Button_CustomApplication, &QCommandLinkButton::clicked, this,
             [this] { Button_CustomApplicationClick(); });

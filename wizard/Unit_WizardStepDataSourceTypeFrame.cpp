@@ -1,6 +1,7 @@
 #include "Unit_WizardStepDataSourceTypeFrame.h"
 
-#include <QCommandLinkButton>
+#include "Unit_ChoiceButton.h"
+
 #include <QEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -57,9 +58,9 @@ void TWizardStepDataSourceTypeFrame::Initialize() {
         if (mDatasourceTypes.GetDatasourceTypeHiddenMethod(identifier))
             continue;
         if (baseMethod) {
-            auto* button = new QCommandLinkButton(mDatasourceTypes.GetDatasourceTypeHeader(identifier),
-                                                  mDatasourceTypes.GetDatasourceTypeSubheader(identifier),
-                                                  Panel_BaseMethods);
+            auto* button =
+                new TChoiceButton(mDatasourceTypes.GetDatasourceTypeHeader(identifier),
+                                  mDatasourceTypes.GetDatasourceTypeSubheader(identifier), Panel_BaseMethods);
             button->setObjectName(QStringLiteral("Button_BaseMethod%1").arg(index));
             button->setProperty("Tag", index);
             button->setGeometry(0, Panel_BaseMethods->height(), Panel_BaseMethods->width(), kButtonHeight);
@@ -76,6 +77,15 @@ void TWizardStepDataSourceTypeFrame::Initialize() {
             ListBox_ApplicationSpecific->show();
         }
     }
+    // Tab goes down the step as it reads: the choices above first, then the list.
+    QWidget* previous = nullptr;
+    for (QWidget* button : mBaseButtons) {
+        if (previous)
+            setTabOrder(previous, button);
+        previous = button;
+    }
+    if (previous)
+        setTabOrder(previous, ListBox_ApplicationSpecific);
     Label_ApplicationSpecific->move(12, Panel_BaseMethods->y() + Panel_BaseMethods->height() + 4);
     ListBox_ApplicationSpecific->move(12, Label_ApplicationSpecific->y() + 16);
 }

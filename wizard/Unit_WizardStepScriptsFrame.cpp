@@ -1,9 +1,10 @@
 #include "Unit_WizardStepScriptsFrame.h"
 
+#include "Unit_ChoiceButton.h"
+
 #include "Unit_ScriptProblemText.h"
 #include "Unit_WizardIconButton.h"
 
-#include <QCommandLinkButton>
 #include <QLabel>
 #include <QMessageBox>
 #include <QToolButton>
@@ -64,9 +65,9 @@ TWizardStepScriptsFrame::TWizardStepScriptsFrame(
     Panel_Scripts = new QWidget(this);
     Panel_Scripts->setObjectName(QStringLiteral("Panel_Scripts"));
     Panel_Scripts->setGeometry(12, 61, 734, 0);
-    Button_AddScript = new QCommandLinkButton(this);
+    Button_AddScript = new TChoiceButton(this);
     Button_AddScript->setObjectName(QStringLiteral("Button_AddScript"));
-    Button_Skip = new QCommandLinkButton(this);
+    Button_Skip = new TChoiceButton(this);
     Button_Skip->setObjectName(QStringLiteral("Button_Skip"));
     connect(Button_AddScript, &QCommandLinkButton::clicked, this, [this] { Button_AddScriptClick(); });
     connect(Button_Skip, &QCommandLinkButton::clicked, this, [this] { Button_SkipClick(); });
@@ -176,7 +177,7 @@ void TWizardStepScriptsFrame::BuildButtons() {
     const auto translate = [this](const QString& aText) { return Translate(aText); };
     for (int i = 0; i < count; ++i) {
         const auto& script = mScripts[static_cast<size_t>(i)];
-        auto* button = new QCommandLinkButton(script.Name, Panel_Scripts);
+        auto* button = new TChoiceButton(script.Name, Panel_Scripts);
         button->setObjectName(QStringLiteral("Script%1").arg(i));
         button->setProperty("Tag", i);
         button->setGeometry(0, i * kRowHeight, std::max(0, Panel_Scripts->width() - 30), kButtonHeight);

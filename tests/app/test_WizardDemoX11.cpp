@@ -24,6 +24,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCommandLinkButton>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -156,6 +157,83 @@ protected:
     }
 
     QStringList mShots;
+
+    // Keys as the user presses them, to whatever has the keyboard.
+    static void Press(Qt::Key aKey, Qt::KeyboardModifiers aModifiers = Qt::NoModifier) {
+        QWidget* focused = QApplication::focusWidget();
+        if (focused)
+            QTest::keyClick(focused, aKey, aModifiers);
+        QApplication::processEvents();
+    }
+    // A control as drawn with the focus on it and drawn after the focus has gone: the same picture
+    // means nothing showed where the keyboard was.
+    static QImage Picture(QWidget* aWidget) {
+        QApplication::processEvents();
+        return aWidget->grab().toImage();
+    }
+
+    // With the keyboard only: what is focused, and whether it shows, at each choice; what went wrong, or
+    // empty.
+    QString DriveByKeyboard() {
+        // The pointer over a button would draw it lit, whatever has the focus.
+        QCursor::setPos(0, 0);
+        if (!QTest::qWaitForWindowActive(mWizard))
+            return QStringLiteral("the wizard is not active");
+        auto* application = Visible<TWizardStepApplicationFrame>();
+        if (!application)
+            return QStringLiteral("no application step");
+        QWidget* custom = application->Button_CustomApplication;
+        Press(Qt::Key_Tab);
+        if (QApplication::focusWidget() != custom)
+            return QStringLiteral("Tab does not reach Custom configuration");
+        const QImage customFocused = Picture(custom);
+        Shoot(mWizard, "keyboard-1-custom-focused.png");
+        Press(Qt::Key_Tab);
+        if (Picture(custom) == customFocused)
+            return QStringLiteral("Custom configuration does not show the keyboard focus");
+        Press(Qt::Key_Backtab, Qt::ShiftModifier);
+        Press(Qt::Key_Return);
+
+        auto* types = Visible<TWizardStepDataSourceTypeFrame>();
+        if (!types)
+            return QStringLiteral("Enter on Custom configuration does not open the type step");
+        auto* first = dynamic_cast<QCommandLinkButton*>(QApplication::focusWidget());
+        if (!first || first->parentWidget() != types->Panel_BaseMethods)
+            return QStringLiteral("the type step does not start on its first choice but on ") +
+                   (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        const QImage firstFocused = Picture(first);
+        Shoot(mWizard, "keyboard-2-base-method-focused.png");
+        Press(Qt::Key_Tab);
+        if (Picture(first) == firstFocused)
+            return QStringLiteral("a base method does not show the keyboard focus");
+        for (int i = 0; i < 10 && QApplication::focusWidget() != types->ListBox_ApplicationSpecific; ++i)
+            Press(Qt::Key_Tab);
+        if (QApplication::focusWidget() != types->ListBox_ApplicationSpecific)
+            return QStringLiteral("Tab does not reach the list of types");
+        QTest::keyClicks(types->ListBox_ApplicationSpecific, QStringLiteral("Voze"));
+        QApplication::processEvents();
+        if (!types->ListBox_ApplicationSpecific->currentItem() ||
+            types->ListBox_ApplicationSpecific->currentItem()->text() != u"Voze")
+            return QStringLiteral("typing does not choose Voze");
+        for (int i = 0; i < 10 && QApplication::focusWidget() != mWizard->Button_Next; ++i)
+            Press(Qt::Key_Tab);
+        if (QApplication::focusWidget() != mWizard->Button_Next)
+            return QStringLiteral("Tab does not reach Next");
+        Press(Qt::Key_Return);
+
+        auto* page = Visible<TWizardStepDataSourceSettingsFrame>();
+        if (!page)
+            return QStringLiteral("Enter on Next does not open the settings page");
+        auto* domain = page->findChild<QLineEdit*>(QStringLiteral("Edit_Domain"));
+        Shoot(mWizard, "keyboard-3-settings-page.png");
+        if (QApplication::focusWidget() != domain)
+            return QStringLiteral("the settings page starts on ") +
+                   (QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("acme.voze.example"));
+        if (domain->text() != u"acme.voze.example")
+            return QStringLiteral("what is typed does not reach the first input");
+        return QString();
+    }
 };
 
 TEST_F(WizardDemoX11, ANewIntegrationFromAddApplicationToTheList) {
@@ -217,6 +295,24 @@ TEST_F(WizardDemoX11, ANewIntegrationFromAddApplicationToTheList) {
         }
     EXPECT_TRUE(listed);
     EXPECT_TRUE(mErrors.isEmpty()) << mErrors.join(u'\n').toStdString();
+}
+
+// Tab stopped on the wizard's choices and Enter opened them, but nothing marked where the keyboard
+// was; and a settings page opened with the keyboard on the wizard's buttons instead of its first box.
+TEST_F(WizardDemoX11, TheKeyboardIsSeenOnEveryChoiceAndAPageStartsInItsFirstInput) {
+    auto* window = mCentral->ConfigurationWindow();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    QString problem = QStringLiteral("the wizard was not opened");
+    QTimer::singleShot(0, mWizard, [&] {
+        problem = DriveByKeyboard();
+        if (mWizard->isVisible())
+            mWizard->done(QDialog::Rejected);
+    });
+    auto* add = window->findChild<QWidget*>(QStringLiteral("mActionAddReplicator"));
+    ASSERT_NE(add, nullptr);
+    QTest::mouseClick(add, Qt::LeftButton, {}, QPoint(5, add->height() / 2));
+    EXPECT_EQ(problem, QString());
 }
 
 } // namespace

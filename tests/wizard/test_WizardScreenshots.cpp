@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCommandLinkButton>
+#include <QCursor>
 #include <QDir>
 #include <QLabel>
 #include <QListWidget>
@@ -119,6 +120,35 @@ TEST_F(WizardScreenshots, PresetDataSourceStep) {
     Shoot("wizard-applicationdatasource.png");
 }
 
+// Tab stopped on a preset's data sources and Enter chose one, but nothing showed which had the focus.
+TEST_F(WizardScreenshots, APresetsDataSourcesShowTheKeyboardFocus) {
+    // The pointer over a button would draw it lit, whatever has the focus.
+    QCursor::setPos(0, 0);
+    mWizard->CreateReplicator();
+    Show();
+    mWizard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mWizard.get()));
+    auto* application = Step<TWizardStepApplicationFrame>();
+    ASSERT_NE(application, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), application->ListView_Applications);
+    QTest::keyClicks(application->ListView_Applications, QStringLiteral("Harbour"));
+    QTest::keyClick(application->ListView_Applications, Qt::Key_Return);
+    auto* step = Step<TWizardStepApplicationDataSourceFrame>();
+    ASSERT_NE(step, nullptr);
+    const QList<QCommandLinkButton*> buttons = step->Panel_Datasources->findChildren<QCommandLinkButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    ASSERT_EQ(QApplication::focusWidget(), buttons[0]) << "the step starts on its first choice";
+    QApplication::processEvents();
+    const QImage firstFocused = buttons[0]->grab().toImage();
+    const QImage secondPlain = buttons[1]->grab().toImage();
+    Shoot("wizard-focus-preset-datasource.png");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), buttons[1]);
+    QApplication::processEvents();
+    EXPECT_TRUE(buttons[0]->grab().toImage() != firstFocused) << "the focus showed nowhere";
+    EXPECT_TRUE(buttons[1]->grab().toImage() != secondPlain) << "the focus showed nowhere";
+}
+
 TEST_F(WizardScreenshots, InformationAndSummarySteps) {
     mWizard->CreateReplicator();
     Show();
@@ -209,6 +239,12 @@ TEST_F(WizardScreenshots, NotificationStepWithALongTemplate) {
     auto* step = Step<TWizardStepClientNotificationFrame>();
     ASSERT_NE(step, nullptr);
     QTextEdit* body = step->RichEdit_NotificationTemplate;
+    // It opens at its first line, whole; the lines the note under the balloon does not allow are marked.
+    QApplication::processEvents();
+    EXPECT_EQ(body->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(body->cursorForPosition(QPoint(2, 2)).blockNumber(), 0);
+    EXPECT_EQ(body->extraSelections().size(), 2);
+    Shoot("wizard-notification-long-opened.png");
     body->setFocus();
     body->moveCursor(QTextCursor::End);
     QApplication::processEvents();

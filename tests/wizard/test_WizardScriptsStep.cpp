@@ -603,6 +603,10 @@ TEST_F(WizardScriptsThroughScriptWizard,
         EXPECT_EQ(web->Edit_ScriptName->text(), QStringLiteral("Look up caller"));
         EXPECT_EQ(web->Edit_Link->text(), address);
         EXPECT_TRUE(web->CheckBox_AutoExecute->isChecked());
+        // The page opens with the keyboard in its first box, the name selected: the user goes to
+        // its end to add to it.
+        EXPECT_EQ(QApplication::focusWidget(), web->Edit_ScriptName);
+        QTest::keyClick(web->Edit_ScriptName, Qt::Key_End);
         QTest::keyClicks(web->Edit_ScriptName, QStringLiteral(" by phone"));
         aForm.Button_Next->click();
     });
