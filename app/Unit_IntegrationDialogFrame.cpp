@@ -3,6 +3,7 @@
 #include "Unit_WindowsFonts.h"
 
 #include <QFont>
+#include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
 
@@ -40,6 +41,25 @@ void TIntegrationDialogFrame::Resize(QDialog* aDialog, const TParts& aParts, int
     const int cancelLeft = aWidth - kCancelMargin - kButtonWidth;
     aParts.Button_Cancel->setGeometry(cancelLeft, top, kButtonWidth, kButtonHeight);
     aParts.Button_OK->setGeometry(cancelLeft - kButtonGap - kButtonWidth, top, kButtonWidth, kButtonHeight);
+}
+
+void TIntegrationDialogFrame::FocusEditsFirst(const TParts& aParts,
+                                              std::initializer_list<QLineEdit*> aEdits) {
+    QWidget* previous = nullptr;
+    for (QLineEdit* edit : aEdits) {
+        if (previous)
+            QWidget::setTabOrder(previous, edit);
+        previous = edit;
+    }
+    if (previous) {
+        QWidget::setTabOrder(previous, aParts.Button_OK);
+        QWidget::setTabOrder(aParts.Button_OK, aParts.Button_Cancel);
+    }
+    if (aEdits.size() == 0)
+        return;
+    QLineEdit* first = *aEdits.begin();
+    first->setFocus(Qt::OtherFocusReason);
+    first->selectAll();
 }
 
 QString TIntegrationDialogFrame::Translate(const TStringToStringEvent& aEvent, QObject* aSender,

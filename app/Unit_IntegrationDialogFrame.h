@@ -4,6 +4,9 @@
 
 #include <QDialog>
 
+#include <initializer_list>
+
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -25,6 +28,10 @@ public:
     static TParts Create(QDialog* aDialog, int aWidth, int aHeight);
     // Moves the bottom panel and its buttons after a change of the client height.
     static void Resize(QDialog* aDialog, const TParts& aParts, int aWidth, int aHeight);
+    // The dialog opens with the keyboard in aFirst, its text selected, and Tab runs from the edits to
+    // OK and Cancel: the panel is made before the edits, so OK came first and took the keyboard, and
+    // what the user typed went nowhere while Enter confirmed the old value.
+    static void FocusEditsFirst(const TParts& aParts, std::initializer_list<QLineEdit*> aEdits);
     // OnTranslate, or the text itself when unassigned.
     static QString Translate(const TStringToStringEvent& aEvent, QObject* aSender, const QString& aText);
 };

@@ -27,7 +27,6 @@ TVoxidraConfiguration2014LocationInfoForm::TVoxidraConfiguration2014LocationInfo
     for (QLineEdit* edit : {Edit_AreaCode, Edit_CountryCode})
         edit->setValidator(
             new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
-    setTabOrder(Edit_AreaCode, Edit_CountryCode);
     mFrame.Button_OK->setEnabled(false);
     connect(Edit_CountryCode, &QLineEdit::textChanged, this, [this] { CountryCodeChanged(); });
     Initialize();
@@ -46,6 +45,11 @@ void TVoxidraConfiguration2014LocationInfoForm::Initialize() {
     Edit_CountryCode->setPlaceholderText(DoTranslate(QStringLiteral("Required field")));
     mFrame.Button_OK->setText(DoTranslate(QStringLiteral("OK")));
     mFrame.Button_Cancel->setText(DoTranslate(QStringLiteral("Cancel")));
+}
+
+void TVoxidraConfiguration2014LocationInfoForm::showEvent(QShowEvent* aEvent) {
+    TIntegrationDialogFrame::FocusEditsFirst(mFrame, {Edit_AreaCode, Edit_CountryCode});
+    QDialog::showEvent(aEvent);
 }
 
 void TVoxidraConfiguration2014LocationInfoForm::CountryCodeChanged() {

@@ -26,6 +26,7 @@ public:
 
 protected:
     QString DoTranslate(const QString& aText);
+    void showEvent(QShowEvent* aEvent) override;
 
 private:
     void CountryCodeChanged();

@@ -26,6 +26,11 @@ void TVoxidraConfiguration2014ReplicatorNameForm::Initialize() {
     mFrame.Button_Cancel->setText(DoTranslate(QStringLiteral("Cancel")));
 }
 
+void TVoxidraConfiguration2014ReplicatorNameForm::showEvent(QShowEvent* aEvent) {
+    TIntegrationDialogFrame::FocusEditsFirst(mFrame, {Edit_Name});
+    QDialog::showEvent(aEvent);
+}
+
 QString TVoxidraConfiguration2014ReplicatorNameForm::ReplicatorName() const {
     return Edit_Name->text();
 }

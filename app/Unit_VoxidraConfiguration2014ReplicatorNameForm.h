@@ -23,6 +23,7 @@ public:
 
 protected:
     QString DoTranslate(const QString& aText);
+    void showEvent(QShowEvent* aEvent) override;
 
 private:
     TIntegrationDialogFrame::TParts mFrame;

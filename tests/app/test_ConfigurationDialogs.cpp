@@ -109,6 +109,64 @@ TEST(ConfigurationDialogs, LocationDialogOkFollowsTheCountryCode) {
     EXPECT_TRUE(ok->isEnabled());
 }
 
+// The keyboard as a user drives it. The dialogs opened with the keyboard on OK, so what was typed went
+// nowhere and Enter (or Space) confirmed the old value without a word.
+TEST(ConfigurationDialogs, WhatIsTypedGoesIntoTheFirstBoxAndEnterConfirmsIt) {
+    const auto typeInto = [](QDialog& aDialog, const std::function<void()>& aKeys) {
+        bool driven = false;
+        QTimer::singleShot(0, &aDialog, [&] {
+            driven = QTest::qWaitForWindowActive(&aDialog);
+            aKeys();
+            // Enter, wherever the keys left the keyboard; the dialog ends if it confirmed.
+            if (QWidget* focused = QApplication::focusWidget())
+                QTest::keyClick(focused, Qt::Key_Return);
+            if (aDialog.isVisible())
+                aDialog.reject();
+        });
+        const int result = aDialog.exec();
+        EXPECT_TRUE(driven) << "the dialog was not active";
+        return result;
+    };
+    const auto type = [](const QString& aText) { QTest::keyClicks(QApplication::focusWidget(), aText); };
+
+    TVoxidraConfiguration2014ReplicatorNameForm name;
+    name.SetReplicatorName(QStringLiteral("Old name"));
+    EXPECT_EQ(typeInto(name,
+                       [&] {
+                           EXPECT_EQ(QApplication::focusWidget(), Child<QLineEdit>(name, "Edit_Name"));
+                           type(QStringLiteral("New name"));
+                       }),
+              QDialog::Accepted);
+    EXPECT_EQ(name.ReplicatorName(), QStringLiteral("New name")) << "the old name was selected";
+
+    TVoxidraConfiguration2014LocationInfoForm location;
+    location.SetAreaCode(QStringLiteral("20"));
+    location.SetCountryCode(QStringLiteral("31"));
+    EXPECT_EQ(typeInto(location,
+                       [&] {
+                           EXPECT_EQ(QApplication::focusWidget(),
+                                     Child<QLineEdit>(location, "Edit_AreaCode"));
+                           type(QStringLiteral("10"));
+                           QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+                           type(QStringLiteral("32"));
+                       }),
+              QDialog::Accepted);
+    EXPECT_EQ(location.AreaCode(), QStringLiteral("10"));
+    EXPECT_EQ(location.CountryCode(), QStringLiteral("32"));
+
+    // Tab runs from the boxes to OK and then Cancel.
+    TVoxidraConfiguration2014LocationInfoForm order;
+    order.SetCountryCode(QStringLiteral("31"));
+    QStringList stops;
+    typeInto(order, [&] {
+        for (int i = 0; i < 4; ++i) {
+            stops << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+    });
+    EXPECT_EQ(stops, (QStringList{"Edit_AreaCode", "Edit_CountryCode", "Button_OK", "Button_Cancel"}));
+}
+
 TEST(ConfigurationDialogs, SynchronizationDialogScheduleAndCloudBox) {
     TVoxidra2014SynchronizationInfoForm dialog;
     dialog.Initialize(false);
