@@ -6,6 +6,7 @@
 #include "Unit_VoxidraConfiguration2014DatasourcePool.h"
 #include "Unit_WizardStepApplicationFrame.h"
 #include "Unit_WizardStepDataSourceFieldsFrame.h"
+#include "Unit_WizardStepDataSourceOptionsFrame.h"
 #include "Unit_WizardStepDataSourceSettingsFrame.h"
 #include "Unit_WizardStepDataSourceTypeFrame.h"
 
@@ -19,6 +20,7 @@
 #include "pipes/Unit_PipePartnerPolicy.h"
 #include "json/Unit_JsonValue.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -84,6 +86,19 @@ protected:
     // header and the typed settings; the settings page, or none with what went wrong in aProblem.
     TWizardStepDataSourceSettingsFrame* TypeSettings(const QString& aHeader, const TTyped& aTyped,
                                                      QString& aProblem) {
+        auto* page = OpenSettings(aHeader, aTyped, aProblem);
+        if (!page)
+            return nullptr;
+        aProblem = QStringLiteral("the settings page is not ready");
+        if (!mWizard->Button_Next->isEnabled())
+            return nullptr;
+        aProblem.clear();
+        return page;
+    }
+
+    // The same without asking the page to be ready: the settings page with aTyped typed in.
+    TWizardStepDataSourceSettingsFrame* OpenSettings(const QString& aHeader, const TTyped& aTyped,
+                                                     QString& aProblem) {
         auto* application = Visible<TWizardStepApplicationFrame>();
         aProblem = QStringLiteral("no application step");
         if (!application)
@@ -106,11 +121,26 @@ protected:
             return nullptr;
         for (const auto& [name, text] : aTyped)
             page->findChild<QLineEdit*>(QString::fromLatin1(name))->setText(QString::fromLatin1(text));
-        aProblem = QStringLiteral("the settings page is not ready");
-        if (!mWizard->Button_Next->isEnabled())
-            return nullptr;
         aProblem.clear();
         return page;
+    }
+
+    // Kinabase's "Get available collections" on aPage; the collections the page then offers, or what
+    // it shows instead.
+    QString AskForCollections(TWizardStepDataSourceSettingsFrame& aPage) {
+        auto* button = aPage.findChild<QPushButton*>(QStringLiteral("Button_GetAvailableCollections"));
+        auto* collections = aPage.findChild<QComboBox*>(QStringLiteral("ComboBox_Collections"));
+        if (!button || !collections)
+            return QStringLiteral("not the Kinabase page");
+        if (!button->isEnabled())
+            return QStringLiteral("the button waits for the app id and secret");
+        button->click();
+        if (!WaitUntil([&] { return aPage.State() == eDataSourceSettingsFrameStateIdle; }))
+            return QStringLiteral("no answer");
+        QStringList offered;
+        for (int i = 0; i < collections->count(); ++i)
+            offered << collections->itemText(i);
+        return offered.isEmpty() ? aPage.StateText() : offered.join(QLatin1Char('|'));
     }
 
     // The settings typed as in TypeSettings, then Next until the wizard is finished. Returns what
@@ -207,6 +237,93 @@ TEST_F(PlainConnectorEndToEnd, AConnectorWithoutCloudSynchronisationIsPreviewedB
     ASSERT_FALSE(stored.isEmpty());
     EXPECT_TRUE(stored.contains(QStringLiteral(R"("TokenDomain":"token.assistplanner.example")")))
         << stored.toStdString();
+}
+
+// The list a page asks for (Kinabase's collections) is the vendor's answer for the settings typed on the
+// page: they reach the local service for a new integration, and the cloud once the integration is
+// synchronised there; settings that open no account get the vendor's refusal on the page.
+TEST_F(PlainConnectorEndToEnd, AnInformationRequestCarriesTheTypedSettingsOnEitherRoute) {
+    const QString offered = QStringLiteral("Contacts (2 items)|Companies (1 items)");
+    QString problem = QStringLiteral("not run");
+    QStringList answers;
+    QTimer::singleShot(0, [&] {
+        auto* page =
+            OpenSettings(QStringLiteral("Kinabase"),
+                         {{"Edit_AppId", "kinabase-app"}, {"Edit_Secret", "kinabase-s3cret"}}, problem);
+        if (page) {
+            answers << AskForCollections(*page);
+            page->findChild<QLineEdit*>(QStringLiteral("Edit_Secret"))
+                ->setText(QStringLiteral("kinabase-secret"));
+            answers << AskForCollections(*page);
+            // With a collection chosen the integration is made, synchronised in the cloud.
+            mWizard->Button_NextClick();
+            if (!WaitUntil([&] { return Visible<TWizardStepDataSourceSettingsFrame>() == nullptr; }))
+                problem = QStringLiteral("no preview: ") + page->StateText();
+            for (int step = 0; step < 10 && mWizard->isVisible(); ++step) {
+                if (auto* fields = Visible<TWizardStepDataSourceFieldsFrame>())
+                    for (int column = 0; fields->NameEdit(column); ++column)
+                        if (fields->NameEdit(column)->text() == u"Phone")
+                            fields->TypeBox(column)->setCurrentIndex(
+                                eVoxidra2014CommunicationDatasourceFieldTypePhoneNumber);
+                if (auto* options = Visible<TWizardStepDataSourceOptionsFrame>())
+                    options->CheckBox_CloudSync->setChecked(true);
+                mWizard->Button_NextClick();
+                QCoreApplication::processEvents();
+            }
+        }
+        if (mWizard->isVisible())
+            mWizard->done(0);
+    });
+    mCentral->ConfigurationFormOpenWizardFormRecognition(
+        QString(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+    ASSERT_EQ(problem, QString()) << mErrors.join(u'\n').toStdString();
+    ASSERT_EQ(answers.size(), 2);
+    EXPECT_TRUE(answers[0].contains(QLatin1String("Secret \"kinabase-s3cret\" is not valid")))
+        << answers[0].toStdString();
+    EXPECT_EQ(answers[1], offered);
+    QStringList asked;
+    for (const auto& message : mService.Received())
+        if (message.Deciphered.contains(QLatin1String("\"WizardGetInfo\"")))
+            asked << message.Deciphered;
+    ASSERT_EQ(asked.size(), 2) << asked.join(u'\n').toStdString();
+    for (const char* part :
+         {R"("AppID":"kinabase-app")", R"("Secret":"kinabase-secret")", R"("Resource":"Collections")"})
+        EXPECT_TRUE(asked[1].contains(QLatin1String(part))) << part << "\n" << asked[1].toStdString();
+    for (const auto& request : mCloud.Requests())
+        EXPECT_NE(request.mPath, "/api/datasourceinfo")
+            << "a new integration is not synchronised in the cloud";
+
+    // The stored integration, changed: the page shows the stored settings and asks the cloud with them.
+    QString id;
+    for (const auto& record : mCentral->ReplicatorList())
+        if (record.DatasourceType == u"Kinabase" && record.CloudSync)
+            id = record.ReplicatorId;
+    ASSERT_FALSE(id.isEmpty()) << StoredIntegration(QStringLiteral("Kinabase")).toStdString();
+    mService.ClearReceived();
+    mCloud.ClearRequests();
+    answers.clear();
+    problem = QStringLiteral("not run");
+    QTimer::singleShot(0, [&] {
+        if (auto* page = Visible<TWizardStepDataSourceSettingsFrame>()) {
+            problem.clear();
+            answers << AskForCollections(*page);
+        }
+        mWizard->done(0);
+    });
+    mCentral->ConfigurationFormOpenWizardFormRecognition(
+        id, eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+    ASSERT_EQ(problem, QString());
+    EXPECT_EQ(answers, QStringList{offered});
+    QStringList bodies;
+    for (const auto& request : mCloud.Requests())
+        if (request.mPath == "/api/datasourceinfo")
+            bodies << QString::fromUtf8(request.mBody);
+    ASSERT_EQ(bodies.size(), 1);
+    for (const char* part : {R"("DatasourceType":"Kinabase")", R"("AppID":"kinabase-app")",
+                             R"("Secret":"kinabase-secret")", R"("Info":"Collections")"})
+        EXPECT_TRUE(bodies[0].contains(QLatin1String(part))) << part << "\n" << bodies[0].toStdString();
+    for (const auto& message : mService.Received())
+        EXPECT_FALSE(message.Deciphered.contains(QLatin1String("\"WizardGetInfo\"")));
 }
 
 // The fakes refuse settings that open no account, as the vendors behind the service do: what the user

@@ -196,11 +196,19 @@ public:
     void DatasourceRequestDataResponse(const QString& aFail, const TJsonValue*) override {
         mAnswers << aFail;
     }
+    void DatasourceRequestInfoResponse(const QString& aFail, const TJsonValue* aResult) override {
+        mAnswers << QStringLiteral("info ") + aFail + QLatin1Char(' ') +
+                        (aResult ? aResult->toText() : QString());
+    }
     void Clear() { DoDatasourceClear(); }
     void Next(bool aFlag) { CommandNext(aFlag); }
     void Ask() {
         SetAsyncRequestIdentifier(NewAsyncRequestIdentifier());
         DatasourceRequestData(DatasourceIdentifier(), AsyncRequestIdentifier(), mSettings, 50);
+    }
+    void AskInfo(const QString& aInfo) {
+        SetAsyncRequestIdentifier(NewAsyncRequestIdentifier());
+        DatasourceRequestInfo(DatasourceIdentifier(), AsyncRequestIdentifier(), mSettings, aInfo);
     }
 
     TStepLog& mLog;
@@ -320,6 +328,20 @@ protected:
                 mRequests << QStringLiteral("%1 %2 %3 %4")
                                  .arg(aType)
                                  .arg(aCount)
+                                 .arg(aCloudSync)
+                                 .arg(settings.join(QLatin1Char(';')));
+            });
+        // Information requests carry the typed settings just as well: a list of tables or sheets is
+        // asked of the database or workbook those settings name.
+        mWizard->SetOnDatasourceRequestInfo(
+            [this](QObject*, const QString& aType, const QString&,
+                   const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, const QString& aInfo,
+                   bool aCloudSync) {
+                QStringList settings;
+                for (const auto& setting : aSettings)
+                    settings << setting.Identifier + QLatin1Char('=') + VariantValueToText(setting.Value);
+                mRequests << QStringLiteral("%1 info %2 %3 %4")
+                                 .arg(aType, aInfo)
                                  .arg(aCloudSync)
                                  .arg(settings.join(QLatin1Char(';')));
             });
@@ -760,6 +782,19 @@ TEST_F(WizardFormTest, AnswersReachOnlyTheVisibleStepThatAskedAndOnlyOnce) {
     // An information answer with an empty identifier reaches no step that never asked.
     mWizard->DatasourceRequestInfoResponse(QString(), QStringLiteral("empty"), nullptr);
     EXPECT_EQ(page->mAnswers.size(), 1);
+
+    // An information request goes out with the settings as typed, and only its answer comes back.
+    mRequests.clear();
+    page->AskInfo(QStringLiteral("Collections"));
+    EXPECT_EQ(mRequests, QStringList{QStringLiteral("crm info Collections 0 Key=typed;Region=eu")});
+    const QString infoId = page->AsyncRequestIdentifier();
+    const auto collections = ParseJson(QStringLiteral(R"({"Result":["contacts"]})"));
+    mWizard->DatasourceRequestInfoResponse(QString::number(infoId.toLongLong() + 1), QStringLiteral("other"),
+                                           nullptr);
+    mWizard->DatasourceRequestInfoResponse(infoId, QString(), &*collections);
+    EXPECT_EQ(page->mAnswers,
+              (QStringList{QStringLiteral("first"), QStringLiteral(R"(info  {"Result":["contacts"]})")}));
+    page->mAnswers = QStringList{QStringLiteral("first")};
 
     // An answer after the user moved on reaches nobody.
     page->Ask();

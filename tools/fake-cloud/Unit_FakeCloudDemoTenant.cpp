@@ -162,6 +162,23 @@ QString DemoPreview(const QByteArray& aBody, QByteArray& aAnswer) {
     return QString();
 }
 
+// The service asks the vendor with the settings as they came and answers what the vendor says.
+QString DemoInfo(const QByteArray& aBody, QByteArray& aAnswer) {
+    const auto body = ParseJson(QString::fromUtf8(aBody));
+    const TJsonValue* type = body->member(u"DatasourceType");
+    const TJsonValue* info = body->member(u"Info");
+    TJsonValue result;
+    const QString problem =
+        FakeDemoConnectorInfo(type ? type->text() : QString(), info ? info->text() : QString(),
+                              body->member(u"DatasourceSettings"), result);
+    if (!problem.isEmpty())
+        return problem;
+    TJsonValue answer = TJsonValue::Object();
+    answer.add(QStringLiteral("Result"), std::move(result));
+    aAnswer = answer.toText().toUtf8();
+    return QString();
+}
+
 bool BasicAuthIs(const TFakeCloudRequest& aRequest, const QByteArray& aUser, const QByteArray& aPassword) {
     return aRequest.Header("Authorization") == "Basic " + (aUser + ':' + aPassword).toBase64();
 }
@@ -232,7 +249,7 @@ void InstallDemoTenant(TFakeCloudServer& aServer, const TFakeCloudDemoTenant& aT
                 if (problem.isEmpty() && !info)
                     problem = DemoPreview(aRequest.mBody, aAnswer.mBody);
                 else if (problem.isEmpty())
-                    aAnswer.mBody = FakeCloudInfoAnswer();
+                    problem = DemoInfo(aRequest.mBody, aAnswer.mBody);
                 if (!problem.isEmpty()) {
                     aAnswer.mStatus = 400;
                     TJsonValue error = TJsonValue::Object();
@@ -288,8 +305,4 @@ QString FakeCloudPreviewBodyProblem(const QByteArray& aBody, bool aInfo) {
 
 QByteArray FakeCloudPreviewAnswer() {
     return FakeDemoConnectorPreview(0).toText().toUtf8();
-}
-
-QByteArray FakeCloudInfoAnswer() {
-    return R"~({"Result":["Contacts","Companies"]})~";
 }

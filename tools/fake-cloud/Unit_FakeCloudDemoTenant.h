@@ -2,8 +2,9 @@
 
 // A small demo tenant on the fake cloud: the sign-in (the demo account, a wrong password, a slow
 // account that runs into the client's time-out), the integration list with a few integrations, and
-// the calls that change them (each answers the list), previews of its connector accounts (only for the
-// settings that open one, Unit_FakeDemoConnectors.h), the scheduler check and the cloud log.
+// the calls that change them (each answers the list), previews and information requests of its
+// connector accounts (only for the settings that open one, Unit_FakeDemoConnectors.h), the scheduler
+// check and the cloud log.
 
 #include "Unit_FakeCloudServer.h"
 
@@ -32,6 +33,5 @@ void InstallDemoTenant(TFakeCloudServer& aServer,
 // when not empty, ReturnSize only when not 0, DatasourceSettings always, as an object; nothing else.
 QString FakeCloudPreviewBodyProblem(const QByteArray& aBody, bool aInfo);
 
-// The preview of a demo account (FakeDemoConnectorPreview) and the answer to an information request.
+// The preview of a demo account (FakeDemoConnectorPreview).
 QByteArray FakeCloudPreviewAnswer();
-QByteArray FakeCloudInfoAnswer();

@@ -29,3 +29,10 @@ QString FakeDemoConnectorProblem(const QString& aDatasourceType, const TJsonValu
 
 // The preview of a demo account: its fields and at most aReturnSize of its rows (all of them for 0).
 TJsonValue FakeDemoConnectorPreview(int aReturnSize);
+
+// What the service answers to an information request (aInfo, such as "Collections") of aDatasourceType
+// with aSettings (the settings' object), as it asks the vendor with them: the service's reason when the
+// tenant's account does not answer that request for those settings, with aResult untouched; else the
+// empty text and aResult the answer's Result (an array).
+QString FakeDemoConnectorInfo(const QString& aDatasourceType, const QString& aInfo,
+                              const TJsonValue* aSettings, TJsonValue& aResult);

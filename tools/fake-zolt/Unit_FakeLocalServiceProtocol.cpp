@@ -124,10 +124,14 @@ QString TFakeLocalServiceProtocol::WizardReply(const TJsonValue& aMessage) const
                                                                   : QStringLiteral("WizardGetInfoResponse")));
     reply.add(QStringLiteral("Id"), TJsonValue::String(Member(aMessage, u"Id")));
     if (!data) {
-        reply.add(QStringLiteral("Error"), TJsonValue::String(QString()));
-        TJsonValue& result = reply.add(QStringLiteral("Result"), TJsonValue::Array());
-        result.append(TJsonValue::String(QStringLiteral("Sheet1")));
-        result.append(TJsonValue::String(QStringLiteral("Sheet2")));
+        // The request is the settings with the asked information beside them, as the vendor is asked.
+        const TJsonValue* request = params ? params->member(u"Request") : nullptr;
+        TJsonValue result;
+        const QString problem =
+            FakeDemoConnectorInfo(type, request ? Member(*request, u"Resource") : QString(), request, result);
+        reply.add(QStringLiteral("Error"), TJsonValue::String(problem));
+        if (problem.isEmpty())
+            reply.add(QStringLiteral("Result"), std::move(result));
         return reply.toText();
     }
     // A connector's vendor is asked with the settings as they came, as the service asks it.

@@ -28,8 +28,9 @@ public:
     // Hand every message of the service to this (TFakeLocalService::SetOnMessage).
     void Handle(const TFakeLocalService::TReceived& aMessage);
     // Requests of the local data sources are answered from the databases and files their settings
-    // name, through these sources (own ones, with no address books, when none are set); previews of
-    // connectors only for the settings of a demo account (Unit_FakeDemoConnectors.h). Each request is
+    // name, through these sources (own ones, with no address books, when none are set); previews and
+    // information requests of connectors only for the settings of a demo account
+    // (Unit_FakeDemoConnectors.h). Each request is
     // answered on a thread of its own, as the service serves its connections, so a long query holds
     // up no other request.
     void SetLocalSources(const TFakeLocalSources* aSources) { mLocalSources = aSources; }
