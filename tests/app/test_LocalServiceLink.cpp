@@ -62,7 +62,16 @@ public:
         mAnswers << QStringLiteral("info ") + aId + QLatin1Char('|') + aFail + QLatin1Char('|') +
                         (aResult ? aResult->toText() : QString());
     }
+    // A line of the wizard, or of one of its pages, which the wizard hands on as its own.
+    void Log(const QString& aLine) { DoLog(aLine); }
     QStringList mAnswers;
+};
+
+// Runs nothing; hands the central object the lines a macro library logs while it runs.
+class TLoggingScreenpopExecuter : public TDesktopFreeScreenpopExecuter {
+public:
+    void SetOnLog(std::function<void(const QString&)> aEvent) override { mLog = std::move(aEvent); }
+    std::function<void(const QString&)> mLog;
 };
 
 class LocalServiceLinkTest : public ::testing::Test {
@@ -89,8 +98,10 @@ protected:
     std::unique_ptr<TVoxidraConfiguration2014> SignedIn(bool aExpectIntroduction = true) {
         TProgramSettings settings;
         settings.mSignInApiBase = mCloud.BaseUrl() + QStringLiteral("signin/");
-        settings.mToolSocketPath = ToolSocket();
-        settings.mServiceSocketPath = mService.SocketPath();
+        if (!mDefaultSockets) {
+            settings.mToolSocketPath = ToolSocket();
+            settings.mServiceSocketPath = mService.SocketPath();
+        }
         TVoxidraConfiguration2014Environment environment;
         environment.mStartTimer = false;
         environment.mSleep = [](int) {};
@@ -100,6 +111,11 @@ protected:
             return wizard;
         };
         environment.mPipePartnerPolicy = mPartnerPolicy;
+        environment.mCreateScreenpopExecuter = [this] {
+            auto executer = std::make_unique<TLoggingScreenpopExecuter>();
+            mExecuter = executer.get();
+            return executer;
+        };
         AddUnassignedParts(environment, settings);
         auto central = std::make_unique<TVoxidraConfiguration2014>(settings, environment);
         central->ShowLogForm();
@@ -174,9 +190,12 @@ protected:
     TFakeLocalService mService{mHome.filePath(QStringLiteral("zolt.sock"))};
     // The rule the central object is handed for both directions of the link; set before SignedIn.
     std::shared_ptr<const IPipePartnerPolicy> mPartnerPolicy = std::make_shared<TThisProcessOnly>();
+    // The program is started without socket settings, as an installation starts it.
+    bool mDefaultSockets = false;
     // The central object the test talks to, for waiting on its traffic log.
     TVoxidraConfiguration2014* mCentral = nullptr;
     TAnswerWizard* mWizard = nullptr;
+    TLoggingScreenpopExecuter* mExecuter = nullptr;
 };
 
 TEST_F(LocalServiceLinkTest, SignInIntroducesTheToolAndAuthMeRepeatsIt) {
@@ -299,6 +318,54 @@ TEST_F(LocalServiceLinkTest, UndecipherableMessagesAreLoggedAndGoNoFurther) {
             << central->CorventQueue()[i].Message.toStdString();
 }
 
+// What the wizard, a page, a macro and the pipe link log goes to the service's log host: a password in
+// any of their lines must not travel with it.
+TEST_F(LocalServiceLinkTest, LinesForTheCloudLogAreQueuedWithoutTheirSecrets) {
+    auto central = SignedIn();
+    ASSERT_NE(mExecuter, nullptr);
+    ASSERT_TRUE(mExecuter->mLog);
+    const size_t queued = central->CorventQueue().size();
+    struct Case {
+        const char* mSource;
+        std::function<void()> mLog;
+        const char* mKept; // what stays readable of the line
+    };
+    const Case cases[] = {
+        {"wizard",
+         [&] {
+             mWizard->Log(QStringLiteral(
+                 R"(GetInfo request: {"DatasourceType":"Kinabase","Request":{"Secret":"wizard-s3cret"}})"));
+         },
+         "GetInfo request"},
+        {"page",
+         [&] {
+             mWizard->Log(QStringLiteral("Sign-in of the page refused: Username=jan;Password=page-s3cret"));
+         },
+         "Sign-in of the page refused"},
+        {"macro", [&] { mExecuter->mLog(QStringLiteral("CRM login as jan with password=macro-s3cret")); },
+         "CRM login as jan"},
+        {"pipe",
+         [&] {
+             SendToTool(QStringLiteral(R"({"Event":"NoSuchEvent","Params":{"Password":"pipe-s3cret"}})"),
+                        true);
+         },
+         "Invalid Event/Response"},
+    };
+    for (const Case& c : cases)
+        c.mLog();
+    const auto& records = central->CorventQueue();
+    ASSERT_GE(records.size(), queued + std::size(cases));
+    QString sent;
+    for (size_t i = queued; i < records.size(); ++i)
+        sent += records[i].Message + QLatin1Char('\n');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mSource);
+        EXPECT_TRUE(sent.contains(QLatin1String(c.mKept))) << sent.toStdString();
+        EXPECT_FALSE(sent.contains(QLatin1String(c.mSource) + QLatin1String("-s3cret")))
+            << sent.toStdString();
+    }
+}
+
 TEST_F(LocalServiceLinkTest, AMissingServiceFailsTheWriteWithTheTransportsText) {
     mService.Stop();
     auto central = SignedIn(false);
@@ -381,6 +448,35 @@ TEST_F(LocalServiceLinkTest, TheServiceLearnsTheKeyAndTheToolFollowsItsReports) 
     EXPECT_TRUE(TrafficLog(*central).contains(QLatin1String("[PIPE RX] {\"Event\":\"ShowLogs\"}")));
 }
 
+// An installed program is started with no socket settings: it must meet the service where the service
+// listens and listen where the service writes, by the names both are known by, in the user's runtime
+// folder. The names are written out here, not taken from the program, so that a changed name shows.
+TEST_F(LocalServiceLinkTest, WithoutSettingsTheSocketsAreTheKnownNamesInTheRuntimeFolder) {
+    const QString folder = mHome.filePath(QStringLiteral("run")) + QStringLiteral("/Tavrin/");
+    ASSERT_EQ(qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/Tavrin/"), folder);
+    TFakeLocalService service(folder + QStringLiteral("ZOLT20151029"));
+    const QString toolSocket = folder + QStringLiteral("Tizzo20151029");
+    service.SetToolSocketPath(toolSocket);
+    TFakeLocalServiceProtocol conversation(service, QStringLiteral("Tavrin"), toolSocket);
+    service.SetOnMessage(
+        [&](const TFakeLocalService::TReceived& aMessage) { conversation.Handle(aMessage); });
+    // The service stops before the conversation it hands messages to is gone, also when a check fails.
+    struct TStopFirst {
+        TFakeLocalService& mService;
+        ~TStopFirst() { mService.Stop(); }
+    } stopFirst{service};
+    ASSERT_TRUE(service.Start());
+    mDefaultSockets = true;
+    auto central = SignedIn(false);
+    // The introduction reaches the service's socket; the service's question reaches the program's, whose
+    // answer signs the user in at the service.
+    ASSERT_TRUE(service.WaitForMessages(1, 5000));
+    EXPECT_TRUE(service.Received().front().Text.contains(QLatin1String("\"command\":\"extrapass\"")));
+    EXPECT_TRUE(WaitUntil([&] { return conversation.SignedInUser() == u"demo@voxidra.example"; }))
+        << TrafficLog(*central).toStdString();
+    EXPECT_TRUE(mService.Received().empty()) << "nothing goes to a socket the test named";
+}
+
 TEST_F(LocalServiceLinkTest, PreviewsOfLocalSourcesAreAnsweredByTheService) {
     TFakeLocalServiceProtocol conversation(mService, QStringLiteral("Tavrin"), ToolSocket());
     mService.SetOnMessage(
@@ -397,9 +493,10 @@ TEST_F(LocalServiceLinkTest, PreviewsOfLocalSourcesAreAnsweredByTheService) {
     // the settings name, and says so when it is not there.
     central->WizardFormDatasourceRequestData(QStringLiteral("csv/text file"), QStringLiteral("31"),
                                              {{QStringLiteral("filename"), file}}, 50, true);
-    central->WizardFormDatasourceRequestInfo(QStringLiteral("hubspot simple"), QStringLiteral("32"),
-                                             {{QStringLiteral("File"), file}}, QStringLiteral("Sheets"),
-                                             false);
+    central->WizardFormDatasourceRequestInfo(QStringLiteral("Kinabase"), QStringLiteral("32"),
+                                             {{QStringLiteral("AppID"), QStringLiteral("kinabase-app")},
+                                              {QStringLiteral("Secret"), QStringLiteral("kinabase-secret")}},
+                                             QStringLiteral("Collections"), false);
     central->WizardFormDatasourceRequestData(QStringLiteral("excel"), QStringLiteral("33"),
                                              {{QStringLiteral("File"), QStringLiteral("/data/klanten.xlsx")}},
                                              50, false);
@@ -413,7 +510,10 @@ TEST_F(LocalServiceLinkTest, PreviewsOfLocalSourcesAreAnsweredByTheService) {
                        "\"TotalRecords\":1}"));
     EXPECT_TRUE(mWizard->mAnswers[1].startsWith(QLatin1String("data 33|File not found: /data/klanten.xlsx")))
         << mWizard->mAnswers[1].toStdString();
-    EXPECT_EQ(mWizard->mAnswers[2], QStringLiteral("info 32||{\"Result\":[\"Sheet1\",\"Sheet2\"]}"));
+    // The service's list comes back as the one member Result of the answer.
+    EXPECT_EQ(mWizard->mAnswers[2],
+              QStringLiteral(R"(info 32||{"Result":[{"Slug":"contacts","Caption":"Contacts","Count":2},)"
+                             R"({"Slug":"companies","Caption":"Companies","Count":1}]})"));
     const QString asked =
         WaitForMessageWith({QStringLiteral("\"WizardGetData\""), QStringLiteral("\"Id\":\"31\"")});
     EXPECT_TRUE(asked.contains(QLatin1String("\"DatasourceType\":\"csv\\/text file\"")))

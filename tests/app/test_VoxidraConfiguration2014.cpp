@@ -14,9 +14,11 @@
 #include "json/Unit_JsonValue.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
@@ -486,6 +488,65 @@ TEST_F(CentralObjectTest, StartChoosesItsCredentials) {
         EXPECT_EQ(central->LoginForm()->isVisible(), !c.mSignsIn) << c.mName;
         EXPECT_FALSE(TRegistryKey::KeyExists(TSignInStore::LegacyKeyPath())) << c.mName;
     }
+}
+
+// Only a sign-in the cloud accepted may replace what is stored: a refused one from the window, with
+// "Remember" ticked, would otherwise put a mistyped password in place of the one that works.
+// What a user does in the sign-in window: types, ticks "Remember" and presses "Sign in".
+void SignInFromTheWindow(TVoxidraConfiguration2014& aCentral, const char* aUsername, const char* aPassword) {
+    QWidget* window = aCentral.LoginForm();
+    auto* email = window->findChild<QLineEdit*>(QStringLiteral("Edit_Email"));
+    auto* password = window->findChild<QLineEdit*>(QStringLiteral("Edit_Password"));
+    auto* remember = window->findChild<QCheckBox*>(QStringLiteral("CheckBox_RememberMe"));
+    auto* signIn = window->findChild<QPushButton*>(QStringLiteral("Button_SignIn"));
+    ASSERT_TRUE(email && password && remember && signIn);
+    email->setText(QString::fromLatin1(aUsername));
+    password->setText(QString::fromLatin1(aPassword));
+    remember->setChecked(true);
+    signIn->click();
+}
+
+TEST_F(CentralObjectTest, ARefusedSignInFromTheWindowLeavesTheStoredCredentials) {
+    struct Case {
+        const char* mName;
+        TFakeCloudAnswer mAnswer;
+    };
+    const Case cases[] = {
+        {"refused", Answer(401, R"({"Exception":"Invalid user name or password"})")},
+        {"server error", Answer(500, "")},
+        {"no token", Answer(200, R"({"Email":"other@example.com"})")},
+    };
+    const TFakeCloudAnswer accepted = mTokenAnswer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        TRegistryKey::DeleteKey(TSignInStore(Brand().Product).KeyPath());
+        TSignInStore(Brand().Product)
+            .SaveStoredSignInData({false, QStringLiteral("stored@example.com"), QString()});
+        mTokenAnswer = c.mAnswer;
+        auto central = MakeCentral();
+        central->Start({});
+        ASSERT_TRUE(central->LoginForm()->isVisible());
+        mCloud.ClearRequests();
+        ASSERT_NO_FATAL_FAILURE(SignInFromTheWindow(*central, "other@example.com", "mistyped"));
+        ASSERT_EQ(RequestsTo("/signin/token").size(), 1u) << "the window's sign-in went out";
+        EXPECT_FALSE(central->IsSignedIn());
+        const auto stored = TSignInStore(Brand().Product).LoadStoredSignInData();
+        ASSERT_TRUE(stored);
+        EXPECT_FALSE(stored->mRememberMe);
+        EXPECT_EQ(stored->mUsername, QStringLiteral("stored@example.com"));
+        EXPECT_TRUE(stored->mPassword.isEmpty());
+    }
+    // The same window with an accepted sign-in stores what was typed, so the check above can fail.
+    mTokenAnswer = accepted;
+    auto central = MakeCentral();
+    central->Start({});
+    ASSERT_NO_FATAL_FAILURE(SignInFromTheWindow(*central, "jan@example.com", "pw"));
+    ASSERT_TRUE(central->IsSignedIn());
+    const auto stored = TSignInStore(Brand().Product).LoadStoredSignInData();
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->mRememberMe);
+    EXPECT_EQ(stored->mUsername, QStringLiteral("jan@example.com"));
+    EXPECT_EQ(stored->mPassword, QStringLiteral("pw"));
 }
 
 TEST_F(CentralObjectTest, SignOutForgetsThePasswordButKeepsTheUserName) {

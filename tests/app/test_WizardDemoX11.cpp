@@ -262,18 +262,18 @@ TEST_F(WizardDemoX11, ANewIntegrationFromAddApplicationToTheList) {
              R"("AutoUpdateFlags":"week")",
              R"("CloudSync":true)",
              R"("InstanceDomain":"acme.voze.example")",
+             // The cloud serves Voze by the tenant the page reads from the sign-in.
+             R"("TenantGuid":"{6A1E0C2B-2222-4F00-9000-00000000D3E0}")",
              R"({"FieldLabel":"Full name","Identifier":"name","FieldType":"Name")",
              R"({"FieldLabel":"Phone","Identifier":"phone","FieldType":"Phone number")",
              R"x("Header":"Call from $(Full name)")x",
              R"x("Caller number: #(Caller number)")x",
          })
         EXPECT_TRUE(text.contains(QString::fromUtf8(expected))) << expected << "\n" << text.toStdString();
-    // Every number option of the options step reaches the stored integration.
-    for (const auto& [name, value] : {std::pair{"AreaCode", "10"}, std::pair{"CountryCode", "31"}})
-        EXPECT_TRUE(text.contains(QStringLiteral(R"({"Identifier":"%1","Value":"%2"})").arg(name, value)) ||
-                    text.contains(QStringLiteral(R"("%1":"%2")").arg(name, value)))
-            << name << "\n"
-            << text.toStdString();
+    // Every number option of the options step reaches the stored integration, as the settings bag's
+    // object of names and values.
+    EXPECT_TRUE(text.contains(QStringLiteral(R"("NumberSettings":{"AreaCode":"10","CountryCode":"31"})")))
+        << text.toStdString();
 
     // Listed, as the cloud keeps it.
     bool listed = false;

@@ -4,13 +4,20 @@
 #include "SignedInProgram.h"
 #include "Unit_WizardStepApplicationFrame.h"
 #include "Unit_WizardStepClientNotificationFrame.h"
+#include "Unit_WizardStepDataSourceOptionsFrame.h"
+#include "Unit_WizardStepDataSourceSettingsFrame.h"
 #include "Unit_WizardStepScriptsFrame.h"
 
+#include "Unit_FakeCloudDemoTenant.h"
+
+#include "EventLoopWait.h"
 #include "QtPrinters.h"
 
 #include "winutil/Unit_WindowsHelpers.h"
 #include "json/Unit_JsonValue.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCommandLinkButton>
 #include <QLineEdit>
 #include <QListWidget>
@@ -24,10 +31,18 @@
 
 namespace {
 
+// R2's number options differ from any computer's own, and hold a setting beside the two codes.
 const QByteArray kList =
     R"({"InfoRecords":[{"ReplicatorId":"R1","ApplicationName":"CRM","DatasourceType":"hubspot simple",)"
     R"x("NotificationTemplate":{"Header":"$(Name)","Body":["Old line"]},)x"
-    R"("DatasourceFields":[{"FieldLabel":"Name","Identifier":"1","FieldType":"Name"}]}],)"
+    R"("DatasourceFields":[{"FieldLabel":"Name","Identifier":"1","FieldType":"Name"}]},)"
+    R"({"ReplicatorId":"R2","ApplicationName":"Helpdesk","DatasourceType":"Trengo","Enabled":true,)"
+    R"("CloudSync":true,"AutoUpdateFlags":"week",)"
+    R"("NumberSettings":{"AreaCode":"591","CountryCode":"998","SetByTheService":"kept"},)"
+    R"("DatasourceSettings":{"Token":"trengo-demo-token"},)"
+    R"x("NotificationTemplate":{"Header":"$(Name)","Body":[]},)x"
+    R"("DatasourceFields":[{"FieldLabel":"Name","Identifier":"name","FieldType":"Name"},)"
+    R"({"FieldLabel":"Phone","Identifier":"phone","FieldType":"Phone number"}]}],)"
     R"("ServerTime":"2026-12-16 08:00:00"})";
 
 class WizardEndToEndTest : public SignedInProgramTest {
@@ -44,6 +59,8 @@ protected:
                     QByteArray::number(mCloud.Port()) + R"(/log/"})";
             else if (aRequest.mPath == "/api/integration")
                 aAnswer.mBody = kList;
+            else if (aRequest.mPath == "/api/datasourcedata")
+                aAnswer.mBody = FakeCloudPreviewAnswer();
             else
                 aAnswer.mBody = "{}";
             return true;
@@ -163,6 +180,51 @@ TEST_F(WizardEndToEndTest, ConfiguringTheNotificationUpdatesTheIntegration) {
         R"x("DatasourceType":"hubspot simple","DatasourceFields":[{"FieldLabel":"Name","Identifier":"1",)x"
         R"x("FieldType":"Name"}],"DatasourceSettings":{},"Scripts":[],"WizardSettings":{}})x",
         "ClientNotification");
+}
+
+// Changing an integration runs through the options step with what the integration holds: the codes,
+// the interval and the cloud synchronisation come back as they were stored, and so does any other
+// number setting, instead of this computer's codes and the step's defaults.
+TEST_F(WizardEndToEndTest, ChangingAnIntegrationKeepsItsStoredNumberOptions) {
+    QString shown = QStringLiteral("no options step");
+    WhenShown([&] {
+        auto* page = dynamic_cast<TWizardStepDataSourceSettingsFrame*>(mWizard->VisibleStepFrame());
+        ASSERT_NE(page, nullptr);
+        mWizard->Button_Next->click();
+        // The page moves on by itself once the cloud's preview is in.
+        ASSERT_TRUE(WaitUntil([&] { return mWizard->VisibleStepFrame() != page; }))
+            << page->StateText().toStdString();
+        for (int step = 0; step < 10 && mWizard->isVisible(); ++step) {
+            if (auto* options = dynamic_cast<TWizardStepDataSourceOptionsFrame*>(mWizard->VisibleStepFrame()))
+                shown = options->Edit_AreaCode->text() + QLatin1Char(' ') +
+                        options->Edit_CountryCode->text() + QLatin1Char(' ') +
+                        options->ComboBox_Synchronization->currentText() + QLatin1Char(' ') +
+                        (options->CheckBox_CloudSync->isChecked() ? QStringLiteral("cloud")
+                                                                  : QStringLiteral("here"));
+            // The integration has no script; the user goes on without one.
+            if (auto* scripts = dynamic_cast<TWizardStepScriptsFrame*>(mWizard->VisibleStepFrame());
+                scripts && !mWizard->Button_Next->isEnabled())
+                scripts->Button_Skip->click();
+            else
+                mWizard->Button_Next->click();
+        }
+    });
+    mCentral->ConfigurationFormOpenWizardFormRecognition(
+        QStringLiteral("R2"), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+    EXPECT_EQ(shown, QStringLiteral("591 998 Automatic synchronization every week cloud"));
+    const auto changes = Changes();
+    ASSERT_EQ(changes.size(), 1u) << mErrors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(changes[0].mMethod, "PUT");
+    const auto body = ParseJson(QString::fromUtf8(changes[0].mBody));
+    ASSERT_TRUE(body && body->member(u"IntegrationSettings")) << changes[0].mBody.toStdString();
+    const TJsonValue& settings = *body->member(u"IntegrationSettings");
+    const auto text = [&](const char16_t* aName) {
+        const TJsonValue* value = settings.member(aName);
+        return value ? value->toText() : QString();
+    };
+    EXPECT_EQ(text(u"NumberSettings"),
+              QStringLiteral(R"({"AreaCode":"591","CountryCode":"998","SetByTheService":"kept"})"));
+    EXPECT_EQ(text(u"AutoUpdateFlags"), QStringLiteral(R"("week")"));
 }
 
 // With the cloud gone, Finish used to show its error and close the wizard: everything entered was

@@ -425,12 +425,15 @@ TEST(ScreenpopKeys, ModifiersArePressedAndReleasedLowestByteFirst) {
     TScreenpopExecuter2014 executer(fake.Platform());
     TScript script = Script(eVoxidra2014CommunicationReplicatorScriptTypeFindApplication);
     script.ApplicationCaption = QStringLiteral("target");
-    script.KeyStrokes = {Key(46, 4770), Key(kKeystrokeRightAlt), Key(65, 160)};
+    // Ctrl, Shift, Alt and the Windows key fill all four bytes: 162 | 160 << 8 | 18 << 16 | 91 << 24.
+    script.KeyStrokes = {Key(46, 4770), Key(kKeystrokeRightAlt), Key(65, 160), Key(116, 1527947426u)};
     EXPECT_EQ(executer.ExecutePopup(script), QString());
     EXPECT_EQ(fake.mKeys->mEvents,
-              QStringList({"v162+e", "v18+", "v46+e", "v46-e", "v162-e", "v18-", // Ctrl+Alt+Delete
-                           "v18+e", "v18-e",                                     // right Alt
-                           "v160+", "v65+", "v65-", "v160-"}));
+              QStringList({"v162+e", "v18+",  "v46+e", "v46-e", "v162-e", "v18-",  // Ctrl+Alt+Delete
+                           "v18+e",  "v18-e",                                      // right Alt
+                           "v160+",  "v65+",  "v65-",  "v160-",                    // Shift+A
+                           "v162+e", "v160+", "v18+",  "v91+",  "v116+",  "v116-", // Ctrl+Shift+Alt+Win+F5
+                           "v162-e", "v160-", "v18-",  "v91-"}));
     EXPECT_EQ(fake.mClock->mSleeps.back(), 10) << "the final wait";
 }
 

@@ -258,8 +258,9 @@ TEST_P(ScreenpopX11, KeystrokesArriveInTheSinkInOrder) {
     TVoxidra2014CommunicationReplicatorScriptRecord script;
     script.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeFindApplication;
     script.ApplicationCaption = QStringLiteral("typing target");
-    script.KeyStrokes = {Key(65, 160),  // Shift+A
-                         Key(46, 4770), // Ctrl+Alt+Delete
+    script.KeyStrokes = {Key(65, 160),         // Shift+A
+                         Key(46, 4770),        // Ctrl+Alt+Delete
+                         Key(116, 1527947426), // Ctrl+Shift+Alt+Windows key+F5: all four modifier bytes
                          Key(kKeystrokeRecognitionFieldText, 0, QStringLiteral("$(Name)")),
                          Key(kKeystrokePause, 0, QStringLiteral("10ms")),
                          Key(49),
@@ -268,24 +269,22 @@ TEST_P(ScreenpopX11, KeystrokesArriveInTheSinkInOrder) {
         script, {{QStringLiteral("Name"), QString::fromUtf8("b\xC3\xA9\xE2\x82\xAC\n\xF0\x9F\x98\x80")}}, {},
         {});
     ASSERT_EQ(executer.ExecutePopup(script), QString());
-    const QStringList expected = {QStringLiteral("0xffe1 "),
-                                  QStringLiteral("0x41 A"),
-                                  QStringLiteral("0xffe3 "),
-                                  QStringLiteral("0xffe9 "),
-                                  QStringLiteral("0xffff "),
-                                  QStringLiteral("0x62 b"),
-                                  QString::fromUtf8("0xe9 \xC3\xA9"),
-                                  QString::fromUtf8("0x10020ac \xE2\x82\xAC"),
-                                  QString::fromUtf8("0x101f600 \xF0\x9F\x98\x80"),
-                                  QStringLiteral("0x31 1"),
-                                  QStringLiteral("0xff0d ")};
+    const QStringList expected = {
+        QStringLiteral("0xffe1 "), QStringLiteral("0x41 A"), QStringLiteral("0xffe3 "),
+        QStringLiteral("0xffe9 "), QStringLiteral("0xffff "), QStringLiteral("0xffe3 "),
+        QStringLiteral("0xffe1 "),
+        // Alt's key, read with Shift held, is Meta in the server's keymap
+        QStringLiteral("0xffe7 "), QStringLiteral("0xffeb "), QStringLiteral("0xffc2 "),
+        QStringLiteral("0x62 b"), QString::fromUtf8("0xe9 \xC3\xA9"),
+        QString::fromUtf8("0x10020ac \xE2\x82\xAC"), QString::fromUtf8("0x101f600 \xF0\x9F\x98\x80"),
+        QStringLiteral("0x31 1"), QStringLiteral("0xff0d ")};
     ASSERT_TRUE(WaitUntil([&] { return Presses(sink.Log()).size() >= expected.size(); }))
         << qPrintable(sink.Log());
     EXPECT_EQ(Presses(sink.Log()), expected) << qPrintable(sink.Log());
 
     // Every modifier pressed is released again, in the window and on the server itself: a held Shift,
-    // Ctrl or Alt would change what the user types next.
-    for (const char* modifier : {"0xffe1", "0xffe3", "0xffe9"})
+    // Ctrl, Alt or Windows key would change what the user types next.
+    for (const char* modifier : {"0xffe1", "0xffe3", "0xffe9", "0xffeb"})
         EXPECT_TRUE(sink.Log().contains(QStringLiteral("UP ") + QLatin1String(modifier)))
             << modifier << "\n"
             << qPrintable(sink.Log());
@@ -293,7 +292,8 @@ TEST_P(ScreenpopX11, KeystrokesArriveInTheSinkInOrder) {
     ASSERT_NE(display, nullptr);
     char keys[32] = {};
     XQueryKeymap(display, keys);
-    for (const KeySym modifier : {XK_Shift_L, XK_Shift_R, XK_Control_L, XK_Control_R, XK_Alt_L, XK_Alt_R}) {
+    for (const KeySym modifier :
+         {XK_Shift_L, XK_Shift_R, XK_Control_L, XK_Control_R, XK_Alt_L, XK_Alt_R, XK_Super_L, XK_Super_R}) {
         const KeyCode code = XKeysymToKeycode(display, modifier);
         EXPECT_FALSE(code && (keys[code / 8] & (1 << (code % 8)))) << XKeysymToString(modifier) << " is held";
     }
