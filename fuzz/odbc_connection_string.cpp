@@ -5,7 +5,23 @@
 
 #include "odbc/Unit_OdbcConnectionString.h"
 
+#include <QStringList>
+
 namespace {
+
+// The password keys the drivers and OLE DB providers the Data Link dialog offers are known to use,
+// written out here rather than asked of the reader, so that a reader that stops knowing one is found.
+bool IsKnownPasswordKey(const QString& aKey) {
+    static const QStringList kKeys = {
+        QStringLiteral("PWD"),
+        QStringLiteral("Password"),
+        QStringLiteral("SSLPassword"),
+        QStringLiteral("Database Password"),
+        QStringLiteral("Jet OLEDB:Database Password"),
+        QStringLiteral("Jet OLEDB:New Database Password"),
+    };
+    return kKeys.contains(aKey.trimmed(), Qt::CaseInsensitive);
+}
 
 bool SamePairs(const TConnectionStringPairs& aLeft, const TConnectionStringPairs& aRight) {
     if (aLeft.size() != aRight.size())
@@ -16,9 +32,9 @@ bool SamePairs(const TConnectionStringPairs& aLeft, const TConnectionStringPairs
     return true;
 }
 
-// Every password of aPairs, nested ones included, is gone from aMasked: read again, it has the same
-// keys, the mask (or nothing, for an empty password) where a password was, and values that hold a
-// nested string of several pairs hold it masked.
+// Every password of aPairs under a known key, nested ones included, is gone from aMasked: read again,
+// it has the same keys, the mask (or nothing, for an empty password) where such a password was, and
+// values that hold a nested string of several pairs hold it masked.
 bool MaskedAsRead(const TConnectionStringPairs& aPairs, const TConnectionStringPairs& aMasked) {
     if (aPairs.size() != aMasked.size())
         return false;
@@ -26,10 +42,14 @@ bool MaskedAsRead(const TConnectionStringPairs& aPairs, const TConnectionStringP
         if (aPairs[i].Key != aMasked[i].Key)
             return false;
         const QString& value = aPairs[i].Value;
-        if (IsConnectionStringPasswordKey(aPairs[i].Key)) {
+        if (IsKnownPasswordKey(aPairs[i].Key)) {
             if (aMasked[i].Value !=
                 (value.isEmpty() ? QString() : QString::fromLatin1(kMaskedConnectionStringPassword)))
                 return false;
+        } else if (aMasked[i].Value == QLatin1String(kMaskedConnectionStringPassword)) {
+            // Providers name their passwords freely; masking a value that was none costs only its
+            // readability in a log.
+            continue;
         } else if (const auto nested =
                        value.contains(QLatin1Char(';')) ? ParseConnectionString(value) : std::nullopt) {
             // A value holding ";" was quoted, and a quoted value is read as a nested string (OLE DB's

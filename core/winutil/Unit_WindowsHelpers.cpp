@@ -201,8 +201,11 @@ QString GetComputerNameOrDefault(const QString& aDefault) {
     char buffer[256] = {};
     if (::gethostname(buffer, sizeof buffer - 1) != 0 || buffer[0] == '\0')
         return aDefault;
-    QString name = QString::fromLocal8Bit(buffer);
-    name = name.section(QLatin1Char('.'), 0, 0);
+    return ComputerNameOfHostName(QString::fromLocal8Bit(buffer), aDefault);
+}
+
+QString ComputerNameOfHostName(const QString& aHostName, const QString& aDefault) {
+    const QString name = aHostName.section(QLatin1Char('.'), 0, 0);
     return name.isEmpty() ? aDefault : name.left(15);
 }
 

@@ -56,6 +56,9 @@ int ShellOpenAndWaitForIdle(const QString& aFile, const QStringList& aArguments,
 int ShellOpenAndWaitForIdle(const QString& aFile, const QString& aParameters, qint64& aProcessId);
 
 QString GetComputerNameOrDefault(const QString& aDefault);
+// The name Windows would give a computer of that host name: up to the first dot, at most 15
+// characters; aDefault when nothing is left.
+QString ComputerNameOfHostName(const QString& aHostName, const QString& aDefault);
 QString GetWindowsUserName(const QString& aDefault);
 
 // Shell folder ids the program asks for.

@@ -4,6 +4,7 @@
 #include "Unit_FakeCloudServer.h"
 
 #include "QtPrinters.h"
+#include "X11Desktop.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +16,8 @@
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QThread>
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -103,11 +106,76 @@ TEST_F(ProgramTest, ASignedInProgramKeepsItsInstanceAndHidesThePasswordSwitch) {
 }
 
 // Screenshots of the real windows on a real X server, saved to the build folder for people to look at.
-class ProgramScreensTest : public ProgramTest {};
+class ProgramScreensTest : public ProgramTest {
+protected:
+    // The viewable windows of the program's process with that title, at any depth of the window tree
+    // (a window manager puts its frames between the root and a program's windows).
+    std::vector<Window> ViewableWindows(qint64 aProcessId, const QString& aTitle) const {
+        std::vector<Window> found;
+        std::function<void(Window)> visit = [&](Window aWindow) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(mDisplay.get(), aWindow, &attributes) &&
+                attributes.map_state == IsViewable &&
+                static_cast<qint64>(mDisplay.CardinalProperty(aWindow, "_NET_WM_PID")) == aProcessId &&
+                mDisplay.TextProperty(aWindow, "_NET_WM_NAME") == aTitle)
+                found.push_back(aWindow);
+            Window root = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(mDisplay.get(), aWindow, &root, &parent, &children, &count))
+                return;
+            for (unsigned i = 0; i < count; ++i)
+                visit(children[i]);
+            if (children)
+                XFree(children);
+        };
+        visit(DefaultRootWindow(mDisplay.get()));
+        return found;
+    }
+
+    // Where a window is on the screen.
+    QRect ScreenRect(Window aWindow) const {
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(mDisplay.get(), aWindow, &attributes))
+            return {};
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(mDisplay.get(), aWindow, DefaultRootWindow(mDisplay.get()), 0, 0, &x, &y,
+                              &child);
+        return QRect(x, y, attributes.width, attributes.height);
+    }
+
+    // Waits for the one viewable window of the process with that title whose size aSize accepts; its
+    // place on the screen, or an empty rectangle.
+    QRect WaitForWindow(qint64 aProcessId, const QString& aTitle, const std::function<bool(QSize)>& aSize) {
+        QRect shown;
+        WaitFor(
+            [&] {
+                for (const Window window : ViewableWindows(aProcessId, aTitle))
+                    if (const QRect rect = ScreenRect(window); aSize(rect.size()))
+                        shown = rect;
+                return !shown.isEmpty();
+            },
+            30000);
+        return shown;
+    }
+
+    // A picture that shows a window has more than one colour.
+    static bool ShowsSomething(const QImage& aImage) {
+        for (int y = 0; y < aImage.height(); ++y)
+            for (int x = 0; x < aImage.width(); ++x)
+                if (aImage.pixel(x, y) != aImage.pixel(0, 0))
+                    return true;
+        return false;
+    }
+
+    TX11Display mDisplay;
+};
 
 TEST_F(ProgramScreensTest, SignInWindowAndTheWindowAfterSignIn) {
     if (QGuiApplication::platformName() != u"xcb")
         GTEST_SKIP() << "needs an X server";
+    ASSERT_TRUE(mDisplay);
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/../screenshots");
     QDir().mkpath(folder);
     auto grab = [&](const QString& aName) {
@@ -115,9 +183,17 @@ TEST_F(ProgramScreensTest, SignInWindowAndTheWindowAfterSignIn) {
         EXPECT_FALSE(shot.isNull());
         EXPECT_TRUE(shot.save(folder + QLatin1Char('/') + aName));
     };
+    // Both windows carry the product's name as their title; the sign-in window has its fixed size.
+    const QString title = QStringLiteral("Tavrin Quibo Plus Configuration Tool");
+    const QSize signInSize(372, 313);
 
     QProcess& signIn = StartProgram({});
-    QThread::msleep(2000);
+    const QRect signInWindow =
+        WaitForWindow(signIn.processId(), title, [&](QSize aSize) { return aSize == signInSize; });
+    ASSERT_FALSE(signInWindow.isEmpty()) << "the sign-in window is not shown";
+    // Mapped comes before painted.
+    EXPECT_TRUE(WaitFor([&] { return ShowsSomething(mDisplay.Grab(signInWindow)); }, 30000))
+        << "the sign-in window is blank";
     grab(QStringLiteral("signin-window.png"));
     EXPECT_EQ(signIn.state(), QProcess::Running);
     signIn.kill();
@@ -126,7 +202,13 @@ TEST_F(ProgramScreensTest, SignInWindowAndTheWindowAfterSignIn) {
     QProcess& signedIn =
         StartProgram({QStringLiteral("username=demo@voxidra.example"), QStringLiteral("password=demo")});
     ASSERT_TRUE(WaitFor([&] { return RequestsTo("/api/integration") >= 1; }));
-    QThread::msleep(2000);
+    const QRect configuration = WaitForWindow(signedIn.processId(), title, [&](QSize aSize) {
+        return aSize.width() > signInSize.width() && aSize.height() > signInSize.height();
+    });
+    ASSERT_FALSE(configuration.isEmpty()) << "the configuration window is not shown";
+    EXPECT_TRUE(WaitFor([&] { return ShowsSomething(mDisplay.Grab(configuration)); }, 30000))
+        << "the configuration window is blank";
+    EXPECT_TRUE(ViewableWindows(signedIn.processId(), title).size() == 1u) << "the sign-in window stays";
     grab(QStringLiteral("after-signin.png"));
     EXPECT_EQ(signedIn.state(), QProcess::Running);
 }

@@ -154,9 +154,12 @@ TEST_F(WindowManagerX11, WindowTitlesAreTheCaptionsAlone) {
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window)) << caption.toStdString();
         EXPECT_EQ(mDisplay.TextProperty(window->winId(), "_NET_WM_NAME"), caption);
         if (window == &location) {
-            // The decoration is the window manager's; its frame comes after the map.
+            // The decoration is the window manager's; its frame comes after the map, when the window
+            // manager says so, and Qt learns it from the same notice.
+            ASSERT_TRUE(mDisplay.WaitForFrameExtents(location.winId(), 60000))
+                << "the dialog is never framed";
             EXPECT_TRUE(
-                QTest::qWaitFor([&] { return location.frameGeometry() != location.geometry(); }, 3000))
+                QTest::qWaitFor([&] { return location.frameGeometry() != location.geometry(); }, 60000))
                 << "the dialog has no title bar";
             const QRect frame = location.frameGeometry().adjusted(-2, -2, 2, 2);
             Save(mDisplay.Grab(frame), QStringLiteral("wm-dialog-title.png"));

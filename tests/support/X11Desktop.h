@@ -5,6 +5,7 @@
 // test's own, which works also while the main thread is blocked. Each thread opens its own TX11Display.
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QMouseEvent>
 #include <QPoint>
@@ -21,8 +22,10 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <poll.h>
 #include <vector>
 
 // What the server delivered of the pointer to one window, whichever of its controls takes it.
@@ -157,6 +160,44 @@ public:
         XSendEvent(mDisplay, DefaultRootWindow(mDisplay), False,
                    SubstructureRedirectMask | SubstructureNotifyMask, &event);
         XFlush(mDisplay);
+    }
+
+    // Waits until the window manager has framed aWindow, which it says by setting _NET_FRAME_EXTENTS
+    // on it. The window's property changes come to this connection from before the first look, so none
+    // is missed between a look and the wait; aTimeoutMs only bounds a window manager that never frames.
+    bool WaitForFrameExtents(Window aWindow, int aTimeoutMs) const {
+        const Atom extents = XInternAtom(mDisplay, "_NET_FRAME_EXTENTS", False);
+        auto present = [&] {
+            Atom type = 0;
+            int format = 0;
+            unsigned long count = 0, after = 0;
+            unsigned char* data = nullptr;
+            const bool found = XGetWindowProperty(mDisplay, aWindow, extents, 0, 4, False, XA_CARDINAL, &type,
+                                                  &format, &count, &after, &data) == Success &&
+                               data && count == 4;
+            if (data)
+                XFree(data);
+            return found;
+        };
+        XSelectInput(mDisplay, aWindow, PropertyChangeMask);
+        XSync(mDisplay, False);
+        QElapsedTimer waited;
+        waited.start();
+        bool framed = present();
+        while (!framed && waited.elapsed() < aTimeoutMs) {
+            pollfd connection{ConnectionNumber(mDisplay), POLLIN, 0};
+            ::poll(&connection, 1, static_cast<int>(std::max<qint64>(0, aTimeoutMs - waited.elapsed())));
+            while (XPending(mDisplay)) {
+                XEvent event;
+                XNextEvent(mDisplay, &event);
+                framed =
+                    framed || (event.type == PropertyNotify && event.xproperty.window == aWindow &&
+                               event.xproperty.atom == extents && event.xproperty.state == PropertyNewValue);
+            }
+        }
+        XSelectInput(mDisplay, aWindow, NoEventMask);
+        XSync(mDisplay, False);
+        return framed || present();
     }
 
     // A window manager following the EWMH: its check window names itself.

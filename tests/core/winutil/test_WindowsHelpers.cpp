@@ -55,9 +55,32 @@ TEST(WindowsHelpers, UserAndProcessLookups) {
     EXPECT_EQ(GetProcessImagePath(0), QString());
     EXPECT_EQ(GetWindowsUserName(QStringLiteral("fallback")),
               SystemAnswer(QStringLiteral("id"), {QStringLiteral("-un")}));
-    // The host name up to its first dot, at most 15 characters, as Windows names a computer.
+    // This computer's name is the one its host name gives.
     EXPECT_EQ(GetComputerNameOrDefault(QStringLiteral("fallback")),
-              SystemAnswer(QStringLiteral("uname"), {QStringLiteral("-n")}).section(u'.', 0, 0).left(15));
+              ComputerNameOfHostName(SystemAnswer(QStringLiteral("uname"), {QStringLiteral("-n")}),
+                                     QStringLiteral("fallback")));
+}
+
+// A computer is named as Windows names it: the host name up to its first dot, at most 15 characters. A
+// test machine's short host name shows neither rule, so the host names are given here.
+TEST(WindowsHelpers, TheComputerNameOfAHostName) {
+    struct Case {
+        const char* mHostName;
+        const char* mExpected;
+    };
+    const Case cases[] = {
+        {"workstation-of-jan-jansen.office.example.com", "workstation-of-"},
+        {"pc-07.local", "pc-07"},
+        {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmno"},
+        {"abcdefghijklmno", "abcdefghijklmno"},
+        {"pc", "pc"},
+        {".example.com", "fallback"},
+        {"", "fallback"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ComputerNameOfHostName(QString::fromLatin1(c.mHostName), QStringLiteral("fallback")),
+                  QString::fromLatin1(c.mExpected))
+            << c.mHostName;
 }
 
 TEST(WindowsHelpers, AProcessStartsWhenTheKernelsClockSaysItStarted) {
