@@ -375,6 +375,31 @@ TEST_F(MacroLibrary, SlowAndSilentHostsAreGivenUpWhileTheEventLoopRuns) {
     }
 }
 
+// The tests above set limits of their own; these are the program's: a library of up to 64 MiB over a
+// line of at least 4 Mbit/s (so 128 s for everything one library needs), and a host that falls silent
+// is given up after 15 s. A silent host meets them as the program has them.
+TEST_F(MacroLibrary, TheProgramsOwnLimitsGiveUpASilentHostAtTheIdleLimit) {
+    const TMacroDownloadLimits limits; // what every executer has unless told otherwise, as this one
+    EXPECT_EQ(limits.mMaxBytes, 67108864);
+    EXPECT_EQ(limits.mMinBytesPerSecond, 524288);
+    EXPECT_EQ(limits.DeadlineMs(), 128000);
+    EXPECT_EQ(limits.mIdleMs, 15000);
+
+    TFakeCloudAnswer silent = Answer(200, QByteArray());
+    silent.mFillSize = 400;
+    silent.mDripIntervalMs = 200000; // the headers, then nothing until long after the deadline
+    mServer.SetAnswer("/files/silent.csd", silent);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    EXPECT_EQ(Run(QStringLiteral("silent.csd")), QString::fromLatin1(kMacroCouldNotBeDownloaded));
+    const qint64 took = elapsed.elapsed();
+    EXPECT_GE(took, 15000 - 100) << "not given up early";
+    // The idle limit is checked about once a second; the deadline is far later.
+    EXPECT_LT(took, 15000 + 5000) << "given up at the idle limit, not at the deadline";
+    EXPECT_EQ(FolderEntries(), QStringList()) << "no partial file";
+    EXPECT_EQ(mServer.Requests().size(), 1u);
+}
+
 TEST_F(MacroLibrary, LibraryAboveTheSizeCapIsRefusedAndRemoved) {
     TMacroDownloadLimits limits;
     limits.mMaxBytes = 1000;
