@@ -158,9 +158,14 @@ struct TPipeConnection {
     pid_t mPid = 0;
     quint64 mStartTime = 0;
     QByteArray mData;
-    std::chrono::steady_clock::time_point mDeadline;
-    // When the last byte came (the connection's acceptance until the first one).
+    // When the last byte came (the connection's acceptance until the first one). The read time-out
+    // counts from it, as each read of the Windows version waited that long: a large message that keeps
+    // coming on a busy machine arrives whole, and one that stops is dropped after the time-out.
     std::chrono::steady_clock::time_point mLastByte;
+
+    std::chrono::steady_clock::time_point ReadDeadline() const {
+        return mLastByte + std::chrono::milliseconds(kPipeReadTimeoutMs);
+    }
 };
 
 void TPipeServerThread::Serve() {
@@ -181,7 +186,7 @@ void TPipeServerThread::Serve() {
         // place up; until then the listening socket is left alone (it would wake us at once).
         bool mayGiveUp = false;
         for (const auto& connection : connections) {
-            wakeAt(connection->mDeadline);
+            wakeAt(connection->ReadDeadline());
             if (!full)
                 continue;
             const auto idleAt = connection->mLastByte + std::chrono::milliseconds(kPipeIdleLimitMs);
@@ -211,7 +216,7 @@ void TPipeServerThread::Serve() {
             TPipeConnection& connection = *connections[i];
             int error = 0;
             bool done = fds[i + 2].revents != 0 && ReadConnection(connection, buffered, error);
-            if (!done && steady_clock::now() >= connection.mDeadline) {
+            if (!done && steady_clock::now() >= connection.ReadDeadline()) {
                 error = ETIMEDOUT;
                 done = true;
             }
@@ -257,7 +262,6 @@ void TPipeServerThread::AcceptConnections(std::vector<std::unique_ptr<TPipeConne
         entry->mPid = credentials.pid;
         entry->mStartTime = GetProcessStartTime(credentials.pid);
         entry->mLastByte = std::chrono::steady_clock::now();
-        entry->mDeadline = entry->mLastByte + std::chrono::milliseconds(kPipeReadTimeoutMs);
         aConnections.push_back(std::move(entry));
     }
 }

@@ -23,6 +23,7 @@
 inline constexpr auto kTizzoPipeName = "Tizzo20151029"; // served by the tool
 inline constexpr auto kZOLTPipeName = "ZOLT20151029";   // served by the local service
 inline constexpr qint64 kPipeMessageSizeLimit = 64 * 1024 * 1024;
+// A connection that sends no byte for this long is dropped with what it sent.
 inline constexpr int kPipeReadTimeoutMs = 5000;
 inline constexpr int kPipeWriteTimeoutMs = 5000;
 inline constexpr int kPipeBusyRetryDelayMs = 1000;

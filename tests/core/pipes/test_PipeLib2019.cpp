@@ -194,6 +194,34 @@ TEST_F(PipeTransport, SlowWriterArrivesAndAStalledOneTimesOut) {
     ::close(stalled);
 }
 
+// On a busy machine a large message can take longer than the read time-out to come through; as long
+// as its bytes keep coming it is read whole.
+TEST_F(PipeTransport, MessageThatKeepsComingPastTheReadTimeOutArrivesWhole) {
+    MakeClientServer();
+    const QString text =
+        QStringLiteral("{\"steady\":\"") + QString(120, QLatin1Char('s')) + QStringLiteral("\"}");
+    const QByteArray bytes = TFakeLocalService::Utf16Le(text);
+    const sockaddr_un address = AddressOf(mToolSocket);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    QElapsedTimer timer;
+    timer.start();
+    const int pieces = 14;
+    const qsizetype piece = (bytes.size() + pieces - 1) / pieces;
+    for (qsizetype sent = 0; sent < bytes.size(); sent += piece) {
+        if (sent > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(kPipeReadTimeoutMs / 12));
+        const size_t n = static_cast<size_t>(std::min(piece, bytes.size() - sent));
+        ASSERT_EQ(::send(fd, bytes.constData() + sent, n, MSG_NOSIGNAL), static_cast<ssize_t>(n));
+    }
+    ASSERT_GT(timer.elapsed(), kPipeReadTimeoutMs) << "the message took less than the read time-out";
+    ::shutdown(fd, SHUT_WR);
+    ASSERT_TRUE(SpinUntil([&] { return mReceived.size() == 1; }));
+    EXPECT_EQ(mReceived[0].Text, text);
+    EXPECT_TRUE(mExceptions.isEmpty());
+    ::close(fd);
+}
+
 TEST_F(PipeTransport, HeldHalfMessagesDoNotDelayAWholeOne) {
     MakeClientServer();
     const sockaddr_un address = AddressOf(mToolSocket);
