@@ -49,14 +49,26 @@ sockaddr_un UnixAddress(const QByteArray& aPath) {
     return address;
 }
 
-// Connects to aPath and writes aText, as any local client could.
-bool RawSend(const QByteArray& aPath, const QByteArray& aText) {
+struct TSendResult {
+    bool Connected = false;
+    bool Written = false;
+};
+
+// Connects to aPath and writes aText, as any local client could; without SIGPIPE, since a server that
+// closes a refused connection before the text is written must not kill the sender.
+TSendResult Send(const QByteArray& aPath, const QByteArray& aText) {
+    TSendResult result;
     const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
     const sockaddr_un address = UnixAddress(aPath);
-    const bool ok = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0 &&
-                    ::write(fd, aText.constData(), aText.size()) == aText.size();
+    result.Connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+    result.Written =
+        result.Connected && ::send(fd, aText.constData(), aText.size(), MSG_NOSIGNAL) == aText.size();
     ::close(fd);
-    return ok;
+    return result;
+}
+
+bool RawSend(const QByteArray& aPath, const QByteArray& aText) {
+    return Send(aPath, aText).Written;
 }
 
 bool RawSend(const QString& aPath, const QByteArray& aText) {
@@ -257,11 +269,14 @@ TEST(SingleInstance, AClientOfAnotherUserIsIgnored) {
     if (child == 0) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)
             ::_exit(2);
-        ::_exit(RawSend(socketPath, QByteArrayLiteral("activate\n")) ? 0 : 3);
+        // The server may close the connection before the text is written: only connecting counts.
+        ::_exit(Send(socketPath, QByteArrayLiteral("activate\n")).Connected ? 0 : 3);
     }
     int status = 0;
     // Keep the loop running while the child talks, so its connection is accepted and judged.
-    SpinUntil([&] { return ::waitpid(child, &status, WNOHANG) == child; });
+    bool ended = false;
+    SpinUntil([&] { return ended = ended || ::waitpid(child, &status, WNOHANG) == child; }, 30000);
+    ASSERT_TRUE(ended);
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0) << "the foreign client could not even connect";
     SpinUntil([&] { return !seen.ids.isEmpty(); }, 300);
