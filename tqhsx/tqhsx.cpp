@@ -1,5 +1,6 @@
 // The service's HTTPS library on libcurl. See tqhsx_abi.h for the interface.
 #include "tqhsx_abi.h"
+#include "tqhsx_send_once.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -319,21 +320,6 @@ int Progress(void* aUser, curl_off_t, curl_off_t aReceived, curl_off_t, curl_off
     return tAbortCallback && tAbortCallback(tAbortContext) ? 1 : 0;
 }
 
-// How often one perform was about to send its request. libcurl sends a request again on its own when a
-// reused connection closes before anything of the answer came; the server may have acted on the first
-// one by then, so a request that is not idempotent is let go only once and the caller decides.
-struct TSends {
-    bool mOnce = false;
-    int mCount = 0;
-    bool Refused() const { return mOnce && mCount > 1; }
-};
-
-int BeforeSend(void* aSends, char*, char*, int, int) {
-    auto* sends = static_cast<TSends*>(aSends);
-    ++sends->mCount;
-    return sends->Refused() ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
-}
-
 // Adds the certificates of a PEM file to aStore; how many there were.
 int AddCertificates(X509_STORE* aStore, const QByteArray& aFile) {
     BIO* bio = BIO_new_file(aFile.constData(), "r");
@@ -631,8 +617,8 @@ TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
         curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
     }
 
-    TSends sends;
-    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, BeforeSend);
+    tqhsx::TSends sends;
+    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, tqhsx::BeforeSend);
     curl_easy_setopt(curl, CURLOPT_PREREQDATA, &sends);
 
     CURLcode rc = CURLE_OK;
@@ -645,7 +631,7 @@ TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
             break;
         }
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
-        sends = TSends{method == TMethod::ePost, 0};
+        sends = tqhsx::TSends{method == TMethod::ePost, 0};
         rc = curl_easy_perform(curl);
         if (rc != CURLE_OK)
             break;

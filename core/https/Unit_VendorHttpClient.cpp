@@ -3,6 +3,7 @@
 #include "Unit_CurlLibrary.h"
 #include "Unit_ExtraCaCertificates.h"
 #include "Unit_HttpsWithCertCheck.h"
+#include "tqhsx_send_once.h"
 
 #include <QStringDecoder>
 #include <QUrl>
@@ -60,21 +61,6 @@ size_t WriteHeader(char* aData, size_t aSize, size_t aCount, void* aUser) {
         transfer->mLocation = line.mid(9).trimmed();
     }
     return n;
-}
-
-// How often one transfer was about to send its request. libcurl sends a request again on its own when a
-// reused connection closes before anything of the answer came; the vendor may have acted on the first
-// one by then (a token endpoint spends its code), so a POST is let go only once and the caller decides.
-struct TSends {
-    bool mOnce = false;
-    int mCount = 0;
-    bool Refused() const { return mOnce && mCount > 1; }
-};
-
-int BeforeSend(void* aSends, char*, char*, int, int) {
-    auto* sends = static_cast<TSends*>(aSends);
-    ++sends->mCount;
-    return sends->Refused() ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
 }
 
 // The reason phrase of the status line "HTTP/1.1 401 Unauthorized"; HTTP/2 sends none.
@@ -265,13 +251,13 @@ TVendorHttpResponse TVendorHttpClient::Perform(const TVendorHttpRequest& aReques
         lib.mEasySetopt(curl, CURLOPT_HTTPGET, 1L);
     }
 
-    TSends sends;
-    lib.mEasySetopt(curl, CURLOPT_PREREQFUNCTION, BeforeSend);
+    tqhsx::TSends sends;
+    lib.mEasySetopt(curl, CURLOPT_PREREQFUNCTION, tqhsx::BeforeSend);
     lib.mEasySetopt(curl, CURLOPT_PREREQDATA, &sends);
 
     // One request and answer on the handle; false when cancelled.
     const auto transferOnce = [&](CURLcode& aCode) {
-        sends = TSends{post, 0};
+        sends = tqhsx::TSends{post, 0};
         lib.mMultiAddHandle(multi, curl);
         bool completed = false;
         while (!mCanceled) {
