@@ -189,9 +189,9 @@ std::optional<QString> TCloudSession::LoggedCall(const QString& aMethod, const Q
     return answer;
 }
 
-std::optional<QString> TCloudSession::GetIntegrationList() {
+std::optional<QString> TCloudSession::GetIntegrationList(QString* aError) {
     return LoggedCall(QStringLiteral("GET"), ApiBaseUrl() + QStringLiteral("integration") + UserTenantQuery(),
-                      QString(), nullptr);
+                      QString(), aError);
 }
 
 std::optional<QString>
@@ -208,11 +208,11 @@ TCloudSession::PutIntegration(const TVoxidra2014CommunicationCommandIntegrationU
                       CommandIntegrationUpdateToJsonText(aUpdate), aError);
 }
 
-std::optional<QString> TCloudSession::DeleteIntegration(const QString& aReplicatorId) {
+std::optional<QString> TCloudSession::DeleteIntegration(const QString& aReplicatorId, QString* aError) {
     return LoggedCall(QStringLiteral("DELETE"),
                       ApiBaseUrl() + QStringLiteral("integration") + UserTenantQuery() +
                           QStringLiteral("&integrationguid=") + QueryValue(aReplicatorId),
-                      QString(), nullptr);
+                      QString(), aError);
 }
 
 void TCloudSession::CheckScheduler(const QString& aReplicatorId) {

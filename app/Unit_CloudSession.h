@@ -79,14 +79,14 @@ public:
                                       int aTimeout, QString* aError, TCallOutcome* aOutcome = nullptr);
     // The integration calls; each logs its line and gives the answer (the fresh list) on success, else
     // nothing and, where asked, the error text.
-    std::optional<QString> GetIntegrationList();
+    std::optional<QString> GetIntegrationList(QString* aError = nullptr);
     // A create that failed tells in aOutcome whether the cloud may hold it all the same.
     std::optional<QString>
     PostIntegration(const TVoxidra2014CommunicationCommandIntegrationCreateRecord& aCreate, QString* aError,
                     TCallOutcome* aOutcome = nullptr);
     std::optional<QString>
     PutIntegration(const TVoxidra2014CommunicationCommandIntegrationUpdateRecord& aUpdate, QString* aError);
-    std::optional<QString> DeleteIntegration(const QString& aReplicatorId);
+    std::optional<QString> DeleteIntegration(const QString& aReplicatorId, QString* aError = nullptr);
     // The cloud's scheduler check; its answer is not looked at.
     void CheckScheduler(const QString& aReplicatorId);
     // True when the cloud ran the script; otherwise aError (when given) holds the answer's body.

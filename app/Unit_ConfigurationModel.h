@@ -4,6 +4,7 @@
 #include "records/Unit_CommunicationRecords.h"
 #include "records/Unit_ConfigurationTypes.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <cstdint>
@@ -28,6 +29,11 @@ public:
     virtual TZOLTIntegrationProgressInfoRecord IntegrationProgress(const QString& aId) const = 0;
 
     virtual TLumedraStateEnum CloudState() const = 0;
+    // Since when no list has come from the cloud; invalid while it answers.
+    virtual QDateTime CloudOfflineSince() const = 0;
+    // "Connect" is asking the cloud now; what its last try failed with (empty when it did not fail).
+    virtual bool CloudConnecting() const = 0;
+    virtual QString CloudProblem() const = 0;
     // Local time minus UTC (days) at the last list update; added to the service's UTC times.
     virtual TDateTime CloudTimeDifference() const = 0;
     // The local service in the Windows service codes (0 not installed ... 4 running), and the user it

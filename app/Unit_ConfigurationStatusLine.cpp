@@ -6,6 +6,7 @@
 #include "Unit_ServiceControl.h"
 #include "Unit_VoxidraConfiguration2014ConfigurationForm.h"
 
+#include <QDateTime>
 #include <QLabel>
 #include <QPushButton>
 
@@ -76,22 +77,35 @@ void TConfigurationStatusLine::RepaintZOLTState() {
 }
 
 void TConfigurationStatusLine::LumedraStateChanged() {
-    switch (mModel.CloudState()) {
-    case eLumedraStateOK:
-        Label_LumedraState->hide();
-        Button_LumedraReset->hide();
-        Label_ZOLTState->show();
-        RepaintZOLTState();
-        return;
-    case eLumedraStateNotOk:
-        Label_LumedraState->setText(
-            mModel.Translate(QStringLiteral("Configuration Tool lost connection to the server")));
-        break;
-    case eLumedraStateNeverOk:
-        Label_LumedraState->setText(
-            mModel.Translate(QStringLiteral("Configuration Tool could not connect to the server")));
-        break;
+    QString text;
+    if (mModel.CloudConnecting()) {
+        text = mModel.Translate(QStringLiteral("Connecting to the server..."));
+    } else if (!mModel.CloudProblem().isEmpty()) {
+        text = mModel.Translate(QStringLiteral("Connecting to the server failed")) + QStringLiteral(": ") +
+               mModel.CloudProblem();
+    } else {
+        switch (mModel.CloudState()) {
+        case eLumedraStateOK:
+            Label_LumedraState->hide();
+            Button_LumedraReset->hide();
+            Label_ZOLTState->show();
+            RepaintZOLTState();
+            return;
+        case eLumedraStateNotOk:
+            text = mModel.Translate(QStringLiteral("Configuration Tool lost connection to the server"));
+            break;
+        case eLumedraStateNeverOk:
+            text = mModel.Translate(QStringLiteral("Configuration Tool could not connect to the server"));
+            break;
+        }
     }
+    // The list shown is the last one the cloud sent: the line says since when nothing came.
+    if (const QDateTime since = mModel.CloudOfflineSince(); since.isValid() && !mModel.CloudConnecting())
+        text += QStringLiteral(" (") + mModel.Translate(QStringLiteral("since")) + QLatin1Char(' ') +
+                since.toString(since.date() == QDate::currentDate() ? QStringLiteral("HH:mm")
+                                                                    : QStringLiteral("yyyy-MM-dd HH:mm")) +
+                QLatin1Char(')');
+    Label_LumedraState->setText(text);
     Label_LumedraState->show();
     Button_LumedraReset->show();
     Label_ZOLTState->hide();

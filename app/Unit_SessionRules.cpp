@@ -46,9 +46,12 @@ int ScheduledListCountdown(bool aSignedIn, int aSeconds, int aCurrent, bool aAny
 TListAnswerOutcome ListAnswerPolicy(int aErrorCounter, bool aValid, TLumedraStateEnum aState) {
     TListAnswerOutcome outcome;
     outcome.mErrorCounter = aValid ? 0 : aErrorCounter + 1;
-    outcome.mApply = aValid || outcome.mErrorCounter > 2;
+    // An error or no answer is no list: applied as an empty one, it emptied the window a minute after
+    // the cloud stopped answering. The last list stays; the third failure in a row says the connection
+    // is lost.
+    outcome.mApply = aValid;
     outcome.mState = aState;
-    if (!outcome.mApply)
+    if (!aValid && outcome.mErrorCounter <= 2)
         return outcome;
     outcome.mStateChanged = true;
     if (aValid)

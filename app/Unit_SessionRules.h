@@ -27,7 +27,7 @@ int ScheduledListCountdown(bool aSignedIn, int aSeconds, int aCurrent, bool aAny
 
 // What the answer of a periodic list request does.
 struct TListAnswerOutcome {
-    bool mApply = false; // read and apply the answer (an empty list when it failed)
+    bool mApply = false; // read and apply the answer; a failed one never is
     int mErrorCounter = 0;
     TLumedraStateEnum mState = eLumedraStateNeverOk;
     bool mStateChanged = false;

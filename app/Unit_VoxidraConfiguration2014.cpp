@@ -698,8 +698,41 @@ void TVoxidraConfiguration2014::RequestReplicatorList() {
     const auto answer = mCloudSession->GetIntegrationList();
     if (!answer)
         return;
+    ApplyListAnswer(*answer);
+}
+
+void TVoxidraConfiguration2014::ConfigurationFormLumedraReset() {
+    // "Connect" says what it tries while the call blocks, and what failed when it did; the list the
+    // window shows stays as it was.
+    mCloudConnecting = true;
+    mCloudProblem.clear();
+    if (mConfigurationForm) {
+        mConfigurationForm->LumedraStateChanged();
+        PaintShownWindowNow(mConfigurationForm->Window());
+    }
+    QString error;
+    const auto answer = mCloudSession->GetIntegrationList(&error);
+    mCloudConnecting = false;
+    if (answer) {
+        ApplyListAnswer(*answer);
+        return;
+    }
+    if (!mCloudOfflineSince.isValid())
+        mCloudOfflineSince = mEnvironment.mNowLocal();
+    const qsizetype status = error.lastIndexOf(QLatin1String("(Status="));
+    // The status and the HTTP code of the failure; an answer's body (a proxy's page) does not fit the line.
+    mCloudProblem = status >= 0 ? error.mid(status + 1).chopped(1) : error;
+    if (mCloudProblem.endsWith(QLatin1String(", Code=")))
+        mCloudProblem.chop(7);
+    if (mLumedraState == eLumedraStateOK)
+        mLumedraState = eLumedraStateNotOk;
+    if (mConfigurationForm)
+        mConfigurationForm->LumedraStateChanged();
+}
+
+void TVoxidraConfiguration2014::ApplyListAnswer(const QString& aAnswer) {
     TVoxidra2014CommunicationEventReplicatorListResultRecord list;
-    ReplicatorListResultFromJsonText(*answer, list);
+    ReplicatorListResultFromJsonText(aAnswer, list);
     ApplyReplicatorList(list);
     mZOLTApi->ClearCompletedMessages();
     UpdateDossiflowState();
@@ -769,6 +802,8 @@ void TVoxidraConfiguration2014::ApplyReplicatorList(
                                                  mConfigurationForm->SelectedScriptIndex());
     }
     mLumedraState = eLumedraStateOK;
+    mCloudOfflineSince = QDateTime();
+    mCloudProblem.clear();
     if (mConfigurationForm)
         mConfigurationForm->LumedraStateChanged();
     ScheduleReplicatorListRequest(0);
@@ -1051,9 +1086,13 @@ TVoxidraConfiguration2014::PutIntegration(TVoxidra2014CommunicationCommandIntegr
 }
 
 void TVoxidraConfiguration2014::DeleteIntegration(const QString& aReplicatorId) {
-    const auto answer = mCloudSession->DeleteIntegration(aReplicatorId);
-    if (!answer)
+    QString error;
+    const auto answer = mCloudSession->DeleteIntegration(aReplicatorId, &error);
+    if (!answer) {
+        // A failed delete said nothing: the user was left to guess whether the integration was gone.
+        ShowChangeFailed(error);
         return;
+    }
     TVoxidra2014CommunicationEventReplicatorListResultRecord list;
     ReplicatorListResultFromJsonText(*answer, list);
     ApplyReplicatorList(list);
@@ -1094,7 +1133,11 @@ void TVoxidraConfiguration2014::ShowChangeFailed(const QString& aError) {
     const QString selected = mConfigurationForm->SelectedReplicatorId();
     const int script = mConfigurationForm->SelectedScriptIndex();
     RequestReplicatorList();
-    mConfigurationForm->SelectReplicator(selected, script);
+    // A delete whose answer was lost may have deleted it all the same.
+    if (GetReplicatorInfoRecord(selected).ReplicatorId.isEmpty())
+        mConfigurationForm->SelectReplicator(QString(), -1);
+    else
+        mConfigurationForm->SelectReplicator(selected, script);
 }
 
 void TVoxidraConfiguration2014::SynchronizeIntegration(const QString& aReplicatorId) {
@@ -1188,8 +1231,16 @@ void TVoxidraConfiguration2014::IntegrationListAnswer(const QString& aResponse) 
     const TListAnswerOutcome outcome =
         ListAnswerPolicy(mLumedraAsyncErrorCounter, IsIntegrationListAnswer(aResponse), mLumedraState);
     mLumedraAsyncErrorCounter = outcome.mErrorCounter;
-    if (!outcome.mApply)
+    if (!outcome.mApply) {
+        if (!mCloudOfflineSince.isValid())
+            mCloudOfflineSince = mEnvironment.mNowLocal();
+        if (outcome.mStateChanged) {
+            mLumedraState = outcome.mState;
+            if (mConfigurationForm)
+                mConfigurationForm->LumedraStateChanged();
+        }
         return;
+    }
     mZOLTApi->ClearCompletedMessages();
     TVoxidra2014CommunicationEventReplicatorListResultRecord list;
     ReplicatorListResultFromJsonText(aResponse, list);

@@ -146,6 +146,7 @@ public:
     int SecondsUntilRequestReplicatorList() const { return mSecondsUntilRequestReplicatorList; }
     int SecondsUntilRequestReplicatorProgress() const { return mSecondsUntilRequestReplicatorProgress; }
     TLumedraStateEnum LumedraState() const { return mLumedraState; }
+    QDateTime CloudOfflineSince() const { return mCloudOfflineSince; }
     // Failed periodic list answers in a row; the list is emptied at the third.
     int LumedraAsyncErrorCounter() const { return mLumedraAsyncErrorCounter; }
     const TVoxidra2014CommunicationIdentifierValueRecordArray& TestScriptCallFields() const {
@@ -170,7 +171,8 @@ public:
     void EnableScript(const QString& aReplicatorId, int aScriptIndex, bool aEnabled);
     void ConfigurationFormSetReplicatorInfoRecord(
         const TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord);
-    void ConfigurationFormLumedraReset() { RequestReplicatorList(); }
+    // "Connect": the synchronous list request, with what it tries and what failed on show.
+    void ConfigurationFormLumedraReset();
     // True when the cloud ran the script; otherwise aError (when given) says why.
     bool TriggerScript(const TVoxidra2014CommunicationCommandTriggerScriptRecord& aRecord,
                        QString* aError = nullptr);
@@ -254,6 +256,7 @@ private:
     // The integration list and the cloud log, through the cloud session.
     void QueueLog(TVoxidra2014CommunicationLogTypeEnum aType, const QString& aMessage);
     void RequestReplicatorList();
+    void ApplyListAnswer(const QString& aAnswer);
     void ApplyReplicatorList(const TVoxidra2014CommunicationEventReplicatorListResultRecord& aList,
                              QString* aNewId = nullptr);
     void ApplyLocalDatasourceSettings();
@@ -360,6 +363,11 @@ private:
     double mLumedraTimeDifference = 0;
     int mLumedraAsyncErrorCounter = 0;
     TLumedraStateEnum mLumedraState = eLumedraStateNeverOk;
+    // Since when no list came (invalid while the cloud answers), whether "Connect" is under way, and
+    // what its last try failed with.
+    QDateTime mCloudOfflineSince;
+    bool mCloudConnecting = false;
+    QString mCloudProblem;
     int mSecondCounter = 0;
     int mSecondsUntilCheckScheduler = -1;
     QString mSecondsUntilCheckSchedulerIntegrationGuid;

@@ -29,6 +29,9 @@ public:
         return mCentral.mZOLTApi->GetZOLTIntegrationProgressInfo(aId);
     }
     TLumedraStateEnum CloudState() const override { return mCentral.mLumedraState; }
+    QDateTime CloudOfflineSince() const override { return mCentral.mCloudOfflineSince; }
+    bool CloudConnecting() const override { return mCentral.mCloudConnecting; }
+    QString CloudProblem() const override { return mCentral.mCloudProblem; }
     TDateTime CloudTimeDifference() const override { return mCentral.mLumedraTimeDifference; }
     uint32_t ServiceState() const override { return mCentral.mServiceControl->State(); }
     QString ServiceSignedInAs() const override { return mCentral.mZOLTApi->ZOLTSignedInAs(); }

@@ -21,6 +21,9 @@ struct TFakeCentral : IConfigurationModel, IConfigurationCommands {
     uint32_t ZOLTState = 4;
     QString ZOLTSignedInAs = QStringLiteral("user");
     TLumedraStateEnum LumedraState = eLumedraStateOK;
+    QDateTime OfflineSince;
+    bool Connecting = false;
+    QString Problem;
     TDateTime TimeDifference = 0;
     bool ClientInstalledFlag = false;
     uint16_t Language = 9;
@@ -104,6 +107,9 @@ struct TFakeCentral : IConfigurationModel, IConfigurationCommands {
         return record;
     }
     TLumedraStateEnum CloudState() const override { return LumedraState; }
+    QDateTime CloudOfflineSince() const override { return OfflineSince; }
+    bool CloudConnecting() const override { return Connecting; }
+    QString CloudProblem() const override { return Problem; }
     TDateTime CloudTimeDifference() const override { return TimeDifference; }
     uint32_t ServiceState() const override { return ZOLTState; }
     QString ServiceSignedInAs() const override { return ZOLTSignedInAs; }

@@ -909,6 +909,43 @@ TEST_F(ConfigurationForm, StatusLine) {
     EXPECT_TRUE(Shown("Button_ZOLTStart"));
 }
 
+// While the cloud was down the line said only that the connection was lost, and "Connect" changed
+// nothing on show: the line now says since when no list came, what Connect tries and what failed.
+TEST_F(ConfigurationForm, TheCloudsLineSaysSinceWhenAndWhatConnectTriedAndWhatFailed) {
+    const QDateTime today(QDate::currentDate(), QTime(6, 40));
+    struct TCase {
+        const char* mName;
+        TLumedraStateEnum mState;
+        QDateTime mSince;
+        bool mConnecting;
+        const char* mProblem;
+        QString mLine;
+    };
+    const TCase cases[] = {
+        {"lost", eLumedraStateNotOk, today, false, "",
+         QStringLiteral("Configuration Tool lost connection to the server (since 06:40)")},
+        {"never connected, since yesterday", eLumedraStateNeverOk, today.addDays(-1), false, "",
+         QStringLiteral("Configuration Tool could not connect to the server (since ") +
+             today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 06:40)")},
+        {"connecting", eLumedraStateNotOk, today, true, "", QStringLiteral("Connecting to the server...")},
+        {"connect failed", eLumedraStateNotOk, today, false, "Status=ConnectFailure",
+         QStringLiteral("Connecting to the server failed: Status=ConnectFailure (since 06:40)")},
+        {"connect failed while the list was still coming", eLumedraStateOK, QDateTime(), false,
+         "Status=Timeout", QStringLiteral("Connecting to the server failed: Status=Timeout")},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mName);
+        mFake.LumedraState = c.mState;
+        mFake.OfflineSince = c.mSince;
+        mFake.Connecting = c.mConnecting;
+        mFake.Problem = QLatin1String(c.mProblem);
+        mForm->LumedraStateChanged();
+        EXPECT_TRUE(Shown("Label_LumedraState"));
+        EXPECT_TRUE(Shown("Button_LumedraReset"));
+        EXPECT_EQ(Label("Label_LumedraState")->text(), c.mLine);
+    }
+}
+
 // The window's texts go through the program's own translator, the call fields of a template too.
 TEST_F(ConfigurationForm, DutchTexts) {
     TVoxidraConfiguration2014Translator translator;

@@ -10,9 +10,11 @@
 
 #include "Unit_FakeCloudDemoTenant.h"
 
+#include "EventLoopWait.h"
 #include "QtPrinters.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
 #include <QPushButton>
@@ -238,6 +240,8 @@ TEST_F(ConfigurationWiringTest, AChangeTheCloudDoesNotTakeSaysSoAndTheWindowKeep
          },
          "mActionReplicatorSynchronizationInfo"},
         {"disable script", QStringLiteral("DefaultScripts"), 0, [] {}, "Button_ScriptEnable"},
+        // A failed delete said nothing.
+        {"delete", kSheet, -1, [] {}, "BitBtn_ReplicatorDelete"},
     };
     for (const auto& c : cases) {
         mErrors.clear();
@@ -260,6 +264,50 @@ TEST_F(ConfigurationWiringTest, AChangeTheCloudDoesNotTakeSaysSoAndTheWindowKeep
     mForm->SelectReplicator(kSheet, -1);
     EXPECT_EQ(mForm->findChild<QPushButton*>(QStringLiteral("Button_ReplicatorEnable"))->text(),
               QStringLiteral("Disable"));
+}
+
+// Three failed periodic list requests in a row were read as an empty list: a minute after the cloud
+// stopped answering, every integration vanished from the window, and "Connect" showed nothing.
+TEST_F(ConfigurationWiringTest, WhileTheCloudIsDownTheListStaysAndTheLineSaysSoUntilItIsBack) {
+    const size_t listed = mCentral->ReplicatorList().size();
+    ASSERT_GT(listed, 0u);
+    const uint16_t port = mCloud.Port();
+    mCloud.Stop();
+    auto* line = mForm->findChild<QLabel*>(QStringLiteral("Label_LumedraState"));
+    ASSERT_NE(line, nullptr);
+    const auto sheetInMenu = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return mForm->findChild<TKeyPressPanel*>(QStringLiteral("MenuReplicator:") + kSheet) != nullptr;
+    };
+    // Longer than the list's patience: more failed periodic requests than the three it waits for.
+    for (int failures = 1; failures <= 4; ++failures) {
+        for (int left = 30; left != 0;) {
+            left = mCentral->SecondsUntilRequestReplicatorList();
+            mCentral->SecondTimerTimer();
+        }
+        ASSERT_TRUE(WaitUntil([&] { return mCentral->LumedraAsyncErrorCounter() == failures; }));
+    }
+    EXPECT_EQ(mCentral->ReplicatorList().size(), listed);
+    EXPECT_TRUE(sheetInMenu()) << "the integrations stay in the window";
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_TRUE(
+        line->text().startsWith(QLatin1String("Configuration Tool lost connection to the server (since ")))
+        << line->text().toStdString();
+
+    // Connect says what failed.
+    Click("Button_LumedraReset");
+    EXPECT_TRUE(line->text().startsWith(
+        QLatin1String("Connecting to the server failed: Status=ConnectFailure (since ")))
+        << line->text().toStdString();
+    EXPECT_TRUE(sheetInMenu());
+
+    // Back when the cloud answers.
+    ASSERT_TRUE(mCloud.Start(port));
+    Click("Button_LumedraReset");
+    EXPECT_FALSE(line->isVisible());
+    EXPECT_EQ(mCentral->LumedraState(), eLumedraStateOK);
+    EXPECT_TRUE(sheetInMenu());
+    EXPECT_TRUE(mErrors.isEmpty()) << mErrors.join(u'\n').toStdString();
 }
 
 // An integration made here used to show an empty source line and "Can only be modified from computer"

@@ -79,12 +79,12 @@ TEST(SessionRules, PeriodicListAnswersOverASequence) {
         TLumedraStateEnum mState;
     };
     // Never OK yet: failures keep "never"; a good answer makes it OK; then the third failure in a row
-    // empties the list and says not OK.
+    // says not OK. A failed answer is never applied: it used to empty the list from the third on.
     const Step steps[] = {
         {false, false, eLumedraStateNeverOk}, {false, false, eLumedraStateNeverOk},
-        {false, true, eLumedraStateNeverOk},  {true, true, eLumedraStateOK},
+        {false, false, eLumedraStateNeverOk}, {true, true, eLumedraStateOK},
         {false, false, eLumedraStateOK},      {false, false, eLumedraStateOK},
-        {false, true, eLumedraStateNotOk},    {false, true, eLumedraStateNotOk},
+        {false, false, eLumedraStateNotOk},   {false, false, eLumedraStateNotOk},
         {true, true, eLumedraStateOK},
     };
     int counter = 0;

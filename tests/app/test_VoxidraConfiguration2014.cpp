@@ -988,9 +988,12 @@ TEST_F(CentralObjectTest, ARefusedSynchronizeShowsTheServersTextOnThePage) {
     EXPECT_EQ(deletes.back().mQuery, "userguid=U1&tenantguid=T1&integrationguid=R1");
 }
 
-TEST_F(CentralObjectTest, ThreeFailedPeriodicListsInARowEmptyTheList) {
+// The third failed request in a row was read as an empty list: a minute after the cloud stopped
+// answering, every integration vanished from the window. The list stays; the state says it is lost.
+TEST_F(CentralObjectTest, ThreeFailedPeriodicListsInARowSayTheConnectionIsLostAndKeepTheList) {
     auto central = SignedIn();
     ASSERT_EQ(central->ReplicatorList().size(), 2u);
+    EXPECT_FALSE(central->CloudOfflineSince().isValid());
     mListAnswers = {Answer(500, "")};
     // One periodic request, then until its answer has been handled.
     auto askAndHandle = [&](int aFailures) {
@@ -999,12 +1002,22 @@ TEST_F(CentralObjectTest, ThreeFailedPeriodicListsInARowEmptyTheList) {
     };
     ASSERT_TRUE(askAndHandle(1));
     EXPECT_EQ(central->ReplicatorList().size(), 2u) << "one failure keeps the list";
+    const QDateTime since = central->CloudOfflineSince();
+    EXPECT_TRUE(since.isValid()) << "offline since the first failure";
     ASSERT_TRUE(askAndHandle(2));
     EXPECT_EQ(central->ReplicatorList().size(), 2u) << "two failures keep the list";
     EXPECT_EQ(central->LumedraState(), eLumedraStateOK);
-    ASSERT_TRUE(askAndHandle(3));
-    EXPECT_TRUE(central->ReplicatorList().empty()) << "the third empties it";
-    EXPECT_EQ(central->LumedraState(), eLumedraStateNotOk);
+    for (int failures = 3; failures <= 5; ++failures) {
+        ASSERT_TRUE(askAndHandle(failures));
+        EXPECT_EQ(central->ReplicatorList().size(), 2u) << failures << " failures keep the list";
+        EXPECT_EQ(central->LumedraState(), eLumedraStateNotOk);
+        EXPECT_EQ(central->CloudOfflineSince(), since);
+    }
+    // Back when the cloud answers.
+    mListAnswers = {Answer(200, kList)};
+    ASSERT_TRUE(askAndHandle(0));
+    ASSERT_TRUE(ProcessUntil([&] { return central->LumedraState() == eLumedraStateOK; }));
+    EXPECT_FALSE(central->CloudOfflineSince().isValid());
 }
 
 TEST_F(CentralObjectTest, EveryTwentiethTickChecksTheTokenByTheEnvironmentsClock) {
@@ -1224,6 +1237,45 @@ TEST_F(CentralObjectTest, ACreateWhoseAnswerWasLostIsLookedForBeforeItIsSentAgai
         EXPECT_EQ(central->GetReplicatorInfoRecord(QStringLiteral("N1")).ApplicationName,
                   QStringLiteral("New"));
         EXPECT_EQ(mView->SelectedReplicatorId(), QStringLiteral("N1"));
+    }
+}
+
+// A delete that failed said nothing, and the window went on showing what it had before.
+TEST_F(CentralObjectTest, AFailedDeleteSaysWhyAndTheWindowShowsWhatTheCloudHolds) {
+    TFakeCloudAnswer lost;
+    lost.mDrop = true;
+    const QByteArray withoutR1 =
+        R"({"InfoRecords":[{"ReplicatorId":"R2","ApplicationName":"Zeta"}],"ServerTime":"2026-12-16 08:00:00"})";
+    struct TCase {
+        const char* mName;
+        TFakeCloudAnswer mDelete;
+        QByteArray mListAfter; // what the cloud holds afterwards
+        const char* mStatus;
+        QString mSelected;
+    };
+    const TCase cases[] = {
+        {"refused", Answer(500, "busy"), kList, "(Status=ProtocolError, Code=Internal Server Error)",
+         QStringLiteral("R1")},
+        {"deleted, its answer lost", lost, withoutR1, "(Status=ConnectionClosed, Code=)", QString()},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mName);
+        mListAnswers = {Answer(200, kList)};
+        auto central = SignedIn();
+        mErrors.clear();
+        mView->SelectReplicator(QStringLiteral("R1"), -1);
+        mChangeAnswer = c.mDelete;
+        mListAnswers = {Answer(200, c.mListAfter)};
+        central->DeleteIntegration(QStringLiteral("R1"));
+        ASSERT_EQ(mErrors.size(), 1);
+        EXPECT_TRUE(mErrors[0].startsWith(QLatin1String("Unable to save the recognition\n")))
+            << mErrors[0].toStdString();
+        EXPECT_TRUE(mErrors[0].endsWith(QLatin1String(c.mStatus))) << mErrors[0].toStdString();
+        const auto requests = RequestsTo("/api/integration");
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.back().mMethod, "GET") << "the list is asked for again";
+        EXPECT_EQ(central->ReplicatorList().size(), c.mListAfter == kList ? 2u : 1u);
+        EXPECT_EQ(mView->SelectedReplicatorId(), c.mSelected);
     }
 }
 
