@@ -1250,13 +1250,13 @@ TEST_F(CentralObjectTest, AFailedDeleteSaysWhyAndTheWindowShowsWhatTheCloudHolds
         const char* mName;
         TFakeCloudAnswer mDelete;
         QByteArray mListAfter; // what the cloud holds afterwards
-        const char* mStatus;
+        const char* mReason;   // in words, after the sentence
         QString mSelected;
     };
     const TCase cases[] = {
-        {"refused", Answer(500, "busy"), kList, "(Status=ProtocolError, Code=Internal Server Error)",
-         QStringLiteral("R1")},
-        {"deleted, its answer lost", lost, withoutR1, "(Status=ConnectionClosed, Code=)", QString()},
+        {"refused", Answer(500, "busy"), kList, "Internal Server Error", QStringLiteral("R1")},
+        {"deleted, its answer lost", lost, withoutR1, "The connection was closed before the answer came",
+         QString()},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.mName);
@@ -1270,7 +1270,7 @@ TEST_F(CentralObjectTest, AFailedDeleteSaysWhyAndTheWindowShowsWhatTheCloudHolds
         ASSERT_EQ(mErrors.size(), 1);
         EXPECT_TRUE(mErrors[0].startsWith(QLatin1String("Unable to save the recognition\n")))
             << mErrors[0].toStdString();
-        EXPECT_TRUE(mErrors[0].endsWith(QLatin1String(c.mStatus))) << mErrors[0].toStdString();
+        EXPECT_EQ(mErrors[0].section(QLatin1Char('\n'), 1), QLatin1String(c.mReason));
         const auto requests = RequestsTo("/api/integration");
         ASSERT_FALSE(requests.empty());
         EXPECT_EQ(requests.back().mMethod, "GET") << "the list is asked for again";
