@@ -300,7 +300,8 @@ struct TSource {
 };
 
 // aText with one level of JSON escapes undone (an escape that is not one stays as written), and where
-// each of its characters came from; aSources says that for aText itself (empty: aText is the original).
+// each of its characters came from; aSources says that for aText itself (empty: aText is the text as
+// written).
 std::pair<QString, std::vector<TSource>> UndoJsonEscapes(const QString& aText,
                                                          const std::vector<TSource>& aSources) {
     const auto source = [&](qsizetype aFrom, qsizetype aTo) {

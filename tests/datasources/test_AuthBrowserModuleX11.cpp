@@ -1,6 +1,7 @@
 // The in-app browser as the program gets it: this test does not link Qt WebEngine, so the browser's
 // module is loaded beside the test after the application has started, as in the program. A page that
 // sends the browser on to the redirect must end the window with the redirect reported.
+#include "ModalGuard.h"
 #include "Unit_AuthBrowserDialog.h"
 
 #include <QApplication>
@@ -23,18 +24,10 @@ TEST(AuthBrowserModuleX11, TheModuleLoadedLateShowsTheBrowserAndReportsTheRedire
         aClose = aURL == redirect;
     });
     // Only for a window that never ends: the test then fails below instead of hanging.
-    bool guardFired = false;
-    QTimer guard;
-    guard.setSingleShot(true);
-    QObject::connect(&guard, &QTimer::timeout, [&] {
-        guardFired = true;
-        if (QWidget* modal = QApplication::activeModalWidget())
-            modal->close();
-    });
-    guard.start(60000);
+    const TModalGuard guard(60000);
     form->ShowModalWithURL(QStringLiteral("data:text/html,<script>location.href='") + redirect +
                            QStringLiteral("'</script>"));
-    ASSERT_FALSE(guardFired) << "the window did not close by itself";
+    ASSERT_FALSE(guard.Fired()) << "the window did not close by itself";
     ASSERT_FALSE(reported.isEmpty());
     EXPECT_EQ(reported.last(), redirect);
 }

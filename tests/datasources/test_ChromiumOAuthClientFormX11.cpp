@@ -11,6 +11,7 @@
 #include "QuietPageServices.h"
 #include "Unit_FakeOAuthVendor.h"
 
+#include "ModalGuard.h"
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "https/Unit_VendorHttpClient.h"
 #include "oauth/Unit_OAuthEndpoints.h"
@@ -350,17 +351,9 @@ TEST_F(ChromiumOAuthClientFormX11, EachInAppVendorSignsInThroughTheRealBrowser) 
         int nexts = 0;
         page->SetOnCommandNext([&](QObject*, bool) { ++nexts; });
         // Only a guard against a hang: the window closes by itself once the redirect has come.
-        bool guardFired = false;
-        QTimer guard;
-        guard.setSingleShot(true);
-        QObject::connect(&guard, &QTimer::timeout, [&] {
-            guardFired = true;
-            if (QWidget* modal = QApplication::activeModalWidget())
-                modal->close();
-        });
-        guard.start(60000);
+        const TModalGuard guard(60000);
         signIn->Button_ConnectClick();
-        ASSERT_FALSE(guardFired) << "the window did not close by itself";
+        ASSERT_FALSE(guard.Fired()) << "the window did not close by itself";
         ASSERT_TRUE(QTest::qWaitFor([&] { return !signIn->Exchanging(); }, 15000));
         EXPECT_EQ(vendor.RequestsTo(c.mAuthorizePath).size(), 1u) << "the vendor's page was never asked";
         const auto requests = vendor.RequestsTo(c.mTokenPath);
