@@ -176,6 +176,11 @@ void TConfigurationControls::AlignRight(QWidget* aWidget, int aRight) {
     aWidget->move(aRight - aWidget->width(), aWidget->y());
 }
 
+void TConfigurationControls::SetLinkRightEdge(TKeyPressPanel* aLink, int aRightEdge) {
+    aLink->setProperty(kRightEdgeProperty, aRightEdge);
+    AlignRight(aLink, aRightEdge);
+}
+
 TKeyPressPanel* TConfigurationControls::CreateActionLink(QWidget* aParent, const QString& aName,
                                                          const QString& aCaption,
                                                          std::function<void()> aClick, int aX, int aY,

@@ -42,6 +42,8 @@ public:
                                             std::function<void()> aClick, int aX, int aY,
                                             const QColor& aFontColor, const QColor& aBackColor,
                                             int aRightEdge = -1);
+    // Keeps a link right-aligned at aRightEdge from now on.
+    static void SetLinkRightEdge(TKeyPressPanel* aLink, int aRightEdge);
     static QLabel* LinkLabel(TKeyPressPanel* aLink);
     static void SetLinkCaption(TKeyPressPanel* aLink, const QString& aCaption);
     // Tab goes from each widget to the next, in this order (null entries are left out).

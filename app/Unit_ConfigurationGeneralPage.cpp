@@ -37,7 +37,7 @@ TConfigurationGeneralPage::TConfigurationGeneralPage(IConfigurationPageHost& aHo
     , mModel(aModel)
     , mCommands(aCommands) {
     setObjectName(QStringLiteral("Panel_GeneralInformation"));
-    setGeometry(TForm::kPageLeft, TForm::kPageTop, TForm::kPageWidth, TForm::kPageHeight);
+    setGeometry(0, 0, TForm::kPageWidth, TForm::kPageHeight);
     TControls::SetBackColor(this, Qt::white);
 
     const QString applicationPicture = TForm::ApplicationPictureName(Brand().Product);

@@ -38,7 +38,7 @@ TConfigurationIntegrationPage::TConfigurationIntegrationPage(IConfigurationPageH
     , mModel(aModel)
     , mCommands(aCommands) {
     setObjectName(QStringLiteral("Panel_ReplicatorSettings"));
-    setGeometry(TForm::kPageLeft, TForm::kPageTop, TForm::kPageWidth, TForm::kPageHeight);
+    setGeometry(0, 0, TForm::kPageWidth, TForm::kPageHeight);
     TControls::SetBackColor(this, Qt::white);
     QWidget* page = this;
 

@@ -10,10 +10,16 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 using TForm = TVoxidraConfiguration2014ConfigurationForm;
 using TControls = TConfigurationControls;
+
+constexpr int kButtonWidth = 75;
+// Between the line's right edge, a button and a text.
+constexpr int kEdgeGap = 10;
 
 } // namespace
 
@@ -29,17 +35,17 @@ TConfigurationStatusLine::TConfigurationStatusLine(IConfigurationPageHost& aHost
     QWidget* Panel_ZOLTState = this;
     setObjectName(QStringLiteral("Panel_ZOLTState"));
     setGeometry(TForm::kPageLeft, TForm::kPageTop + TForm::kPageHeight, TForm::kPageWidth,
-                TForm::kHeight - TForm::kPageTop - TForm::kPageHeight);
+                TForm::kStatusLineHeight);
     TControls::SetBackColor(this, Qt::white);
-    const int buttonLeft = width() - 10 - 75;
+    const int buttonLeft = width() - kEdgeGap - kButtonWidth;
     Label_LumedraState = TControls::MakeLabel(Panel_ZOLTState, QStringLiteral("Label_LumedraState"), 10, 9);
     TControls::SetTextColor(Label_LumedraState, TForm::kRedColor);
     Button_LumedraReset = TControls::MakeButton(Panel_ZOLTState, QStringLiteral("Button_LumedraReset"),
-                                                QRect(buttonLeft, 4, 75, 24));
+                                                QRect(buttonLeft, 4, kButtonWidth, 24));
     connect(Button_LumedraReset, &QPushButton::clicked, this, [this] { mCommands.ResetCloud(); });
     Label_ZOLTState = TControls::MakeLabel(Panel_ZOLTState, QStringLiteral("Label_ZOLTState"), 10, 9);
     Button_ZOLTStart = TControls::MakeButton(Panel_ZOLTState, QStringLiteral("Button_ZOLTStart"),
-                                             QRect(buttonLeft, 4, 75, 24));
+                                             QRect(buttonLeft, 4, kButtonWidth, 24));
     Button_ZOLTStart->setProperty(TControls::kTagProperty, 0);
     connect(Button_ZOLTStart, &QPushButton::clicked, this, [this] { ZOLTStartClick(); });
     Label_LumedraState->hide();
@@ -47,10 +53,27 @@ TConfigurationStatusLine::TConfigurationStatusLine(IConfigurationPageHost& aHost
     Button_ZOLTStart->hide();
 }
 
-void TConfigurationStatusLine::PlaceStatusLabel(QLabel* aLabel, QPushButton* aButton) {
+void TConfigurationStatusLine::ShowStatusText(QLabel* aLabel, const QString& aText, QPushButton* aButton) {
+    (aLabel == Label_LumedraState ? mLumedraStateText : mZOLTStateText) = aText;
+    const int right = aButton->isHidden() ? width() - kEdgeGap : aButton->x() - kEdgeGap;
+    const int room = std::max(0, right - kEdgeGap);
+    const QString shown = aLabel->fontMetrics().elidedText(aText, Qt::ElideRight, room);
+    aLabel->setText(shown);
+    aLabel->setToolTip(shown == aText ? QString() : aText);
     aLabel->adjustSize();
-    const int right = aButton->isHidden() ? width() - 10 : aButton->x() - 10;
     aLabel->move(right - aLabel->width(), aLabel->y());
+}
+
+void TConfigurationStatusLine::PlaceButtons() {
+    for (QPushButton* button : {Button_LumedraReset, Button_ZOLTStart})
+        button->move(width() - kEdgeGap - kButtonWidth, button->y());
+}
+
+void TConfigurationStatusLine::resizeEvent(QResizeEvent* aEvent) {
+    QWidget::resizeEvent(aEvent);
+    PlaceButtons();
+    ShowStatusText(Label_LumedraState, mLumedraStateText, Button_LumedraReset);
+    ShowStatusText(Label_ZOLTState, mZOLTStateText, Button_ZOLTStart);
 }
 
 void TConfigurationStatusLine::RepaintZOLTState() {
@@ -67,13 +90,12 @@ void TConfigurationStatusLine::RepaintZOLTState() {
     const auto view = TConfigurationFormLogic::ServiceStateView(input);
     TControls::SetTextColor(Label_ZOLTState, view.Red ? TForm::kRedColor : QColor(Qt::black));
     Label_ZOLTState->setEnabled(!view.Greyed);
-    Label_ZOLTState->setText(mModel.Translate(view.Text));
     Button_ZOLTStart->setVisible(view.StartButtonVisible);
     if (!view.StartCaption.isEmpty()) {
         Button_ZOLTStart->setText(mModel.Translate(view.StartCaption));
         Button_ZOLTStart->setProperty(TControls::kTagProperty, view.StartTag);
     }
-    PlaceStatusLabel(Label_ZOLTState, Button_ZOLTStart);
+    ShowStatusText(Label_ZOLTState, mModel.Translate(view.Text), Button_ZOLTStart);
 }
 
 void TConfigurationStatusLine::LumedraStateChanged() {
@@ -105,12 +127,11 @@ void TConfigurationStatusLine::LumedraStateChanged() {
                 since.toString(since.date() == QDate::currentDate() ? QStringLiteral("HH:mm")
                                                                     : QStringLiteral("yyyy-MM-dd HH:mm")) +
                 QLatin1Char(')');
-    Label_LumedraState->setText(text);
     Label_LumedraState->show();
     Button_LumedraReset->show();
     Label_ZOLTState->hide();
     Button_ZOLTStart->hide();
-    PlaceStatusLabel(Label_LumedraState, Button_LumedraReset);
+    ShowStatusText(Label_LumedraState, text, Button_LumedraReset);
 }
 
 void TConfigurationStatusLine::ZOLTMessageReceived() {

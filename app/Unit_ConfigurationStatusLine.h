@@ -30,8 +30,14 @@ public:
     void ZOLTStartGracePeriod();
     std::vector<QWidget*> TabOrder() const;
 
+protected:
+    void resizeEvent(QResizeEvent* aEvent) override;
+
 private:
-    void PlaceStatusLabel(QLabel* aLabel, QPushButton* aButton);
+    // Shows aText right-aligned left of aButton (or of the edge while the button is hidden); a text
+    // longer than the room ends in "…" and shows whole as the tool tip.
+    void ShowStatusText(QLabel* aLabel, const QString& aText, QPushButton* aButton);
+    void PlaceButtons();
     void ZOLTStartClick();
 
     IConfigurationPageHost& mHost;
@@ -42,6 +48,9 @@ private:
     QPushButton* Button_LumedraReset = nullptr;
     QLabel* Label_ZOLTState = nullptr;
     QPushButton* Button_ZOLTStart = nullptr;
+    // The whole texts of the two labels, elided anew when the line's width changes.
+    QString mLumedraStateText;
+    QString mZOLTStateText;
     // Times of the last message from the service and of the start of the sign-in grace period; empty
     // until the first of each.
     std::optional<uint64_t> mZOLTGraceTick;

@@ -31,7 +31,7 @@ TConfigurationUnlinkedScriptPage::TConfigurationUnlinkedScriptPage(IConfiguratio
     , mModel(aModel)
     , mCommands(aCommands) {
     setObjectName(QStringLiteral("Panel_UnlinkedScript"));
-    setGeometry(TForm::kPageLeft, TForm::kPageTop, TForm::kPageWidth, TForm::kPageHeight);
+    setGeometry(0, 0, TForm::kPageWidth, TForm::kPageHeight);
     TControls::SetBackColor(this, Qt::white);
     QWidget* page = this;
 

@@ -11,6 +11,7 @@
 #include "Unit_WindowsFonts.h"
 #include "branding/Unit_BrandingConfig.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -19,6 +20,9 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -39,6 +43,9 @@ namespace {
 
 using TForm = TVoxidraConfiguration2014ConfigurationForm;
 using TControls = TConfigurationControls;
+
+// A menu entry's whole name, elided anew when the menu's width changes.
+constexpr auto kMenuCaptionProperty = "MenuCaption";
 
 const char* const kUserPictureNames[] = {
     "Image_User",
@@ -108,12 +115,17 @@ TVoxidraConfiguration2014ConfigurationForm::TVoxidraConfiguration2014Configurati
     , mClock(TConfigurationClock::System()) {
     SubstituteWindowsFonts();
     setObjectName(QStringLiteral("VoxidraConfiguration2014ConfigurationForm"));
-    setFixedSize(kWidth, kHeight);
+    setMaximumSize(kWidth, kHeight);
+    resize(kWidth, kHeight);
     TControls::SetBackColor(this, Qt::white);
     setWindowTitle(Brand().Application);
     CreateComponents(aServiceControl);
     ApplyFonts();
-    CenterOnScreen();
+    PlaceOnScreen(false);
+    // A control that takes the focus on a page scrolled out of view is scrolled into it, however the
+    // focus came there: Tab from the menu, a click, or the program.
+    connect(qApp, &QApplication::focusChanged, this,
+            [this](QWidget*, QWidget* aNow) { ShowFocusedPageControl(aNow); });
 }
 
 TVoxidraConfiguration2014ConfigurationForm::~TVoxidraConfiguration2014ConfigurationForm() {
@@ -146,11 +158,13 @@ void TVoxidraConfiguration2014ConfigurationForm::CreateComponents(IServiceContro
     const QString userPicture = UserPictureName(Brand().Product);
     for (const char* name : kUserPictureNames) {
         QLabel* picture = TControls::MakePicture(this, QString::fromLatin1(name), QString::fromLatin1(name),
-                                                 QRect(838, 8, 48, 48));
+                                                 QRect(kUserPictureLeft, 8, 48, 48));
         picture->setVisible(userPicture == QLatin1String(name));
+        mUserPictures.push_back(picture);
     }
 
-    Label_TabHeader = TControls::MakeLabel(this, QStringLiteral("Label_TabHeader"), 251, 26);
+    Label_TabHeader =
+        TControls::MakeLabel(this, QStringLiteral("Label_TabHeader"), kMenuWidth + kTabHeaderIndent, 26);
     QFont headerFont = windowFont;
     headerFont.setPixelSize(18);
     Label_TabHeader->setFont(headerFont);
@@ -190,11 +204,14 @@ void TVoxidraConfiguration2014ConfigurationForm::CreateComponents(IServiceContro
         TControls::MakePicture(Panel_Menu, QStringLiteral("Image_AddCallFieldScript"),
                                QStringLiteral("Image_AddCallFieldScript"), QRect(6, 122, 16, 16));
     Image_OpenManual = TControls::MakePicture(Panel_Menu, QStringLiteral("Image_OpenManual"),
-                                              QStringLiteral("Image_OpenManual"), QRect(6, 499, 16, 16));
+                                              QStringLiteral("Image_OpenManual"),
+                                              QRect(6, kLowestRowTop - 2 * kLowerRowHeight, 16, 16));
     Image_VisitWebsite = TControls::MakePicture(Panel_Menu, QStringLiteral("Image_VisitWebsite"),
-                                                QStringLiteral("Image_VisitWebsite"), QRect(6, 521, 16, 16));
-    Image_OpenClient = TControls::MakePicture(Panel_Menu, QStringLiteral("Image_OpenClient"),
-                                              QStringLiteral("Image_OpenClient"), QRect(6, 543, 16, 16));
+                                                QStringLiteral("Image_VisitWebsite"),
+                                                QRect(6, kLowestRowTop - kLowerRowHeight, 16, 16));
+    Image_OpenClient =
+        TControls::MakePicture(Panel_Menu, QStringLiteral("Image_OpenClient"),
+                               QStringLiteral("Image_OpenClient"), QRect(6, kLowestRowTop, 16, 16));
     // The lower rows stay hidden until Initialize knows which the brand offers.
     for (QLabel* image : {Image_OpenManual, Image_VisitWebsite, Image_OpenClient})
         image->hide();
@@ -238,11 +255,24 @@ void TVoxidraConfiguration2014ConfigurationForm::CreateComponents(IServiceContro
 
     mActionSignOut = TControls::CreateActionLink(
         this, QStringLiteral("mActionSignOut"), QStringLiteral("Sign out"), [this] { SignOutClick(); }, 750,
-        44, kLinkColor, Qt::white, kLinkRightEdge);
+        44, kLinkColor, Qt::white, LinkRightEdge());
 
-    mGeneralPage = new TConfigurationGeneralPage(*this, mModel, mCommands, this);
-    mIntegrationPage = new TConfigurationIntegrationPage(*this, mModel, mCommands, this);
-    mUnlinkedScriptPage = new TConfigurationUnlinkedScriptPage(*this, mModel, mCommands, this);
+    ScrollBox_Pages = new QScrollArea(this);
+    ScrollBox_Pages->setObjectName(QStringLiteral("ScrollBox_Pages"));
+    ScrollBox_Pages->setFrameShape(QFrame::NoFrame);
+    ScrollBox_Pages->setGeometry(kPageLeft, kPageTop, kPageWidth, kPageHeight);
+    // Only the pages' own controls take the focus; the scroll bars follow it.
+    ScrollBox_Pages->setFocusPolicy(Qt::NoFocus);
+    TControls::SetBackColor(ScrollBox_Pages->viewport(), Qt::white);
+    Panel_Pages = new QWidget;
+    Panel_Pages->setObjectName(QStringLiteral("Panel_Pages"));
+    Panel_Pages->resize(kPageWidth, kPageHeight);
+    TControls::SetBackColor(Panel_Pages, Qt::white);
+    ScrollBox_Pages->setWidget(Panel_Pages);
+
+    mGeneralPage = new TConfigurationGeneralPage(*this, mModel, mCommands, Panel_Pages);
+    mIntegrationPage = new TConfigurationIntegrationPage(*this, mModel, mCommands, Panel_Pages);
+    mUnlinkedScriptPage = new TConfigurationUnlinkedScriptPage(*this, mModel, mCommands, Panel_Pages);
     mStatusLine = new TConfigurationStatusLine(*this, mModel, mCommands, aServiceControl, this);
     ShowGeneralInformationPage();
 }
@@ -258,14 +288,95 @@ void TVoxidraConfiguration2014ConfigurationForm::ApplyFonts() {
     }
 }
 
-void TVoxidraConfiguration2014ConfigurationForm::CenterOnScreen() {
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(kWidth / 2, kHeight / 2));
-    }
+void TVoxidraConfiguration2014ConfigurationForm::PlaceOnScreen(bool aOnlyWhenOutside) {
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    if (aOnlyWhenOutside && area.contains(frameGeometry()))
+        return;
+    // Before the window is on the screen its frame is not known, and counts as none.
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    const auto placement = TConfigurationFormLogic::PlaceWindow(
+        QSize(kWidth, kHeight), QSize(kMinimumWidth, kMinimumHeight), area, frame);
+    setMinimumSize(placement.Minimum);
+    setGeometry(placement.Geometry);
+}
+
+void TVoxidraConfiguration2014ConfigurationForm::PlaceInFrameOnce() {
+    // The window manager frames the window after it is mapped; Qt learns the frame from the same
+    // notices that move the window or expose it. A title bar or border that left the screen's free
+    // area then moves the window, at a smaller size where the area has less room. Once only: where
+    // the user puts the window later is the user's choice.
+    if (mPlacedInFrame || !isVisible() || !windowHandle() || windowHandle()->frameMargins().isNull())
+        return;
+    mPlacedInFrame = true;
+    windowHandle()->removeEventFilter(this);
+    PlaceOnScreen(true);
+}
+
+void TVoxidraConfiguration2014ConfigurationForm::showEvent(QShowEvent* aEvent) {
+    QWidget::showEvent(aEvent);
+    if (!mPlacedInFrame && windowHandle())
+        windowHandle()->installEventFilter(this);
+}
+
+void TVoxidraConfiguration2014ConfigurationForm::moveEvent(QMoveEvent* aEvent) {
+    QWidget::moveEvent(aEvent);
+    PlaceInFrameOnce();
+}
+
+void TVoxidraConfiguration2014ConfigurationForm::resizeEvent(QResizeEvent* aEvent) {
+    QWidget::resizeEvent(aEvent);
+    LayoutToSize();
+}
+
+int TVoxidraConfiguration2014ConfigurationForm::LinkRightEdge() const {
+    return kLinkRightEdge + width() - kWidth;
+}
+
+void TVoxidraConfiguration2014ConfigurationForm::LayoutToSize() {
+    if (!mStatusLine)
+        return;
+    // The menu gives up room first, so that the pages keep their whole width as long as it can.
+    mMenuWidth = std::clamp(width() - kPageWidth, kMinimumMenuWidth, kMenuWidth);
+    Panel_Menu->resize(mMenuWidth, height());
+    FitMenuEntry(mMenuGeneralInformation);
+    for (const auto* list : {&mMenuReplicatorPanels, &mMenuCallFieldScriptPanels})
+        for (TKeyPressPanel* entry : *list)
+            FitMenuEntry(entry);
+    Label_TabHeader->move(mMenuWidth + kTabHeaderIndent, Label_TabHeader->y());
+    PositionLowerRows();
+    for (QLabel* picture : mUserPictures)
+        picture->move(kUserPictureLeft + width() - kWidth, picture->y());
+    TControls::AlignRight(Label_SigninUserName, LinkRightEdge());
+    TControls::AlignRight(Label_SigninEmail, LinkRightEdge());
+    TControls::SetLinkRightEdge(mActionSignOut, LinkRightEdge());
+    ScrollBox_Pages->setGeometry(mMenuWidth, kPageTop, width() - mMenuWidth,
+                                 height() - kPageTop - kStatusLineHeight);
+    mStatusLine->setGeometry(mMenuWidth, height() - kStatusLineHeight, width() - mMenuWidth,
+                             kStatusLineHeight);
+    SetTabHeader(mTabHeaderText);
+}
+
+void TVoxidraConfiguration2014ConfigurationForm::ShowFocusedPageControl(QWidget* aFocused) {
+    if (!aFocused || !Panel_Pages->isAncestorOf(aFocused))
+        return;
+    ScrollBox_Pages->ensureWidgetVisible(aFocused, kFocusMargin, kFocusMargin);
+    // A control larger than the room shows its beginning, where its text starts, not its middle.
+    const QRect control(aFocused->mapTo(Panel_Pages, QPoint(0, 0)), aFocused->size());
+    const QSize room = ScrollBox_Pages->viewport()->size();
+    if (control.width() > room.width())
+        ScrollBox_Pages->horizontalScrollBar()->setValue(control.left() - kFocusMargin);
+    if (control.height() > room.height())
+        ScrollBox_Pages->verticalScrollBar()->setValue(control.top() - kFocusMargin);
 }
 
 bool TVoxidraConfiguration2014ConfigurationForm::eventFilter(QObject* aWatched, QEvent* aEvent) {
+    if (aWatched == windowHandle() && aEvent->type() == QEvent::Expose) {
+        PlaceInFrameOnce();
+        return false;
+    }
     // The menu entries and the rename icon keep their focus and hover bits in their Tag; the action
     // links keep theirs themselves.
     auto* panel = qobject_cast<TKeyPressPanel*>(aWatched);
@@ -302,6 +413,8 @@ void TVoxidraConfiguration2014ConfigurationForm::Initialize() {
 }
 
 void TVoxidraConfiguration2014ConfigurationForm::PositionLowerRows() {
+    if (!mActionOpenClient)
+        return; // made by Initialize
     const TBrandValues& brand = Brand();
     // The manual row follows the brand's ManualExtension setting although the file opened is always
     // the ".pdf"; brands rely on the setting to show the row.
@@ -309,15 +422,17 @@ void TVoxidraConfiguration2014ConfigurationForm::PositionLowerRows() {
     // Only an absolute http or https address may reach the shell; any other address hides the row.
     const bool website = TConfigurationFormLogic::IsOpenableWebsite(brand.WebsiteAddress);
     const bool client = !mModel.ClientApplicationName().isEmpty();
-    const int websiteRow = client ? 521 : 543;
-    const int manualRow = website ? websiteRow - 22 : websiteRow;
+    // The rows keep their distance from the window's lower edge.
+    const int lowest = kLowestRowTop + height() - kHeight;
+    const int websiteRow = client ? lowest - kLowerRowHeight : lowest;
+    const int manualRow = website ? websiteRow - kLowerRowHeight : websiteRow;
     auto place = [](QLabel* aImage, TKeyPressPanel* aLink, bool aVisible, int aY) {
         aImage->setVisible(aVisible);
         aLink->setVisible(aVisible);
         aImage->move(aImage->x(), aY);
         aLink->move(aLink->x(), aY + 1);
     };
-    place(Image_OpenClient, mActionOpenClient, client, 543);
+    place(Image_OpenClient, mActionOpenClient, client, lowest);
     place(Image_VisitWebsite, mActionVisitWebsite, website, websiteRow);
     place(Image_OpenManual, mActionOpenManual, manual, manualRow);
 }
@@ -353,26 +468,16 @@ TKeyPressPanel* TVoxidraConfiguration2014ConfigurationForm::CreateReplicatorMenu
                                           : QStringLiteral("MenuScript:") + QString::number(aScriptIndex));
     entry->SetStringTag(aReplicatorId);
     entry->SetExtraTag(aScriptIndex);
-    entry->setGeometry(0, aY, kMenuWidth, kMenuEntryHeight);
+    entry->setGeometry(0, aY, mMenuWidth, kMenuEntryHeight);
     entry->setFocusPolicy(Qt::StrongFocus);
     entry->setCursor(Qt::PointingHandCursor);
+    entry->setProperty(kMenuCaptionProperty, aCaption);
     auto* caption = new QLabel(entry);
     caption->setTextFormat(Qt::PlainText);
-    caption->setGeometry(0, 0, kMenuWidth, kMenuEntryHeight);
     caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     caption->setAttribute(Qt::WA_TransparentForMouseEvents);
     TControls::SetTextColor(caption, Qt::white);
-    // A name longer than the entry ends in "…"; the entry's tool tip shows it whole.
-    // Measured in the bold face the selected entry is drawn in, the wider of the two.
-    QFont bold = caption->font();
-    bold.setFamily(Brand().FontBold);
-    bold.setBold(true);
-    const QFontMetrics metrics(bold);
-    const QString indent = QStringLiteral("         ");
-    const int room = kMenuWidth - metrics.horizontalAdvance(indent) - kMenuEntryRightMargin;
-    const QString shown = metrics.elidedText(aCaption, Qt::ElideRight, room);
-    caption->setText(indent + shown);
-    entry->setToolTip(shown == aCaption ? QString() : aCaption);
+    FitMenuEntry(entry);
     TControls::MakePicture(entry, QString(), aPicture, QRect(6, 3, 16, 16));
     entry->installEventFilter(this);
     TControls::PaintFocusFrame(entry, Qt::white);
@@ -387,6 +492,29 @@ TKeyPressPanel* TVoxidraConfiguration2014ConfigurationForm::CreateReplicatorMenu
     });
     entry->show();
     return entry;
+}
+
+void TVoxidraConfiguration2014ConfigurationForm::FitMenuEntry(TKeyPressPanel* aEntry) {
+    aEntry->resize(mMenuWidth, kMenuEntryHeight);
+    QLabel* caption = aEntry->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!caption)
+        return;
+    caption->resize(mMenuWidth, kMenuEntryHeight);
+    const QVariant name = aEntry->property(kMenuCaptionProperty);
+    if (!name.isValid())
+        return; // "General information", which always fits
+    // A name longer than the entry ends in "…"; the entry's tool tip shows it whole.
+    // Measured in the bold face the selected entry is drawn in, the wider of the two.
+    QFont bold = caption->font();
+    bold.setFamily(Brand().FontBold);
+    bold.setBold(true);
+    const QFontMetrics metrics(bold);
+    const QString indent = QStringLiteral("         ");
+    const int room = mMenuWidth - metrics.horizontalAdvance(indent) - kMenuEntryRightMargin;
+    const QString whole = name.toString();
+    const QString shown = metrics.elidedText(whole, Qt::ElideRight, room);
+    caption->setText(indent + shown);
+    aEntry->setToolTip(shown == whole ? QString() : whole);
 }
 
 void TVoxidraConfiguration2014ConfigurationForm::RepaintReplicators() {
@@ -535,6 +663,7 @@ void TVoxidraConfiguration2014ConfigurationForm::SelectReplicator(const QString&
 }
 
 void TVoxidraConfiguration2014ConfigurationForm::SetTabHeader(const QString& aText) {
+    mTabHeaderText = aText;
     // A long name ends in "…" before the rename icon would reach the user's name, e-mail address or
     // "Sign out"; the whole name is then the tool tip.
     const int right =
@@ -629,9 +758,9 @@ void TVoxidraConfiguration2014ConfigurationForm::LanguageChanged() {
 void TVoxidraConfiguration2014ConfigurationForm::StateSignedIn() {
     const auto signIn = mModel.SignInResult();
     TControls::SetLabelText(Label_SigninUserName, signIn.UserName);
-    TControls::AlignRight(Label_SigninUserName, kLinkRightEdge);
+    TControls::AlignRight(Label_SigninUserName, LinkRightEdge());
     TControls::SetLabelText(Label_SigninEmail, signIn.Email);
-    TControls::AlignRight(Label_SigninEmail, kLinkRightEdge);
+    TControls::AlignRight(Label_SigninEmail, LinkRightEdge());
     mGeneralPage->SetTenantName(signIn.TenantName);
     LanguageChanged();
     show();

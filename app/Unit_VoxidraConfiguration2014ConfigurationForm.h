@@ -18,6 +18,7 @@
 #include <vector>
 
 class QLabel;
+class QScrollArea;
 class TKeyPressPanel;
 class IServiceControl;
 class TConfigurationGeneralPage;
@@ -51,22 +52,37 @@ class TVoxidraConfiguration2014ConfigurationForm : public QWidget,
                                                    private IConfigurationPageHost {
     Q_OBJECT
 public:
+    // The design size, which the window never outgrows; on a screen with less room (a small or a
+    // scaled one) it opens smaller, the pages scroll, and the user may make it smaller still, down to
+    // the minimum at which the menu and the header keep their places.
     static constexpr int kWidth = 894;
     static constexpr int kHeight = 600;
+    static constexpr int kMinimumWidth = 640;
+    static constexpr int kMinimumHeight = 420;
     static constexpr int kMenuWidth = 235;
+    // The menu's width when the window is too narrow for it and a whole page.
+    static constexpr int kMinimumMenuWidth = 190;
     static constexpr int kMenuEntryHeight = 26;
     // The unlinked script summary's height; more lines make it taller.
     static constexpr int kScriptMemoHeight = 89;
     // The pages sit right of the menu; 235 + 659 fills the 894 pixels exactly.
-    static constexpr int kPageLeft = 235;
+    static constexpr int kPageLeft = kMenuWidth;
     static constexpr int kPageTop = 64;
     static constexpr int kPageWidth = 659;
     static constexpr int kPageHeight = 504;
+    static constexpr int kStatusLineHeight = kHeight - kPageTop - kPageHeight;
     static constexpr int kLinkRightEdge = 829;
     static constexpr int kConfigureRightEdge = 653;
     // Room kept free right of the tab header and right of a menu entry's name.
     static constexpr int kTabHeaderGap = 12;
+    static constexpr int kTabHeaderIndent = 16;
     static constexpr int kMenuEntryRightMargin = 8;
+    static constexpr int kUserPictureLeft = 838;
+    // The lowest of the menu's lower rows (the client's), and the distance between them.
+    static constexpr int kLowestRowTop = 543;
+    static constexpr int kLowerRowHeight = 22;
+    // Room kept around a control scrolled into view.
+    static constexpr int kFocusMargin = 10;
     static const QString kDefaultScriptsId;
 
     // Colours as RGB; the Windows colour values they come from are written blue first.
@@ -132,22 +148,35 @@ protected:
 
     void closeEvent(QCloseEvent* aEvent) override;
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
+    void moveEvent(QMoveEvent* aEvent) override;
+    void resizeEvent(QResizeEvent* aEvent) override;
+    void showEvent(QShowEvent* aEvent) override;
 
 private:
     enum TPage { ePageGeneral, ePageReplicator, ePageScript };
 
     void CreateComponents(IServiceControl& aServiceControl);
     void ApplyFonts();
-    void CenterOnScreen();
+    // Sizes and centres the window for its screen's free area; with aOnlyWhenOutside, only when its
+    // frame does not lie inside that area.
+    void PlaceOnScreen(bool aOnlyWhenOutside);
+    void PlaceInFrameOnce();
+    // The menu, the header's right side, the pages and the status line follow the window's size.
+    void LayoutToSize();
+    // Where "Sign out" and the user's name end: the design's edge, moved with the window's right side.
+    int LinkRightEdge() const;
 
     TKeyPressPanel* CreateReplicatorMenuEntry(const QString& aReplicatorId, int32_t aScriptIndex,
                                               const QString& aCaption, const QString& aPicture, int aY);
+    // Gives an entry the menu's width and elides its name to fit.
+    void FitMenuEntry(TKeyPressPanel* aEntry);
     void ReleaseMenuEntries();
     void UpdateTabOrder();
     void RepaintMenuSelection();
     void PaintMenuEntry(TKeyPressPanel* aEntry, bool aSelected, bool aBoldInRegularFamily);
     void SetTabHeader(const QString& aText);
     void PositionLowerRows();
+    void ShowFocusedPageControl(QWidget* aFocused);
     bool IsListed(const QString& aReplicatorId);
 
     void ShowReplicatorPage();
@@ -175,6 +204,10 @@ private:
     QLabel* Image_OpenManual = nullptr;
     QLabel* Image_VisitWebsite = nullptr;
     QLabel* Image_OpenClient = nullptr;
+    std::vector<QLabel*> mUserPictures;
+    // The pages lie on one panel of their design size, which scrolls when the window is smaller.
+    QScrollArea* ScrollBox_Pages = nullptr;
+    QWidget* Panel_Pages = nullptr;
     TKeyPressPanel* mMenuGeneralInformation = nullptr;
     std::vector<TKeyPressPanel*> mMenuReplicatorPanels;
     std::vector<TKeyPressPanel*> mMenuCallFieldScriptPanels;
@@ -197,6 +230,11 @@ private:
     QString mSelectedReplicatorId;
     int32_t mSelectedScriptIndex = -1;
     TPage mPage = ePageGeneral;
+    int mMenuWidth = kMenuWidth;
+    // The tab header's whole text, elided anew when the window's width changes.
+    QString mTabHeaderText;
+    // Whether the window was placed again once its frame was known.
+    bool mPlacedInFrame = false;
 
     TConfirmationHandler mConfirmationHandler;
     TUrlOpener mUrlOpener;

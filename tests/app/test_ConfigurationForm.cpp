@@ -95,6 +95,33 @@ protected:
 
 } // namespace
 
+// The menu gives up room when the window gets narrower: a name that fitted ends in "…" with its tool
+// tip, and is whole again when the window is wide again.
+TEST_F(ConfigurationForm, MenuNamesFollowTheMenusWidth) {
+    Apply({TFakeCentral::Integration(QStringLiteral("A"), QStringLiteral("Exact Online - Sales 2026"))});
+    TKeyPressPanel* entry = Panel(QStringLiteral("MenuReplicator:A"));
+    auto caption = [&] { return entry->findChild<QLabel*>()->text().trimmed(); };
+    ASSERT_EQ(caption(), QStringLiteral("Exact Online - Sales 2026")) << "fits the whole menu";
+    ASSERT_TRUE(entry->toolTip().isEmpty());
+
+    mForm->resize(TForm::kMinimumWidth, TForm::kMinimumHeight);
+    EXPECT_EQ(entry->width(), TForm::kMinimumMenuWidth);
+    EXPECT_TRUE(caption().endsWith(QChar(0x2026))) << caption().toStdString();
+    EXPECT_EQ(entry->toolTip(), QStringLiteral("Exact Online - Sales 2026"));
+    // The list made anew at this width is cut the same way.
+    mForm->RepaintReplicators();
+    entry = Panel(QStringLiteral("MenuReplicator:A"));
+    EXPECT_EQ(entry->width(), TForm::kMinimumMenuWidth);
+    EXPECT_EQ(entry->toolTip(), QStringLiteral("Exact Online - Sales 2026"));
+
+    mForm->resize(TForm::kWidth, TForm::kHeight);
+    EXPECT_EQ(entry->width(), TForm::kMenuWidth);
+    EXPECT_EQ(caption(), QStringLiteral("Exact Online - Sales 2026"));
+    EXPECT_TRUE(entry->toolTip().isEmpty());
+    EXPECT_EQ(Find(*mForm, QStringLiteral("ScrollBox_Pages"))->geometry(),
+              QRect(TForm::kPageLeft, TForm::kPageTop, TForm::kPageWidth, TForm::kPageHeight));
+}
+
 TEST_F(ConfigurationForm, FrameSizeCaptionAndPlainTextLabels) {
     EXPECT_EQ(mForm->size(), QSize(894, 600));
     EXPECT_EQ(mForm->windowTitle(), Brand().Application);

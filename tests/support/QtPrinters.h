@@ -3,6 +3,8 @@
 // Readable failure messages for Qt values in GoogleTest assertions.
 
 #include <QByteArray>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -16,4 +18,10 @@ inline void PrintTo(const QByteArray& aValue, std::ostream* aStream) {
 }
 inline void PrintTo(const QStringList& aValue, std::ostream* aStream) {
     *aStream << '[' << aValue.join(QStringLiteral(", ")).toStdString() << ']';
+}
+inline void PrintTo(const QSize& aValue, std::ostream* aStream) {
+    *aStream << aValue.width() << 'x' << aValue.height();
+}
+inline void PrintTo(const QRect& aValue, std::ostream* aStream) {
+    *aStream << aValue.width() << 'x' << aValue.height() << '+' << aValue.x() << '+' << aValue.y();
 }

@@ -8,7 +8,8 @@
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen" : "xcb");
+        qputenv("QT_QPA_PLATFORM",
+                qEnvironmentVariableIsEmpty("DISPLAY") ? "offscreen:configfile=" VOX_TEST_SCREEN : "xcb");
     // Tests may read the screen from a thread of their own, over a display connection of its own.
     XInitThreads();
     QApplication application(argc, argv);

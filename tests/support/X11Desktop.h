@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <poll.h>
+#include <utility>
 #include <vector>
 
 // What the server delivered of the pointer to one window, whichever of its controls takes it.
@@ -200,6 +201,73 @@ public:
         return framed || present();
     }
 
+    // The window manager's frame around aWindow (its ancestor that is a child of the root), in the
+    // screen's pixels; aWindow's own when it is not framed.
+    QRect FrameGeometry(Window aWindow) const {
+        const Window root = DefaultRootWindow(mDisplay);
+        Window frame = aWindow;
+        for (;;) {
+            Window rootReturn = 0, parent = 0;
+            Window* children = nullptr;
+            unsigned count = 0;
+            if (!XQueryTree(mDisplay, frame, &rootReturn, &parent, &children, &count))
+                return QRect();
+            if (children)
+                XFree(children);
+            if (parent == root || parent == 0)
+                break;
+            frame = parent;
+        }
+        XWindowAttributes attributes{};
+        if (!XGetWindowAttributes(mDisplay, frame, &attributes))
+            return QRect();
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(mDisplay, frame, root, 0, 0, &x, &y, &child);
+        const int border = attributes.border_width;
+        return QRect(x - border, y - border, attributes.width + 2 * border, attributes.height + 2 * border);
+    }
+
+    // The smallest and the largest size the client asks the window manager to allow (WM_NORMAL_HINTS),
+    // in the screen's pixels; empty sizes where it asks nothing.
+    std::pair<QSize, QSize> SizeLimits(Window aWindow) const {
+        XSizeHints hints{};
+        long supplied = 0;
+        std::pair<QSize, QSize> limits;
+        if (!XGetWMNormalHints(mDisplay, aWindow, &hints, &supplied))
+            return limits;
+        if (hints.flags & PMinSize)
+            limits.first = QSize(hints.min_width, hints.min_height);
+        if (hints.flags & PMaxSize)
+            limits.second = QSize(hints.max_width, hints.max_height);
+        return limits;
+    }
+
+    // Asks the window manager to give aWindow's client area aSize (screen pixels), as a pager or a
+    // user's resize would; the window manager holds it to the client's size limits.
+    void RequestSize(Window aWindow, QSize aSize) const {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = aWindow;
+        event.xclient.message_type = XInternAtom(mDisplay, "_NET_MOVERESIZE_WINDOW", False);
+        event.xclient.format = 32;
+        // Width and height given; sent on the user's behalf (source 2).
+        event.xclient.data.l[0] = (1L << 10) | (1L << 11) | (2L << 12);
+        event.xclient.data.l[3] = aSize.width();
+        event.xclient.data.l[4] = aSize.height();
+        XSendEvent(mDisplay, DefaultRootWindow(mDisplay), False,
+                   SubstructureRedirectMask | SubstructureNotifyMask, &event);
+        XFlush(mDisplay);
+    }
+
+    // One key, pressed and released on the keyboard.
+    void PressKey(unsigned long aKeySym) const {
+        const KeyCode code = XKeysymToKeycode(mDisplay, aKeySym);
+        XTestFakeKeyEvent(mDisplay, code, True, CurrentTime);
+        XTestFakeKeyEvent(mDisplay, code, False, CurrentTime);
+        XFlush(mDisplay);
+    }
+
     // A window manager following the EWMH: its check window names itself.
     bool WindowManagerRunning() const {
         const Window check = WindowProperty(DefaultRootWindow(mDisplay), "_NET_SUPPORTING_WM_CHECK");
@@ -277,11 +345,8 @@ public:
     void Type(const char* aText) const {
         for (const char* c = aText; *c; ++c) {
             const char name[2] = {*c, 0};
-            const KeyCode code = XKeysymToKeycode(mDisplay, XStringToKeysym(name));
-            XTestFakeKeyEvent(mDisplay, code, True, CurrentTime);
-            XTestFakeKeyEvent(mDisplay, code, False, CurrentTime);
+            PressKey(XStringToKeysym(name));
         }
-        XFlush(mDisplay);
     }
 
     // The screen's pixels inside aRect, as the user sees them.
