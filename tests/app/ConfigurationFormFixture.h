@@ -58,6 +58,34 @@ struct TFakeCentral : IConfigurationModel, IConfigurationCommands {
         script.WebPage = QStringLiteral("https://crm.example/");
         return script;
     }
+    // An integration with something to show in every section of its page, synchronised 95 minutes
+    // before aNow and due again 25 minutes after it.
+    static TVoxidra2014CommunicationEventReplicatorInfoRecord FurnishedIntegration(TDateTime aNow) {
+        auto record = Integration(QStringLiteral("A"), QStringLiteral("Exact Online - Sales"));
+        record.RecordCount = 1532;
+        record.SynchronizedTimeStamp = aNow - 95.0 / 1440;
+        record.NextUpdate = aNow + 25.0 / 1440;
+        record.AutoUpdateFlags = QStringLiteral("hour");
+        SetIdentifierValue(record.NumberSettings, QStringLiteral("AreaCode"), QStringLiteral("30"));
+        SetIdentifierValue(record.NumberSettings, QStringLiteral("CountryCode"), QStringLiteral("31"));
+        record.NotificationTemplate.Header = QStringLiteral("Incoming call from $(Name)");
+        record.NotificationTemplate.Body = {QStringLiteral("Company: $(Organization)"),
+                                            QStringLiteral("Number: #(Caller number)")};
+        record.Scripts = {Script(QStringLiteral("Open the contact")),
+                          Script(QStringLiteral("Type the number"), false)};
+        return record;
+    }
+    // The integration page's links and buttons, in the order Tab reaches them.
+    static QStringList IntegrationPageTabOrder() {
+        return {"mActionReplicatorSourceInfo",
+                "mActionReplicatorLocationInfo",
+                "mActionReplicatorClientNotification",
+                "mActionReplicatorScriptsInfo",
+                "mActionReplicatorSynchronizationInfo",
+                "Button_ReplicatorSynchronizeNow",
+                "Button_ReplicatorEnable",
+                "BitBtn_ReplicatorDelete"};
+    }
     static TVoxidra2014CommunicationEventReplicatorInfoRecord
     DefaultScripts(const std::vector<TVoxidra2014CommunicationReplicatorScriptRecord>& aScripts) {
         auto record = Integration(TVoxidraConfiguration2014ConfigurationForm::kDefaultScriptsId, QString());
@@ -208,6 +236,15 @@ struct TFakeServiceControl : IServiceControl {
 template <class T = QWidget>
 T* Find(QWidget& aRoot, const QString& aName) {
     return aRoot.findChild<T*>(aName);
+}
+
+// The window as the central object opens it after a sign-in, with the local service heard from.
+inline void OpenSignedIn(TVoxidraConfiguration2014ConfigurationForm& aForm) {
+    aForm.Initialize();
+    aForm.ZOLTMessageReceived();
+    aForm.StateSignedIn();
+    aForm.RepaintReplicators();
+    aForm.SecondTick();
 }
 
 inline QString LinkText(TKeyPressPanel* aLink) {

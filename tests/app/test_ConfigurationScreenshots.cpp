@@ -21,18 +21,7 @@ constexpr TDateTime kNow = 46000.5;
 class ConfigurationScreenshots : public ::testing::Test {
 protected:
     void SetUp() override {
-        auto alpha = TFakeCentral::Integration("A", "Exact Online - Sales");
-        alpha.RecordCount = 1532;
-        alpha.SynchronizedTimeStamp = kNow - 95.0 / 1440;
-        alpha.NextUpdate = kNow + 25.0 / 1440;
-        alpha.AutoUpdateFlags = QStringLiteral("hour");
-        SetIdentifierValue(alpha.NumberSettings, QStringLiteral("AreaCode"), QStringLiteral("30"));
-        SetIdentifierValue(alpha.NumberSettings, QStringLiteral("CountryCode"), QStringLiteral("31"));
-        alpha.NotificationTemplate.Header = QStringLiteral("Incoming call from $(Name)");
-        alpha.NotificationTemplate.Body = {QStringLiteral("Company: $(Organization)"),
-                                           QStringLiteral("Number: #(Caller number)")};
-        alpha.Scripts = {TFakeCentral::Script("Open the contact"),
-                         TFakeCentral::Script("Type the number", false)};
+        const auto alpha = TFakeCentral::FurnishedIntegration(kNow);
         auto keys = TFakeCentral::Script("Notepad keys");
         keys.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeServerCSD;
         keys.KeyStrokes.resize(4);
@@ -43,11 +32,7 @@ protected:
         mFake.ZOLTSignedInAs = QStringLiteral("ann");
         mForm = std::make_unique<TForm>(mFake, mFake, mService);
         mForm->SetClock({[] { return kNow; }, [] { return kNow; }, [this] { return mTick; }});
-        mForm->Initialize();
-        mForm->ZOLTMessageReceived();
-        mForm->StateSignedIn();
-        mForm->RepaintReplicators();
-        mForm->SecondTick();
+        OpenSignedIn(*mForm);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(mForm.get()));
     }
 
@@ -141,23 +126,16 @@ TEST_F(ConfigurationScreenshots, TabReachesEveryLinkAndButtonWithAFocusMarkAndEn
             break;
     }
     ASSERT_EQ(QApplication::focusWidget(), general) << "Tab goes round: " << order.join(u' ').toStdString();
-    const QStringList expected = {"mMenuGeneralInformation",
-                                  "MenuReplicator:A",
-                                  "MenuReplicator:B",
-                                  "MenuScript:0",
-                                  "MenuScript:1",
-                                  "mActionAddReplicator",
-                                  "mActionAddCallFieldScript",
-                                  "mActionReplicatorRename",
-                                  "mActionSignOut",
-                                  "mActionReplicatorSourceInfo",
-                                  "mActionReplicatorLocationInfo",
-                                  "mActionReplicatorClientNotification",
-                                  "mActionReplicatorScriptsInfo",
-                                  "mActionReplicatorSynchronizationInfo",
-                                  "Button_ReplicatorSynchronizeNow",
-                                  "Button_ReplicatorEnable",
-                                  "BitBtn_ReplicatorDelete"};
+    const QStringList expected = QStringList{"mMenuGeneralInformation",
+                                             "MenuReplicator:A",
+                                             "MenuReplicator:B",
+                                             "MenuScript:0",
+                                             "MenuScript:1",
+                                             "mActionAddReplicator",
+                                             "mActionAddCallFieldScript",
+                                             "mActionReplicatorRename",
+                                             "mActionSignOut"} +
+                                 TFakeCentral::IntegrationPageTabOrder();
     qsizetype at = 0;
     for (const QString& name : expected) {
         at = order.indexOf(name, at);

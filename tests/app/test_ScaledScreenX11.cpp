@@ -44,31 +44,19 @@ protected:
         QScreen* screen = QGuiApplication::primaryScreen();
         ASSERT_EQ(screen->devicePixelRatio(), 1.5) << "the test program runs with QT_SCALE_FACTOR=1.5";
         ASSERT_EQ(screen->geometry(), QRect(0, 0, 853, 683))
-            << "needs a 1280 x 1024 screen, as scripts/test.sh "
-               "runs the suite in";
+            << "needs a 1280 x 1024 screen, as scripts/test.sh runs the suite in";
         ASSERT_TRUE(mHome.isValid());
         UseFreshUserFolders(mHome);
 
-        auto alpha = TFakeCentral::Integration("A", "Exact Online - Sales");
-        alpha.RecordCount = 1532;
-        alpha.SynchronizedTimeStamp = kNow - 95.0 / 1440;
-        alpha.NextUpdate = kNow + 25.0 / 1440;
-        alpha.AutoUpdateFlags = QStringLiteral("hour");
-        alpha.NotificationTemplate.Header = QStringLiteral("Incoming call from $(Name)");
-        alpha.NotificationTemplate.Body = {QStringLiteral("Company: $(Organization)")};
-        alpha.Scripts = {TFakeCentral::Script("Open the contact")};
-        mFake.List = {alpha, TFakeCentral::Integration("B", "Helpdesk", false),
+        mFake.List = {TFakeCentral::FurnishedIntegration(kNow),
+                      TFakeCentral::Integration("B", "Helpdesk", false),
                       TFakeCentral::DefaultScripts({TFakeCentral::Script("CRM web page")})};
         mFake.InstalledVersion = QStringLiteral("5.3.0");
         mFake.CurrentVersion = QStringLiteral("5.3.0");
         mFake.ClientName = QStringLiteral("Voxidra Client");
         mForm = std::make_unique<TForm>(mFake, mFake, mService);
         mForm->SetClock({[] { return kNow; }, [] { return kNow; }, [] { return uint64_t{1000}; }});
-        mForm->Initialize();
-        mForm->ZOLTMessageReceived();
-        mForm->StateSignedIn();
-        mForm->RepaintReplicators();
-        mForm->SecondTick();
+        OpenSignedIn(*mForm);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(mForm.get()));
         ASSERT_TRUE(mDisplay.WaitForFrameExtents(mForm->winId(), 60000)) << "the window is never framed";
     }
@@ -199,14 +187,7 @@ TEST_F(ScaledScreenX11, AtItsSmallestTabBringsEachControlOfAPageIntoView) {
             Save(mDisplay.Grab(kScreen), QStringLiteral("scaled-150-smallest-focus-delete.png"));
         }
     }
-    const QStringList expected = {"mActionReplicatorSourceInfo",
-                                  "mActionReplicatorLocationInfo",
-                                  "mActionReplicatorClientNotification",
-                                  "mActionReplicatorScriptsInfo",
-                                  "mActionReplicatorSynchronizationInfo",
-                                  "Button_ReplicatorSynchronizeNow",
-                                  "Button_ReplicatorEnable",
-                                  "BitBtn_ReplicatorDelete"};
+    const QStringList expected = TFakeCentral::IntegrationPageTabOrder();
     for (const QString& name : expected)
         EXPECT_TRUE(reached.contains(name))
             << name.toStdString() << " never reached: " << reached.join(u' ').toStdString();
