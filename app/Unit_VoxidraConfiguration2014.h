@@ -128,33 +128,22 @@ public:
     // The one-second tick; public so that tests can drive the clock.
     void SecondTimerTimer();
 
-    // For tests.
+    // The translator's text, for the parts the composition root makes around the central object.
+    QString TranslateText(const QString& aText) const;
+
+    // For tests, what nothing else shows: the windows the central object makes itself, which tests
+    // drive and read; the cloud log waiting for its next post; the failed periodic list answers in a
+    // row, of which only the third changes what the window shows; and the list countdown while nobody
+    // is signed in, when a request would reach no cloud. What the configuration window shows, tests
+    // read through the model the central object hands it.
     TVoxidraConfiguration2014LoginForm* LoginForm() const { return mLoginForm.get(); }
     TVoxidraConfiguration2014SplashForm* SplashForm() const { return mSplashForm.get(); }
     TVoxidra2014LogForm* LogForm() const { return mLogForm.get(); }
-    // The configuration window, made now when it is not made yet.
-    QWidget* ConfigurationWindow() const { return mConfigurationForm->Window(); }
-    const TZOLTApi* ZOLTApi() const { return mZOLTApi.get(); }
-    const TVoxidra2014CommunicationEventGetTokenResultRecord& SignInResult() const {
-        return mSignInResultRecord;
-    }
-    const TVoxidra2014CommunicationEventReplicatorInfoArray& ReplicatorList() const {
-        return mReplicatorList;
-    }
     const TVoxidra2014CommunicationCommandLogRecordArray& CorventQueue() const;
-    bool StoreDatasourceSettingsLocal() const { return mStoreDatasourceSettingsLocal; }
-    int SecondsUntilRequestReplicatorList() const { return mSecondsUntilRequestReplicatorList; }
-    int SecondsUntilRequestReplicatorProgress() const { return mSecondsUntilRequestReplicatorProgress; }
-    TLumedraStateEnum LumedraState() const { return mLumedraState; }
-    QDateTime CloudOfflineSince() const { return mCloudOfflineSince; }
-    // Failed periodic list answers in a row; the list is emptied at the third.
     int LumedraAsyncErrorCounter() const { return mLumedraAsyncErrorCounter; }
-    const TVoxidra2014CommunicationIdentifierValueRecordArray& TestScriptCallFields() const {
-        return mTestScriptCallFields;
-    }
-    QString TranslateText(const QString& aText) const;
+    int SecondsUntilRequestReplicatorList() const { return mSecondsUntilRequestReplicatorList; }
+    // The traffic-log window, as the local service's "ShowLogs" opens it.
     void ShowLogForm();
-    void AddTrafficLog(const QString& aLine);
 
     // Signed in, as the program tests it: a sign-in result with an e-mail address.
     bool IsSignedIn() const { return !mSignInResultRecord.Email.isEmpty(); }
@@ -310,6 +299,9 @@ private:
     void OpenIntegrationDialog(const QString& aReplicatorId, TIntegrationDialog aDialog);
     void Sleep(int aMilliseconds) const;
     void ShowError(const QString& aText) const;
+    void AddTrafficLog(const QString& aLine);
+    // The configuration window, made now when it is not made yet: the parent of the dialogs and wizards.
+    QWidget* ConfigurationWindow() const { return mConfigurationForm->Window(); }
     QString ComputerName() const;
 
     const TProgramSettings mSettings;

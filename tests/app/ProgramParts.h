@@ -3,6 +3,7 @@
 // The parts a test of the central object does not look at: the program's real outside world (the
 // configuration window, dialogs, the pool, the sibling programs' launcher and package database), and
 // in place of the parts that would open windows or touch the desktop, doubles that do nothing visible.
+// A test that reads what the configuration window shows probes the window's factory.
 
 #include "Unit_ProgramEnvironment.h"
 
@@ -118,4 +119,26 @@ inline void AddUnassignedParts(TVoxidraConfiguration2014Environment& aEnvironmen
     fill(aEnvironment.mCreateAutostart, std::move(real.mCreateAutostart));
     fill(aEnvironment.mPipePartnerPolicy, std::move(real.mPipePartnerPolicy));
     fill(aEnvironment.mCreateHttpsRequests, std::move(real.mCreateHttpsRequests));
+}
+
+// What the central object hands the configuration window it makes, as a test reads it: the window's
+// model of the central object's state, and the window.
+struct TConfigurationWindowProbe {
+    const IConfigurationModel* mModel = nullptr;
+    IConfigurationView* mView = nullptr;
+};
+
+// Has the window factory of aEnvironment (assigned) tell aProbe what it was handed and what it made;
+// aProbe must outlive the central object made with aEnvironment.
+inline void ProbeConfigurationWindow(TVoxidraConfiguration2014Environment& aEnvironment,
+                                     TConfigurationWindowProbe& aProbe) {
+    aEnvironment.mCreateConfigurationView = [make = std::move(aEnvironment.mCreateConfigurationView),
+                                             &aProbe](const IConfigurationModel& aModel,
+                                                      IConfigurationCommands& aCommands,
+                                                      IServiceControl& aServiceControl) {
+        auto view = make(aModel, aCommands, aServiceControl);
+        aProbe.mModel = &aModel;
+        aProbe.mView = view.get();
+        return view;
+    };
 }

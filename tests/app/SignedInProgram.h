@@ -64,6 +64,7 @@ protected:
 
     void MakeProgram() {
         AddUnassignedParts(mEnvironment, mSettings);
+        ProbeConfigurationWindow(mEnvironment, mWindow);
         mCentral = std::make_unique<TVoxidraConfiguration2014>(mSettings, mEnvironment);
     }
 
@@ -82,6 +83,8 @@ protected:
     QStringList mErrors;
     TProgramSettings mSettings;
     TVoxidraConfiguration2014Environment mEnvironment;
+    // The configuration window of the program and what it reads.
+    TConfigurationWindowProbe mWindow;
     // Goes first, while what its environment reports to is still there.
     std::unique_ptr<TVoxidraConfiguration2014> mCentral;
     TVoxidraConfiguration2014WizardForm* mWizard = nullptr;

@@ -60,7 +60,7 @@ protected:
         };
         mEnvironment.mCreateServiceControl = [] { return std::make_unique<TStillServiceControl>(); };
         MakeProgram();
-        mForm = dynamic_cast<TVoxidraConfiguration2014ConfigurationForm*>(mCentral->ConfigurationWindow());
+        mForm = dynamic_cast<TVoxidraConfiguration2014ConfigurationForm*>(mWindow.mView->Window());
         ASSERT_NE(mForm, nullptr);
         mForm->SetConfirmationHandler([](QWidget*, const QString&) { return true; });
         ASSERT_NO_FATAL_FAILURE(SignIn());
@@ -269,7 +269,7 @@ TEST_F(ConfigurationWiringTest, AChangeTheCloudDoesNotTakeSaysSoAndTheWindowKeep
 // Three failed periodic list requests in a row were read as an empty list: a minute after the cloud
 // stopped answering, every integration vanished from the window, and "Connect" showed nothing.
 TEST_F(ConfigurationWiringTest, WhileTheCloudIsDownTheListStaysAndTheLineSaysSoUntilItIsBack) {
-    const size_t listed = mCentral->ReplicatorList().size();
+    const size_t listed = mWindow.mModel->Integrations().size();
     ASSERT_GT(listed, 0u);
     const uint16_t port = mCloud.Port();
     mCloud.Stop();
@@ -279,15 +279,15 @@ TEST_F(ConfigurationWiringTest, WhileTheCloudIsDownTheListStaysAndTheLineSaysSoU
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return mForm->findChild<TKeyPressPanel*>(QStringLiteral("MenuReplicator:") + kSheet) != nullptr;
     };
-    // Longer than the list's patience: more failed periodic requests than the three it waits for.
+    // Longer than the list's patience: more failed periodic requests than the three it waits for. The
+    // first goes out within 31 ticks of the sign-in, and each is armed again to go 31 ticks after the
+    // one before: every 31 ticks in a row send one.
     for (int failures = 1; failures <= 4; ++failures) {
-        for (int left = 30; left != 0;) {
-            left = mCentral->SecondsUntilRequestReplicatorList();
+        for (int tick = 0; tick < 31; ++tick)
             mCentral->SecondTimerTimer();
-        }
         ASSERT_TRUE(WaitUntil([&] { return mCentral->LumedraAsyncErrorCounter() == failures; }));
     }
-    EXPECT_EQ(mCentral->ReplicatorList().size(), listed);
+    EXPECT_EQ(mWindow.mModel->Integrations().size(), listed);
     EXPECT_TRUE(sheetInMenu()) << "the integrations stay in the window";
     EXPECT_TRUE(line->isVisible());
     EXPECT_TRUE(
@@ -305,7 +305,7 @@ TEST_F(ConfigurationWiringTest, WhileTheCloudIsDownTheListStaysAndTheLineSaysSoU
     ASSERT_TRUE(mCloud.Start(port));
     Click("Button_LumedraReset");
     EXPECT_FALSE(line->isVisible());
-    EXPECT_EQ(mCentral->LumedraState(), eLumedraStateOK);
+    EXPECT_EQ(mWindow.mModel->CloudState(), eLumedraStateOK);
     EXPECT_TRUE(sheetInMenu());
     EXPECT_TRUE(mErrors.isEmpty()) << mErrors.join(u'\n').toStdString();
 }

@@ -117,6 +117,7 @@ protected:
             return executer;
         };
         AddUnassignedParts(environment, settings);
+        ProbeConfigurationWindow(environment, mWindow);
         auto central = std::make_unique<TVoxidraConfiguration2014>(settings, environment);
         central->ShowLogForm();
         const size_t before = mService.Received().size();
@@ -192,8 +193,10 @@ protected:
     std::shared_ptr<const IPipePartnerPolicy> mPartnerPolicy = std::make_shared<TThisProcessOnly>();
     // The program is started without socket settings, as an installation starts it.
     bool mDefaultSockets = false;
-    // The central object the test talks to, for waiting on its traffic log.
+    // The central object the test talks to, for waiting on its traffic log, and what its configuration
+    // window reads.
     TVoxidraConfiguration2014* mCentral = nullptr;
+    TConfigurationWindowProbe mWindow;
     TAnswerWizard* mWizard = nullptr;
     TLoggingScreenpopExecuter* mExecuter = nullptr;
 };
@@ -229,7 +232,7 @@ TEST_F(LocalServiceLinkTest, SigningOutTellsTheService) {
     auto central = SignedIn();
     // The service asks who is signed in once it knows the key; the tool tells it.
     ASSERT_TRUE(WaitUntil([&] { return conversation.SignedInUser() == u"demo@voxidra.example"; }));
-    auto* window = central->ConfigurationWindow();
+    auto* window = mWindow.mView->Window();
     ASSERT_NE(window, nullptr);
     auto* signOut = window->findChild<TKeyPressPanel*>(QStringLiteral("mActionSignOut"));
     ASSERT_NE(signOut, nullptr);
@@ -285,12 +288,12 @@ TEST_F(LocalServiceLinkTest, EncipheredMessagesInBothDirections) {
 
     // Stray characters after the last brace are dropped before the codec reads it: the keep-alive
     // takes effect and leaves no error.
-    ASSERT_TRUE(central->ZOLTApi()->ZOLTSignedInAs().isEmpty());
+    ASSERT_TRUE(mWindow.mModel->ServiceSignedInAs().isEmpty());
     const size_t queued = central->CorventQueue().size();
     SendToTool(
         QStringLiteral("{\"Response\":\"KeepAliveEvent\",\"Result\":{\"Username\":\"u\",\"Tasks\":[]}}xx"),
         true);
-    EXPECT_EQ(central->ZOLTApi()->ZOLTSignedInAs(), QStringLiteral("u"));
+    EXPECT_EQ(mWindow.mModel->ServiceSignedInAs(), QStringLiteral("u"));
     EXPECT_EQ(central->CorventQueue().size(), queued);
 }
 
@@ -417,23 +420,22 @@ TEST_F(LocalServiceLinkTest, TheServiceLearnsTheKeyAndTheToolFollowsItsReports) 
     // Introduced, the service asks who is signed in and gets the session's own credentials.
     ASSERT_TRUE(WaitUntil([&] { return conversation.SignedInUser() == u"demo@voxidra.example"; }));
     EXPECT_EQ(conversation.SessionKey(), SessionKey());
-    ASSERT_TRUE(WaitUntil([&] { return central->ZOLTApi()->ZOLTSignedInAs() == u"demo@voxidra.example"; }));
+    ASSERT_TRUE(WaitUntil([&] { return mWindow.mModel->ServiceSignedInAs() == u"demo@voxidra.example"; }));
 
     ASSERT_TRUE(conversation.SendProgress(kSheetId(), QStringLiteral("Running"), 10, 5.0));
-    ASSERT_TRUE(WaitUntil([&] {
-        return central->ZOLTApi()->GetZOLTIntegrationProgressInfo(kSheetId()).TaskStatus == u"Running";
-    }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return mWindow.mModel->IntegrationProgress(kSheetId()).TaskStatus == u"Running"; }));
     // Progress of an integration the tenant no longer has is dropped with the next integration list.
     const QString gone = QStringLiteral("{D3E0D3E0-0009-4000-8000-00000000FFFF}");
     ASSERT_TRUE(conversation.SendProgress(gone, QStringLiteral("Running"), 1, 1.0));
-    ASSERT_TRUE(WaitUntil([&] { return central->ZOLTApi()->ZOLTIntegrationGuids().size() == 2; }));
+    ASSERT_TRUE(
+        WaitUntil([&] { return mWindow.mModel->IntegrationProgress(gone).TaskStatus == u"Running"; }));
     central->ConfigurationFormLumedraReset();
-    EXPECT_EQ(central->ZOLTApi()->ZOLTIntegrationGuids(), QStringList{kSheetId()});
+    EXPECT_TRUE(mWindow.mModel->IntegrationProgress(gone).TaskStatus.isEmpty());
+    EXPECT_EQ(mWindow.mModel->IntegrationProgress(kSheetId()).TaskStatus, QStringLiteral("Running"));
 
     // A keep-alive keeps the progress of the tasks it lists and drops the others'.
-    auto progressOfTheSheet = [&] {
-        return central->ZOLTApi()->GetZOLTIntegrationProgressInfo(kSheetId()).TaskStatus;
-    };
+    auto progressOfTheSheet = [&] { return mWindow.mModel->IntegrationProgress(kSheetId()).TaskStatus; };
     auto keepAlivesHandled = [&] { return TrafficLog(*central).count(QLatin1String("\"KeepAliveEvent\"")); };
     ASSERT_TRUE(conversation.SendKeepAlive({kSheetId()}));
     ASSERT_TRUE(WaitUntil([&] { return keepAlivesHandled() == 1; }));
@@ -643,7 +645,6 @@ protected:
 
 TEST_F(LocalSettingsTest, CreateSendsTheRealSettingsLocallyAndDeleteSendsAnEmptyBag) {
     auto central = SignedIn();
-    ASSERT_TRUE(central->StoreDatasourceSettingsLocal());
     mService.SetSessionKey(SessionKey());
     mService.ClearReceived();
 
@@ -665,7 +666,7 @@ TEST_F(LocalSettingsTest, CreateSendsTheRealSettingsLocallyAndDeleteSendsAnEmpty
     EXPECT_FALSE(posts[0].mBody.contains("p4ss"));
 
     QString newId;
-    for (const auto& record : central->ReplicatorList())
+    for (const auto& record : mWindow.mModel->Integrations())
         if (record.ApplicationName == u"Local sheet")
             newId = record.ReplicatorId;
     ASSERT_FALSE(newId.isEmpty());

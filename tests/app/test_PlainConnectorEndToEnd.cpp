@@ -208,7 +208,7 @@ TEST_F(PlainConnectorEndToEnd, ALiveSearchConnectorIsPreviewedInTheCloudAndStore
     EXPECT_TRUE(stored.contains(QStringLiteral(R"("ClientID":"forth-client")"))) << stored.toStdString();
     // The new integration is listed.
     bool listed = false;
-    for (const auto& record : mCentral->ReplicatorList())
+    for (const auto& record : mWindow.mModel->Integrations())
         listed = listed || record.DatasourceType == u"Forth LIVE";
     EXPECT_TRUE(listed);
 }
@@ -295,7 +295,7 @@ TEST_F(PlainConnectorEndToEnd, AnInformationRequestCarriesTheTypedSettingsOnEith
 
     // The stored integration, changed: the page shows the stored settings and asks the cloud with them.
     QString id;
-    for (const auto& record : mCentral->ReplicatorList())
+    for (const auto& record : mWindow.mModel->Integrations())
         if (record.DatasourceType == u"Kinabase" && record.CloudSync)
             id = record.ReplicatorId;
     ASSERT_FALSE(id.isEmpty()) << StoredIntegration(QStringLiteral("Kinabase")).toStdString();
@@ -396,7 +396,7 @@ TEST_F(LostCreateAnswerEndToEnd, ACreateStoredWithoutAnAnswerIsStoredOnce) {
     EXPECT_EQ(posts, 1u) << "the POST went out once";
     mCentral->ConfigurationFormLumedraReset();
     int stored = 0;
-    for (const auto& record : mCentral->ReplicatorList())
+    for (const auto& record : mWindow.mModel->Integrations())
         stored += record.DatasourceType == u"Forth LIVE";
     EXPECT_EQ(stored, 1) << "one integration in the cloud";
 }
@@ -461,7 +461,7 @@ TEST_F(PlainConnectorEndToEnd, ChoosingTheSourceAgainKeepsScriptsTemplateAndFiel
         command.Scripts = {script};
         ASSERT_TRUE(mCentral->CreateIntegration(command));
         QString id;
-        for (const auto& record : mCentral->ReplicatorList())
+        for (const auto& record : mWindow.mModel->Integrations())
             if (record.ApplicationName == command.ApplicationName)
                 id = record.ReplicatorId;
         ASSERT_FALSE(id.isEmpty());

@@ -88,6 +88,21 @@ public:
     std::function<void()> mOnRepaint;
 };
 
+// Runs nothing on the desktop, as the program's parts' double does, and keeps each script it was
+// asked to run.
+class TRecordingScreenpopExecuter : public TDesktopFreeScreenpopExecuter {
+public:
+    explicit TRecordingScreenpopExecuter(std::vector<TVoxidra2014CommunicationReplicatorScriptRecord>& aRun)
+        : mRun(aRun) {}
+    QString ExecutePopup(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript) override {
+        mRun.push_back(aScript);
+        return TDesktopFreeScreenpopExecuter::ExecutePopup(aScript);
+    }
+
+private:
+    std::vector<TVoxidra2014CommunicationReplicatorScriptRecord>& mRun;
+};
+
 TEST(DeferredConfigurationView, IsMadeAtItsFirstUseAndDoesWhatWasAskedBeforeInOrder) {
     int made = 0;
     TFakeConfigurationView* view = nullptr;
@@ -209,11 +224,15 @@ protected:
                 return mWizardFactory();
             return std::make_unique<TIdleRecognitionWizard>();
         };
-        environment.mCreateConfigurationView = [this](const IConfigurationModel&, IConfigurationCommands&,
-                                                      IServiceControl&) {
+        environment.mCreateConfigurationView = [this](const IConfigurationModel& aModel,
+                                                      IConfigurationCommands&, IServiceControl&) {
             auto view = std::make_unique<TFakeConfigurationView>();
             mView = view.get();
+            mModel = &aModel;
             return view;
+        };
+        environment.mCreateScreenpopExecuter = [this] {
+            return std::make_unique<TRecordingScreenpopExecuter>(mScriptsRun);
         };
         Adjust(settings, environment);
         AddUnassignedParts(environment, settings);
@@ -252,12 +271,34 @@ protected:
         return {};
     }
 
-    // Ticks until the periodic list request goes out: on the step after its countdown reached 0.
-    static void TickUntilThePeriodicListRequest(TVoxidraConfiguration2014& aCentral) {
-        for (int left = 30; left != 0;) {
-            left = aCentral.SecondsUntilRequestReplicatorList();
+    static void Tick(TVoxidraConfiguration2014& aCentral, int aTimes) {
+        for (int tick = 0; tick < aTimes; ++tick)
             aCentral.SecondTimerTimer();
+    }
+    // A sign-in arms the periodic list request, and each request arms the next, to go out on the 31st
+    // tick after.
+    static constexpr int kTicksToThePeriodicList = 31;
+
+    // The periodic list requests aCentral has sent so far. Ends the run: Stop posts a log line behind
+    // them on the list client, which sends in turn, so once the post has come every earlier request
+    // has.
+    std::vector<TFakeCloudRequest> PeriodicListRequestsSoFar(TVoxidraConfiguration2014& aCentral) const {
+        TVoxidra2014CommunicationCommandTriggerScriptRecord marker;
+        marker.CSDFilename = QStringLiteral("last-log-post.csd");
+        aCentral.TriggerScript(marker); // leaves its log line
+        aCentral.Stop();
+        const auto isThePost = [](const TFakeCloudRequest& aRequest) {
+            return aRequest.mPath == "/log/bulklog" && aRequest.mBody.contains("last-log-post.csd");
+        };
+        EXPECT_FALSE(WaitForRequest(isThePost).mPath.isEmpty()) << "the log was not posted";
+        std::vector<TFakeCloudRequest> sent;
+        for (const auto& request : mCloud.Requests()) {
+            if (isThePost(request))
+                break;
+            if (request.mPath == "/api/integration" && request.mQuery.endsWith("nolog=1"))
+                sent.push_back(request);
         }
+        return sent;
     }
 
     // Lets the main thread handle what the clients posted until aDone holds; false after 10 s.
@@ -284,6 +325,10 @@ protected:
     TFakeCloudAnswer mChangeAnswer;
     TFakeCloudAnswer mOtherAnswer = Answer(200, "https://x/#hash");
     TFakeConfigurationView* mView = nullptr;
+    // What the central object hands its configuration window to read.
+    const IConfigurationModel* mModel = nullptr;
+    // The scripts the screen-pop part was asked to run, in turn.
+    std::vector<TVoxidra2014CommunicationReplicatorScriptRecord> mScriptsRun;
     int mSlept = 0;
     QStringList mErrors;
     std::function<std::unique_ptr<IRecognitionWizardView>()> mWizardFactory;
@@ -358,14 +403,13 @@ TEST_F(CentralObjectTest, SignInFromTheCommandLineKeepsTheSessionAndListsIntegra
     EXPECT_EQ(lists[0].mQuery, "userguid=U1&tenantguid=T1");
     EXPECT_EQ(lists[0].Header("Authorization"), "Bearer tok-123");
 
-    EXPECT_EQ(central->SignInResult().TenantGuid, QStringLiteral("T1"));
-    EXPECT_TRUE(central->StoreDatasourceSettingsLocal());
-    ASSERT_EQ(central->ReplicatorList().size(), 2u);
-    EXPECT_EQ(central->ReplicatorList()[0].ApplicationName, QStringLiteral("alpha")) << "sorted by name";
+    EXPECT_EQ(mModel->SignInResult().TenantGuid, QStringLiteral("T1"));
+    const auto listed = mModel->Integrations();
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].ApplicationName, QStringLiteral("alpha")) << "sorted by name";
     EXPECT_TRUE(mView->mShown);
     EXPECT_FALSE(central->LoginForm()->isVisible());
     EXPECT_FALSE(central->SplashForm()->isVisible());
-    EXPECT_EQ(central->SecondsUntilRequestReplicatorProgress(), 15);
 
     TSignInStore store(Brand().Product);
     EXPECT_EQ(store.LoadSessionCookie(), QStringLiteral("cookie-9"));
@@ -685,37 +729,49 @@ TEST_F(CentralObjectTest, SignInFromTheWindowSavesWhatTheUserChose) {
     EXPECT_TRUE(stored->mPassword.isEmpty());
 }
 
+// A countdown set to N fires on the (N+1)-th tick: the list's starts at 30 at the sign-in and is set
+// to 30 again when it fires, the progress poll's starts at 15, and without a progress address it asks
+// again two ticks later.
 TEST_F(CentralObjectTest, CountdownsFireOnTheTickAfterTheyReachZero) {
+    const struct {
+        int mTicks;
+        size_t mListRequests;
+    } cases[] = {{30, 0}, {31, 1}, {61, 1}, {62, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mTicks);
+        auto central = SignedIn();
+        Tick(*central, c.mTicks);
+        const auto sent = PeriodicListRequestsSoFar(*central);
+        ASSERT_EQ(sent.size(), c.mListRequests);
+        for (const auto& request : sent)
+            EXPECT_EQ(request.mQuery, "userguid=U1&tenantguid=T1&nolog=1");
+    }
+
+    // The poll of an integration made elsewhere without a progress address shows it idle at once:
+    // the pending state a synchronisation gave it goes on the tick the poll fires.
     auto central = SignedIn();
-    // The list countdown starts at 30 and the progress countdown at 15; each fires on the step from 0.
-    std::vector<int> lists;
-    std::vector<int> progress;
+    const QString id = QStringLiteral("R2");
+    mView->mSelectedId = id;
+    central->SynchronizeIntegration(id);
+    ASSERT_EQ(mModel->IntegrationProgress(id).TaskStatus, QStringLiteral("Pending"));
+    std::vector<int> polled;
     for (int tick = 1; tick <= 31; ++tick) {
         central->SecondTimerTimer();
-        lists.push_back(central->SecondsUntilRequestReplicatorList());
-        progress.push_back(central->SecondsUntilRequestReplicatorProgress());
+        if (mModel->IntegrationProgress(id).TaskStatus.isEmpty()) {
+            polled.push_back(tick);
+            central->SynchronizeIntegration(id);
+        }
     }
-    std::vector<int> expectedLists;
-    for (int left = 29; left >= 0; --left)
-        expectedLists.push_back(left);
-    expectedLists.push_back(30); // fired on the 31st tick and armed again
-    EXPECT_EQ(lists, expectedLists);
-    // Progress fires on the 16th tick; without a progress address it asks again two ticks later.
-    const std::vector<int> expectedProgress = {14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 2,
-                                               1,  0,  2,  1,  0,  2, 1, 0, 2, 1, 0, 2, 1, 0, 2};
-    EXPECT_EQ(progress, expectedProgress);
-    const auto sent = WaitForRequestsTo("/api/integration");
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].mQuery, "userguid=U1&tenantguid=T1&nolog=1");
+    EXPECT_EQ(polled, (std::vector<int>{16, 19, 22, 25, 28, 31}));
 }
 
 TEST_F(CentralObjectTest, ListsAreSortedByNameIgnoringCaseAndChangesRebuildTheMenu) {
     mListAnswers = {Answer(200, R"({"InfoRecords":[{"ReplicatorId":"B","ApplicationName":"beta"},)"
                                 R"({"ReplicatorId":"A","ApplicationName":"Alpha"}]})")};
     auto central = SignedIn();
-    ASSERT_EQ(central->ReplicatorList().size(), 2u);
-    EXPECT_EQ(central->ReplicatorList()[0].ApplicationName, QStringLiteral("Alpha"));
-    EXPECT_EQ(central->ReplicatorList()[1].ApplicationName, QStringLiteral("beta"));
+    ASSERT_EQ(mModel->Integrations().size(), 2u);
+    EXPECT_EQ(mModel->Integrations()[0].ApplicationName, QStringLiteral("Alpha"));
+    EXPECT_EQ(mModel->Integrations()[1].ApplicationName, QStringLiteral("beta"));
     EXPECT_TRUE(mView->mCalls.contains(QStringLiteral("RepaintReplicators")));
 
     // The same list again only repaints the selected page.
@@ -737,7 +793,7 @@ TEST_F(CentralObjectTest, EqualNamesKeepTheOrderOfThePairwiseExchangeSort) {
                  .toUtf8())};
     auto central = SignedIn();
     QStringList order;
-    for (const auto& record : central->ReplicatorList())
+    for (const auto& record : mModel->Integrations())
         order << record.ReplicatorId;
     // A stable sort would give S1 before S2; only A to Z are lowered, so the accented name comes last.
     EXPECT_EQ(order, (QStringList{"A", "B", "S2", "S1", "S3", "E"}));
@@ -849,10 +905,34 @@ TEST_F(CentralObjectTest, TestCallFieldsStartAsDefaultsAndSavedValuesReplaceSix)
         return VariantValueToText(
             GetIdentifierValue(aBag, QString::fromLatin1(aName), QStringLiteral("<none>")));
     };
+    // The call fields a script test runs with, as the screen-pop part is handed them. A script that
+    // reads no call field asks the user for none: the test runs with the values as they are.
+    const auto callFieldsOfATest = [&](TVoxidraConfiguration2014& aCentral) {
+        mScriptsRun.clear();
+        TVoxidra2014CommunicationReplicatorScriptRecord page;
+        page.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage;
+        page.WebPage = QStringLiteral("https://crm.example/");
+        aCentral.WizardFormTestScript(page, {});
+        EXPECT_EQ(mScriptsRun.size(), 1u);
+        return mScriptsRun.empty() ? TVoxidra2014CommunicationIdentifierValueRecordArray()
+                                   : mScriptsRun[0].CallFields;
+    };
+    const auto names = [](const TVoxidra2014CommunicationIdentifierValueRecordArray& aBag) {
+        QStringList list;
+        for (const auto& field : aBag)
+            list << field.Identifier;
+        return list;
+    };
     {
-        auto central = MakeCentral();
-        const auto& fields = central->TestScriptCallFields();
-        ASSERT_EQ(fields.size(), 8u);
+        auto central = SignedIn();
+        const auto fields = callFieldsOfATest(*central);
+        EXPECT_EQ(names(fields), (QStringList{QStringLiteral("Caller number"), QStringLiteral("Caller name"),
+                                              QStringLiteral("Device number"), QStringLiteral("Device name"),
+                                              QStringLiteral("Ddi number"), QStringLiteral("Ddi name"),
+                                              QStringLiteral("Start time"),
+                                              QStringLiteral("Application name"), QStringLiteral("Email"),
+                                              QStringLiteral("UserApiSettings"), QStringLiteral("UserGuid")}))
+            << "the eight of a new user, then who runs the test";
         EXPECT_EQ(text(fields, "Caller number"), QStringLiteral("0123456789"));
         EXPECT_EQ(text(fields, "Ddi name"), QStringLiteral("Support"));
         EXPECT_EQ(text(fields, "Application name"), QString());
@@ -877,19 +957,18 @@ TEST_F(CentralObjectTest, TestCallFieldsStartAsDefaultsAndSavedValuesReplaceSix)
                              QString::fromLatin1(value.mValue));
     });
     {
-        auto central = MakeCentral();
-        const auto& fields = central->TestScriptCallFields();
-        ASSERT_EQ(fields.size(), 8u);
+        auto central = SignedIn();
+        const auto fields = callFieldsOfATest(*central);
         for (const auto& value : saved)
             EXPECT_EQ(text(fields, value.mField), QString::fromLatin1(value.mValue)) << value.mField;
         EXPECT_EQ(text(fields, "Start time").size(), 19);
         EXPECT_EQ(text(fields, "Application name"), QString());
     }
     save([](TRegistryKey& aKey) { aKey.DeleteValue(QStringLiteral("TestScriptValues/Device")); });
-    auto central = MakeCentral();
-    EXPECT_EQ(text(central->TestScriptCallFields(), "Device number"), QString())
-        << "a missing saved value reads as empty";
-    EXPECT_EQ(text(central->TestScriptCallFields(), "Device name"), QStringLiteral("Desk 101"));
+    auto central = SignedIn();
+    const auto fields = callFieldsOfATest(*central);
+    EXPECT_EQ(text(fields, "Device number"), QString()) << "a missing saved value reads as empty";
+    EXPECT_EQ(text(fields, "Device name"), QStringLiteral("Desk 101"));
 }
 
 TEST_F(CentralObjectTest, EachUpdateSendsItsUpdateKindAndAnUnchangedScriptSendsNothing) {
@@ -992,32 +1071,32 @@ TEST_F(CentralObjectTest, ARefusedSynchronizeShowsTheServersTextOnThePage) {
 // answering, every integration vanished from the window. The list stays; the state says it is lost.
 TEST_F(CentralObjectTest, ThreeFailedPeriodicListsInARowSayTheConnectionIsLostAndKeepTheList) {
     auto central = SignedIn();
-    ASSERT_EQ(central->ReplicatorList().size(), 2u);
-    EXPECT_FALSE(central->CloudOfflineSince().isValid());
+    ASSERT_EQ(mModel->Integrations().size(), 2u);
+    EXPECT_FALSE(mModel->CloudOfflineSince().isValid());
     mListAnswers = {Answer(500, "")};
     // One periodic request, then until its answer has been handled.
     auto askAndHandle = [&](int aFailures) {
-        TickUntilThePeriodicListRequest(*central);
+        Tick(*central, kTicksToThePeriodicList);
         return ProcessUntil([&] { return central->LumedraAsyncErrorCounter() == aFailures; });
     };
     ASSERT_TRUE(askAndHandle(1));
-    EXPECT_EQ(central->ReplicatorList().size(), 2u) << "one failure keeps the list";
-    const QDateTime since = central->CloudOfflineSince();
+    EXPECT_EQ(mModel->Integrations().size(), 2u) << "one failure keeps the list";
+    const QDateTime since = mModel->CloudOfflineSince();
     EXPECT_TRUE(since.isValid()) << "offline since the first failure";
     ASSERT_TRUE(askAndHandle(2));
-    EXPECT_EQ(central->ReplicatorList().size(), 2u) << "two failures keep the list";
-    EXPECT_EQ(central->LumedraState(), eLumedraStateOK);
+    EXPECT_EQ(mModel->Integrations().size(), 2u) << "two failures keep the list";
+    EXPECT_EQ(mModel->CloudState(), eLumedraStateOK);
     for (int failures = 3; failures <= 5; ++failures) {
         ASSERT_TRUE(askAndHandle(failures));
-        EXPECT_EQ(central->ReplicatorList().size(), 2u) << failures << " failures keep the list";
-        EXPECT_EQ(central->LumedraState(), eLumedraStateNotOk);
-        EXPECT_EQ(central->CloudOfflineSince(), since);
+        EXPECT_EQ(mModel->Integrations().size(), 2u) << failures << " failures keep the list";
+        EXPECT_EQ(mModel->CloudState(), eLumedraStateNotOk);
+        EXPECT_EQ(mModel->CloudOfflineSince(), since);
     }
     // Back when the cloud answers.
     mListAnswers = {Answer(200, kList)};
     ASSERT_TRUE(askAndHandle(0));
-    ASSERT_TRUE(ProcessUntil([&] { return central->LumedraState() == eLumedraStateOK; }));
-    EXPECT_FALSE(central->CloudOfflineSince().isValid());
+    ASSERT_TRUE(ProcessUntil([&] { return mModel->CloudState() == eLumedraStateOK; }));
+    EXPECT_FALSE(mModel->CloudOfflineSince().isValid());
 }
 
 TEST_F(CentralObjectTest, EveryTwentiethTickChecksTheTokenByTheEnvironmentsClock) {
@@ -1066,7 +1145,7 @@ TEST_F(CentralObjectTest, EveryTwentiethTickChecksTheTokenByTheEnvironmentsClock
         EXPECT_EQ(central->LoginForm()->isVisible(), !c.mSignedIn) << "the sign-in window comes back";
         EXPECT_EQ(mView->mCalls.contains(QStringLiteral("StateSignedOut")), !c.mSignedIn);
         EXPECT_EQ(mView->mCalls.contains(QStringLiteral("LanguageChanged")), c.mReloaded);
-        EXPECT_EQ(central->SignInResult().SecurityToken, QString::fromLatin1(c.mToken));
+        EXPECT_EQ(mModel->SignInResult().SecurityToken, QString::fromLatin1(c.mToken));
         if (c.mSignedIn) {
             mCloud.ClearRequests();
             central->ConfigurationFormLumedraReset();
@@ -1172,7 +1251,7 @@ TEST_F(CentralObjectTest, FailedCallsLeaveTheirLogLinesAndAFailedSaveIsShown) {
     ASSERT_EQ(mErrors.size(), 1);
     // Why, in words: the state's name and the body are for the log.
     EXPECT_EQ(mErrors[0], QStringLiteral("Unable to save the recognition\nInternal Server Error"));
-    EXPECT_EQ(central->ReplicatorList().size(), 2u) << "the list stays as it was";
+    EXPECT_EQ(mModel->Integrations().size(), 2u) << "the list stays as it was";
 
     mErrors.clear();
     mChangeAnswer = Answer(400, R"({"Exception":"database busy"})");
@@ -1274,7 +1353,7 @@ TEST_F(CentralObjectTest, AFailedDeleteSaysWhyAndTheWindowShowsWhatTheCloudHolds
         const auto requests = RequestsTo("/api/integration");
         ASSERT_FALSE(requests.empty());
         EXPECT_EQ(requests.back().mMethod, "GET") << "the list is asked for again";
-        EXPECT_EQ(central->ReplicatorList().size(), c.mListAfter == kList ? 2u : 1u);
+        EXPECT_EQ(mModel->Integrations().size(), c.mListAfter == kList ? 2u : 1u);
         EXPECT_EQ(mView->SelectedReplicatorId(), c.mSelected);
     }
 }
@@ -1303,7 +1382,7 @@ TEST_F(CentralObjectTest, QueuedLogLinesLeaveWithinTenTicksAndWithoutALogHostThe
     EXPECT_TRUE(withoutLogHost->CorventQueue().empty());
     // The client posts in turn: once the periodic list request has arrived, a post queued before it
     // would have arrived too.
-    TickUntilThePeriodicListRequest(*withoutLogHost);
+    Tick(*withoutLogHost, kTicksToThePeriodicList - 10);
     auto ofThisSession = [](const TFakeCloudRequest& aRequest) {
         return aRequest.Header("Authorization") == "Bearer tok-789";
     };
@@ -1329,11 +1408,11 @@ TEST_F(CentralObjectTest, AListAskedForInOneSessionNeverReachesTheNext) {
     QStringList shown;
     mView->mOnRepaint = [&] {
         QStringList ids;
-        for (const auto& record : central->ReplicatorList())
+        for (const auto& record : mModel->Integrations())
             ids << record.ReplicatorId;
         shown << ids.join(QLatin1Char(','));
     };
-    TickUntilThePeriodicListRequest(*central);
+    Tick(*central, kTicksToThePeriodicList);
     ASSERT_FALSE(WaitForRequestsTo("/api/integration").empty())
         << "the periodic request is held by the cloud";
 
@@ -1347,7 +1426,7 @@ TEST_F(CentralObjectTest, AListAskedForInOneSessionNeverReachesTheNext) {
 
     // The client answers in the order it was asked: once this session's own periodic list is shown,
     // the held answer has been delivered before it.
-    TickUntilThePeriodicListRequest(*central);
+    Tick(*central, kTicksToThePeriodicList);
     ASSERT_TRUE(ProcessUntil([&] { return shown.contains(QStringLiteral("NEW")); }))
         << shown.join(u'|').toStdString();
     EXPECT_EQ(shown, (QStringList{QStringLiteral("R3"), QStringLiteral("NEW")}));

@@ -237,7 +237,7 @@ protected:
 };
 
 TEST_F(WizardDemoX11, ANewIntegrationFromAddApplicationToTheList) {
-    auto* window = mCentral->ConfigurationWindow();
+    auto* window = mWindow.mView->Window();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     Shoot(window, "demo-0-configuration.png");
@@ -277,7 +277,7 @@ TEST_F(WizardDemoX11, ANewIntegrationFromAddApplicationToTheList) {
 
     // Listed, as the cloud keeps it.
     bool listed = false;
-    for (const auto& record : mCentral->ReplicatorList())
+    for (const auto& record : mWindow.mModel->Integrations())
         if (record.DatasourceType == u"Voze") {
             listed = true;
             EXPECT_EQ(record.AutoUpdateFlags, QStringLiteral("week"));
@@ -300,7 +300,7 @@ TEST_F(WizardDemoX11, ANewIntegrationFromAddApplicationToTheList) {
 // Tab stopped on the wizard's choices and Enter opened them, but nothing marked where the keyboard
 // was; and a settings page opened with the keyboard on the wizard's buttons instead of its first box.
 TEST_F(WizardDemoX11, TheKeyboardIsSeenOnEveryChoiceAndAPageStartsInItsFirstInput) {
-    auto* window = mCentral->ConfigurationWindow();
+    auto* window = mWindow.mView->Window();
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     QString problem = QStringLiteral("the wizard was not opened");

@@ -634,10 +634,14 @@ TEST_F(WizardServiceTest, TheCallFieldValuesOfATestAreKeptButTheRecordingIdOnlyF
     EXPECT_EQ(key->ReadString(QStringLiteral("TestScriptValues/Device")), QStringLiteral("100"));
     EXPECT_FALSE(key->ValueExists(QStringLiteral("TestScriptValues/CallRecordingId")));
 
-    // The next run starts from the saved six, without the recording id.
+    // The next run starts from the saved six, without the recording id: its first test, where the user
+    // types nothing, runs with them.
     central.reset();
     auto next = SignedIn();
-    const Settings& fields = next->TestScriptCallFields();
+    mDialogTemplate.mTyped = {};
+    EXPECT_TRUE(next->WizardFormTestScript(script, {}));
+    ASSERT_EQ(mExecuter->mRun.size(), 1u);
+    const Settings& fields = mExecuter->mRun[0].CallFields;
     EXPECT_EQ(value(fields, "Caller number"), QStringLiteral("0301112233"));
     EXPECT_EQ(value(fields, "Ddi name"), QStringLiteral("Sales"));
     EXPECT_EQ(value(fields, "CallRecordingId"), QString());
