@@ -184,7 +184,6 @@ public:
     void UpdateDossiflowState();
     void SetDossiflowRunning(bool aRun, bool aChangeAutostart);
     void SetDossiflowAutostart(const QString& aPath);
-    const QString& InstalledProgramVersion() const { return mInstalledProgramVersion; }
     QString ToolFolder() const;
     // Serving the wizards, the pool and script tests.
     void ConfigurationFormOpenWizardFormRecognition(
