@@ -55,6 +55,15 @@ QString FuzzText(const uint8_t* aData, size_t aSize) {
     return QString::fromUtf8(reinterpret_cast<const char*>(aData), static_cast<qsizetype>(aSize));
 }
 
+QString FuzzText(const std::string& aBytes) {
+    return QString::fromUtf8(aBytes.data(), static_cast<qsizetype>(aBytes.size()));
+}
+
+const QString& FuzzSecret() {
+    static const QString text = QStringLiteral("Zq7Sekr1t");
+    return text;
+}
+
 QByteArray FuzzBytes(const uint8_t* aData, size_t aSize) {
     return QByteArray(reinterpret_cast<const char*>(aData), static_cast<qsizetype>(aSize));
 }

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // What every fuzz target shares. LLVMFuzzerInitialize (in FuzzSupport.cpp) makes the Qt core
 // application and points the user folders (XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR) at a private
@@ -16,7 +17,11 @@ QString FuzzScratchFolder(const QString& aName);
 
 // The input as the decoders get their texts from files and answers: UTF-8.
 QString FuzzText(const uint8_t* aData, size_t aSize);
+QString FuzzText(const std::string& aBytes);
 QByteArray FuzzBytes(const uint8_t* aData, size_t aSize);
+
+// The secret the redaction targets put into their lines and look for afterwards.
+const QString& FuzzSecret();
 
 // Writes aBytes to aPath whole (the file is replaced).
 void WriteFuzzFile(const QString& aPath, const QByteArray& aBytes);

@@ -7,12 +7,12 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
-    static const QString secret = QStringLiteral("Zq7Sekr1t");
+    const QString& secret = FuzzSecret();
     FuzzedDataProvider provider(aData, aSize);
     const std::string before = provider.ConsumeRandomLengthString(aSize);
     const std::string after = provider.ConsumeRemainingBytesAsString();
-    const QString head = QString::fromUtf8(before.data(), static_cast<qsizetype>(before.size()));
-    const QString tail = QString::fromUtf8(after.data(), static_cast<qsizetype>(after.size()));
+    const QString head = FuzzText(before);
+    const QString tail = FuzzText(after);
 
     // Text that spells the marker itself (also through escapes) proves nothing.
     if (head.contains(secret) || tail.contains(secret) || RedactSecrets(head + tail).contains(secret))

@@ -12,15 +12,6 @@
 
 namespace {
 
-const QString& Secret() {
-    static const QString text = QStringLiteral("Zq7Sekr1t");
-    return text;
-}
-
-QString Text(const std::string& aBytes) {
-    return QString::fromUtf8(aBytes.data(), static_cast<qsizetype>(aBytes.size()));
-}
-
 // True when the reader finds aPassword as the value of aKey in aText, at the top or nested one deep.
 bool ReaderFinds(const QString& aText, const QString& aKey, const QString& aPassword) {
     const auto pairs = ParseConnectionString(aText);
@@ -36,7 +27,7 @@ bool ReaderFinds(const QString& aText, const QString& aKey, const QString& aPass
 }
 
 void Check(const QString& aLine, const QString& aConnection) {
-    if (RedactSecrets(aLine).contains(Secret()))
+    if (RedactSecrets(aLine).contains(FuzzSecret()))
         FuzzFinding("a connection string's password survives redaction",
                     aConnection + QStringLiteral(" in ") + aLine);
 }
@@ -52,12 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     const bool nested = provider.ConsumeBool();
     // One statement per read: the order in which the operands of one expression are evaluated is the
     // compiler's choice, and a kept input must mean the same whatever compiler replays it.
-    const QString before = Text(provider.ConsumeRandomLengthString(64));
-    const QString passwordHead = Text(provider.ConsumeRandomLengthString(64));
-    const QString passwordTail = Text(provider.ConsumeRandomLengthString(64));
-    const QString password = passwordHead + Secret() + passwordTail;
-    const QString after = Text(provider.ConsumeRemainingBytesAsString());
-    if (before.contains(Secret()) || after.contains(Secret()) || password.count(Secret()) != 1)
+    const QString before = FuzzText(provider.ConsumeRandomLengthString(64));
+    const QString passwordHead = FuzzText(provider.ConsumeRandomLengthString(64));
+    const QString passwordTail = FuzzText(provider.ConsumeRandomLengthString(64));
+    const QString password = passwordHead + FuzzSecret() + passwordTail;
+    const QString after = FuzzText(provider.ConsumeRemainingBytesAsString());
+    if (before.contains(FuzzSecret()) || after.contains(FuzzSecret()) || password.count(FuzzSecret()) != 1)
         return 0;
 
     QString connection = before + QLatin1Char(';') + key + QLatin1Char('=') +

@@ -11,19 +11,6 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-namespace {
-
-const QString& Secret() {
-    static const QString text = QStringLiteral("Zq7Sekr1t");
-    return text;
-}
-
-QString Text(const std::string& aBytes) {
-    return QString::fromUtf8(aBytes.data(), static_cast<qsizetype>(aBytes.size()));
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     static const char* const kSecretNames[] = {"Password", "AccessToken", "RefreshToken", "ClientSecret",
                                                "ApiKey",   "Token",       "PassWord",     "client_secret"};
@@ -46,18 +33,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     const int escapes = provider.ConsumeIntegralInRange<int>(0, 2);
     const size_t prefix = provider.ConsumeIntegralInRange<size_t>(0, std::size(kPrefixes) - 1);
     const size_t cut = provider.ConsumeIntegral<size_t>();
-    const QString name = Text(provider.ConsumeRandomLengthString(16));
-    const QString before = Text(provider.ConsumeRandomLengthString(64));
-    const QString after = Text(provider.ConsumeRandomLengthString(64));
-    const QString others = Text(provider.ConsumeRemainingBytesAsString());
-    if (name.contains(Secret()) || before.contains(Secret()) || after.contains(Secret()) ||
-        others.contains(Secret()))
+    const QString name = FuzzText(provider.ConsumeRandomLengthString(16));
+    const QString before = FuzzText(provider.ConsumeRandomLengthString(64));
+    const QString after = FuzzText(provider.ConsumeRandomLengthString(64));
+    const QString others = FuzzText(provider.ConsumeRemainingBytesAsString());
+    if (name.contains(FuzzSecret()) || before.contains(FuzzSecret()) || after.contains(FuzzSecret()) ||
+        others.contains(FuzzSecret()))
         return 0;
 
     // The fuzzed members come first; JSON that is not an object comes as one member.
     TJsonValue document = TJsonValue::Object();
     if (auto parsed = ParseJson(others); parsed && parsed->isObject()) {
-        if (parsed->toText().contains(Secret()))
+        if (parsed->toText().contains(FuzzSecret()))
             return 0;
         document = std::move(*parsed);
     } else if (!others.isEmpty()) {
@@ -66,11 +53,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     if (form == std::size(kForms)) {
         // A member of a secret name, whatever its string holds.
         document.add(QString::fromLatin1(kSecretNames[secretName]),
-                     TJsonValue::String(before + Secret() + after));
+                     TJsonValue::String(before + FuzzSecret() + after));
     } else {
-        const TJsonValue carrier =
-            TJsonValue::String(before + QLatin1Char(' ') + QString::fromLatin1(kForms[form]).arg(Secret()) +
-                               QLatin1Char(' ') + after);
+        const TJsonValue carrier = TJsonValue::String(before + QLatin1Char(' ') +
+                                                      QString::fromLatin1(kForms[form]).arg(FuzzSecret()) +
+                                                      QLatin1Char(' ') + after);
         switch (place) {
         case 0:
             document.add(name, carrier);
@@ -92,15 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
         document = std::move(outer);
     }
     const QString whole = document.toText();
-    if (whole.count(Secret()) != 1)
+    if (whole.count(FuzzSecret()) != 1)
         return 0;
     // An address cut before its "@" holds a host and port as far as anyone can tell.
     const bool address = form < std::size(kForms) && QLatin1String(kForms[form]).contains(QLatin1Char('@'));
-    const qsizetype secretEnd = whole.indexOf(Secret()) + Secret().size() + (address ? 1 : 0);
+    const qsizetype secretEnd = whole.indexOf(FuzzSecret()) + FuzzSecret().size() + (address ? 1 : 0);
     const qsizetype kept =
         secretEnd + static_cast<qsizetype>(cut % static_cast<size_t>(whole.size() - secretEnd + 1));
     const QString line = QString::fromLatin1(kPrefixes[prefix]) + whole.left(kept);
-    if (RedactSecrets(line).contains(Secret()))
+    if (RedactSecrets(line).contains(FuzzSecret()))
         FuzzFinding("a secret survives redaction of a JSON line", line);
     return 0;
 }

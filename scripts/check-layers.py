@@ -36,6 +36,7 @@ FOLDERS = list(REACHES)
 GUI_MODULES = ("Gui", "Widgets", "OpenGL", "OpenGLWidgets", "PrintSupport", "Svg", "SvgWidgets", "Quick",
                "QuickWidgets", "Qml", "WebEngineCore", "WebEngineWidgets", "WebEngineQuick", "Multimedia",
                "MultimediaWidgets")
+GUI_MODULE_FOLDERS = {"Qt" + m for m in GUI_MODULES}
 GUI_LINK = re.compile(r"^Qt(?:6|\$\{QT_VERSION_MAJOR\})?::(%s)$" % "|".join(GUI_MODULES))
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
@@ -162,7 +163,7 @@ class Tree:
         return folders
 
     def find_qt_gui_headers(self):
-        """The header names Qt's drawing modules install, e.g. QWidget, qwidget.h, QtWidgets/QWidget."""
+        """The header names Qt's drawing modules install, e.g. QWidget, qwidget.h (QtWidgets/... goes by its folder)."""
         roots = [os.environ["QT_INCLUDE_DIR"]] if os.environ.get("QT_INCLUDE_DIR") else []
         roots += glob.glob("/usr/include/*/qt6") + glob.glob("/usr/include/qt6")
         names = set()
@@ -172,13 +173,10 @@ class Tree:
                 if folder.is_dir():
                     for header in folder.iterdir():
                         names.add(header.name)
-                        names.add(f"Qt{module}/{header.name}")
-                    names.add(f"Qt{module}")
         return names
 
     def is_gui_header(self, header):
-        first = header.split("/", 1)[0]
-        return header in self.qt_headers or first in {"Qt" + m for m in GUI_MODULES}
+        return header in self.qt_headers or header.split("/", 1)[0] in GUI_MODULE_FOLDERS
 
 
 def check_includes(tree, problems):

@@ -1,5 +1,6 @@
 #include "Unit_FailureInWords.h"
 
+#include "records/Unit_IdentifierValueRecord.h"
 #include "json/Unit_JsonValue.h"
 
 namespace {
@@ -21,11 +22,6 @@ const TPlainStatus kPlainStatuses[] = {
     {"Timeout", "The server did not answer in time"},
 };
 
-QString StringMember(const TJsonValue& aObject, QStringView aName) {
-    const TJsonValue* member = aObject.member(aName);
-    return member && member->isString() ? member->text() : QString();
-}
-
 } // namespace
 
 QString MessageOfJsonBody(const QString& aBody) {
@@ -33,7 +29,7 @@ QString MessageOfJsonBody(const QString& aBody) {
     if (!body || !body->isObject())
         return QString();
     for (const char16_t* name : {u"Exception", u"Message", u"message", u"error_description", u"error"}) {
-        const QString text = StringMember(*body, name).trimmed();
+        const QString text = ReadJsonString(*body, name).trimmed();
         if (!text.isEmpty())
             return text;
     }

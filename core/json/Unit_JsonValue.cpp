@@ -673,16 +673,6 @@ private:
         return true;
     }
 
-    static int hexDigit(char16_t aUnit) {
-        if (aUnit >= u'0' && aUnit <= u'9')
-            return aUnit - u'0';
-        if (aUnit >= u'a' && aUnit <= u'f')
-            return aUnit - u'a' + 10;
-        if (aUnit >= u'A' && aUnit <= u'F')
-            return aUnit - u'A' + 10;
-        return -1;
-    }
-
     // The first unit of [aFrom, mEnd) that ends a run of plain string text: a quotation mark, a
     // reverse solidus or a control character; mEnd when there is none. Strings are most of a
     // document, so they are searched eight units at a time where the processor allows.
@@ -786,7 +776,7 @@ private:
                 // back as the same two units without any pairing logic.
                 int value = 0;
                 for (int i = 0; i < 4; ++i) {
-                    const int digit = mPos + i < aEnd ? hexDigit(mPos[i]) : -1;
+                    const int digit = mPos + i < aEnd ? JsonHexDigit(mPos[i]) : -1;
                     if (digit < 0) {
                         fail("invalid \\u escape");
                         return false;
@@ -951,6 +941,16 @@ private:
     std::vector<TJsonMember> mStack;
     std::array<TJsonSharedName, kNameCacheSize> mNameCache;
 };
+
+int JsonHexDigit(char16_t aUnit) {
+    if (aUnit >= u'0' && aUnit <= u'9')
+        return aUnit - u'0';
+    if (aUnit >= u'a' && aUnit <= u'f')
+        return aUnit - u'a' + 10;
+    if (aUnit >= u'A' && aUnit <= u'F')
+        return aUnit - u'A' + 10;
+    return -1;
+}
 
 std::optional<TJsonValue> ParseJson(QStringView aText, TJsonParseError* aError) {
     TJsonParser parser(aText);

@@ -34,8 +34,7 @@ const QString& TOAuthRelaySignIn::NewState() {
 
 bool TOAuthRelaySignIn::Open(const QString& aAddress, const TOpener& aOpener) {
     Stop();
-    mLastAddress = aAddress;
-    const bool opened = aOpener && aOpener(mLastAddress);
+    const bool opened = aOpener && aOpener(aAddress);
     if (!opened)
         return false;
     mWaitingForState = mLastState;

@@ -66,7 +66,6 @@ private:
     TOAUTHPollingThreadPtr mPollingThread;
     QString mWaitingForState;
     QString mLastState;
-    QString mLastAddress;
     QTimer mWaitLimit;
     std::function<void(const TOAUTHPollingThreadCodeReceivedMessageRecord&)> mCodeReceivedEvent;
     std::function<void(const QString&)> mFailedEvent;

@@ -236,10 +236,10 @@ void TPipeServerThread::AcceptConnections(std::vector<std::unique_ptr<TPipeConne
                                           qint64& aBuffered) {
     // The listening socket said that a writer waits: for it, and only for it, an idle connection may
     // give its place up. Whether more wait is known only from the next wait for the socket.
-    for (bool first = true;; first = false) {
-        if (aConnections.size() >= static_cast<size_t>(kPipeConnectionsInFlight) &&
-            !(first && GiveUpIdleConnection(aConnections, aBuffered)))
-            return;
+    const auto full = [&] { return aConnections.size() >= static_cast<size_t>(kPipeConnectionsInFlight); };
+    if (full() && !GiveUpIdleConnection(aConnections, aBuffered))
+        return;
+    while (!full()) {
         TFd connection(::accept4(mListenSocket, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
         if (connection.get() < 0) {
             if (errno == EINTR || errno == ECONNABORTED)

@@ -5,7 +5,6 @@
 #include <QRegularExpression>
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 namespace {
@@ -79,6 +78,17 @@ void MaskMember(const QString& aName, TJsonValue& aValue) {
     }
 }
 
+// The closing quote of the JSON string that opens at aStart, or -1 when the text ends first.
+qsizetype ClosingQuote(QStringView aText, qsizetype aStart) {
+    for (qsizetype i = aStart + 1; i < aText.size(); ++i) {
+        if (aText[i] == QLatin1Char('\\'))
+            ++i;
+        else if (aText[i] == QLatin1Char('"'))
+            return i;
+    }
+    return -1;
+}
+
 // The value that follows a name in a broken or cut JSON text: a string, a nested object or array up to
 // its end (or the end of the text), or a bare word.
 qsizetype EndOfValue(QStringView aText, qsizetype aStart) {
@@ -87,13 +97,8 @@ qsizetype EndOfValue(QStringView aText, qsizetype aStart) {
         return size;
     const QChar first = aText[aStart];
     if (first == QLatin1Char('"')) {
-        for (qsizetype i = aStart + 1; i < size; ++i) {
-            if (aText[i] == QLatin1Char('\\'))
-                ++i;
-            else if (aText[i] == QLatin1Char('"'))
-                return i + 1;
-        }
-        return size;
+        const qsizetype close = ClosingQuote(aText, aStart);
+        return close < 0 ? size : close + 1;
     }
     if (first == QLatin1Char('{') || first == QLatin1Char('[')) {
         int depth = 0;
@@ -140,17 +145,6 @@ using TMasks = std::vector<TMask>;
 void AddMask(TMasks& aMasks, qsizetype aStart, qsizetype aEnd, QLatin1String aReplacement = kMask) {
     if (aEnd > aStart)
         aMasks.push_back({aStart, aEnd, aReplacement});
-}
-
-// The closing quote of the JSON string that opens at aStart, or -1 when the text ends first.
-qsizetype ClosingQuote(QStringView aText, qsizetype aStart) {
-    for (qsizetype i = aStart + 1; i < aText.size(); ++i) {
-        if (aText[i] == QLatin1Char('\\'))
-            ++i;
-        else if (aText[i] == QLatin1Char('"'))
-            return i;
-    }
-    return -1;
 }
 
 void MaskCaptures(QStringView aText, const QRegularExpression& aPattern, int aGroup, TMasks& aMasks) {
@@ -228,12 +222,13 @@ void MaskJsonPairs(QStringView aText, TMasks& aMasks) {
         // name after all ("Key": "Password":"x"), and what follows the colon is masked too.
         qsizetype valueEnd = valueStart;
         for (qsizetype at = valueStart;;) {
-            valueEnd = EndOfValue(aText, at);
             if (at < size && aText[at] == QLatin1Char('"')) {
                 // A string keeps its quotes, so the text around it reads as before.
                 const qsizetype close = ClosingQuote(aText, at);
                 AddMask(aMasks, at + 1, close < 0 ? size : close);
+                valueEnd = close < 0 ? size : close + 1;
             } else {
+                valueEnd = EndOfValue(aText, at);
                 AddMask(aMasks, at, valueEnd, kQuotedMask);
             }
             qsizetype next = valueEnd;
@@ -342,11 +337,14 @@ std::pair<QString, std::vector<TSource>> UndoJsonEscapes(const QString& aText,
                 c = QChar(u'\t');
                 break;
             case u'u': {
+                // Exactly four hexadecimal digits.
                 bool ok = i + 6 <= size;
-                const ushort unit = ok ? QStringView(aText).mid(i + 2, 4).toUShort(&ok, 16) : 0;
-                // toUShort takes a sign or blanks too; an escape has exactly four hexadecimal digits.
-                for (qsizetype k = i + 2; ok && k < i + 6; ++k)
-                    ok = isxdigit(aText[k].unicode()) != 0 && aText[k].unicode() < 128;
+                char16_t unit = 0;
+                for (qsizetype k = i + 2; ok && k < i + 6; ++k) {
+                    const int digit = JsonHexDigit(aText[k].unicode());
+                    ok = digit >= 0;
+                    unit = static_cast<char16_t>((unit << 4) | digit);
+                }
                 if (ok) {
                     c = QChar(unit);
                     length = 6;
