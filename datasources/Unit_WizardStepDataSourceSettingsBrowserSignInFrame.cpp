@@ -153,8 +153,7 @@ void TWizardStepDataSourceSettingsBrowserSignInFrame::ShowSignInResultText(const
 }
 
 void TWizardStepDataSourceSettingsBrowserSignInFrame::ShowUnableToConnect() {
-    const QString text = Translate(QStringLiteral("Unable to connect. Please check your username/password"));
-    ShowSignInResultText(mVendorError.isEmpty() ? text : text + QStringLiteral(". ") + mVendorError);
+    ShowSignInResultText(UnableToConnectText(mVendorError));
 }
 
 void TWizardStepDataSourceSettingsBrowserSignInFrame::ShowSignInSuccess(bool aClearAccessToken) {

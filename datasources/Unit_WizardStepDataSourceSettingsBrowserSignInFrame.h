@@ -70,8 +70,7 @@ protected:
     // (the integration keeps the refresh token only).
     void ShowSignInSuccess(bool aClearAccessToken);
     void ShowSignInResultText(const QString& aText);
-    // "Unable to connect. Please check your username/password", translated, then ". " and what the
-    // vendor said when it refused the exchange, if it said anything.
+    // The refusal of the exchange, in the base's words.
     void ShowUnableToConnect();
     // Keeps a refresh token the preview brought back; an empty one never replaces the page's.
     void ApplyReturnedRefreshToken(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings);

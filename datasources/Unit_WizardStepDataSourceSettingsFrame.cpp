@@ -126,6 +126,11 @@ QString TWizardStepDataSourceSettingsFrame::TranslateWithHeader(const QString& a
     return ReplaceFirstApplication(Translate(aText), mDatasourceHeader);
 }
 
+QString TWizardStepDataSourceSettingsFrame::UnableToConnectText(const QString& aVendorError) {
+    const QString text = Translate(QStringLiteral("Unable to connect. Please check your username/password"));
+    return aVendorError.isEmpty() ? text : text + QStringLiteral(". ") + aVendorError;
+}
+
 void TWizardStepDataSourceSettingsFrame::ShowState(const QString& aText, bool aAnimate) {
     mStateLabel = aText;
     mStateLabelDots = aAnimate ? 0 : -1;

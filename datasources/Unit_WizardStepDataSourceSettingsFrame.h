@@ -111,6 +111,9 @@ protected:
     void ClearPreviewRows() { mPreviewRows.clear(); }
     // The translation of aText with its first "$Application" replaced by the type's header.
     QString TranslateWithHeader(const QString& aText);
+    // "Unable to connect. Please check your username/password", translated, then ". " and what the
+    // vendor said when it refused a sign-in, if it said anything.
+    QString UnableToConnectText(const QString& aVendorError);
 
     // A labelled text input of a connector page on row aRow of the page's grid, named Label_ and Edit_
     // followed by aName, holding the setting aKey; its changes raise SettingEditChanged.

@@ -123,8 +123,7 @@ void TWizardStepDataSourceSettingsRelaySignInFrame::ExchangeCode(
 }
 
 QString TWizardStepDataSourceSettingsRelaySignInFrame::UnableToConnectText() {
-    const QString text = Translate(QStringLiteral("Unable to connect. Please check your username/password"));
-    return mVendorError.isEmpty() ? text : text + QStringLiteral(". ") + mVendorError;
+    return TWizardStepDataSourceSettingsFrame::UnableToConnectText(mVendorError);
 }
 
 void TWizardStepDataSourceSettingsRelaySignInFrame::ShowStateText(const QString& aText) {

@@ -64,8 +64,7 @@ protected:
     // Exchanges a code: aRequest runs beside the window's thread, aOnAnswer gets its answer.
     void ExchangeCode(TVendorHttpRequest aRequest, std::function<void(const TVendorHttpResponse&)> aOnAnswer);
     void ShowStateText(const QString& aText);
-    // "Unable to connect. Please check your username/password", translated, then ". " and what the
-    // vendor said when it refused the last exchange of this sign-in, if it said anything.
+    // The refusal of the last exchange of this sign-in, in the base's words.
     QString UnableToConnectText();
 
     QPoint mStatePoint;

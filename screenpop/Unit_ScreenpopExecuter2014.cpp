@@ -81,6 +81,15 @@ bool IsWebAddressField(const TVoxidra2014CommunicationReplicatorDatasourceFieldA
     return false;
 }
 
+// "Unable to open the url", then which address and why, each on a line of its own: a test that only
+// said that it failed left the user guessing.
+QString UnableToOpenUrl(const QString& aAddress, const QString& aReason) {
+    QString text = QString::fromLatin1(kScreenpopUnableToOpenUrl) + QLatin1Char('\n') + aAddress;
+    if (!aReason.isEmpty())
+        text += QLatin1Char('\n') + aReason;
+    return text;
+}
+
 } // namespace
 
 QString FillFieldTokens(const QString& aTemplate, const TBag& aRecognition, const TBag& aCall,
@@ -281,15 +290,6 @@ TScreenpopExecuter2014::RunOpenApplication(const TVoxidra2014CommunicationReplic
     if (processId == 0)
         return QString::fromLatin1(kScreenpopUnableToStart);
     return SendKeystrokes(aScript.KeyStrokes, aScript.ApplicationExePath, ActivateStartedProgram(processId));
-}
-
-QString TScreenpopExecuter2014::UnableToOpenUrl(const QString& aAddress, const QString& aReason) {
-    // The fixed text first, then which address and why, each on a line of its own: a test that only
-    // said that it failed left the user guessing.
-    QString text = QString::fromLatin1(kScreenpopUnableToOpenUrl) + QLatin1Char('\n') + aAddress;
-    if (!aReason.isEmpty())
-        text += QLatin1Char('\n') + aReason;
-    return text;
 }
 
 QString

@@ -115,8 +115,6 @@ public:
     // The pause a pause keystroke's value asks for: "ms" removed once, the rest a whole number of
     // milliseconds; 50 for anything else or a negative number, at most 60000.
     static int PauseMilliseconds(const QString& aExtraValue);
-    // "Unable to open the url", the address and, when known, why: one line each.
-    static QString UnableToOpenUrl(const QString& aAddress, const QString& aReason);
 
 protected:
     void DoLog(const QString& aMessage);

@@ -59,10 +59,9 @@ bool TScreenpopLauncher::StartProgram(const QString& aProgram, const QStringList
 
 bool TScreenpopLauncher::OpenAddress(const QString& aAddress) {
     mOpenAddressFailure.clear();
-    const QString opener = mOpener.isEmpty() || QDir::isAbsolutePath(mOpener)
-                               ? mOpener
-                               : QStandardPaths::findExecutable(mOpener);
-    if (opener.isEmpty() || !QFileInfo(opener).isExecutable()) {
+    // A name is looked for on PATH; a path is taken when it is an executable file.
+    const QString opener = mOpener.isEmpty() ? QString() : QStandardPaths::findExecutable(mOpener);
+    if (opener.isEmpty()) {
         mOpenAddressFailure = QString::fromLatin1(kNoOpener);
         return false;
     }

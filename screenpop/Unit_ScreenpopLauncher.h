@@ -22,8 +22,6 @@ public:
     bool InProcessTree(qint64 aProcessId, qint64 aRoot) override;
     bool ProcessTreeAlive(qint64 aRoot) override;
 
-    void SetOpener(const QString& aOpener) { mOpener = aOpener; }
-
 private:
     QString mOpener;
     QString mOpenAddressFailure;

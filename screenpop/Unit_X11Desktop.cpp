@@ -338,8 +338,6 @@ struct TX11Desktop::TPrivate {
         return TopLevelOf(focus);
     }
 
-    KeyCode ModifierKeycode(KeySym aKeysym) { return XKeysymToKeycode(mDisplay, aKeysym); }
-
     // The keymap's key for a keysym; a right Alt that the layout made its third-level key is that key.
     KeyCode KeymapKey(KeySym aKeysym) {
         const KeyCode code = XKeysymToKeycode(mDisplay, aKeysym);
@@ -958,9 +956,28 @@ QString TX11Desktop::KeyboardLayout() {
 
 namespace {
 
+// The keys whose character the keyboard layout decides (Windows' OEM keys), and what each layout of
+// Windows puts on them, in the same order; the US layout first.
+constexpr uint32_t kLayoutKeys[] = {186, 187, 188, 189, 190, 191, 192, 219, 220, 221, 222, 226};
+struct TLayoutKeysyms {
+    const char* mLayout;
+    unsigned long mKeysyms[std::size(kLayoutKeys)];
+};
+const TLayoutKeysyms kLayoutKeysyms[] = {
+    {"us",
+     {XK_semicolon, XK_equal, XK_comma, XK_minus, XK_period, XK_slash, XK_grave, XK_bracketleft, XK_backslash,
+      XK_bracketright, XK_apostrophe, XK_less}},
+    {"de",
+     {XK_udiaeresis, XK_plus, XK_comma, XK_minus, XK_period, XK_numbersign, XK_odiaeresis, XK_ssharp,
+      XK_dead_circumflex, XK_dead_acute, XK_adiaeresis, XK_less}},
+    // French (AZERTY).
+    {"fr",
+     {XK_dollar, XK_equal, XK_comma, XK_minus, XK_semicolon, XK_colon, XK_ugrave, XK_parenright, XK_asterisk,
+      XK_dead_circumflex, XK_twosuperior, XK_less}},
+};
+
 bool IsLayoutKey(uint32_t aVirtualKey) {
-    return (aVirtualKey >= 186 && aVirtualKey <= 192) || (aVirtualKey >= 219 && aVirtualKey <= 222) ||
-           aVirtualKey == 226;
+    return std::find(std::begin(kLayoutKeys), std::end(kLayoutKeys), aVirtualKey) != std::end(kLayoutKeys);
 }
 
 bool IsModifierKeysym(unsigned long aKeysym) {
@@ -1183,93 +1200,13 @@ unsigned long VirtualKeyToKeysym(uint32_t aVirtualKey, bool aExtended, const QSt
     default:
         break;
     }
-    if (aLayout == QLatin1String("de")) {
-        switch (vk) {
-        case 186:
-            return XK_udiaeresis;
-        case 187:
-            return XK_plus;
-        case 188:
-            return XK_comma;
-        case 189:
-            return XK_minus;
-        case 190:
-            return XK_period;
-        case 191:
-            return XK_numbersign;
-        case 192:
-            return XK_odiaeresis;
-        case 219:
-            return XK_ssharp;
-        case 220:
-            return XK_dead_circumflex;
-        case 221:
-            return XK_dead_acute;
-        case 222:
-            return XK_adiaeresis;
-        case 226:
-            return XK_less;
-        default:
-            return 0;
-        }
-    }
-    if (aLayout == QLatin1String("fr")) {
-        // The keys of the French (AZERTY) layout of Windows.
-        switch (vk) {
-        case 186:
-            return XK_dollar;
-        case 187:
-            return XK_equal;
-        case 188:
-            return XK_comma;
-        case 189:
-            return XK_minus;
-        case 190:
-            return XK_semicolon;
-        case 191:
-            return XK_colon;
-        case 192:
-            return XK_ugrave;
-        case 219:
-            return XK_parenright;
-        case 220:
-            return XK_asterisk;
-        case 221:
-            return XK_dead_circumflex;
-        case 222:
-            return XK_twosuperior;
-        case 226:
-            return XK_less;
-        default:
-            return 0;
-        }
-    }
-    switch (vk) {
-    case 186:
-        return XK_semicolon;
-    case 187:
-        return XK_equal;
-    case 188:
-        return XK_comma;
-    case 189:
-        return XK_minus;
-    case 190:
-        return XK_period;
-    case 191:
-        return XK_slash;
-    case 192:
-        return XK_grave;
-    case 219:
-        return XK_bracketleft;
-    case 220:
-        return XK_backslash;
-    case 221:
-        return XK_bracketright;
-    case 222:
-        return XK_apostrophe;
-    case 226:
-        return XK_less;
-    default:
+    const auto key = std::find(std::begin(kLayoutKeys), std::end(kLayoutKeys), vk);
+    if (key == std::end(kLayoutKeys))
         return 0;
-    }
+    const auto* layout =
+        std::find_if(std::begin(kLayoutKeysyms), std::end(kLayoutKeysyms),
+                     [&](const TLayoutKeysyms& aRow) { return aLayout == QLatin1String(aRow.mLayout); });
+    if (layout == std::end(kLayoutKeysyms))
+        layout = std::begin(kLayoutKeysyms); // any other layout types as the US one
+    return layout->mKeysyms[key - std::begin(kLayoutKeys)];
 }

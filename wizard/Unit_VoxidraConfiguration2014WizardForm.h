@@ -122,7 +122,7 @@ private:
     QString AreaCodeForFields() const;
     QString CountryCodeForFields() const;
     TWizardPresetScripts PresetScripts() const;
-    bool Confirm(const QString& aText, TQuestionKind aKind = TQuestionKind::eQuestion);
+    bool Confirm(const QString& aText, TQuestionKind aKind);
     void ShowError(const QString& aText);
 
     std::unique_ptr<IWizardStepFactory> mSteps;
