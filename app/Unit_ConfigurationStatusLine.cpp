@@ -5,6 +5,7 @@
 #include "Unit_ConfigurationPageHost.h"
 #include "Unit_ServiceControl.h"
 #include "Unit_VoxidraConfiguration2014ConfigurationForm.h"
+#include "records/Unit_DateTimeValue.h"
 
 #include <QDateTime>
 #include <QLabel>
@@ -122,11 +123,13 @@ void TConfigurationStatusLine::LumedraStateChanged() {
         }
     }
     // The list shown is the last one the cloud sent: the line says since when nothing came.
-    if (const QDateTime since = mModel.CloudOfflineSince(); since.isValid() && !mModel.CloudConnecting())
+    if (const QDateTime since = mModel.CloudOfflineSince(); since.isValid() && !mModel.CloudConnecting()) {
+        const QDate today = DateTimeToQDateTime(mHost.NowLocal()).date();
         text += QStringLiteral(" (") + mModel.Translate(QStringLiteral("since")) + QLatin1Char(' ') +
-                since.toString(since.date() == QDate::currentDate() ? QStringLiteral("HH:mm")
-                                                                    : QStringLiteral("yyyy-MM-dd HH:mm")) +
+                since.toString(since.date() == today ? QStringLiteral("HH:mm")
+                                                     : QStringLiteral("yyyy-MM-dd HH:mm")) +
                 QLatin1Char(')');
+    }
     Label_LumedraState->show();
     Button_LumedraReset->show();
     Label_ZOLTState->hide();

@@ -1,5 +1,6 @@
 #include "ConfigurationFormFixture.h"
 #include "i18n/Unit_VoxidraConfiguration2014Translator.h"
+#include "records/Unit_DateTimeValue.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
@@ -939,7 +940,8 @@ TEST_F(ConfigurationForm, StatusLine) {
 // While the cloud was down the line said only that the connection was lost, and "Connect" changed
 // nothing on show: the line now says since when no list came, what Connect tries and what failed.
 TEST_F(ConfigurationForm, TheCloudsLineSaysSinceWhenAndWhatConnectTriedAndWhatFailed) {
-    const QDateTime today(QDate::currentDate(), QTime(6, 40));
+    // "Today" is the window's clock's.
+    const QDateTime today(DateTimeToQDateTime(kNow).date(), QTime(6, 40));
     struct TCase {
         const char* mName;
         TLumedraStateEnum mState;

@@ -183,6 +183,8 @@ protected:
         if (!application)
             return QStringLiteral("no application step");
         QWidget* custom = application->Button_CustomApplication;
+        // The pointer has left the button before its pictures are compared, or hover could tell them apart.
+        (void)QTest::qWaitFor([&] { return !custom->underMouse(); }, 5000);
         Press(Qt::Key_Tab);
         if (QApplication::focusWidget() != custom)
             return QStringLiteral("Tab does not reach Custom configuration");
@@ -245,11 +247,7 @@ TEST_F(WizardDemoX11, ANewIntegrationFromAddApplicationToTheList) {
     ASSERT_NE(add, nullptr);
 
     QString problem = QStringLiteral("the wizard was not opened");
-    QTimer::singleShot(0, mWizard, [&] {
-        problem = Drive();
-        if (mWizard->isVisible())
-            mWizard->done(QDialog::Rejected);
-    });
+    WhenShown([&] { problem = Drive(); });
     QTest::mouseClick(add, Qt::LeftButton, {}, QPoint(5, add->height() / 2));
     ASSERT_EQ(problem, QString()) << mErrors.join(u'\n').toStdString();
     EXPECT_EQ(mShots.size(), 9);
@@ -304,11 +302,7 @@ TEST_F(WizardDemoX11, TheKeyboardIsSeenOnEveryChoiceAndAPageStartsInItsFirstInpu
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     QString problem = QStringLiteral("the wizard was not opened");
-    QTimer::singleShot(0, mWizard, [&] {
-        problem = DriveByKeyboard();
-        if (mWizard->isVisible())
-            mWizard->done(QDialog::Rejected);
-    });
+    WhenShown([&] { problem = DriveByKeyboard(); });
     auto* add = window->findChild<QWidget*>(QStringLiteral("mActionAddReplicator"));
     ASSERT_NE(add, nullptr);
     QTest::mouseClick(add, Qt::LeftButton, {}, QPoint(5, add->height() / 2));

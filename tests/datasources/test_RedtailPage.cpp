@@ -12,6 +12,7 @@
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "oauth/Unit_OAuthEndpoints.h"
 #include "records/Unit_IdentifierValueRecord.h"
+#include "threads/Unit_BackgroundWork.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -198,6 +199,8 @@ TEST_F(RedtailPageTest, ASilentRedtailHoldsNothingUpAndBackDropsItsAnswer) {
     EXPECT_FALSE(mPage->SigningIn());
     gate->Open();
     EXPECT_TRUE(mPage->StateText().isEmpty()) << mPage->StateText().toStdString();
+    // The answer has come and been handed to the window's thread before the checks look.
+    WaitForBackgroundWork();
     QCoreApplication::processEvents();
     EXPECT_TRUE(mTestReads.isEmpty());
     EXPECT_TRUE(mPage->UserKey().isEmpty());
