@@ -2,7 +2,6 @@
 
 #include "Unit_ConfigurationControls.h"
 #include "Unit_ConfigurationModel.h"
-#include "Unit_ConfigurationPageHost.h"
 #include "Unit_KeyPressPanel.h"
 #include "Unit_SiblingPrograms.h"
 #include "Unit_VoxidraConfiguration2014ConfigurationForm.h"
@@ -29,11 +28,9 @@ const char* const kApplicationPictureNames[] = {
 
 } // namespace
 
-TConfigurationGeneralPage::TConfigurationGeneralPage(IConfigurationPageHost& aHost,
-                                                     const IConfigurationModel& aModel,
+TConfigurationGeneralPage::TConfigurationGeneralPage(const IConfigurationModel& aModel,
                                                      IConfigurationCommands& aCommands, QWidget* aParent)
     : QWidget(aParent)
-    , mHost(aHost)
     , mModel(aModel)
     , mCommands(aCommands) {
     setObjectName(QStringLiteral("Panel_GeneralInformation"));

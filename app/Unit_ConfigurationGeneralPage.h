@@ -6,7 +6,6 @@
 
 class IConfigurationCommands;
 class IConfigurationModel;
-class IConfigurationPageHost;
 class QComboBox;
 class QLabel;
 class TKeyPressPanel;
@@ -16,8 +15,8 @@ class TKeyPressPanel;
 class TConfigurationGeneralPage : public QWidget {
     Q_OBJECT
 public:
-    TConfigurationGeneralPage(IConfigurationPageHost& aHost, const IConfigurationModel& aModel,
-                              IConfigurationCommands& aCommands, QWidget* aParent);
+    TConfigurationGeneralPage(const IConfigurationModel& aModel, IConfigurationCommands& aCommands,
+                              QWidget* aParent);
 
     void SetTenantName(const QString& aName);
     // Re-translates the texts, selects the current language without raising its change, and repaints
@@ -29,7 +28,6 @@ public:
 private:
     void RepaintVersionInfo();
 
-    IConfigurationPageHost& mHost;
     const IConfigurationModel& mModel;
     IConfigurationCommands& mCommands;
     QLabel* Label_GeneralInformationApplication = nullptr;

@@ -1,11 +1,14 @@
 #include "Unit_IntegrationDialogFrame.h"
 
+#include "Unit_ConfigurationControls.h"
 #include "Unit_WindowsFonts.h"
 
 #include <QFont>
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+
+#include <vector>
 
 TIntegrationDialogFrame::TParts TIntegrationDialogFrame::Create(QDialog* aDialog, int aWidth, int aHeight) {
     SubstituteWindowsFonts();
@@ -45,18 +48,12 @@ void TIntegrationDialogFrame::Resize(QDialog* aDialog, const TParts& aParts, int
 
 void TIntegrationDialogFrame::FocusEditsFirst(const TParts& aParts,
                                               std::initializer_list<QLineEdit*> aEdits) {
-    QWidget* previous = nullptr;
-    for (QLineEdit* edit : aEdits) {
-        if (previous)
-            QWidget::setTabOrder(previous, edit);
-        previous = edit;
-    }
-    if (previous) {
-        QWidget::setTabOrder(previous, aParts.Button_OK);
-        QWidget::setTabOrder(aParts.Button_OK, aParts.Button_Cancel);
-    }
     if (aEdits.size() == 0)
         return;
+    std::vector<QWidget*> chain(aEdits.begin(), aEdits.end());
+    chain.push_back(aParts.Button_OK);
+    chain.push_back(aParts.Button_Cancel);
+    TConfigurationControls::ChainTabOrder(chain);
     QLineEdit* first = *aEdits.begin();
     first->setFocus(Qt::OtherFocusReason);
     first->selectAll();

@@ -719,11 +719,12 @@ void TVoxidraConfiguration2014::ConfigurationFormLumedraReset() {
     }
     if (!mCloudOfflineSince.isValid())
         mCloudOfflineSince = mEnvironment.mNowLocal();
-    const qsizetype status = error.lastIndexOf(QLatin1String("(Status="));
     // The status and the HTTP code of the failure; an answer's body (a proxy's page) does not fit the line.
-    mCloudProblem = status >= 0 ? error.mid(status + 1).chopped(1) : error;
-    if (mCloudProblem.endsWith(QLatin1String(", Code=")))
-        mCloudProblem.chop(7);
+    if (const auto parts = SplitCallError(error))
+        mCloudProblem = QStringLiteral("Status=") + parts->Status +
+                        (parts->Phrase.isEmpty() ? QString() : QStringLiteral(", Code=") + parts->Phrase);
+    else
+        mCloudProblem = error;
     if (mLumedraState == eLumedraStateOK)
         mLumedraState = eLumedraStateNotOk;
     if (mConfigurationForm)
@@ -898,15 +899,13 @@ bool SameCreate(const TVoxidra2014CommunicationCommandIntegrationCreateRecord& a
 
 } // namespace
 
-TVoxidraConfiguration2014::TUnconfirmedCreate
-TVoxidraConfiguration2014::LookForUnconfirmedCreate(QString& aList, QString& aStoredId) {
+TVoxidraConfiguration2014::TUnconfirmedCreate TVoxidraConfiguration2014::LookForUnconfirmedCreate(
+    TVoxidra2014CommunicationEventReplicatorListResultRecord& aList, QString& aStoredId) {
     const auto answer = mCloudSession->GetIntegrationList();
     if (!answer)
         return TUnconfirmedCreate::eUnknown;
-    aList = *answer;
-    TVoxidra2014CommunicationEventReplicatorListResultRecord list;
-    ReplicatorListResultFromJsonText(aList, list);
-    for (const auto& record : list.InfoRecords)
+    ReplicatorListResultFromJsonText(*answer, aList);
+    for (const auto& record : aList.InfoRecords)
         if (IsRecordOfCreate(record, *mUnconfirmedCreate, mListedBeforeUnconfirmedCreate)) {
             aStoredId = record.ReplicatorId;
             return TUnconfirmedCreate::eStored;
@@ -939,13 +938,15 @@ bool TVoxidraConfiguration2014::CreateIntegration(
     // stored: every try of the user stored another copy, each synchronising and popping up on its own.
     QString error;
     if (mUnconfirmedCreate) {
-        QString list, storedId;
+        TVoxidra2014CommunicationEventReplicatorListResultRecord list;
+        QString storedId;
         switch (LookForUnconfirmedCreate(list, storedId)) {
         case TUnconfirmedCreate::eUnknown:
             return failed(mUnconfirmedCreateError);
         case TUnconfirmedCreate::eStored: {
             auto unconfirmed = std::exchange(mUnconfirmedCreate, std::nullopt);
-            CreatedIntegration(list, storedId, aCommand);
+            ApplyReplicatorList(list);
+            CreatedIntegration(storedId, aCommand);
             if (SameCreate(*unconfirmed, create))
                 return true;
             // Changed in the wizard since: the stored integration takes the change. Should that fail,
@@ -976,12 +977,14 @@ bool TVoxidraConfiguration2014::CreateIntegration(
         mListedBeforeUnconfirmedCreate.clear();
         for (const auto& record : mReplicatorList)
             mListedBeforeUnconfirmedCreate << record.ReplicatorId;
-        QString list, storedId;
+        TVoxidra2014CommunicationEventReplicatorListResultRecord list;
+        QString storedId;
         switch (LookForUnconfirmedCreate(list, storedId)) {
         case TUnconfirmedCreate::eStored:
             // Stored, only the answer was lost: saved.
             mUnconfirmedCreate.reset();
-            CreatedIntegration(list, storedId, aCommand);
+            ApplyReplicatorList(list);
+            CreatedIntegration(storedId, aCommand);
             return true;
         case TUnconfirmedCreate::eNotStored:
             mUnconfirmedCreate.reset();
@@ -995,18 +998,12 @@ bool TVoxidraConfiguration2014::CreateIntegration(
     ReplicatorListResultFromJsonText(*answer, list);
     QString newId;
     ApplyReplicatorList(list, &newId);
-    CreatedIntegration(QString(), newId, aCommand);
+    CreatedIntegration(newId, aCommand);
     return true;
 }
 
 void TVoxidraConfiguration2014::CreatedIntegration(
-    const QString& aList, const QString& aNewId,
-    const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand) {
-    if (!aList.isEmpty()) {
-        TVoxidra2014CommunicationEventReplicatorListResultRecord list;
-        ReplicatorListResultFromJsonText(aList, list);
-        ApplyReplicatorList(list);
-    }
+    const QString& aNewId, const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand) {
     UpdateDossiflowState();
     if (aNewId.isEmpty())
         return;

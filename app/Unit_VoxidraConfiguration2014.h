@@ -254,10 +254,13 @@ private:
     QString PutIntegration(TVoxidra2014CommunicationCommandIntegrationUpdateRecord aUpdate);
     // What the cloud's list says of a create whose answer was lost.
     enum class TUnconfirmedCreate { eStored, eNotStored, eUnknown };
-    TUnconfirmedCreate LookForUnconfirmedCreate(QString& aList, QString& aStoredId);
-    // After a create the cloud stored under aNewId: the list aList (when not empty) is applied and the
-    // new integration selected.
-    void CreatedIntegration(const QString& aList, const QString& aNewId,
+    // aList: the list the cloud answered with, to apply when the create was stored.
+    TUnconfirmedCreate
+    LookForUnconfirmedCreate(TVoxidra2014CommunicationEventReplicatorListResultRecord& aList,
+                             QString& aStoredId);
+    // After a create the cloud stored under aNewId, with its list applied: the new integration is
+    // selected.
+    void CreatedIntegration(const QString& aNewId,
                             const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand);
     // A change the cloud did not take: the user is told, and the window shows the cloud's list.
     void ShowChangeFailed(const QString& aError);

@@ -270,7 +270,7 @@ void TVoxidraConfiguration2014ConfigurationForm::CreateComponents(IServiceContro
     TControls::SetBackColor(Panel_Pages, Qt::white);
     ScrollBox_Pages->setWidget(Panel_Pages);
 
-    mGeneralPage = new TConfigurationGeneralPage(*this, mModel, mCommands, Panel_Pages);
+    mGeneralPage = new TConfigurationGeneralPage(mModel, mCommands, Panel_Pages);
     mIntegrationPage = new TConfigurationIntegrationPage(*this, mModel, mCommands, Panel_Pages);
     mUnlinkedScriptPage = new TConfigurationUnlinkedScriptPage(*this, mModel, mCommands, Panel_Pages);
     mStatusLine = new TConfigurationStatusLine(*this, mModel, mCommands, aServiceControl, this);
@@ -331,6 +331,11 @@ void TVoxidraConfiguration2014ConfigurationForm::resizeEvent(QResizeEvent* aEven
     LayoutToSize();
 }
 
+int TVoxidraConfiguration2014ConfigurationForm::MenuWidth() const {
+    // The menu gives up room first, so that the pages keep their whole width as long as it can.
+    return std::clamp(width() - kPageWidth, kMinimumMenuWidth, kMenuWidth);
+}
+
 int TVoxidraConfiguration2014ConfigurationForm::LinkRightEdge() const {
     return kLinkRightEdge + width() - kWidth;
 }
@@ -338,24 +343,22 @@ int TVoxidraConfiguration2014ConfigurationForm::LinkRightEdge() const {
 void TVoxidraConfiguration2014ConfigurationForm::LayoutToSize() {
     if (!mStatusLine)
         return;
-    // The menu gives up room first, so that the pages keep their whole width as long as it can.
-    mMenuWidth = std::clamp(width() - kPageWidth, kMinimumMenuWidth, kMenuWidth);
-    Panel_Menu->resize(mMenuWidth, height());
+    const int menuWidth = MenuWidth();
+    Panel_Menu->resize(menuWidth, height());
     FitMenuEntry(mMenuGeneralInformation);
     for (const auto* list : {&mMenuReplicatorPanels, &mMenuCallFieldScriptPanels})
         for (TKeyPressPanel* entry : *list)
             FitMenuEntry(entry);
-    Label_TabHeader->move(mMenuWidth + kTabHeaderIndent, Label_TabHeader->y());
+    Label_TabHeader->move(menuWidth + kTabHeaderIndent, Label_TabHeader->y());
     PositionLowerRows();
     for (QLabel* picture : mUserPictures)
         picture->move(kUserPictureLeft + width() - kWidth, picture->y());
     TControls::AlignRight(Label_SigninUserName, LinkRightEdge());
     TControls::AlignRight(Label_SigninEmail, LinkRightEdge());
     TControls::SetLinkRightEdge(mActionSignOut, LinkRightEdge());
-    ScrollBox_Pages->setGeometry(mMenuWidth, kPageTop, width() - mMenuWidth,
+    ScrollBox_Pages->setGeometry(menuWidth, kPageTop, width() - menuWidth,
                                  height() - kPageTop - kStatusLineHeight);
-    mStatusLine->setGeometry(mMenuWidth, height() - kStatusLineHeight, width() - mMenuWidth,
-                             kStatusLineHeight);
+    mStatusLine->setGeometry(menuWidth, height() - kStatusLineHeight, width() - menuWidth, kStatusLineHeight);
     SetTabHeader(mTabHeaderText);
 }
 
@@ -468,7 +471,7 @@ TKeyPressPanel* TVoxidraConfiguration2014ConfigurationForm::CreateReplicatorMenu
                                           : QStringLiteral("MenuScript:") + QString::number(aScriptIndex));
     entry->SetStringTag(aReplicatorId);
     entry->SetExtraTag(aScriptIndex);
-    entry->setGeometry(0, aY, mMenuWidth, kMenuEntryHeight);
+    entry->setGeometry(0, aY, MenuWidth(), kMenuEntryHeight);
     entry->setFocusPolicy(Qt::StrongFocus);
     entry->setCursor(Qt::PointingHandCursor);
     entry->setProperty(kMenuCaptionProperty, aCaption);
@@ -495,11 +498,11 @@ TKeyPressPanel* TVoxidraConfiguration2014ConfigurationForm::CreateReplicatorMenu
 }
 
 void TVoxidraConfiguration2014ConfigurationForm::FitMenuEntry(TKeyPressPanel* aEntry) {
-    aEntry->resize(mMenuWidth, kMenuEntryHeight);
+    aEntry->resize(MenuWidth(), kMenuEntryHeight);
     QLabel* caption = aEntry->findChild<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
     if (!caption)
         return;
-    caption->resize(mMenuWidth, kMenuEntryHeight);
+    caption->resize(MenuWidth(), kMenuEntryHeight);
     const QVariant name = aEntry->property(kMenuCaptionProperty);
     if (!name.isValid())
         return; // "General information", which always fits
@@ -510,7 +513,7 @@ void TVoxidraConfiguration2014ConfigurationForm::FitMenuEntry(TKeyPressPanel* aE
     bold.setBold(true);
     const QFontMetrics metrics(bold);
     const QString indent = QStringLiteral("         ");
-    const int room = mMenuWidth - metrics.horizontalAdvance(indent) - kMenuEntryRightMargin;
+    const int room = MenuWidth() - metrics.horizontalAdvance(indent) - kMenuEntryRightMargin;
     const QString whole = name.toString();
     const QString shown = metrics.elidedText(whole, Qt::ElideRight, room);
     caption->setText(indent + shown);
@@ -525,19 +528,22 @@ void TVoxidraConfiguration2014ConfigurationForm::RepaintReplicators() {
         mMenuGeneralInformation->setFocus(Qt::OtherFocusReason);
     ReleaseMenuEntries();
     int y = mMenuGeneralInformation->geometry().bottom() + 1;
-    for (const auto& listed : mModel.Integrations()) {
+    const auto list = mModel.Integrations();
+    const TVoxidra2014CommunicationEventReplicatorInfoRecord* unlinked = nullptr;
+    for (const auto& listed : list) {
         const QString& id = listed.ReplicatorId;
-        if (id == kDefaultScriptsId)
+        if (id == kDefaultScriptsId) {
+            unlinked = &listed;
             continue;
-        const auto record = mModel.Integration(id);
+        }
         mMenuReplicatorPanels.push_back(CreateReplicatorMenuEntry(
-            id, -1, record.ApplicationName,
-            record.Enabled ? QStringLiteral("REPLICATOR_20X20") : QStringLiteral("REPLICATOR_DISABLED_20X20"),
+            id, -1, listed.ApplicationName,
+            listed.Enabled ? QStringLiteral("REPLICATOR_20X20") : QStringLiteral("REPLICATOR_DISABLED_20X20"),
             y));
         y += kMenuEntryHeight;
     }
-    if (IsListed(kDefaultScriptsId)) {
-        const auto scripts = mModel.Integration(kDefaultScriptsId).Scripts;
+    if (unlinked) {
+        const auto& scripts = unlinked->Scripts;
         for (size_t i = 0; i < scripts.size(); ++i) {
             const auto& script = scripts[i];
             QString picture;
@@ -629,15 +635,12 @@ void TVoxidraConfiguration2014ConfigurationForm::RepaintMenuSelection() {
             true);
 }
 
-bool TVoxidraConfiguration2014ConfigurationForm::IsListed(const QString& aReplicatorId) {
-    const auto list = mModel.Integrations();
-    return std::any_of(list.begin(), list.end(),
-                       [&](const auto& aRecord) { return aRecord.ReplicatorId == aReplicatorId; });
-}
-
 void TVoxidraConfiguration2014ConfigurationForm::ShowSelectedPage(const QString& aReplicatorId,
                                                                   int aScriptIndex) {
-    if (aReplicatorId.isEmpty() || !IsListed(aReplicatorId)) {
+    // An id the list does not hold reads as a record without one.
+    const auto record = aReplicatorId.isEmpty() ? TVoxidra2014CommunicationEventReplicatorInfoRecord()
+                                                : mModel.Integration(aReplicatorId);
+    if (record.ReplicatorId.isEmpty()) {
         ShowGeneralInformationPage();
         return;
     }
@@ -645,7 +648,6 @@ void TVoxidraConfiguration2014ConfigurationForm::ShowSelectedPage(const QString&
         ShowReplicatorSettingsPage(aReplicatorId);
         return;
     }
-    const auto record = mModel.Integration(aReplicatorId);
     if (aScriptIndex >= 0 && static_cast<size_t>(aScriptIndex) < record.Scripts.size())
         ShowUnlinkedScriptPage(aScriptIndex);
     else

@@ -163,6 +163,7 @@ private:
     void PlaceInFrameOnce();
     // The menu, the header's right side, the pages and the status line follow the window's size.
     void LayoutToSize();
+    int MenuWidth() const;
     // Where "Sign out" and the user's name end: the design's edge, moved with the window's right side.
     int LinkRightEdge() const;
 
@@ -177,7 +178,6 @@ private:
     void SetTabHeader(const QString& aText);
     void PositionLowerRows();
     void ShowFocusedPageControl(QWidget* aFocused);
-    bool IsListed(const QString& aReplicatorId);
 
     void ShowReplicatorPage();
     TDateTime NowUtc() const override;
@@ -230,7 +230,6 @@ private:
     QString mSelectedReplicatorId;
     int32_t mSelectedScriptIndex = -1;
     TPage mPage = ePageGeneral;
-    int mMenuWidth = kMenuWidth;
     // The tab header's whole text, elided anew when the window's width changes.
     QString mTabHeaderText;
     // Whether the window was placed again once its frame was known.

@@ -49,22 +49,30 @@ bool LooksLikeMarkup(const QString& aText) {
            text.startsWith(QLatin1Char('<'));
 }
 
-QString CallErrorInWords(const QString& aCallError) {
+std::optional<TCallErrorParts> SplitCallError(const QString& aCallError) {
     static const QString statusMark = QStringLiteral(" (Status=");
     static const QString codeMark = QStringLiteral(", Code=");
     const qsizetype statusAt = aCallError.lastIndexOf(statusMark);
-    if (statusAt < 0 || !aCallError.endsWith(QLatin1Char(')'))) {
+    if (statusAt < 0 || !aCallError.endsWith(QLatin1Char(')')))
+        return std::nullopt;
+    const QString tail =
+        aCallError.mid(statusAt + statusMark.size(), aCallError.size() - statusAt - statusMark.size() - 1);
+    const qsizetype codeAt = tail.lastIndexOf(codeMark);
+    return TCallErrorParts{aCallError.left(statusAt), codeAt < 0 ? tail : tail.left(codeAt),
+                           codeAt < 0 ? QString() : tail.mid(codeAt + codeMark.size()).trimmed()};
+}
+
+QString CallErrorInWords(const QString& aCallError) {
+    const auto parts = SplitCallError(aCallError);
+    if (!parts) {
         // Not a call's error text: an exception's own message.
         if (const QString message = MessageOfJsonBody(aCallError); !message.isEmpty())
             return message;
         return LooksLikeMarkup(aCallError) ? QString() : aCallError.trimmed();
     }
-    const QString body = aCallError.left(statusAt);
-    const QString tail =
-        aCallError.mid(statusAt + statusMark.size(), aCallError.size() - statusAt - statusMark.size() - 1);
-    const qsizetype codeAt = tail.lastIndexOf(codeMark);
-    const QString status = codeAt < 0 ? tail : tail.left(codeAt);
-    const QString phrase = codeAt < 0 ? QString() : tail.mid(codeAt + codeMark.size()).trimmed();
+    const QString& body = parts->Body;
+    const QString& status = parts->Status;
+    const QString& phrase = parts->Phrase;
     if (const QString message = MessageOfJsonBody(body); !message.isEmpty())
         return message;
     if (const QString words = StatusInWords(status); !words.isEmpty())

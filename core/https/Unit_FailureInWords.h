@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // What a failed request says to a user: never a JSON body or a transport state's name, but what the
 // service said in words, or what the state means.
 
@@ -16,7 +18,15 @@ QString StatusInWords(const QString& aStatusName);
 // The text looks like a JSON or markup document rather than words.
 bool LooksLikeMarkup(const QString& aText);
 
-// A synchronous call's error text (the body, " (Status=", the state's name, ", Code=", the HTTP reason
-// phrase and ")") in words: the service's message, else what the state means, else the reason phrase,
-// else a body that is words. Empty when none of them says anything.
+// The parts of a synchronous call's error text: the body, " (Status=", the state's name, ", Code=", the
+// HTTP reason phrase and ")". Nothing for any other text (an exception's own message).
+struct TCallErrorParts {
+    QString Body;
+    QString Status;
+    QString Phrase;
+};
+std::optional<TCallErrorParts> SplitCallError(const QString& aCallError);
+
+// A synchronous call's error text in words: the service's message, else what the state means, else the reason
+// phrase, else a body that is words. Empty when none of them says anything.
 QString CallErrorInWords(const QString& aCallError);

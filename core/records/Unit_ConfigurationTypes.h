@@ -109,27 +109,12 @@ QString GetCommandLineValue(const QStringList& aArguments, const QString& aName,
 using TNotifyEvent = std::function<void(QObject* aSender)>;
 using TBooleanEvent = std::function<void(QObject* aSender, bool aFlag)>;
 using TStringEvent = std::function<void(QObject* aSender, const QString& aString)>;
-using TStringBooleanEvent = std::function<void(QObject* aSender, const QString& aString, bool aFlag)>;
-using TStringIntegerBooleanEvent =
-    std::function<void(QObject* aSender, const QString& aString, int32_t aInteger, bool aFlag)>;
-using TLangIdEvent = std::function<void(QObject* aSender, uint16_t aLangId)>;
-using TGetBooleanEvent = std::function<bool(QObject* aSender)>;
 using TGetIntegerEvent = std::function<int32_t(QObject* aSender)>;
-using TGetDWordEvent = std::function<uint32_t(QObject* aSender)>;
 using TGetStringEvent = std::function<QString(QObject* aSender)>;
-using TGetDateTimeEvent = std::function<TDateTime(QObject* aSender)>;
-using TGetLangIdEvent = std::function<uint16_t(QObject* aSender)>;
 using TGetCurrentLanguageIdEvent = std::function<uint16_t(QObject* aSender)>;
 using TIntegerToStringEvent = std::function<QString(QObject* aSender, int32_t aInteger)>;
 using TStringToBooleanEvent = std::function<bool(QObject* aSender, const QString& aString)>;
 using TStringToStringEvent = std::function<QString(QObject* aSender, const QString& aString)>;
-using TStringToReplicatorInfoRecordEvent = std::function<TVoxidra2014CommunicationEventReplicatorInfoRecord(
-    QObject* aSender, const QString& aString)>;
-using TGetLumedraStateEvent = std::function<TLumedraStateEnum(QObject* aSender)>;
-using TGetScriptAvailabilityRecordEvent =
-    std::function<TScriptAvailabilityRecord(QObject* aSender, const QString& aFilename)>;
-using TGetZOLTIntegrationProgressInfoRecordEvent =
-    std::function<TZOLTIntegrationProgressInfoRecord(QObject* aSender, const QString& aIntegrationGuid)>;
 using TGetDatasourceSummaryEvent =
     std::function<QString(QObject* aSender, const QString& aType,
                           const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings)>;
@@ -146,16 +131,6 @@ using TDatasourceRequestInfoCloudSyncEvent = std::function<void(
     QObject* aSender, const QString& aDatasourceIdentifier, const QString& aRequestIdentifier,
     const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, const QString& aInfo,
     bool aCloudSync)>;
-using TOpenLocationInfoFormEvent = std::function<void(QObject* aSender, const QString& aReplicatorId)>;
-using TOpenSynchronizationInfoFormEvent = std::function<void(QObject* aSender, const QString& aReplicatorId)>;
-using TOpenReplicatorNameFormEvent = std::function<void(QObject* aSender, const QString& aReplicatorId)>;
-using TOpenWizardFormRecognitionEvent =
-    std::function<void(QObject* aSender, const QString& aReplicatorId,
-                       TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType)>;
-using TOpenWizardFormScriptEvent =
-    std::function<void(QObject* aSender, const QString& aReplicatorId, int32_t aScriptIndex)>;
 using TTestScriptEvent = std::function<bool(
     QObject* aSender, const TVoxidra2014CommunicationReplicatorScriptRecord& aReplicatorScriptRecord,
     const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields)>;
-using TReplicatorInfoRecordEvent = std::function<void(
-    QObject* aSender, const TVoxidra2014CommunicationEventReplicatorInfoRecord& aReplicatorInfoRecord)>;
