@@ -16,11 +16,14 @@
 
 #include "https/Unit_HttpsWithCertCheck.h"
 
+#include <QDialog>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 class SignedInProgramTest : public ::testing::Test {
@@ -60,6 +63,16 @@ protected:
             mWizard = wizard.get();
             return wizard;
         };
+    }
+
+    // Runs aSteps once the wizard the test opens next is up, inside its modal loop; whatever they did,
+    // the modal loop then ends, so that the test goes on.
+    void WhenShown(std::function<void()> aSteps) {
+        QTimer::singleShot(0, [this, aSteps = std::move(aSteps)] {
+            aSteps();
+            if (mWizard->isVisible())
+                mWizard->done(QDialog::Rejected);
+        });
     }
 
     void MakeProgram() {

@@ -58,6 +58,26 @@ T* Child(QWidget& aDialog, const char* aName) {
     return aDialog.findChild<T*>(QString::fromLatin1(aName));
 }
 
+// Answers the next modal dialog as soon as it is up. A failed assertion inside aAnswer returns before
+// the dialog is closed; the dialog is then closed here, so that the test reports it instead of waiting.
+void AnswerTheNextModalDialog(std::function<void(QDialog&)> aAnswer) {
+    auto* poll = new QTimer(QCoreApplication::instance());
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, aAnswer = std::move(aAnswer)] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        aAnswer(*dialog);
+        if (dialog->isVisible()) {
+            ADD_FAILURE() << "the answer left the dialog open";
+            dialog->reject();
+        }
+    });
+    poll->start();
+}
+
 } // namespace
 
 TEST(ConfigurationDialogs, FrameGeometry) {
@@ -114,14 +134,14 @@ TEST(ConfigurationDialogs, LocationDialogOkFollowsTheCountryCode) {
 TEST(ConfigurationDialogs, WhatIsTypedGoesIntoTheFirstBoxAndEnterConfirmsIt) {
     const auto typeInto = [](QDialog& aDialog, const std::function<void()>& aKeys) {
         bool driven = false;
-        QTimer::singleShot(0, &aDialog, [&] {
-            driven = QTest::qWaitForWindowActive(&aDialog);
+        AnswerTheNextModalDialog([&](QDialog& aShown) {
+            driven = QTest::qWaitForWindowActive(&aShown);
             aKeys();
             // Enter, wherever the keys left the keyboard; the dialog ends if it confirmed.
             if (QWidget* focused = QApplication::focusWidget())
                 QTest::keyClick(focused, Qt::Key_Return);
-            if (aDialog.isVisible())
-                aDialog.reject();
+            if (aShown.isVisible())
+                aShown.reject();
         });
         const int result = aDialog.exec();
         EXPECT_TRUE(driven) << "the dialog was not active";
@@ -267,30 +287,6 @@ TEST(ConfigurationDialogs, HandlersAskWithTheListedValuesAndSendNothingOnCancel)
     EXPECT_EQ(U::RunSynchronizationInfo(dialogs, nullptr, record, true)->AutoUpdateFlags,
               QStringLiteral("week"));
 }
-
-namespace {
-
-// Answers the next modal dialog as soon as it is up. A failed assertion inside aAnswer returns before
-// the dialog is closed; the dialog is then closed here, so that the test reports it instead of waiting.
-void AnswerTheNextModalDialog(std::function<void(QDialog&)> aAnswer) {
-    auto* poll = new QTimer(QCoreApplication::instance());
-    poll->setInterval(10);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, aAnswer = std::move(aAnswer)] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        poll->stop();
-        poll->deleteLater();
-        aAnswer(*dialog);
-        if (dialog->isVisible()) {
-            ADD_FAILURE() << "the answer left the dialog open";
-            dialog->reject();
-        }
-    });
-    poll->start();
-}
-
-} // namespace
 
 // The real dialogs, answered as a user would answer them.
 TEST(ConfigurationDialogs, RealDialogsReturnTheTypedValues) {

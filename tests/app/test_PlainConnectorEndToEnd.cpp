@@ -189,11 +189,9 @@ protected:
 
 TEST_F(PlainConnectorEndToEnd, ALiveSearchConnectorIsPreviewedInTheCloudAndStored) {
     QString problem = QStringLiteral("not run");
-    QTimer::singleShot(0, [&] {
+    WhenShown([&] {
         problem = Drive(QStringLiteral("Forth"),
                         {{"Edit_ClientId", "forth-client"}, {"Edit_ClientSecret", "s3cret"}});
-        if (mWizard->isVisible())
-            mWizard->done(0);
     });
     mCentral->ConfigurationFormOpenWizardFormRecognition(
         QString(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
@@ -215,13 +213,11 @@ TEST_F(PlainConnectorEndToEnd, ALiveSearchConnectorIsPreviewedInTheCloudAndStore
 
 TEST_F(PlainConnectorEndToEnd, AConnectorWithoutCloudSynchronisationIsPreviewedByTheLocalService) {
     QString problem = QStringLiteral("not run");
-    QTimer::singleShot(0, [&] {
+    WhenShown([&] {
         problem = Drive(QStringLiteral("AssistPlanner"), {{"Edit_ClientId", "assist-client"},
                                                           {"Edit_ClientSecret", "assist-secret"},
                                                           {"Edit_TokenDomain", "token.assistplanner.example"},
                                                           {"Edit_ApiDomain", "api.assistplanner.example"}});
-        if (mWizard->isVisible())
-            mWizard->done(0);
     });
     mCentral->ConfigurationFormOpenWizardFormRecognition(
         QString(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
@@ -246,7 +242,7 @@ TEST_F(PlainConnectorEndToEnd, AnInformationRequestCarriesTheTypedSettingsOnEith
     const QString offered = QStringLiteral("Contacts (2 items)|Companies (1 items)");
     QString problem = QStringLiteral("not run");
     QStringList answers;
-    QTimer::singleShot(0, [&] {
+    WhenShown([&] {
         auto* page =
             OpenSettings(QStringLiteral("Kinabase"),
                          {{"Edit_AppId", "kinabase-app"}, {"Edit_Secret", "kinabase-s3cret"}}, problem);
@@ -271,8 +267,6 @@ TEST_F(PlainConnectorEndToEnd, AnInformationRequestCarriesTheTypedSettingsOnEith
                 QCoreApplication::processEvents();
             }
         }
-        if (mWizard->isVisible())
-            mWizard->done(0);
     });
     mCentral->ConfigurationFormOpenWizardFormRecognition(
         QString(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
@@ -379,12 +373,10 @@ protected:
 
 TEST_F(LostCreateAnswerEndToEnd, ACreateStoredWithoutAnAnswerIsStoredOnce) {
     QString problem = QStringLiteral("not run");
-    QTimer::singleShot(0, [&] {
+    WhenShown([&] {
         // Drive presses Finish again for as long as the wizard stays open.
         problem = Drive(QStringLiteral("Forth"),
                         {{"Edit_ClientId", "forth-client"}, {"Edit_ClientSecret", "s3cret"}});
-        if (mWizard->isVisible())
-            mWizard->done(0);
     });
     mCentral->ConfigurationFormOpenWizardFormRecognition(
         QString(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
@@ -469,7 +461,7 @@ TEST_F(PlainConnectorEndToEnd, ChoosingTheSourceAgainKeepsScriptsTemplateAndFiel
 
         mChosenPath = c.mPath;
         QString problem = QStringLiteral("not run");
-        QTimer::singleShot(0, [&] {
+        WhenShown([&] {
             auto* page = Visible<TWizardStepDataSourceSettingsFrame>();
             auto* choose = page ? page->findChild<QPushButton*>(QLatin1String(c.mButton)) : nullptr;
             if (!choose) {
@@ -487,8 +479,6 @@ TEST_F(PlainConnectorEndToEnd, ChoosingTheSourceAgainKeepsScriptsTemplateAndFiel
                     problem = mWizard->isVisible() ? QStringLiteral("the wizard did not finish") : QString();
                 }
             }
-            if (mWizard->isVisible())
-                mWizard->done(0);
         });
         mCentral->ConfigurationFormOpenWizardFormRecognition(
             id, eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);

@@ -133,18 +133,6 @@ protected:
         return found;
     }
 
-    // Where a window is on the screen.
-    QRect ScreenRect(Window aWindow) const {
-        XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(mDisplay.get(), aWindow, &attributes))
-            return {};
-        int x = 0, y = 0;
-        Window child = 0;
-        XTranslateCoordinates(mDisplay.get(), aWindow, DefaultRootWindow(mDisplay.get()), 0, 0, &x, &y,
-                              &child);
-        return QRect(x, y, attributes.width, attributes.height);
-    }
-
     // Waits for the one viewable window of the process with that title whose size aSize accepts; its
     // place on the screen, or an empty rectangle.
     QRect WaitForWindow(qint64 aProcessId, const QString& aTitle, const std::function<bool(QSize)>& aSize) {
@@ -152,7 +140,7 @@ protected:
         WaitFor(
             [&] {
                 for (const Window window : ViewableWindows(aProcessId, aTitle))
-                    if (const QRect rect = ScreenRect(window); aSize(rect.size()))
+                    if (const QRect rect = mDisplay.ScreenRect(window); aSize(rect.size()))
                         shown = rect;
                 return !shown.isEmpty();
             },

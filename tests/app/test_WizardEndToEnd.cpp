@@ -71,14 +71,11 @@ protected:
         mCloud.ClearRequests();
     }
 
-    // Runs aSteps once the wizard's window is up, inside its modal loop.
+    // The shared WhenShown, which here also checks that the wizard's window is up.
     void WhenShown(std::function<void()> aSteps) {
-        QTimer::singleShot(0, mWizard, [this, aSteps] {
+        SignedInProgramTest::WhenShown([this, aSteps = std::move(aSteps)] {
             ASSERT_TRUE(mWizard->isVisible());
             aSteps();
-            // Whatever happened, the modal loop must end for the test to go on.
-            if (mWizard->isVisible())
-                mWizard->done(QDialog::Rejected);
         });
     }
 

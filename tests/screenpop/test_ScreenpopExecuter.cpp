@@ -1,4 +1,5 @@
 // The executer's logic on recording fakes: window choice, token replacement, dispatch and keys.
+#include "EventLoopWait.h"
 #include "FakeScreenpopPlatform.h"
 #include "QtPrinters.h"
 #include "Unit_ScreenpopExecuter2014.h"
@@ -6,10 +7,9 @@
 #include "Unit_ScreenpopLauncher.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -367,10 +367,7 @@ TEST(ScreenpopExecute, StartedProgramReceivesTheValuesVerbatim) {
                                   {QStringLiteral("B"), touch}},
                                  {}, {});
     EXPECT_EQ(executer.ExecutePopup(script), QString());
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(output) && waited.elapsed() < 10000)
-        QThread::msleep(20);
+    WaitUntil([&] { return QFile::exists(output); }, 10000);
     QFile file(output);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()),
@@ -401,10 +398,7 @@ TEST(ScreenpopExecute, TheWebPageOpenerIsLookedForOnPathAndAFailureSaysWhy) {
     TScript script = Script(eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage);
     script.WebPage = address;
     EXPECT_EQ(executer.ExecutePopup(script), QString());
-    QElapsedTimer waited;
-    waited.start();
-    while (!QFile::exists(output) && waited.elapsed() < 10000)
-        QThread::msleep(20);
+    WaitUntil([&] { return QFile::exists(output); }, 10000);
     QFile file(output);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << "the opener first on PATH was called";
     EXPECT_EQ(QString::fromUtf8(file.readAll()), u'[' + address + u']');

@@ -218,13 +218,18 @@ public:
                 break;
             frame = parent;
         }
+        return ScreenRect(frame, true);
+    }
+
+    // Where aWindow is on the screen, in the screen's pixels; with aWithBorder, its border included.
+    QRect ScreenRect(Window aWindow, bool aWithBorder = false) const {
         XWindowAttributes attributes{};
-        if (!XGetWindowAttributes(mDisplay, frame, &attributes))
+        if (!XGetWindowAttributes(mDisplay, aWindow, &attributes))
             return QRect();
         int x = 0, y = 0;
         Window child = 0;
-        XTranslateCoordinates(mDisplay, frame, root, 0, 0, &x, &y, &child);
-        const int border = attributes.border_width;
+        XTranslateCoordinates(mDisplay, aWindow, DefaultRootWindow(mDisplay), 0, 0, &x, &y, &child);
+        const int border = aWithBorder ? attributes.border_width : 0;
         return QRect(x - border, y - border, attributes.width + 2 * border, attributes.height + 2 * border);
     }
 

@@ -2,6 +2,7 @@
 // unixODBC, text files, an .xlsx workbook and the address books it is given; and the settings pages
 // of those sources talking to it through the tool's own message codec.
 
+#include "AnswerText.h"
 #include "QuietPageServices.h"
 #include "Unit_FakeLocalSources.h"
 
@@ -58,11 +59,6 @@ TJsonValue OdbcQuery(const char* aQuery) {
 // Counts for ever before its first row.
 constexpr auto kNoRowEver =
     "WITH RECURSIVE n(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM n) SELECT max(x) FROM n";
-
-QString ResultText(const TFakeLocalSources::TAnswer& aAnswer) {
-    return aAnswer.Error.isEmpty() && aAnswer.Result ? aAnswer.Result->toText()
-                                                     : QStringLiteral("error: ") + aAnswer.Error;
-}
 
 // A settings page of the pool wired to the fake as the wizard and the central object wire it: its
 // requests become the tool's messages, the fake replies, and the codec hands the answer back.

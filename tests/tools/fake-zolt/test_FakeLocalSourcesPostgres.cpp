@@ -2,6 +2,7 @@
 // server the test starts: the tables as the driver's catalogue names them, every query in a read-only
 // transaction that the server enforces, and rows fetched a batch at a time.
 
+#include "AnswerText.h"
 #include "Unit_FakeLocalSources.h"
 
 #include "PostgresTestServer.h"
@@ -13,11 +14,6 @@
 #include <memory>
 
 namespace {
-
-QString ResultText(const TFakeLocalSources::TAnswer& aAnswer) {
-    return aAnswer.Error.isEmpty() && aAnswer.Result ? aAnswer.Result->toText()
-                                                     : QStringLiteral("error: ") + aAnswer.Error;
-}
 
 class FakeLocalSourcesOnPostgres : public ::testing::Test {
 protected:
