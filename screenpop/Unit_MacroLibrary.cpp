@@ -89,14 +89,14 @@ bool IsValidMacroFileName(const QString& aFileName) {
     return pattern.match(aFileName).hasMatch();
 }
 
-bool DownloadMacroFile(const QString& aUrl, const QString& aFileName, qint64 aTimeoutMs, qint64 aMaxBytes,
-                       qint64 aIdleMs) {
+bool DownloadMacroFile(const QString& aUrl, const QString& aFileName, qint64 aTimeoutMs,
+                       const TMacroDownloadLimits& aLimits) {
     const THttpsWithCertCheckResponse answer = THttpsWithCertCheck::DownloadFile(
         aUrl, aFileName, static_cast<int32_t>(std::clamp<qint64>(aTimeoutMs, 1, INT32_MAX)),
-        static_cast<int32_t>(std::clamp<qint64>(aIdleMs, 1, INT32_MAX)));
+        static_cast<int32_t>(std::clamp<qint64>(aLimits.mIdleMs, 1, INT32_MAX)));
     if (answer.ResponseStatus != eHttpsWithCertCheckResponseStatusSuccess)
         return false;
-    if (QFileInfo(aFileName).size() > aMaxBytes) {
+    if (QFileInfo(aFileName).size() > aLimits.mMaxBytes) {
         QFile::remove(aFileName);
         return false;
     }

@@ -38,11 +38,11 @@ struct TMacroDownloadLimits {
 
 // One GET of aUrl through the program's HTTPS download (its TLS rules, trusted certificates and size
 // cap; no redirects to other hosts, 2xx only) into aFileName, ending after aTimeoutMs at the latest, or
-// once nothing arrived for aIdleMs. The answer is written beside aFileName and renamed only when
-// complete, and a file above aMaxBytes is removed, so that a failed, cut-off, stalled or refused
-// download leaves nothing behind.
+// once nothing arrived for the limits' idle time. The answer is written beside aFileName and renamed
+// only when complete, and a file above the limits' size is removed, so that a failed, cut-off, stalled
+// or refused download leaves nothing behind.
 bool DownloadMacroFile(const QString& aUrl, const QString& aFileName, qint64 aTimeoutMs,
-                       qint64 aMaxBytes = kMacroDownloadMaxBytes, qint64 aIdleMs = kMacroDownloadIdleMs);
+                       const TMacroDownloadLimits& aLimits);
 
 struct TMacroLibraryResult {
     // eRefused: the library failed its signature check; eNotLoaded: it could not be read or loaded.

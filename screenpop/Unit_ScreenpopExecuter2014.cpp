@@ -349,14 +349,12 @@ QString TScreenpopExecuter2014::GetMacroFile(const QString& aFileName, bool* aFe
         // One deadline for the library and its signature together.
         QElapsedTimer elapsed;
         elapsed.start();
-        if (libraryMissing &&
-            !DownloadMacroFile(url, local, limits.DeadlineMs(), limits.mMaxBytes, limits.mIdleMs))
+        if (libraryMissing && !DownloadMacroFile(url, local, limits.DeadlineMs(), limits))
             return false;
         // Without its signature the library is kept all the same: the check refuses to load it then.
         const qint64 left = limits.DeadlineMs() - elapsed.elapsed();
         if (left > 0 && !QFileInfo::exists(signature))
-            DownloadMacroFile(url + QStringLiteral(".p7s"), signature, left, limits.mMaxBytes,
-                              limits.mIdleMs);
+            DownloadMacroFile(url + QStringLiteral(".p7s"), signature, left, limits);
         return true;
     });
     if (!fetched)

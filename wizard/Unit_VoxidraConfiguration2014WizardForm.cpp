@@ -448,30 +448,26 @@ void TVoxidraConfiguration2014WizardForm::ApplyPresetToStep(TWizardStepFrame* aS
 
 void TVoxidraConfiguration2014WizardForm::LoadStepFromSettings(TWizardStepFrame* aStep) {
     const auto& settings = mCurrentSettings;
-    if (settings.ReplicatorId.isEmpty()) {
-        // A new integration's steps start empty, unless they are made again after the page's source
-        // was chosen anew: then what the user had made on them is given back.
-        if (auto* fields = As<IWizardDatasourceFieldsStep>(aStep)) {
-            if (!settings.DatasourceFields.empty())
-                fields->ApplyStoredFields(settings.DatasourceFields);
-        } else if (auto* notification = As<IWizardClientNotificationStep>(aStep)) {
-            if (!settings.NotificationTemplate.Header.isEmpty() ||
-                !settings.NotificationTemplate.Body.isEmpty())
-                notification->SetNotificationTemplate(settings.NotificationTemplate);
-        } else if (auto* scripts = As<IWizardScriptsStep>(aStep)) {
-            const auto& datasource = CurrentPresetDatasource();
-            if (!settings.Scripts.empty())
-                scripts->SetScripts(settings.Scripts);
-            else if (mApplicationRecord && !datasource.OpenScript.isEmpty())
-                scripts->OpenScript(datasource.OpenScript, datasource.OpenScriptKeys);
-        }
-        return;
-    }
+    // A new integration's steps start empty, unless they are made again after the page's source was
+    // chosen anew: then what the user had made on them is given back.
+    const bool isNew = settings.ReplicatorId.isEmpty();
     if (auto* notification = As<IWizardClientNotificationStep>(aStep)) {
-        notification->SetNotificationTemplate(settings.NotificationTemplate);
+        if (!isNew || !settings.NotificationTemplate.Header.isEmpty() ||
+            !settings.NotificationTemplate.Body.isEmpty())
+            notification->SetNotificationTemplate(settings.NotificationTemplate);
     } else if (auto* fields = As<IWizardDatasourceFieldsStep>(aStep)) {
         if (!settings.DatasourceFields.empty())
             fields->ApplyStoredFields(settings.DatasourceFields);
+    } else if (auto* scripts = As<IWizardScriptsStep>(aStep)) {
+        if (!isNew || !settings.Scripts.empty()) {
+            scripts->SetScripts(settings.Scripts);
+        } else if (mApplicationRecord) {
+            const auto& datasource = CurrentPresetDatasource();
+            if (!datasource.OpenScript.isEmpty())
+                scripts->OpenScript(datasource.OpenScript, datasource.OpenScriptKeys);
+        }
+    } else if (isNew) {
+        return; // the options and the settings page start as a new integration's
     } else if (auto* options = As<IWizardDatasourceOptionsStep>(aStep)) {
         options->SetSynchronization(settings.AutoUpdateFlags);
         options->SetAreaCode(NumberSettingText(settings.NumberSettings, kAreaCode));
@@ -479,8 +475,6 @@ void TVoxidraConfiguration2014WizardForm::LoadStepFromSettings(TWizardStepFrame*
         options->SetCloudSync(settings.CloudSync);
     } else if (auto* page = AsSettingsPage(aStep)) {
         SetPageDatasourceSettings(page, settings.DatasourceSettings);
-    } else if (auto* scripts = As<IWizardScriptsStep>(aStep)) {
-        scripts->SetScripts(settings.Scripts);
     }
 }
 
