@@ -19,10 +19,16 @@ struct TPairSpan {
 };
 
 // The text of a value that opens with aQuote at aStart, with its doubled closing character undone, and
-// the position just after the closing character; none when it is never closed.
-std::optional<std::pair<QString, qsizetype>> ReadQuoted(QStringView aText, qsizetype aStart, QChar aClose) {
+// the position just after the closing character; none when it is never closed. aPositions, when given,
+// gets where each character of the value was written: entry i is the position of the value's character
+// i (a doubled closing character counts from its first half), and the last entry that of the closing
+// character.
+std::optional<std::pair<QString, qsizetype>> ReadQuoted(QStringView aText, qsizetype aStart, QChar aClose,
+                                                        std::vector<qsizetype>* aPositions = nullptr) {
     QString value;
     for (qsizetype i = aStart + 1; i < aText.size(); ++i) {
+        if (aPositions)
+            aPositions->push_back(i);
         if (aText[i] != aClose) {
             value += aText[i];
             continue;
@@ -130,24 +136,6 @@ std::vector<TTextRange> UnparsedPasswordRanges(QStringView aText) {
     return ranges;
 }
 
-// Where each character of the quoted value that opens at aStart was written: entry i is the position
-// of the value's character i (a doubled closing character counts from its first half), and the last
-// entry that of the closing character.
-std::vector<qsizetype> QuotedValuePositions(QStringView aText, qsizetype aStart, QChar aClose) {
-    std::vector<qsizetype> positions;
-    for (qsizetype i = aStart + 1; i < aText.size(); ++i) {
-        positions.push_back(i);
-        if (aText[i] != aClose)
-            continue;
-        if (i + 1 < aText.size() && aText[i + 1] == aClose) {
-            ++i;
-            continue;
-        }
-        break;
-    }
-    return positions;
-}
-
 } // namespace
 
 std::optional<TConnectionStringPairs> ParseConnectionString(QStringView aText) {
@@ -214,7 +202,8 @@ std::vector<TTextRange> ConnectionStringPasswordRanges(QStringView aText) {
             if (inner.empty())
                 continue;
             const QChar close = span.Quote == QLatin1Char('{') ? QLatin1Char('}') : span.Quote;
-            const auto positions = QuotedValuePositions(aText, span.ValueStart, close);
+            std::vector<qsizetype> positions;
+            ReadQuoted(aText, span.ValueStart, close, &positions);
             for (const TTextRange& range : inner)
                 ranges.push_back(
                     {positions[static_cast<size_t>(range.Start)], positions[static_cast<size_t>(range.End)]});
