@@ -1,20 +1,12 @@
 #include "Unit_UrlEncoding.h"
 
+#include "json/Unit_JsonValue.h"
+
 namespace {
 
 bool IsUnreserved(char aChar) {
     return (aChar >= 'A' && aChar <= 'Z') || (aChar >= 'a' && aChar <= 'z') ||
            (aChar >= '0' && aChar <= '9') || aChar == '-' || aChar == '.' || aChar == '_' || aChar == '~';
-}
-
-int HexValue(char16_t aChar) {
-    if (aChar >= u'0' && aChar <= u'9')
-        return aChar - u'0';
-    if (aChar >= u'A' && aChar <= u'F')
-        return aChar - u'A' + 10;
-    if (aChar >= u'a' && aChar <= u'f')
-        return aChar - u'a' + 10;
-    return -1;
 }
 
 } // namespace
@@ -44,8 +36,8 @@ QString PercentDecode(const QString& aText) {
     for (qsizetype i = 0; i + 2 < aText.size(); ++i) {
         if (aText[i] != QLatin1Char('%'))
             continue;
-        const int high = HexValue(aText[i + 1].unicode());
-        const int low = HexValue(aText[i + 2].unicode());
+        const int high = HexDigitValue(aText[i + 1].unicode());
+        const int low = HexDigitValue(aText[i + 2].unicode());
         if (high < 0 || low < 0)
             continue;
         bytes += aText.mid(plainFrom, i - plainFrom).toUtf8();

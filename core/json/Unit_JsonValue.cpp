@@ -776,7 +776,7 @@ private:
                 // back as the same two units without any pairing logic.
                 int value = 0;
                 for (int i = 0; i < 4; ++i) {
-                    const int digit = mPos + i < aEnd ? JsonHexDigit(mPos[i]) : -1;
+                    const int digit = mPos + i < aEnd ? HexDigitValue(mPos[i]) : -1;
                     if (digit < 0) {
                         fail("invalid \\u escape");
                         return false;
@@ -942,7 +942,7 @@ private:
     std::array<TJsonSharedName, kNameCacheSize> mNameCache;
 };
 
-int JsonHexDigit(char16_t aUnit) {
+int HexDigitValue(char16_t aUnit) {
     if (aUnit >= u'0' && aUnit <= u'9')
         return aUnit - u'0';
     if (aUnit >= u'a' && aUnit <= u'f')

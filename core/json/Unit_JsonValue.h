@@ -174,8 +174,9 @@ struct TJsonParseError {
 // RFC 8259: any value at the top level, surrounding white space allowed, nothing else after it.
 std::optional<TJsonValue> ParseJson(QStringView aText, TJsonParseError* aError = nullptr);
 
-// The value of one hexadecimal digit of a "\u" escape, or -1 for any other unit.
-int JsonHexDigit(char16_t aUnit);
+// The value of one hexadecimal digit (0-9, a-f, A-F), as the "\u" escapes of JSON and the "%" escapes
+// of addresses write them; -1 for any other unit.
+int HexDigitValue(char16_t aUnit);
 
 // Appends aText as a JSON string literal in the program's text form.
 void WriteJsonStringLiteral(QString& aOut, QStringView aText);

@@ -341,7 +341,7 @@ std::pair<QString, std::vector<TSource>> UndoJsonEscapes(const QString& aText,
                 bool ok = i + 6 <= size;
                 char16_t unit = 0;
                 for (qsizetype k = i + 2; ok && k < i + 6; ++k) {
-                    const int digit = JsonHexDigit(aText[k].unicode());
+                    const int digit = HexDigitValue(aText[k].unicode());
                     ok = digit >= 0;
                     unit = static_cast<char16_t>((unit << 4) | digit);
                 }
