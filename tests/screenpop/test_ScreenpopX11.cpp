@@ -360,6 +360,9 @@ TEST_P(ScreenpopX11, TextAndKeypadArriveAsGivenWhateverTheUsersLocks) {
         // bound for them, which stay bound until the window has read them.
         {"de, the window busy", {}, {typed(german)}, german, "de", 300},
         {"us, the window busy", {}, {typed(foreign)}, foreign, "us", 300},
+        // Busy past the end of the run's wait for the window's answer: the keys stay bound until it
+        // has read them.
+        {"us, the window busy past the wait", {}, {typed(foreign)}, foreign, "us", 1500},
         // Virtual keys are the keys of the user's active layout.
         {"us,fr with French active",
          {0, 0, 1},
