@@ -3,6 +3,7 @@
 #include "odbc/Unit_OdbcCatalogue.h"
 #include "odbc/Unit_OdbcConnectionString.h"
 
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,8 +17,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -37,22 +40,41 @@ QString OnlyRowsText() {
     return QStringLiteral("Only a query that reads rows can be run (SELECT or WITH)");
 }
 
-// A preview: fields named after the columns, the first rows, and how many rows there were.
+// A value as a preview carries it: at most aMaximum characters, a cut one ending in "…".
+QString PreviewValue(const QString& aValue, qsizetype aMaximum) {
+    if (aValue.size() <= aMaximum)
+        return aValue;
+    qsizetype keep = std::max<qsizetype>(aMaximum, 0);
+    if (keep > 0 && aValue[keep - 1].isHighSurrogate())
+        --keep;
+    return aValue.left(keep) + QChar(0x2026);
+}
+
+// A preview: fields named after the columns, the first rows, and how many rows there were. What it
+// carries is bounded, so that the answer stays far below what the tool's socket takes in one message,
+// however large the values: each value is cut to a preview's length, and rows stop once the values
+// together reach the preview's budget.
 TJsonValue Preview(const QStringList& aColumns, const std::vector<QStringList>& aRows, int aReturnSize,
                    qint64 aTotal) {
     TJsonValue result = TJsonValue::Object();
     TJsonValue& fields = result.add(QStringLiteral("DatasourceFields"), TJsonValue::Array());
     for (const QString& column : aColumns) {
+        const QString name = PreviewValue(column, TFakeLocalSources::kMaximumPreviewValueLength);
         TJsonValue& field = fields.append(TJsonValue::Object());
-        field.add(QStringLiteral("FieldLabel"), TJsonValue::String(column));
-        field.add(QStringLiteral("Identifier"), TJsonValue::String(column));
+        field.add(QStringLiteral("FieldLabel"), TJsonValue::String(name));
+        field.add(QStringLiteral("Identifier"), TJsonValue::String(name));
         field.add(QStringLiteral("FieldType"), TJsonValue::String(QStringLiteral("string")));
     }
     TJsonValue& rows = result.add(QStringLiteral("DatasourceRows"), TJsonValue::Array());
-    for (size_t i = 0; i < aRows.size() && static_cast<int>(i) < aReturnSize; ++i) {
+    qsizetype budget = TFakeLocalSources::kMaximumPreviewTextLength;
+    for (size_t i = 0; i < aRows.size() && static_cast<int>(i) < aReturnSize && budget > 0; ++i) {
         TJsonValue& row = rows.append(TJsonValue::Array());
-        for (const QString& cell : aRows[i])
-            row.append(TJsonValue::String(cell));
+        for (const QString& cell : aRows[i]) {
+            const QString value = PreviewValue(
+                cell, std::min<qsizetype>(TFakeLocalSources::kMaximumPreviewValueLength, budget));
+            budget -= value.size();
+            row.append(TJsonValue::String(value));
+        }
     }
     result.add(QStringLiteral("TotalRecords"), TJsonValue::Integer(aTotal));
     return result;
@@ -83,6 +105,8 @@ struct TOdbcHandles {
     bool QueryOnly = false;
     // Autocommit is off: whatever ran is rolled back before the connection closes.
     bool InTransaction = false;
+    // PostgreSQL: every transaction of the session starts read-only.
+    bool SessionReadOnly = false;
     ~TOdbcHandles() {
         if (InTransaction)
             SQLEndTran(SQL_HANDLE_DBC, Connection, SQL_ROLLBACK);
@@ -140,7 +164,9 @@ void GuardSqliteConnections() {
 // stepped through one at a time (by default the driver builds the whole result before the first fetch),
 // a database file that is not there is never made, and no library that the settings name is loaded.
 // PostgreSQL: rows come through a cursor a batch at a time (by default the driver reads the whole result
-// first), and no statements that the settings carry run at connect, outside the read-only transaction.
+// first), statements go by the extended protocol (parsed, bound and run apart, so a value bound to a
+// statement is never spliced into its text), and no statements that the settings carry run at connect,
+// outside the read-only transaction.
 // Each driver ignores the other's keys and takes the last of a key, so these go last, and the short
 // forms of the PostgreSQL driver's keys go too. A text that is no connection string is refused: a
 // driver could still read keys in it.
@@ -148,16 +174,17 @@ std::optional<QString> WithDriverSwitches(const QString& aConnectionString) {
     auto pairs = ParseConnectionString(aConnectionString);
     if (!pairs)
         return std::nullopt;
-    static constexpr const char16_t* replaced[] = {u"StepAPI", u"NoCreat", u"LoadExt", u"UseDeclareFetch",
-                                                   u"B6",      u"Fetch",   u"A7",      u"ConnSettings",
-                                                   u"A6"};
+    static constexpr const char16_t* replaced[] = {
+        u"StepAPI", u"NoCreat",      u"LoadExt", u"UseDeclareFetch",      u"B6", u"Fetch",
+        u"A7",      u"ConnSettings", u"A6",      u"UseServerSidePrepare", u"C8"};
     std::erase_if(*pairs, [](const TConnectionStringPair& aPair) {
         return std::any_of(std::begin(replaced), std::end(replaced), [&](const char16_t* aKey) {
             return aPair.Key.compare(QStringView(aKey), Qt::CaseInsensitive) == 0;
         });
     });
-    for (const auto& [key, value] : {std::pair{"StepAPI", "1"}, std::pair{"NoCreat", "1"},
-                                     std::pair{"UseDeclareFetch", "1"}, std::pair{"Fetch", "100"}})
+    for (const auto& [key, value] :
+         {std::pair{"StepAPI", "1"}, std::pair{"NoCreat", "1"}, std::pair{"UseDeclareFetch", "1"},
+          std::pair{"Fetch", "100"}, std::pair{"UseServerSidePrepare", "1"}})
         pairs->push_back({QLatin1String(key), QLatin1String(value)});
     return SerializeConnectionString(*pairs);
 }
@@ -178,11 +205,12 @@ SQLUINTEGER InfoMask(SQLHDBC aConnection, SQLUSMALLINT aInfo) {
     return mask;
 }
 
-// The text of a column of the current row; empty for NULL.
-QString ColumnText(SQLHSTMT aStatement, SQLUSMALLINT aColumn) {
+// The text of a column of the current row; empty for NULL. With aMaximum, no more than a little past it
+// is read: the driver drops the rest of the value.
+QString ColumnText(SQLHSTMT aStatement, SQLUSMALLINT aColumn, qsizetype aMaximum = -1) {
     QString text;
     SQLWCHAR buffer[1024];
-    while (true) {
+    while (aMaximum < 0 || text.size() <= aMaximum) {
         SQLLEN length = 0;
         const SQLRETURN result = SQLGetData(aStatement, aColumn, SQL_C_WCHAR, buffer, sizeof buffer, &length);
         if (!SQL_SUCCEEDED(result) || length == SQL_NULL_DATA)
@@ -194,6 +222,7 @@ QString ColumnText(SQLHSTMT aStatement, SQLUSMALLINT aColumn) {
         if (result != SQL_SUCCESS_WITH_INFO)
             return text;
     }
+    return text;
 }
 
 // Runs a statement of the service's own; the first column of its first row goes to aFirst when asked.
@@ -252,6 +281,22 @@ std::unique_ptr<TOdbcHandles> Connect(const QString& aConnectionString, QString*
         }
         handles->QueryOnly = true;
     }
+    // Every transaction of the session is read-only, so a COMMIT inside a query opens no read-write one.
+    if (handles->Dbms.compare(u"PostgreSQL", Qt::CaseInsensitive) == 0) {
+        QString state;
+        if (!RunOwnStatement(handles->Connection,
+                             QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY"),
+                             aError) ||
+            !RunOwnStatement(handles->Connection,
+                             QStringLiteral("SELECT current_setting('default_transaction_read_only')"),
+                             aError, &state))
+            return nullptr;
+        if (state != u"on") {
+            *aError = QStringLiteral("The database did not make the session read-only");
+            return nullptr;
+        }
+        handles->SessionReadOnly = true;
+    }
     return handles;
 }
 
@@ -281,6 +326,40 @@ bool MakeReadOnly(TOdbcHandles& aHandles, QString* aError) {
         return false;
     if (state != u"on") {
         *aError = QStringLiteral("The database did not make the transaction read-only");
+        return false;
+    }
+    return true;
+}
+
+// PostgreSQL's own parser judges a query of the user's before it runs, whatever the text's quotes and
+// comments: handed over as a bound value, never as part of a statement's text, the query is opened as a
+// cursor that is never read, so nothing of it runs, and the server refuses that for a text of more than
+// one command and for a command that is not a read. The driver splits a text of several commands at
+// their semicolons and runs each itself, so its extended protocol alone would not refuse them.
+bool PostgresReadsOneQuery(SQLHDBC aConnection, const QString& aSql, std::chrono::milliseconds aTimeout,
+                           QString* aError) {
+    TStatement statement;
+    if (!SQL_SUCCEEDED(SQLAllocHandle(SQL_HANDLE_STMT, aConnection, &statement.Handle))) {
+        *aError = OdbcDiagnostics(SQL_HANDLE_DBC, aConnection);
+        return false;
+    }
+    const auto seconds = std::max<qint64>(1, (aTimeout.count() + 999) / 1000);
+    SQLSetStmtAttrW(statement.Handle, SQL_ATTR_QUERY_TIMEOUT, reinterpret_cast<SQLPOINTER>(seconds), 0);
+    std::u16string check = u"SELECT pg_catalog.query_to_xmlschema(?, false, false, '') IS NOT NULL";
+    std::u16string query = Wide(aSql);
+    SQLLEN length = static_cast<SQLLEN>(query.size() * sizeof(char16_t));
+    if (!SQL_SUCCEEDED(SQLBindParameter(statement.Handle, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WLONGVARCHAR,
+                                        query.size(), 0, WidePointer(query), length, &length)) ||
+        !SQL_SUCCEEDED(
+            SQLExecDirectW(statement.Handle, WidePointer(check), static_cast<SQLINTEGER>(check.size())))) {
+        const QString diagnostics = OdbcDiagnostics(SQL_HANDLE_STMT, statement.Handle);
+        if (diagnostics.contains(QLatin1String("multi-query")))
+            *aError = QStringLiteral("Only one statement can be run");
+        else if (diagnostics.contains(QLatin1String("not allowed in a non-volatile function")) ||
+                 diagnostics.contains(QLatin1String("query as cursor")))
+            *aError = OnlyRowsText();
+        else
+            *aError = diagnostics;
         return false;
     }
     return true;
@@ -425,14 +504,17 @@ TFakeLocalSources::TAnswer OdbcData(const TJsonValue& aSettings, int aReturnSize
     const QString table = Member(aSettings, u"tablename");
     if (query.isEmpty() && table.isEmpty())
         return Failure(QStringLiteral("Choose a table or enter a query"));
-    if (!query.isEmpty() && !TFakeLocalSources::IsSingleStatement(query))
-        return Failure(QStringLiteral("Only one statement can be run"));
-    if (!query.isEmpty() && !TFakeLocalSources::IsRowProducingStatement(query))
-        return Failure(OnlyRowsText());
     QString error;
     const auto handles = Connect(Member(aSettings, u"connectionstring"), &error);
     if (!handles)
         return Failure(error);
+    // The query is read as its database reads quotes and comments.
+    const auto dialect = handles->SessionReadOnly ? TFakeLocalSources::TSqlDialect::PostgreSql
+                                                  : TFakeLocalSources::TSqlDialect::Standard;
+    if (!query.isEmpty() && !TFakeLocalSources::IsSingleStatement(query, dialect))
+        return Failure(QStringLiteral("Only one statement can be run"));
+    if (!query.isEmpty() && !TFakeLocalSources::IsRowProducingStatement(query, dialect))
+        return Failure(OnlyRowsText());
     if (!MakeReadOnly(*handles, &error)) {
         // A query of the user's own runs only where the database refuses changes itself.
         if (!query.isEmpty() || handles->InTransaction)
@@ -444,6 +526,9 @@ TFakeLocalSources::TAnswer OdbcData(const TJsonValue& aSettings, int aReturnSize
             return Failure(QStringLiteral("The driver cannot run the query inside a transaction"));
         handles->InTransaction = true;
     }
+    if (!query.isEmpty() && handles->SessionReadOnly &&
+        !PostgresReadsOneQuery(handles->Connection, query, aTimeout, &error))
+        return Failure(error);
     QString sql = query;
     if (sql.isEmpty()) {
         const auto tableQuery =
@@ -477,6 +562,7 @@ TFakeLocalSources::TAnswer OdbcData(const TJsonValue& aSettings, int aReturnSize
         answer = Failure(deadline.Finish() ? timedOut : OdbcDiagnostics(SQL_HANDLE_STMT, statement.Handle));
     } else {
         QStringList columns;
+        std::vector<bool> binary;
         for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(columnCount); ++i) {
             SQLWCHAR name[256];
             SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
@@ -484,6 +570,7 @@ TFakeLocalSources::TAnswer OdbcData(const TJsonValue& aSettings, int aReturnSize
             SQLDescribeColW(statement.Handle, i, name, 256, &nameLength, &type, &size, &digits, &nullable);
             columns << QString::fromUtf16(reinterpret_cast<const char16_t*>(name),
                                           std::clamp<SQLSMALLINT>(nameLength, 0, 255));
+            binary.push_back(type == SQL_BINARY || type == SQL_VARBINARY || type == SQL_LONGVARBINARY);
         }
         std::vector<QStringList> rows;
         qint64 total = 0;
@@ -492,8 +579,11 @@ TFakeLocalSources::TAnswer OdbcData(const TJsonValue& aSettings, int aReturnSize
                SQL_SUCCEEDED(fetched = SQLFetch(statement.Handle))) {
             if (static_cast<int>(rows.size()) < aReturnSize) {
                 QStringList row;
+                // A photo, a signature or an attachment means nothing as text in a preview.
                 for (SQLUSMALLINT i = 1; i <= static_cast<SQLUSMALLINT>(columnCount); ++i)
-                    row << ColumnText(statement.Handle, i);
+                    row << (binary[i - 1] ? TFakeLocalSources::BinaryValueText()
+                                          : ColumnText(statement.Handle, i,
+                                                       TFakeLocalSources::kMaximumPreviewValueLength));
                 rows.push_back(std::move(row));
             }
             ++total;
@@ -511,12 +601,29 @@ TFakeLocalSources::TAnswer OdbcData(const TJsonValue& aSettings, int aReturnSize
 
 // ---- Text files -------------------------------------------------------------------------------------
 
+// Windows-1252, the code page of Western Windows machines: Latin-1 but for 0x80-0x9F, where it keeps
+// printable characters (the euro sign, typographic quotes, dashes) instead of control characters. The
+// five bytes it leaves unassigned become the control character of the same number, as Windows maps them.
+QString FromWindows1252(const QByteArray& aBytes) {
+    static constexpr char16_t kHigh[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                           0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                           0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                           0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+    QString text(aBytes.size(), Qt::Uninitialized);
+    QChar* out = text.data();
+    for (const char byte : aBytes) {
+        const auto code = static_cast<unsigned char>(byte);
+        *out++ = QChar(code >= 0x80 && code < 0xA0 ? kHigh[code - 0x80] : char16_t(code));
+    }
+    return text;
+}
+
 QString DecodeText(const QByteArray& aBytes) {
     QStringDecoder utf8(QStringDecoder::Utf8);
     QString text = utf8.decode(aBytes);
     // Exports from Windows programs are often in the Windows code page rather than UTF-8.
     if (utf8.hasError())
-        text = QString::fromLatin1(aBytes);
+        text = FromWindows1252(aBytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     return text;
@@ -620,6 +727,261 @@ int ColumnIndex(QStringView aReference) {
     return index - 1;
 }
 
+// The text of a string item (<si>) or an inline string (<is>): its <t>, or the <t> of each run, without
+// the phonetic guide (<rPh>) that East Asian workbooks add; the reader ends on the item's end.
+QString RichText(QXmlStreamReader& aReader) {
+    QString text;
+    while (aReader.readNextStartElement()) {
+        if (aReader.name() == u"t")
+            text += aReader.readElementText(QXmlStreamReader::IncludeChildElements);
+        else if (aReader.name() == u"r")
+            text += RichText(aReader);
+        else
+            aReader.skipCurrentElement();
+    }
+    return text;
+}
+
+// The number formats that a cell's style (its "s", an index into <cellXfs>) gives, and whether the
+// workbook counts its dates from 1904.
+struct TWorkbookFormats {
+    std::vector<int> StyleFormats;
+    std::map<int, QString> Codes;
+    bool Date1904 = false;
+
+    // The format code of a style; empty for one without a date or time.
+    QString DateCode(int aStyle) const;
+};
+
+TWorkbookFormats ReadWorkbookFormats(const QByteArray& aArchive) {
+    TWorkbookFormats formats;
+    if (const auto styles = TFakeLocalSources::ReadZipEntry(aArchive, QStringLiteral("xl/styles.xml"))) {
+        QXmlStreamReader reader(*styles);
+        bool inCellFormats = false;
+        while (!reader.atEnd() && !reader.hasError()) {
+            const auto token = reader.readNext();
+            if (token == QXmlStreamReader::EndElement && reader.name() == u"cellXfs")
+                inCellFormats = false;
+            if (token != QXmlStreamReader::StartElement)
+                continue;
+            const auto attributes = reader.attributes();
+            if (reader.name() == u"cellXfs")
+                inCellFormats = true;
+            else if (reader.name() == u"xf" && inCellFormats)
+                formats.StyleFormats.push_back(attributes.value(QLatin1String("numFmtId")).toInt());
+            else if (reader.name() == u"numFmt")
+                formats.Codes[attributes.value(QLatin1String("numFmtId")).toInt()] =
+                    attributes.value(QLatin1String("formatCode")).toString();
+        }
+    }
+    if (const auto workbook = TFakeLocalSources::ReadZipEntry(aArchive, QStringLiteral("xl/workbook.xml"))) {
+        QXmlStreamReader reader(*workbook);
+        while (!reader.atEnd() && !reader.hasError())
+            if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == u"workbookPr") {
+                const auto value = reader.attributes().value(QLatin1String("date1904"));
+                formats.Date1904 = value == u"1" || value == u"true";
+            }
+    }
+    return formats;
+}
+
+// The built-in formats with a date or a time, by the codes they show in English (USA), as Calc and
+// Excel show them there; the ones East Asian versions number 27 to 36 and 50 to 58 as the short date.
+QString BuiltInDateCode(int aFormat) {
+    switch (aFormat) {
+    case 14:
+        return QStringLiteral("m/d/yyyy");
+    case 15:
+        return QStringLiteral("d-mmm-yy");
+    case 16:
+        return QStringLiteral("d-mmm");
+    case 17:
+        return QStringLiteral("mmm-yy");
+    case 18:
+        return QStringLiteral("h:mm AM/PM");
+    case 19:
+        return QStringLiteral("h:mm:ss AM/PM");
+    case 20:
+        return QStringLiteral("h:mm");
+    case 21:
+        return QStringLiteral("h:mm:ss");
+    case 22:
+        return QStringLiteral("m/d/yyyy h:mm");
+    case 45:
+        return QStringLiteral("mm:ss");
+    case 46:
+        return QStringLiteral("[h]:mm:ss");
+    case 47:
+        return QStringLiteral("mm:ss");
+    default:
+        return (aFormat >= 27 && aFormat <= 36) || (aFormat >= 50 && aFormat <= 58)
+                   ? QStringLiteral("m/d/yyyy")
+                   : QString();
+    }
+}
+
+// The first section of a format code, with what it shows literally marked apart: quoted text and
+// escaped characters come back as themselves, brackets ([Red], [$-409]) as nothing, and the rest as the
+// letters that stand for parts of the date.
+struct TFormatPiece {
+    QString Text;
+    bool Literal = false;
+};
+
+std::vector<TFormatPiece> FormatPieces(const QString& aCode) {
+    std::vector<TFormatPiece> pieces;
+    for (qsizetype i = 0; i < aCode.size(); ++i) {
+        const QChar c = aCode[i];
+        if (c == u';')
+            break;
+        if (c == u'"') {
+            const qsizetype end = aCode.indexOf(u'"', i + 1);
+            pieces.push_back({aCode.mid(i + 1, (end < 0 ? aCode.size() : end) - i - 1), true});
+            i = end < 0 ? aCode.size() : end;
+        } else if (c == u'\\' && i + 1 < aCode.size()) {
+            pieces.push_back({aCode.mid(++i, 1), true});
+        } else if (c == u'[') {
+            const qsizetype end = aCode.indexOf(u']', i + 1);
+            const QString inside = aCode.mid(i + 1, (end < 0 ? aCode.size() : end) - i - 1);
+            // Elapsed hours, minutes or seconds keep their letters.
+            if (!inside.isEmpty() && QStringLiteral("hHmMsS").contains(inside[0]) &&
+                inside.count(inside[0]) == inside.size())
+                pieces.push_back({inside.toLower(), false});
+            i = end < 0 ? aCode.size() : end;
+        } else if (c == u'_' || c == u'*') {
+            ++i; // room for a character, or a fill: nothing in a text
+        } else if (aCode.mid(i, 5).compare(u"AM/PM", Qt::CaseInsensitive) == 0) {
+            pieces.push_back({QStringLiteral("AM/PM"), false});
+            i += 4;
+        } else if (aCode.mid(i, 3).compare(u"A/P", Qt::CaseInsensitive) == 0) {
+            pieces.push_back({QStringLiteral("A/P"), false});
+            i += 2;
+        } else if (QStringLiteral("yYmMdDhHsS").contains(c)) {
+            qsizetype end = i;
+            while (end < aCode.size() && aCode[end].toLower() == c.toLower())
+                ++end;
+            pieces.push_back({aCode.mid(i, end - i).toLower(), false});
+            i = end - 1;
+        } else {
+            pieces.push_back({QString(c), true});
+        }
+    }
+    return pieces;
+}
+
+QString TWorkbookFormats::DateCode(int aStyle) const {
+    if (aStyle < 0 || aStyle >= static_cast<int>(StyleFormats.size()))
+        return QString();
+    const int format = StyleFormats[static_cast<size_t>(aStyle)];
+    const auto custom = Codes.find(format);
+    const QString code = custom != Codes.end() ? custom->second : BuiltInDateCode(format);
+    for (const TFormatPiece& piece : FormatPieces(code))
+        if (!piece.Literal)
+            return code;
+    return QString();
+}
+
+// A serial date as the format code shows it, in English names as Calc shows them in that language.
+QString FormatSerialDate(double aSerial, const QString& aCode, bool aDate1904) {
+    // Whole seconds, as the cell shows them; the fraction of the day is the time.
+    const qint64 seconds = std::llround(aSerial * 86400.0);
+    qint64 days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+    const qint64 time = seconds - days * 86400;
+    // Counted from 30 December 1899, as Calc counts them; Excel's own count before March 1900 holds a
+    // 29 February 1900 that never was, which no contact's date reaches.
+    const QDate date = aDate1904 ? QDate(1904, 1, 1).addDays(days) : QDate(1899, 12, 30).addDays(days);
+    const int hour = static_cast<int>(time / 3600);
+    const int minute = static_cast<int>(time / 60 % 60);
+    const int second = static_cast<int>(time % 60);
+    const std::vector<TFormatPiece> pieces = FormatPieces(aCode);
+    const bool twelveHours = std::any_of(pieces.begin(), pieces.end(), [](const TFormatPiece& aPiece) {
+        return !aPiece.Literal && aPiece.Text.contains(u'/');
+    });
+    static const char* const kMonths[] = {"January",   "February", "March",    "April",
+                                          "May",       "June",     "July",     "August",
+                                          "September", "October",  "November", "December"};
+    static const char* const kDays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
+                                        "Friday", "Saturday", "Sunday"};
+    auto padded = [](int aValue, qsizetype aWidth) {
+        return QString::number(aValue).rightJustified(aWidth, u'0');
+    };
+    QString text;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const TFormatPiece& piece = pieces[i];
+        if (piece.Literal) {
+            text += piece.Text;
+            continue;
+        }
+        const QChar kind = piece.Text[0];
+        const qsizetype n = piece.Text.size();
+        // "m" is the minute right after an hour or right before a second, else the month.
+        bool isMinute = false;
+        if (kind == u'm') {
+            for (size_t j = i; j-- > 0;)
+                if (!pieces[j].Literal) {
+                    isMinute = pieces[j].Text[0] == u'h';
+                    break;
+                }
+            for (size_t j = i + 1; j < pieces.size() && !isMinute; ++j)
+                if (!pieces[j].Literal) {
+                    isMinute = pieces[j].Text[0] == u's';
+                    break;
+                }
+        }
+        if (kind == u'y')
+            text += n <= 2 ? padded(date.year() % 100, 2) : QString::number(date.year());
+        else if (kind == u'm' && isMinute)
+            text += padded(minute, n >= 2 ? 2 : 1);
+        else if (kind == u'm')
+            text += n >= 5   ? QString(QLatin1Char(kMonths[date.month() - 1][0]))
+                    : n == 4 ? QLatin1String(kMonths[date.month() - 1])
+                    : n == 3 ? QLatin1String(kMonths[date.month() - 1]).left(3)
+                             : padded(date.month(), n);
+        else if (kind == u'd')
+            text += n >= 4   ? QString(QLatin1String(kDays[date.dayOfWeek() - 1]))
+                    : n == 3 ? QLatin1String(kDays[date.dayOfWeek() - 1]).left(3)
+                             : padded(date.day(), n);
+        else if (kind == u'h')
+            text += padded(twelveHours ? (hour % 12 == 0 ? 12 : hour % 12) : hour, n >= 2 ? 2 : 1);
+        else if (kind == u's')
+            text += padded(second, n >= 2 ? 2 : 1);
+        else if (piece.Text == u"AM/PM")
+            text += hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+        else if (piece.Text == u"A/P")
+            text += hour < 12 ? QStringLiteral("A") : QStringLiteral("P");
+    }
+    return text;
+}
+
+// A cell as the office program shows it: its value, never its formula (<f>); a shared string by its
+// number, an inline string (<is>) by its text, a Boolean as TRUE or FALSE, and a number in a date or
+// time format as that date or time.
+QString CellText(QXmlStreamReader& aReader, const QStringList& aShared, const TWorkbookFormats& aFormats) {
+    const QString type = aReader.attributes().value(QLatin1String("t")).toString();
+    const int style = aReader.attributes().hasAttribute(QLatin1String("s"))
+                          ? aReader.attributes().value(QLatin1String("s")).toInt()
+                          : 0;
+    QString value;
+    while (aReader.readNextStartElement()) {
+        if (aReader.name() == u"v")
+            value = aReader.readElementText();
+        else if (aReader.name() == u"is")
+            value = RichText(aReader);
+        else
+            aReader.skipCurrentElement();
+    }
+    if (type == u"s")
+        return aShared.value(value.toInt());
+    if (type == u"b")
+        return value == u"1" ? QStringLiteral("TRUE") : value == u"0" ? QStringLiteral("FALSE") : value;
+    if (!type.isEmpty() && type != u"n")
+        return value;
+    bool number = false;
+    const double serial = value.toDouble(&number);
+    const QString code = number ? aFormats.DateCode(style) : QString();
+    return code.isEmpty() ? value : FormatSerialDate(serial, code, aFormats.Date1904);
+}
+
 TFakeLocalSources::TAnswer ExcelData(const QString& aPath, const QString& aSheet, int aReturnSize) {
     QString error;
     const auto bytes = ReadFile(aPath, &error);
@@ -640,8 +1002,9 @@ TFakeLocalSources::TAnswer ExcelData(const QString& aPath, const QString& aSheet
         QXmlStreamReader reader(*strings);
         while (!reader.atEnd() && !reader.hasError())
             if (reader.readNext() == QXmlStreamReader::StartElement && reader.name() == u"si")
-                shared << reader.readElementText(QXmlStreamReader::IncludeChildElements);
+                shared << RichText(reader);
     }
+    const TWorkbookFormats formats = ReadWorkbookFormats(*bytes);
     std::vector<QStringList> rows;
     QXmlStreamReader reader(*sheet);
     while (!reader.atEnd() && !reader.hasError()) {
@@ -651,10 +1014,7 @@ TFakeLocalSources::TAnswer ExcelData(const QString& aPath, const QString& aSheet
             rows.emplace_back();
         } else if (reader.name() == u"c" && !rows.empty()) {
             const int column = ColumnIndex(reader.attributes().value(QLatin1String("r")));
-            const QString type = reader.attributes().value(QLatin1String("t")).toString();
-            QString value = reader.readElementText(QXmlStreamReader::IncludeChildElements);
-            if (type == u"s")
-                value = shared.value(value.toInt());
+            const QString value = CellText(reader, shared, formats);
             QStringList& row = rows.back();
             while (column >= 0 && row.size() < column)
                 row << QString();
@@ -682,54 +1042,113 @@ void TFakeLocalSources::SetAddressBooks(std::vector<TAddressBook> aBooks) {
     mAddressBooks = std::move(aBooks);
 }
 
-bool TFakeLocalSources::IsSingleStatement(const QString& aSql) {
-    QChar quote;
-    bool ended = false;
-    for (qsizetype i = 0; i < aSql.size(); ++i) {
-        const QChar c = aSql[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            continue;
-        }
-        if (c == QLatin1Char('-') && i + 1 < aSql.size() && aSql[i + 1] == QLatin1Char('-')) {
-            while (i < aSql.size() && aSql[i] != QLatin1Char('\n'))
+namespace {
+
+bool IsIdentifierCharacter(QChar aChar) {
+    return aChar.isLetterOrNumber() || aChar == u'_' || aChar == u'$';
+}
+
+// Where what starts at aAt ends when it is a comment, a quoted text or a quoted name, as the database
+// reads it (the position after it); -1 when nothing of the kind starts there. A text that never ends
+// runs to the end. PostgreSQL nests block comments and knows dollar quotes ($tag$...$tag$) and escape
+// strings (E'...', where a backslash escapes the next character); the others quote names in brackets
+// and back quotes as well.
+qsizetype EndOfQuotedOrComment(const QString& aSql, qsizetype aAt, TFakeLocalSources::TSqlDialect aDialect) {
+    const bool postgres = aDialect == TFakeLocalSources::TSqlDialect::PostgreSql;
+    const qsizetype size = aSql.size();
+    const QChar c = aSql[aAt];
+    const QChar next = aAt + 1 < size ? aSql[aAt + 1] : QChar();
+    if (c == u'-' && next == u'-') {
+        const qsizetype end = aSql.indexOf(u'\n', aAt + 2);
+        return end < 0 ? size : end + 1;
+    }
+    if (c == u'/' && next == u'*') {
+        int depth = 0;
+        for (qsizetype i = aAt; i + 1 < size; ++i) {
+            if (aSql[i] == u'/' && aSql[i + 1] == u'*' && (postgres || depth == 0)) {
+                ++depth;
                 ++i;
-            continue;
+            } else if (aSql[i] == u'*' && aSql[i + 1] == u'/') {
+                if (--depth == 0)
+                    return i + 2;
+                ++i;
+            }
         }
-        if (c == QLatin1Char('/') && i + 1 < aSql.size() && aSql[i + 1] == QLatin1Char('*')) {
-            const qsizetype end = aSql.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? aSql.size() : end + 1;
-            continue;
+        return size;
+    }
+    const bool wordBefore = aAt > 0 && IsIdentifierCharacter(aSql[aAt - 1]);
+    if (postgres && c == u'$' && !wordBefore) {
+        qsizetype tagEnd = aAt + 1;
+        while (
+            tagEnd < size && aSql[tagEnd] != u'$' &&
+            (aSql[tagEnd].isLetter() || aSql[tagEnd] == u'_' || (tagEnd > aAt + 1 && aSql[tagEnd].isDigit())))
+            ++tagEnd;
+        if (tagEnd >= size || aSql[tagEnd] != u'$')
+            return -1; // a parameter ($1) or an operator
+        const QString tag = aSql.mid(aAt, tagEnd - aAt + 1);
+        const qsizetype end = aSql.indexOf(tag, tagEnd + 1);
+        return end < 0 ? size : end + tag.size();
+    }
+    if (postgres && (c == u'E' || c == u'e') && next == u'\'' && !wordBefore) {
+        for (qsizetype i = aAt + 2; i < size; ++i) {
+            if (aSql[i] == u'\\')
+                ++i;
+            else if (aSql[i] == u'\'' && i + 1 < size && aSql[i + 1] == u'\'')
+                ++i;
+            else if (aSql[i] == u'\'')
+                return i + 1;
         }
-        if (c == QLatin1Char(';')) {
-            ended = true;
-            continue;
+        return size;
+    }
+    QChar close;
+    if (c == u'\'' || c == u'"')
+        close = c;
+    else if (!postgres && c == u'`')
+        close = c;
+    else if (!postgres && c == u'[')
+        close = u']';
+    else
+        return -1;
+    // A doubled closing character stands for itself and goes on.
+    for (qsizetype i = aAt + 1; i < size; ++i)
+        if (aSql[i] == close) {
+            if (i + 1 < size && aSql[i + 1] == close && close != u']')
+                ++i;
+            else
+                return i + 1;
         }
-        if (c.isSpace())
-            continue;
-        if (ended)
+    return size;
+}
+
+} // namespace
+
+bool TFakeLocalSources::IsSingleStatement(const QString& aSql, TSqlDialect aDialect) {
+    bool ended = false;
+    for (qsizetype i = 0; i < aSql.size();) {
+        const QChar c = aSql[i];
+        const qsizetype end = EndOfQuotedOrComment(aSql, i, aDialect);
+        const bool comment = end >= 0 && (c == u'-' || c == u'/');
+        if (ended && !comment && !c.isSpace() && c != u';')
             return false;
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || c == QLatin1Char('`'))
-            quote = c;
-        else if (c == QLatin1Char('['))
-            quote = QLatin1Char(']');
+        if (end >= 0) {
+            i = end;
+            continue;
+        }
+        if (c == u';')
+            ended = true;
+        ++i;
     }
     return true;
 }
 
-bool TFakeLocalSources::IsRowProducingStatement(const QString& aSql) {
+bool TFakeLocalSources::IsRowProducingStatement(const QString& aSql, TSqlDialect aDialect) {
     qsizetype i = 0;
     // Blanks, comments and opening brackets before the first word.
     while (i < aSql.size()) {
         if (aSql[i].isSpace() || aSql[i] == QLatin1Char('(')) {
             ++i;
-        } else if (aSql.mid(i, 2) == u"--") {
-            while (i < aSql.size() && aSql[i] != QLatin1Char('\n'))
-                ++i;
-        } else if (aSql.mid(i, 2) == u"/*") {
-            const qsizetype end = aSql.indexOf(QStringLiteral("*/"), i + 2);
-            i = end < 0 ? aSql.size() : end + 2;
+        } else if (aSql.mid(i, 2) == u"--" || aSql.mid(i, 2) == u"/*") {
+            i = EndOfQuotedOrComment(aSql, i, aDialect);
         } else {
             break;
         }

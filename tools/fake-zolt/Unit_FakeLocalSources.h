@@ -41,6 +41,12 @@ public:
     static constexpr int kMaximumCountedRows = 100000;
     static constexpr std::chrono::milliseconds kDefaultQueryTimeout{30000};
     static constexpr qint64 kMaximumFileSize = 64 * 1024 * 1024;
+    // What a preview carries: each value (and column name) cut to this many characters, ending in
+    // "…" when it was longer; the values of all its rows together at most the second.
+    static constexpr qsizetype kMaximumPreviewValueLength = 1024;
+    static constexpr qsizetype kMaximumPreviewTextLength = 512 * 1024;
+    // What a preview shows for a value of a binary column.
+    static QString BinaryValueText() { return QStringLiteral("(binary data)"); }
 
     // True for the types this class answers.
     static bool Handles(const QString& aDatasourceType);
@@ -58,9 +64,12 @@ public:
     // this class answers (the message deciphered); empty for every other message.
     QString Reply(const TJsonValue& aMessage) const;
 
+    // How a database reads quotes and comments: PostgreSQL nests block comments and has dollar quotes
+    // and escape strings; SQLite and the others quote names in brackets and back quotes too.
+    enum class TSqlDialect { Standard, PostgreSql };
     // The parts of the fake's own reading that tests check by themselves.
-    static bool IsSingleStatement(const QString& aSql);
-    static bool IsRowProducingStatement(const QString& aSql);
+    static bool IsSingleStatement(const QString& aSql, TSqlDialect aDialect = TSqlDialect::Standard);
+    static bool IsRowProducingStatement(const QString& aSql, TSqlDialect aDialect = TSqlDialect::Standard);
     static std::vector<QStringList> ParseDelimitedText(const QString& aText, QChar aSeparator,
                                                        QChar aDelimiter);
     // The names of the files in a zip archive and the bytes of one of them; none when it is no archive

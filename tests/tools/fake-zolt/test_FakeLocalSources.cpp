@@ -308,25 +308,47 @@ TEST(FakeLocalSources, AQueryThatRunsOnHoldsUpNoOtherRequest) {
         << blocked.Error.toStdString();
 }
 
+// Each database's own reading of quotes and comments decides where a statement ends: PostgreSQL's
+// dollar quotes, escape strings and nested comments hide a semicolon from a reading that knows only
+// plain quotes, and SQLite's bracketed names hide one from PostgreSQL's.
 TEST(FakeLocalSources, TellsSingleStatementsApart) {
+    using Dialect = TFakeLocalSources::TSqlDialect;
     struct Case {
         const char* sql;
-        bool single;
+        bool standard;
+        bool postgres;
     };
     const Case cases[] = {
-        {"SELECT 1", true},
-        {"SELECT 1;", true},
-        {"SELECT 1 ;  \r\n", true},
-        {"SELECT ';' AS a", true},
-        {"SELECT \"a;b\" FROM [x;y]", true},
-        {"SELECT 1 -- ; DROP\n", true},
-        {"SELECT /* ; */ 1", true},
-        {"SELECT 1; SELECT 2", false},
-        {"SELECT 1;DROP TABLE t", false},
-        {"SELECT 'a'';'; x", false},
+        {"SELECT 1", true, true},
+        {"SELECT 1;", true, true},
+        {"SELECT 1 ;  \r\n", true, true},
+        {"SELECT ';' AS a", true, true},
+        {"SELECT \"a;b\" FROM [x;y]", true, false},
+        {"SELECT `a;b`", true, false},
+        {"SELECT 1 -- ; DROP\n", true, true},
+        {"SELECT /* ; */ 1", true, true},
+        {"SELECT 1; SELECT 2", false, false},
+        {"SELECT 1;DROP TABLE t", false, false},
+        {"SELECT 'a'';'; x", false, false},
+        {"SELECT $q$'$q$ AS a; COMMIT; SELECT 1 --'", true, false},
+        {"SELECT $q$;$q$, $$;$$", false, true},
+        {"SELECT $1; DROP TABLE t", false, false},
+        {"SELECT a$b$; DROP TABLE t", false, false},
+        {"SELECT E'\\''; COMMIT --'", true, false},
+        {"SELECT e'\\\\'; COMMIT", false, false},
+        {"SELECT E'a\\'b''c;'", false, true},
+        {"SELECT 1 /* /* */ -- */; COMMIT", true, false},
+        {"SELECT 1 /* /* ; */ ; */", false, true},
+        {"SELECT 1 /* never closed ; ", true, true},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(TFakeLocalSources::IsSingleStatement(QString::fromUtf8(c.sql)), c.single) << c.sql;
+    for (const Case& c : cases) {
+        EXPECT_EQ(TFakeLocalSources::IsSingleStatement(QString::fromUtf8(c.sql), Dialect::Standard),
+                  c.standard)
+            << c.sql;
+        EXPECT_EQ(TFakeLocalSources::IsSingleStatement(QString::fromUtf8(c.sql), Dialect::PostgreSql),
+                  c.postgres)
+            << c.sql;
+    }
 }
 
 TEST(FakeLocalSources, ReadsWorkbooksTextFilesAndAddressBooks) {
@@ -374,6 +396,74 @@ TEST(FakeLocalSources, ReadsWorkbooksTextFilesAndAddressBooks) {
     EXPECT_EQ(ResultText(sources.Info(QStringLiteral("dossiflow"), Object(R"({"Resource":"AddressBooks"})"))),
               QStringLiteral(
                   R"([{"EntryId":"A1","Name":"Work","Count":1},{"EntryId":"A2","Name":"Empty","Count":0}])"));
+}
+
+// Each cell as Calc 7.4 shows it (English, USA): the value of a formula, never the formula, dates and
+// times through the workbook's number formats, custom and built-in, and inline strings by their text.
+// calc-values.xlsx is calc-values.fods saved by LibreOffice Calc 7.4; Calc writes each text as a shared
+// string, so inline-strings.xlsx is written as other programs write theirs (inline, in runs, with a
+// phonetic guide), with built-in date formats, a Boolean and an error.
+TEST(FakeLocalSources, WorkbookCellsAreReadAsTheOfficeProgramShowsThem) {
+    struct Case {
+        const char* file;
+        const char* sheet;
+        const char* preview;
+    };
+    const Case cases[] = {
+        {"calc-values.xlsx", "Contacts$",
+         R"("DatasourceRows":[["Jan Jansen","1234.49","29-02-1980","2026-12-17 14:05","4 Jul 2001",)"
+         R"("Hello Jan Jansen","1000","234.49"]],"TotalRecords":1})"},
+        {"inline-strings.xlsx", "Export$",
+         R"("DatasourceRows":[["Jan Jansen","2\/29\/1980","12\/17\/2026 14:05","TRUE","#DIV\/0!","3"]],)"
+         R"("TotalRecords":1})"},
+    };
+    const char* const columns[] = {
+        R"({"DatasourceFields":[{"FieldLabel":"Name","Identifier":"Name","FieldType":"string"},)"
+        R"({"FieldLabel":"Total","Identifier":"Total","FieldType":"string"})",
+        R"({"DatasourceFields":[{"FieldLabel":"Name","Identifier":"Name","FieldType":"string"},)"
+        R"({"FieldLabel":"Born","Identifier":"Born","FieldType":"string"})",
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.file);
+        TJsonValue settings = TJsonValue::Object();
+        settings.add(QStringLiteral("File"), TJsonValue::String(Fixture(c.file)));
+        settings.add(QStringLiteral("Sheet"), TJsonValue::String(QString::fromUtf8(c.sheet)));
+        const QString result = ResultText(TFakeLocalSources().Data(QStringLiteral("excel"), settings, 50));
+        EXPECT_TRUE(result.startsWith(QLatin1String(columns[i]))) << result.toStdString();
+        EXPECT_TRUE(result.endsWith(QLatin1String(c.preview))) << result.toStdString();
+    }
+}
+
+// A file that is not UTF-8 is read in the Windows code page of Western machines, as a CSV that Excel
+// saved there is: 0x80-0x9F are the euro sign, quotes and dashes, not control characters.
+TEST(FakeLocalSources, TextFilesThatAreNotUtf8AreReadAsWindows1252) {
+    struct Case {
+        const char* bytes;
+        const char* rows; // as the answer's JSON text writes them
+    };
+    const Case cases[] = {
+        {"Name;Note\r\n\x93Jan\x94;\x80 5 \x96 caf\xE9\r\n",
+         R"([["\u201CJan\u201D","\u20AC 5 \u2013 caf\u00E9"]])"},
+        // The bytes Windows-1252 leaves unassigned stay the control characters of their number.
+        {"Name;Note\r\n\x81\x8D;\x9F\r\n", R"([["\u0081\u008D","\u0178"]])"},
+        // UTF-8 is read as UTF-8, whatever its characters.
+        {"Name;Note\r\n\xE2\x80\x9CJan\xE2\x80\x9D;\xE2\x82\xAC\r\n", R"([["\u201CJan\u201D","\u20AC"]])"},
+    };
+    QTemporaryDir folder;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        QFile csv(folder.filePath(QStringLiteral("export.csv")));
+        ASSERT_TRUE(csv.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        csv.write(c.bytes);
+        csv.close();
+        TJsonValue text = TJsonValue::Object();
+        text.add(QStringLiteral("filename"), TJsonValue::String(csv.fileName()));
+        const QString result =
+            ResultText(TFakeLocalSources().Data(QStringLiteral("csv/text file"), text, 50));
+        EXPECT_TRUE(result.contains(QStringLiteral("\"DatasourceRows\":") + QLatin1String(c.rows)))
+            << result.toStdString();
+    }
 }
 
 TEST(FakeLocalSources, ReadsZipEntriesStoredAndDeflatedAndRefusesBrokenArchives) {

@@ -7,6 +7,7 @@
 
 #include "PostgresTestServer.h"
 #include "QtPrinters.h"
+#include "pipes/unit_PipeLib2019.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +31,12 @@ protected:
              QStringLiteral("CREATE TABLE \"we;ird\".\"a.b\" (\"x;y\" text)"),
              QStringLiteral("INSERT INTO \"we;ird\".\"a.b\" VALUES ('z')"),
              // Reading this view moves the sequence on, which no rollback undoes.
-             QStringLiteral("CREATE VIEW counted AS SELECT nextval('contacts_id_seq') AS n")});
+             QStringLiteral("CREATE VIEW counted AS SELECT nextval('contacts_id_seq') AS n"),
+             // A contact with a photo and long notes, as a preview must not carry them.
+             QStringLiteral("CREATE SCHEMA media"),
+             QStringLiteral("CREATE TABLE media.people (name text, photo bytea, notes text)"),
+             QStringLiteral("INSERT INTO media.people SELECT 'P' || i, decode(repeat('ff', 1048576), 'hex'), "
+                            "repeat('n', 3000000) FROM generate_series(1, 3) AS i")});
     }
     static void TearDownTestSuite() {
         delete sServer;
@@ -65,8 +71,9 @@ TEST_F(FakeLocalSourcesOnPostgres, TablesAreNamedAsTheCatalogueNamesThem) {
     TJsonValue request = Settings({});
     request.add(QStringLiteral("Resource"), TJsonValue::String(QStringLiteral("tables")));
     EXPECT_EQ(ResultText(mSources.Info(QStringLiteral("adodb"), request)),
-              QStringLiteral(R"({"DefaultDatabase":"crm","Schema":{"crm":)"
-                             R"(["public.contacts","public.counted","sales.orders","we;ird.a.b"]}})"));
+              QStringLiteral(
+                  R"({"DefaultDatabase":"crm","Schema":{"crm":)"
+                  R"(["media.people","public.contacts","public.counted","sales.orders","we;ird.a.b"]}})"));
 
     struct Case {
         const char* database;
@@ -118,7 +125,8 @@ TEST_F(FakeLocalSourcesOnPostgres, EveryQueryRunsInAReadOnlyTransaction) {
     const Case cases[] = {
         {"SELECT setval('contacts_id_seq', 100)", "cannot execute setval() in a read-only transaction"},
         {"SELECT nextval('contacts_id_seq')", "cannot execute nextval() in a read-only transaction"},
-        {"WITH gone AS (DELETE FROM contacts RETURNING *) SELECT * FROM gone", "data-modifying statements"},
+        {"WITH gone AS (DELETE FROM contacts RETURNING *) SELECT * FROM gone",
+         "Only a query that reads rows"},
         {"SELECT set_config('transaction_read_only', 'off', false)",
          "cannot set transaction read-write mode inside a read-only transaction"},
         {"SELECT set_config('default_transaction_read_only', 'off', false), nextval('contacts_id_seq')",
@@ -146,6 +154,84 @@ TEST_F(FakeLocalSourcesOnPostgres, EveryQueryRunsInAReadOnlyTransaction) {
                            QStringLiteral(";ConnSettings=DELETE FROM contacts;A6=DELETE FROM contacts"));
     EXPECT_TRUE(mSources.Data(QStringLiteral("adodb"), settings, 10).Error.isEmpty());
     EXPECT_EQ(Unchanged(), QStringLiteral("2 2 true"));
+}
+
+// A query that hides a second command from a check that does not read quotes and comments as
+// PostgreSQL does (a dollar quote, an escape string, a nested comment) is refused, and so is a write
+// that only the server sees; nothing is committed, as psql shows. The same constructs in one query run.
+TEST_F(FakeLocalSourcesOnPostgres, NoQueryWritesHoweverItIsQuoted) {
+    struct Case {
+        const char* query;
+        const char* result; // the answer's text, or part of the refusal
+    };
+    const Case cases[] = {
+        {"SELECT $q$'$q$ AS a; COMMIT; INSERT INTO contacts (name) VALUES ('x'); COMMIT; SELECT 1 --'",
+         "error: Only one statement can be run"},
+        {"SELECT E'\\'' AS a; COMMIT; INSERT INTO contacts (name) VALUES ('x'); COMMIT; SELECT 1 --'",
+         "error: Only one statement can be run"},
+        {"SELECT 1 AS a /* /* */ -- */; COMMIT; INSERT INTO contacts (name) VALUES ('x'); COMMIT; SELECT 1",
+         "error: Only one statement can be run"},
+        {"SELECT 1 AS a; SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE; COMMIT; "
+         "INSERT INTO contacts (name) VALUES ('x')",
+         "error: Only one statement can be run"},
+        {"WITH n AS (SELECT 'x' AS name) INSERT INTO contacts (name) SELECT name FROM n RETURNING id",
+         "error: Only a query that reads rows can be run (SELECT or WITH)"},
+        {"SELECT $q$a;b$q$ AS a, $$'$$ AS b", R"("DatasourceRows":[["a;b","'"]],"TotalRecords":1})"},
+        {"SELECT E'it\\'s; ok' AS a /* one /* two; */ still; */",
+         R"("DatasourceRows":[["it's; ok"]],"TotalRecords":1})"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        const QString answer = ResultText(
+            mSources.Data(QStringLiteral("adodb"), Settings({{"query", QString::fromUtf8(c.query)}}), 10));
+        EXPECT_TRUE(answer.startsWith(QLatin1String("error: ")) ? answer == QLatin1String(c.result)
+                                                                : answer.endsWith(QLatin1String(c.result)))
+            << answer.toStdString();
+        EXPECT_EQ(Unchanged(), QStringLiteral("2 2 true"));
+    }
+    // Every transaction of the session starts read-only, so a COMMIT could open no read-write one.
+    EXPECT_EQ(
+        ResultText(mSources.Data(
+            QStringLiteral("adodb"),
+            Settings(
+                {{"query", QStringLiteral("SELECT current_setting('default_transaction_read_only') AS s")}}),
+            10)),
+        QStringLiteral(R"({"DatasourceFields":[{"FieldLabel":"s","Identifier":"s","FieldType":"string"}],)"
+                       R"("DatasourceRows":[["on"]],"TotalRecords":1})"));
+}
+
+// A preview carries each value cut to a preview's length and a binary value as a placeholder, so the
+// service's answer stays far below what the tool's socket takes, whatever the table holds.
+TEST_F(FakeLocalSourcesOnPostgres, APreviewOfLargeValuesStaysFarBelowTheSocketsLimit) {
+    // As the answer's JSON text writes it, the ellipsis escaped.
+    const QString cut =
+        QString(TFakeLocalSources::kMaximumPreviewValueLength, u'n') + QStringLiteral("\\u2026");
+    struct Case {
+        std::initializer_list<std::pair<const char*, QString>> settings;
+        QString rows;
+    };
+    const Case cases[] = {
+        {{{"databasename", QStringLiteral("crm")}, {"tablename", QStringLiteral("media.people")}},
+         QStringLiteral(R"x("DatasourceRows":[["P1","(binary data)","%1"],["P2","(binary data)","%1"],)x"
+                        R"x(["P3","(binary data)","%1"]],"TotalRecords":3})x")
+             .arg(cut)},
+        {{{"query", QStringLiteral("SELECT repeat('n', 20000000) AS a")}},
+         QStringLiteral(R"("DatasourceRows":[["%1"]],"TotalRecords":1})").arg(cut)},
+    };
+    for (const Case& c : cases) {
+        TJsonValue message = TJsonValue::Object();
+        message.add(QStringLiteral("Command"), TJsonValue::String(QStringLiteral("WizardGetData")));
+        message.add(QStringLiteral("Id"), TJsonValue::String(QStringLiteral("7")));
+        TJsonValue& params = message.add(QStringLiteral("Params"), TJsonValue::Object());
+        params.add(QStringLiteral("DatasourceType"), TJsonValue::String(QStringLiteral("adodb")));
+        params.add(QStringLiteral("ReturnSize"), TJsonValue::Integer(50));
+        params.add(QStringLiteral("DatasourceSettings"), Settings(c.settings));
+        const QString reply = mSources.Reply(message);
+        SCOPED_TRACE(reply.left(300).toStdString());
+        EXPECT_TRUE(reply.endsWith(c.rows + u'}'));
+        // Enciphered for the socket, a text grows to about five and a half bytes a character.
+        EXPECT_LT(reply.size() * 6, kPipeMessageSizeLimit / 16);
+    }
 }
 
 // The driver would read the whole result before handing over the first row; through its cursor the
