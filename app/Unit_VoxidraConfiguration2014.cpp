@@ -54,37 +54,6 @@ const QColor kWhite(0xFF, 0xFF, 0xFF); // white (Windows $FFFFFF)
 constexpr int kTokenTimeout = 2000;
 const QString kJson = QStringLiteral("application/json");
 
-bool ApiSettingsStoreLocally(const QString& aApiSettings) {
-    for (const QString& line :
-         aApiSettings.split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts)) {
-        const qsizetype eq = line.indexOf(QLatin1Char('='));
-        if (eq > 0 &&
-            line.left(eq).compare(QLatin1String("StoreDatasourceSettingsLocal"), Qt::CaseInsensitive) == 0)
-            return line.mid(eq + 1) == u"True";
-    }
-    return false;
-}
-
-// The Windows version's order, kept so both list integrations alike: names compared with only A to Z
-// lowered, exchanged pairwise.
-QString SortKeyOf(const QString& aName) {
-    QString key = aName;
-    for (QChar& c : key)
-        if (c >= u'A' && c <= u'Z')
-            c = QChar(c.unicode() + 32);
-    return key;
-}
-
-bool ScriptsDifferInNameOrEnabled(const TVoxidra2014CommunicationReplicatorScriptArray& aLeft,
-                                  const TVoxidra2014CommunicationReplicatorScriptArray& aRight) {
-    if (aLeft.size() != aRight.size())
-        return true;
-    for (size_t i = 0; i < aLeft.size(); ++i)
-        if (aLeft[i].Name != aRight[i].Name || aLeft[i].Enabled != aRight[i].Enabled)
-            return true;
-    return false;
-}
-
 const QString kDefaultScripts = QStringLiteral("DefaultScripts");
 
 // Every part the environment must supply: a missing one is a fault of the composition, found before
@@ -134,12 +103,22 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
     RequireParts(mEnvironment);
     // Before the first window: the sign-in window and the splash use the brand's fonts too.
     SubstituteWindowsFonts();
-    // The cloud session: the synchronous calls, the list client and the cloud log.
-    mCloudSession = std::make_unique<TCloudSession>(
-        mSignInResultRecord, MakePart(mEnvironment.mCreateHttpsRequests, "web API requests"),
-        [this] { return mEnvironment.mNowLocal(); }, mEnvironment.mCallTimeout);
-    mCloudSession->SetOnListAnswer([this](const QString& aResponse) { IntegrationListAnswer(aResponse); });
-    mCloudSession->SetOnProgressAnswer([this](const QString& aResponse) { ProgressAnswer(aResponse); });
+    // The session and its cloud session: the synchronous calls, the list client and the cloud log.
+    mSession = std::make_unique<TSession>(
+        MakePart(mEnvironment.mCreateHttpsRequests, "web API requests"),
+        [this] { return mEnvironment.mNowLocal(); }, mEnvironment.mCallTimeout,
+        [this] { return ComputerName(); });
+    mSession->SetOnListApplied([this](const TSession::TListApplied& aApplied) { ListApplied(aApplied); });
+    mSession->SetOnCloudStateChanged([this] {
+        if (!mConfigurationForm)
+            return;
+        mConfigurationForm->LumedraStateChanged();
+        // "Connect" blocks while it tries: what it tries is on the screen before.
+        if (mSession->CloudConnecting())
+            PaintShownWindowNow(mConfigurationForm->Window());
+    });
+    mSession->Cloud().SetOnListAnswer([this](const QString& aResponse) { IntegrationListAnswer(aResponse); });
+    mSession->Cloud().SetOnProgressAnswer([this](const QString& aResponse) { ProgressAnswer(aResponse); });
     // The cloud request client: the wizard's data and information requests.
     mHttpsWithCertCheckAsyncCloudZOLT = std::make_unique<THttpsWithCertCheckAsyncWithErrors>();
     mHttpsWithCertCheckAsyncCloudZOLT->SetOnLog([](QObject*, const QString&) {});
@@ -162,7 +141,7 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
             mConfigurationForm->ZOLTStateChanged();
     });
     mIntegrationDialogs = MakePart(mEnvironment.mCreateIntegrationDialogs, "integration dialogs", *this);
-    mWindowModel = std::make_unique<TWindowModel>(*this);
+    mWindowModel = std::make_unique<TWindowModel>(*this, *mSession);
     const IConfigurationModel& windowModel = *mWindowModel;
     mConfigurationForm = MakePart(mEnvironment.mCreateConfigurationView, "configuration window", windowModel,
                                   *mWindowModel, *mServiceControl);
@@ -178,11 +157,11 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
     mDatasourcePool->SetOnSendToCrmConnector(
         [this](QObject*, const QString& aText) { return SendToZOLT(aText, true).isEmpty(); });
     mDatasourcePool->SetOnTranslate([this](QObject*, const QString& aText) { return TranslateText(aText); });
-    mDatasourcePool->SetOnGetTenantGuid([this] { return mSignInResultRecord.TenantGuid; });
+    mDatasourcePool->SetOnGetTenantGuid([this] { return mSession->SignInResult().TenantGuid; });
     mDatasourcePool->SetDeveloperKey(QStringLiteral("OpenDental"), mSettings.mOpenDentalDeveloperKey);
     // The cloud integration is part of the tenant's product; asked each time, so it follows a new sign-in.
     mDatasourceTypeList = std::make_unique<TTenantDatasourceTypeList>(
-        *mDatasourcePool, [this] { return mSignInResultRecord.IntegrationOne; });
+        *mDatasourcePool, [this] { return mSession->SignInResult().IntegrationOne; });
 
     mLoginForm = std::make_unique<TVoxidraConfiguration2014LoginForm>();
     mLoginForm->SetOnCheckForUpdates([this](QObject*) { LoginFormCheckForUpdates(); });
@@ -218,7 +197,7 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
             if (eq > 0)
                 mZOLTLocalDatasourceSettings.emplace_back(line.left(eq), line.mid(eq + 1));
         }
-        if (mStoreDatasourceSettingsLocal)
+        if (mSession->StoreDatasourceSettingsLocal())
             ApplyLocalDatasourceSettings();
         if (mConfigurationForm)
             mConfigurationForm->RepaintReplicators();
@@ -286,8 +265,7 @@ TVoxidraConfiguration2014::~TVoxidraConfiguration2014() {
     mPipeClientServer.reset();
     mSecondTimer.reset();
     mHttpsWithCertCheckAsyncCloudZOLT.reset();
-    mCloudSession->StopListClient();
-    mReplicatorList.clear();
+    mSession->Cloud().StopListClient();
     mTranslator.reset();
     mWizardForm.reset();
     mDatasourceTypeList.reset();
@@ -303,7 +281,7 @@ TVoxidraConfiguration2014::~TVoxidraConfiguration2014() {
     mIntegrationDialogs.reset();
     mServiceControl.reset();
     mLogForm.reset();
-    mCloudSession.reset();
+    mSession.reset();
 }
 
 void TVoxidraConfiguration2014::ShowError(const QString& aText) const {
@@ -391,7 +369,7 @@ void TVoxidraConfiguration2014::Start(const QStringList& aArguments) {
 }
 
 void TVoxidraConfiguration2014::Stop() {
-    mCloudSession->FlushLogQueue(true);
+    mSession->Cloud().FlushLogQueue(true);
     mPipeHandlersAssigned = false;
     if (mPipeClientServer) {
         mPipeClientServer->SetOnException({});
@@ -488,7 +466,7 @@ void TVoxidraConfiguration2014::ShowSignInState(const QString& aText, const QCol
 }
 
 bool TVoxidraConfiguration2014::SignIn() {
-    mCloudSession->ClearLogQueue();
+    mSession->Cloud().ClearLogQueue();
     ShowSignInState(TranslateText(QStringLiteral("Contacting the verification server")), kGold);
     mLoginForm->hide();
     ShowSplash(QStringLiteral("Signing in"), QStringLiteral("Verifying credentials"));
@@ -512,13 +490,11 @@ bool TVoxidraConfiguration2014::SignIn() {
         mLoginForm->activateWindow();
         return false;
     }
-    EventGetTokenResultFromJsonText(token.mResponse, mSignInResultRecord);
-    mCloudSession->BeginEpoch();
-    mSignInStore.SaveSessionCookie(mSignInResultRecord.SessionCookie);
-    mStoreDatasourceSettingsLocal = ApiSettingsStoreLocally(mSignInResultRecord.ApiSettings);
-    mCloudSession->FlushLogQueue(false);
-    mSecondsUntilRequestReplicatorList = 30;
-    mSecondsUntilRequestReplicatorProgress = 15;
+    TVoxidra2014CommunicationEventGetTokenResultRecord result;
+    EventGetTokenResultFromJsonText(token.mResponse, result);
+    mSession->SignedIn(result);
+    mSignInStore.SaveSessionCookie(mSession->SignInResult().SessionCookie);
+    mSession->Cloud().FlushLogQueue(false);
     ShowSignInState(TranslateText(QStringLiteral("Enter your $BrandProductHeader credentials")), kWhite);
 
     ShowSplash(QStringLiteral("Signing in"), QStringLiteral("Retrieving recognition data"));
@@ -542,26 +518,25 @@ bool TVoxidraConfiguration2014::SignIn() {
 
 void TVoxidraConfiguration2014::RefreshToken() {
     const TRequestTokenResult token = RequestToken();
-    if (token.mError.isEmpty())
-        EventGetTokenResultFromJsonText(token.mResponse, mSignInResultRecord);
+    if (!token.mError.isEmpty())
+        return;
+    TVoxidra2014CommunicationEventGetTokenResultRecord result;
+    EventGetTokenResultFromJsonText(token.mResponse, result);
+    mSession->Refreshed(result);
 }
 
 void TVoxidraConfiguration2014::SignOut() {
-    mCloudSession->FlushLogQueue(false);
+    mSession->Cloud().FlushLogQueue(false);
     mLoginForm->SetPassword(QString());
     mSignInUsername.clear();
     mSignInPassword.clear();
-    InitEventGetTokenResultRecord(mSignInResultRecord);
-    mUnconfirmedCreate.reset();
-    mCloudSession->BeginEpoch();
+    mSession->SignedOut();
     SaveStoredSignInData();
     if (mConfigurationForm)
         mConfigurationForm->StateSignedOut();
     ShowSignInState(TranslateText(QStringLiteral("Enter your $BrandProductHeader credentials")), kWhite);
     mLoginForm->ShowEx();
     mLoginForm->raise();
-    mSecondsUntilRequestReplicatorList = -1;
-    mSecondsUntilRequestReplicatorProgress = -1;
 }
 
 void TVoxidraConfiguration2014::SignOutRequested() {
@@ -642,11 +617,11 @@ void TVoxidraConfiguration2014::SecondTimerTimer() {
     mWizardForm->SecondTick();
 
     if (mSecondCounter % 20 == 0 &&
-        TokenCheckBeforeRefresh(mSignInResultRecord.SecurityTokenExpirationTime, mEnvironment.mNowUtc()) ==
-            TTokenCheck::eRefresh) {
+        TokenCheckBeforeRefresh(mSession->SignInResult().SecurityTokenExpirationTime,
+                                mEnvironment.mNowUtc()) == TTokenCheck::eRefresh) {
         RefreshToken();
-        switch (
-            TokenCheckAfterRefresh(mSignInResultRecord.SecurityTokenExpirationTime, mEnvironment.mNowUtc())) {
+        switch (TokenCheckAfterRefresh(mSession->SignInResult().SecurityTokenExpirationTime,
+                                       mEnvironment.mNowUtc())) {
         case TTokenCheck::eSignOut:
             SignOut();
             // Nobody asked to sign out: the window that comes back says why.
@@ -664,16 +639,12 @@ void TVoxidraConfiguration2014::SecondTimerTimer() {
     const auto fires = CountdownStep;
     if (fires(mSecondsUntilCheckScheduler))
         CheckScheduler(mSecondsUntilCheckSchedulerIntegrationGuid);
-    if (fires(mSecondsUntilRequestReplicatorList)) {
-        mCloudSession->RequestIntegrationListAsync();
-        mSecondsUntilRequestReplicatorList = 30;
-    }
+    if (mSession->ListCountdownFires())
+        mSession->Cloud().RequestIntegrationListAsync();
     if (mSecondCounter % 10 == 0)
-        mCloudSession->FlushLogQueue(false);
-    if (fires(mSecondsUntilRequestReplicatorProgress)) {
-        mSecondsUntilRequestReplicatorProgress = 15;
+        mSession->Cloud().FlushLogQueue(false);
+    if (mSession->ProgressCountdownFires())
         RequestReplicatorProgress();
-    }
     if (mSecondCounter % 30 == 0 && mConfigurationForm)
         mConfigurationForm->RepaintOpenClient();
 
@@ -687,138 +658,66 @@ void TVoxidraConfiguration2014::SecondTimerTimer() {
 
 void TVoxidraConfiguration2014::QueueLog(TVoxidra2014CommunicationLogTypeEnum aType,
                                          const QString& aMessage) {
-    mCloudSession->QueueLog(aType, aMessage);
+    mSession->Cloud().QueueLog(aType, aMessage);
 }
 
 const TVoxidra2014CommunicationCommandLogRecordArray& TVoxidraConfiguration2014::CorventQueue() const {
-    return mCloudSession->LogQueue();
+    return mSession->Cloud().LogQueue();
 }
 
 void TVoxidraConfiguration2014::RequestReplicatorList() {
-    const auto answer = mCloudSession->GetIntegrationList();
-    if (!answer)
-        return;
-    ApplyListAnswer(*answer);
+    if (const auto list = mSession->ReadList())
+        ApplyListAnswer(*list);
 }
 
 void TVoxidraConfiguration2014::ConfigurationFormLumedraReset() {
     // "Connect" says what it tries while the call blocks, and what failed when it did; the list the
     // window shows stays as it was.
-    mCloudConnecting = true;
-    mCloudProblem.clear();
-    if (mConfigurationForm) {
-        mConfigurationForm->LumedraStateChanged();
-        PaintShownWindowNow(mConfigurationForm->Window());
-    }
-    QString error;
-    const auto answer = mCloudSession->GetIntegrationList(&error);
-    mCloudConnecting = false;
-    if (answer) {
-        ApplyListAnswer(*answer);
-        return;
-    }
-    if (!mCloudOfflineSince.isValid())
-        mCloudOfflineSince = mEnvironment.mNowLocal();
-    // The status and the HTTP code of the failure; an answer's body (a proxy's page) does not fit the line.
-    if (const auto parts = SplitCallError(error))
-        mCloudProblem = QStringLiteral("Status=") + parts->Status +
-                        (parts->Phrase.isEmpty() ? QString() : QStringLiteral(", Code=") + parts->Phrase);
-    else
-        mCloudProblem = error;
-    if (mLumedraState == eLumedraStateOK)
-        mLumedraState = eLumedraStateNotOk;
-    if (mConfigurationForm)
-        mConfigurationForm->LumedraStateChanged();
+    if (mSession->Connect())
+        ListAnswerApplied();
 }
 
-void TVoxidraConfiguration2014::ApplyListAnswer(const QString& aAnswer) {
-    TVoxidra2014CommunicationEventReplicatorListResultRecord list;
-    ReplicatorListResultFromJsonText(aAnswer, list);
-    ApplyReplicatorList(list);
+void TVoxidraConfiguration2014::ApplyListAnswer(
+    const TVoxidra2014CommunicationEventReplicatorListResultRecord& aList) {
+    ApplyReplicatorList(aList);
+    ListAnswerApplied();
+}
+
+void TVoxidraConfiguration2014::ListAnswerApplied() {
     mZOLTApi->ClearCompletedMessages();
     UpdateDossiflowState();
 }
 
 TVoxidra2014CommunicationEventReplicatorInfoRecord
 TVoxidraConfiguration2014::GetReplicatorInfoRecord(const QString& aReplicatorId) const {
-    for (const auto& record : mReplicatorList)
-        if (record.ReplicatorId == aReplicatorId)
-            return record;
-    return TVoxidra2014CommunicationEventReplicatorInfoRecord();
+    return mSession->GetReplicatorInfoRecord(aReplicatorId);
 }
 
 void TVoxidraConfiguration2014::ApplyReplicatorList(
     const TVoxidra2014CommunicationEventReplicatorListResultRecord& aList, QString* aNewId) {
-    QString newId;
-    const QDateTime local = mEnvironment.mNowLocal();
-    mLumedraTimeDifference = local.offsetFromUtc() / 86400.0;
+    const TSession::TListApplied applied = mSession->ApplyReplicatorList(aList);
+    if (aNewId)
+        *aNewId = applied.mNewId;
+}
 
-    const auto& answer = aList.InfoRecords;
-    // The new integration is the first one of the answer that was not listed before, also when another
-    // one disappeared at the same time and the counts are equal.
-    for (const auto& record : answer) {
-        const bool known =
-            std::any_of(mReplicatorList.begin(), mReplicatorList.end(),
-                        [&](const auto& aCurrent) { return aCurrent.ReplicatorId == record.ReplicatorId; });
-        if (!known) {
-            newId = record.ReplicatorId;
-            break;
-        }
-    }
-    bool changed = false;
-    if (answer.size() != mReplicatorList.size()) {
-        changed = true;
-    } else {
-        for (const auto& current : mReplicatorList) {
-            const auto match = std::find_if(answer.begin(), answer.end(), [&](const auto& aRecord) {
-                return aRecord.ReplicatorId == current.ReplicatorId &&
-                       aRecord.ApplicationName == current.ApplicationName &&
-                       aRecord.Enabled == current.Enabled;
-            });
-            if (match == answer.end() || (current.ReplicatorId == kDefaultScripts &&
-                                          ScriptsDifferInNameOrEnabled(current.Scripts, match->Scripts))) {
-                changed = true;
-                break;
-            }
-        }
-    }
-
-    mReplicatorList = answer;
+void TVoxidraConfiguration2014::ListApplied(const TSession::TListApplied& aApplied) {
     QStringList listedIds;
-    for (const auto& record : answer)
+    for (const auto& record : mSession->ReplicatorList())
         listedIds << record.ReplicatorId;
     mZOLTApi->ForgetIntegrationsOtherThan(listedIds);
-    for (size_t i = 0; i + 1 < mReplicatorList.size(); ++i)
-        for (size_t j = i + 1; j < mReplicatorList.size(); ++j)
-            if (SortKeyOf(mReplicatorList[i].ApplicationName) > SortKeyOf(mReplicatorList[j].ApplicationName))
-                std::swap(mReplicatorList[i], mReplicatorList[j]);
-
-    if (mStoreDatasourceSettingsLocal)
+    if (mSession->StoreDatasourceSettingsLocal())
         ApplyLocalDatasourceSettings();
-    if (mConfigurationForm) {
-        if (changed)
-            mConfigurationForm->RepaintReplicators();
-        else
-            mConfigurationForm->SelectReplicator(mConfigurationForm->SelectedReplicatorId(),
-                                                 mConfigurationForm->SelectedScriptIndex());
-    }
-    mLumedraState = eLumedraStateOK;
-    mCloudOfflineSince = QDateTime();
-    mCloudProblem.clear();
-    if (mConfigurationForm)
-        mConfigurationForm->LumedraStateChanged();
-    ScheduleReplicatorListRequest(0);
-    if (aNewId)
-        *aNewId = newId;
+    if (!mConfigurationForm)
+        return;
+    if (aApplied.mChanged)
+        mConfigurationForm->RepaintReplicators();
+    else
+        mConfigurationForm->SelectReplicator(mConfigurationForm->SelectedReplicatorId(),
+                                             mConfigurationForm->SelectedScriptIndex());
 }
 
 void TVoxidraConfiguration2014::ApplyLocalDatasourceSettings() {
-    for (const auto& [id, settings] : mZOLTLocalDatasourceSettings)
-        for (auto& record : mReplicatorList)
-            if (record.ReplicatorId == id &&
-                VariantValueToText(GetIdentifierValue(record.DatasourceSettings, QStringLiteral("Source"),
-                                                      QString())) == u"Local")
-                IdentifierValueArrayFromJsonText(settings, record.DatasourceSettings);
+    mSession->ApplyLocalDatasourceSettings(mZOLTLocalDatasourceSettings);
 }
 
 void TVoxidraConfiguration2014::StoreLocalDatasourceSettings(
@@ -858,7 +757,7 @@ void TVoxidraConfiguration2014::KeepDatasourceSettingsLocal(
     TVoxidra2014CommunicationIntegrationBaseRecord& aSettings) const {
     // While the tenant keeps them on this computer, no body to the cloud carries real settings, partial
     // updates included.
-    if (mStoreDatasourceSettingsLocal)
+    if (mSession->StoreDatasourceSettingsLocal())
         aSettings.DatasourceSettings = {{QStringLiteral("Source"), QStringLiteral("Local")}};
 }
 
@@ -901,12 +800,13 @@ bool SameCreate(const TVoxidra2014CommunicationCommandIntegrationCreateRecord& a
 
 TVoxidraConfiguration2014::TUnconfirmedCreate TVoxidraConfiguration2014::LookForUnconfirmedCreate(
     TVoxidra2014CommunicationEventReplicatorListResultRecord& aList, QString& aStoredId) {
-    const auto answer = mCloudSession->GetIntegrationList();
+    const auto answer = mSession->Cloud().GetIntegrationList();
     if (!answer)
         return TUnconfirmedCreate::eUnknown;
     ReplicatorListResultFromJsonText(*answer, aList);
     for (const auto& record : aList.InfoRecords)
-        if (IsRecordOfCreate(record, *mUnconfirmedCreate, mListedBeforeUnconfirmedCreate)) {
+        if (IsRecordOfCreate(record, *mSession->mUnconfirmedCreate,
+                             mSession->mListedBeforeUnconfirmedCreate)) {
             aStoredId = record.ReplicatorId;
             return TUnconfirmedCreate::eStored;
         }
@@ -916,8 +816,8 @@ TVoxidraConfiguration2014::TUnconfirmedCreate TVoxidraConfiguration2014::LookFor
 bool TVoxidraConfiguration2014::CreateIntegration(
     const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand) {
     TVoxidra2014CommunicationCommandIntegrationCreateRecord create;
-    create.UserGuid = mSignInResultRecord.UserGuid;
-    create.TenantGuid = mSignInResultRecord.TenantGuid;
+    create.UserGuid = mSession->SignInResult().UserGuid;
+    create.TenantGuid = mSession->SignInResult().TenantGuid;
     create.IntegrationSettings = IntegrationSettingsOf(aCommand);
     KeepDatasourceSettingsLocal(create.IntegrationSettings);
     auto& settings = create.IntegrationSettings;
@@ -937,14 +837,14 @@ bool TVoxidraConfiguration2014::CreateIntegration(
     // A create whose answer was lost is not sent again before the cloud's list shows that it was not
     // stored: every try of the user stored another copy, each synchronising and popping up on its own.
     QString error;
-    if (mUnconfirmedCreate) {
+    if (mSession->mUnconfirmedCreate) {
         TVoxidra2014CommunicationEventReplicatorListResultRecord list;
         QString storedId;
         switch (LookForUnconfirmedCreate(list, storedId)) {
         case TUnconfirmedCreate::eUnknown:
-            return failed(mUnconfirmedCreateError);
+            return failed(mSession->mUnconfirmedCreateError);
         case TUnconfirmedCreate::eStored: {
-            auto unconfirmed = std::exchange(mUnconfirmedCreate, std::nullopt);
+            auto unconfirmed = std::exchange(mSession->mUnconfirmedCreate, std::nullopt);
             ApplyReplicatorList(list);
             CreatedIntegration(storedId, aCommand);
             if (SameCreate(*unconfirmed, create))
@@ -958,36 +858,36 @@ bool TVoxidraConfiguration2014::CreateIntegration(
                                     : eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll;
             if (UpdateReplicator(change, true))
                 return true;
-            mUnconfirmedCreate = std::move(unconfirmed);
+            mSession->mUnconfirmedCreate = std::move(unconfirmed);
             return false;
         }
         case TUnconfirmedCreate::eNotStored:
-            mUnconfirmedCreate.reset();
+            mSession->mUnconfirmedCreate.reset();
             break;
         }
     }
 
     TCallOutcome outcome = TCallOutcome::eAnswered;
-    const auto answer = mCloudSession->PostIntegration(create, &error, &outcome);
+    const auto answer = mSession->Cloud().PostIntegration(create, &error, &outcome);
     if (!answer) {
         if (outcome != TCallOutcome::eUnknown)
             return failed(error);
-        mUnconfirmedCreate = create;
-        mUnconfirmedCreateError = error;
-        mListedBeforeUnconfirmedCreate.clear();
-        for (const auto& record : mReplicatorList)
-            mListedBeforeUnconfirmedCreate << record.ReplicatorId;
+        mSession->mUnconfirmedCreate = create;
+        mSession->mUnconfirmedCreateError = error;
+        mSession->mListedBeforeUnconfirmedCreate.clear();
+        for (const auto& record : mSession->ReplicatorList())
+            mSession->mListedBeforeUnconfirmedCreate << record.ReplicatorId;
         TVoxidra2014CommunicationEventReplicatorListResultRecord list;
         QString storedId;
         switch (LookForUnconfirmedCreate(list, storedId)) {
         case TUnconfirmedCreate::eStored:
             // Stored, only the answer was lost: saved.
-            mUnconfirmedCreate.reset();
+            mSession->mUnconfirmedCreate.reset();
             ApplyReplicatorList(list);
             CreatedIntegration(storedId, aCommand);
             return true;
         case TUnconfirmedCreate::eNotStored:
-            mUnconfirmedCreate.reset();
+            mSession->mUnconfirmedCreate.reset();
             break;
         case TUnconfirmedCreate::eUnknown:
             break;
@@ -1008,7 +908,7 @@ void TVoxidraConfiguration2014::CreatedIntegration(
     if (aNewId.isEmpty())
         return;
     if (aNewId != kDefaultScripts) {
-        if (mStoreDatasourceSettingsLocal) {
+        if (mSession->StoreDatasourceSettingsLocal()) {
             StoreLocalDatasourceSettings(aNewId, aCommand.DatasourceSettings);
             ApplyLocalDatasourceSettings();
         }
@@ -1031,7 +931,7 @@ bool TVoxidraConfiguration2014::UpdateReplicator(
     TVoxidra2014CommunicationCommandIntegrationUpdateRecord update;
     update.IntegrationSettings = IntegrationSettingsOf(aCommand);
     // The real settings of a whole update go to the local service; the cloud gets the placeholder.
-    if (mStoreDatasourceSettingsLocal &&
+    if (mSession->StoreDatasourceSettingsLocal() &&
         aCommand.UpdateType == eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll)
         StoreLocalDatasourceSettings(aCommand.ReplicatorId, aCommand.DatasourceSettings);
     update.UpdateType =
@@ -1066,12 +966,12 @@ bool TVoxidraConfiguration2014::UpdateReplicator(
 QString
 TVoxidraConfiguration2014::PutIntegration(TVoxidra2014CommunicationCommandIntegrationUpdateRecord aUpdate) {
     KeepDatasourceSettingsLocal(aUpdate.IntegrationSettings);
-    aUpdate.UserGuid = mSignInResultRecord.UserGuid;
-    aUpdate.TenantGuid = mSignInResultRecord.TenantGuid;
+    aUpdate.UserGuid = mSession->SignInResult().UserGuid;
+    aUpdate.TenantGuid = mSession->SignInResult().TenantGuid;
     aUpdate.ComputerName = ComputerName();
     aUpdate.WindowsUserName = GetWindowsUserName(QString());
     QString error;
-    const auto answer = mCloudSession->PutIntegration(aUpdate, &error);
+    const auto answer = mSession->Cloud().PutIntegration(aUpdate, &error);
     if (!answer)
         return error;
     TVoxidra2014CommunicationEventReplicatorListResultRecord list;
@@ -1084,7 +984,7 @@ TVoxidraConfiguration2014::PutIntegration(TVoxidra2014CommunicationCommandIntegr
 
 void TVoxidraConfiguration2014::DeleteIntegration(const QString& aReplicatorId) {
     QString error;
-    const auto answer = mCloudSession->DeleteIntegration(aReplicatorId, &error);
+    const auto answer = mSession->Cloud().DeleteIntegration(aReplicatorId, &error);
     if (!answer) {
         // A failed delete said nothing: the user was left to guess whether the integration was gone.
         ShowChangeFailed(error);
@@ -1096,7 +996,7 @@ void TVoxidraConfiguration2014::DeleteIntegration(const QString& aReplicatorId) 
     UpdateDossiflowState();
     if (mConfigurationForm)
         mConfigurationForm->SelectReplicator(QString(), -1);
-    if (mStoreDatasourceSettingsLocal)
+    if (mSession->StoreDatasourceSettingsLocal())
         StoreLocalDatasourceSettings(aReplicatorId, {});
     CheckScheduler(aReplicatorId);
 }
@@ -1153,14 +1053,14 @@ void TVoxidraConfiguration2014::SynchronizeIntegration(const QString& aReplicato
                                      -1.0);
     mSecondsUntilCheckScheduler = 1;
     mSecondsUntilCheckSchedulerIntegrationGuid = aReplicatorId;
-    mSecondsUntilRequestReplicatorList = 2;
+    mSession->SetSecondsUntilRequestReplicatorList(2);
 }
 
 void TVoxidraConfiguration2014::EnableScript(const QString& aReplicatorId, int aScriptIndex, bool aEnabled) {
     const auto listed =
-        std::find_if(mReplicatorList.begin(), mReplicatorList.end(),
+        std::find_if(mSession->ReplicatorList().begin(), mSession->ReplicatorList().end(),
                      [&](const auto& aRecord) { return aRecord.ReplicatorId == aReplicatorId; });
-    if (listed == mReplicatorList.end() || aScriptIndex < 0 ||
+    if (listed == mSession->ReplicatorList().end() || aScriptIndex < 0 ||
         aScriptIndex >= static_cast<int>(listed->Scripts.size()) ||
         listed->Scripts[static_cast<size_t>(aScriptIndex)].Enabled == aEnabled)
         return;
@@ -1199,7 +1099,7 @@ void TVoxidraConfiguration2014::SimulatePendingProgress(const QString& aReplicat
 
 void TVoxidraConfiguration2014::CheckScheduler(const QString& aReplicatorId) {
     if (GetReplicatorInfoRecord(aReplicatorId).CloudSync) {
-        mCloudSession->CheckScheduler(aReplicatorId);
+        mSession->Cloud().CheckScheduler(aReplicatorId);
         return;
     }
     SendToZOLT(TZOLTApi::CheckSchedulerMessage(), true);
@@ -1207,56 +1107,31 @@ void TVoxidraConfiguration2014::CheckScheduler(const QString& aReplicatorId) {
 
 bool TVoxidraConfiguration2014::TriggerScript(
     const TVoxidra2014CommunicationCommandTriggerScriptRecord& aRecord, QString* aError) {
-    return mCloudSession->TriggerScript(aRecord, aError);
+    return mSession->Cloud().TriggerScript(aRecord, aError);
 }
 
 QString TVoxidraConfiguration2014::AddHashToBrowserScriptUrl(const QString& aWebPage) {
-    return mCloudSession->AddHashToBrowserScriptUrl(aWebPage);
-}
-
-void TVoxidraConfiguration2014::ScheduleReplicatorListRequest(int aSeconds) {
-    const QString thisComputer = ComputerName();
-    const bool anyRemoteEnabled =
-        std::any_of(mReplicatorList.begin(), mReplicatorList.end(), [&](const auto& aRecord) {
-            return aRecord.Enabled && aRecord.CreatorComputerName != thisComputer;
-        });
-    mSecondsUntilRequestReplicatorList =
-        ScheduledListCountdown(IsSignedIn(), aSeconds, mSecondsUntilRequestReplicatorList, anyRemoteEnabled);
+    return mSession->Cloud().AddHashToBrowserScriptUrl(aWebPage);
 }
 
 void TVoxidraConfiguration2014::IntegrationListAnswer(const QString& aResponse) {
-    const TListAnswerOutcome outcome =
-        ListAnswerPolicy(mLumedraAsyncErrorCounter, IsIntegrationListAnswer(aResponse), mLumedraState);
-    mLumedraAsyncErrorCounter = outcome.mErrorCounter;
-    if (!outcome.mApply) {
-        if (!mCloudOfflineSince.isValid())
-            mCloudOfflineSince = mEnvironment.mNowLocal();
-        if (outcome.mStateChanged) {
-            mLumedraState = outcome.mState;
-            if (mConfigurationForm)
-                mConfigurationForm->LumedraStateChanged();
-        }
+    const auto list = mSession->PeriodicListAnswer(aResponse);
+    if (!list)
         return;
-    }
     mZOLTApi->ClearCompletedMessages();
-    TVoxidra2014CommunicationEventReplicatorListResultRecord list;
-    ReplicatorListResultFromJsonText(aResponse, list);
-    ApplyReplicatorList(list);
-    mLumedraState = outcome.mState;
-    if (mConfigurationForm)
-        mConfigurationForm->LumedraStateChanged();
+    ApplyReplicatorList(*list);
 }
 
 void TVoxidraConfiguration2014::ProgressAnswer(const QString& aResponse) {
     AddTrafficLog(QStringLiteral("[PURL RX] ") + aResponse);
     if (mZOLTApi->ProcessProgressUrl(aResponse))
-        mSecondsUntilRequestReplicatorProgress = 3;
+        mSession->SetSecondsUntilRequestReplicatorProgress(3);
 }
 
 void TVoxidraConfiguration2014::RequestReplicatorProgress() {
     const QString id = mConfigurationForm ? mConfigurationForm->SelectedReplicatorId() : QString();
     TVoxidra2014CommunicationEventReplicatorInfoRecord record;
-    for (const auto& listed : mReplicatorList)
+    for (const auto& listed : mSession->ReplicatorList())
         if (!id.isEmpty() && listed.ReplicatorId == id) {
             record = listed;
             break;
@@ -1268,12 +1143,12 @@ void TVoxidraConfiguration2014::RequestReplicatorProgress() {
     idle.add(QStringLiteral("Message"), TJsonValue::String(inner.toText()));
     const bool remote = record.CreatorComputerName != ComputerName() || record.CloudSync;
     if (remote && !record.ProgressUrl.isEmpty()) {
-        mCloudSession->RequestProgress(record.ProgressUrl, idle.toText());
+        mSession->Cloud().RequestProgress(record.ProgressUrl, idle.toText());
         return;
     }
     if (remote)
         mZOLTApi->ProcessProgressUrl(idle.toText());
-    mSecondsUntilRequestReplicatorProgress = 2;
+    mSession->SetSecondsUntilRequestReplicatorProgress(2);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1333,7 +1208,7 @@ void TVoxidraConfiguration2014::ZOLTApiIntegrationStateChanged(const QString& aI
     const TZOLTIntegrationProgressInfoRecord progress =
         mZOLTApi->GetZOLTIntegrationProgressInfo(aIntegrationGuid);
     if (progress.TaskStatus.isEmpty() || progress.TaskStatus == u"Completed")
-        ScheduleReplicatorListRequest(2);
+        mSession->ScheduleReplicatorListRequest(2);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -1344,9 +1219,9 @@ void TVoxidraConfiguration2014::OpenIntegrationDialog(const QString& aReplicator
     if (aReplicatorId.isEmpty())
         return;
     const auto listed =
-        std::find_if(mReplicatorList.begin(), mReplicatorList.end(),
+        std::find_if(mSession->ReplicatorList().begin(), mSession->ReplicatorList().end(),
                      [&](const auto& aRecord) { return aRecord.ReplicatorId == aReplicatorId; });
-    if (listed == mReplicatorList.end())
+    if (listed == mSession->ReplicatorList().end())
         return;
     // A copy: the list may be replaced while the dialog is open.
     const TVoxidra2014CommunicationEventReplicatorInfoRecord record = *listed;

@@ -2,6 +2,7 @@
 
 #include "Unit_CentralObjectParts.h"
 #include "Unit_ConfigurationModel.h"
+#include "Unit_Session.h"
 #include "Unit_SignInStore.h"
 
 #include "Unit_DatasourcePoolInterface.h"
@@ -140,13 +141,13 @@ public:
     TVoxidraConfiguration2014SplashForm* SplashForm() const { return mSplashForm.get(); }
     TVoxidra2014LogForm* LogForm() const { return mLogForm.get(); }
     const TVoxidra2014CommunicationCommandLogRecordArray& CorventQueue() const;
-    int LumedraAsyncErrorCounter() const { return mLumedraAsyncErrorCounter; }
-    int SecondsUntilRequestReplicatorList() const { return mSecondsUntilRequestReplicatorList; }
+    int LumedraAsyncErrorCounter() const { return mSession->LumedraAsyncErrorCounter(); }
+    int SecondsUntilRequestReplicatorList() const { return mSession->SecondsUntilRequestReplicatorList(); }
     // The traffic-log window, as the local service's "ShowLogs" opens it.
     void ShowLogForm();
 
     // Signed in, as the program tests it: a sign-in result with an e-mail address.
-    bool IsSignedIn() const { return !mSignInResultRecord.Email.isEmpty(); }
+    bool IsSignedIn() const { return mSession->IsSignedIn(); }
 
     // The integration changes; the configuration window and the wizard reach them through events.
     TVoxidra2014CommunicationEventReplicatorInfoRecord
@@ -244,9 +245,13 @@ private:
     // The integration list and the cloud log, through the cloud session.
     void QueueLog(TVoxidra2014CommunicationLogTypeEnum aType, const QString& aMessage);
     void RequestReplicatorList();
-    void ApplyListAnswer(const QString& aAnswer);
+    void ApplyListAnswer(const TVoxidra2014CommunicationEventReplicatorListResultRecord& aList);
+    // A list was read and applied: the local service and the exporter follow it.
+    void ListAnswerApplied();
     void ApplyReplicatorList(const TVoxidra2014CommunicationEventReplicatorListResultRecord& aList,
                              QString* aNewId = nullptr);
+    // The session applied a list: the local service, the local settings and the window follow it.
+    void ListApplied(const TSession::TListApplied& aApplied);
     void ApplyLocalDatasourceSettings();
     static TVoxidra2014CommunicationIntegrationBaseRecord
     IntegrationSettingsOf(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand);
@@ -269,7 +274,6 @@ private:
     void SimulatePendingProgress(const QString& aReplicatorId);
     void StoreLocalDatasourceSettings(const QString& aReplicatorId,
                                       const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings);
-    void ScheduleReplicatorListRequest(int aSeconds);
     void IntegrationListAnswer(const QString& aResponse);
     void ProgressAnswer(const QString& aResponse);
     void HttpsCloudZOLTResponse(int32_t aIdentifier, const QString& aResponse, const QString& aError);
@@ -315,7 +319,7 @@ private:
     // the partner sign-in window is made at the end of Start and the log window when it is first shown.
     // The destructor frees them in its own order, producers before the consumers they feed; what it
     // leaves goes in reverse declaration order.
-    std::unique_ptr<TCloudSession> mCloudSession;
+    std::unique_ptr<TSession> mSession;
     std::unique_ptr<THttpsWithCertCheckAsyncWithErrors> mHttpsWithCertCheckAsyncCloudZOLT;
     std::unique_ptr<IShell> mShell;
     std::unique_ptr<IInstalledPrograms> mInstalledPrograms;
@@ -343,33 +347,15 @@ private:
     std::unique_ptr<TVoxidra2014LogForm> mLogForm;
     QStringList mLogQueue;
 
-    // Session state.
+    // The verified credentials of the signed-in user, for the local service; the rest of the session
+    // is the session's.
     QString mSignInUsername;
     QString mSignInPassword;
-    TVoxidra2014CommunicationEventGetTokenResultRecord mSignInResultRecord;
-    TVoxidra2014CommunicationEventReplicatorInfoArray mReplicatorList;
-    // A create that may have been stored although its answer was lost, and the integrations listed
-    // when it was sent: before it is sent again, the cloud's list tells whether it holds it. It belongs
-    // to the wizard it came from and to the session.
-    std::optional<TVoxidra2014CommunicationCommandIntegrationCreateRecord> mUnconfirmedCreate;
-    QStringList mListedBeforeUnconfirmedCreate;
-    QString mUnconfirmedCreateError;
-    double mLumedraTimeDifference = 0;
-    int mLumedraAsyncErrorCounter = 0;
-    TLumedraStateEnum mLumedraState = eLumedraStateNeverOk;
-    // Since when no list came (invalid while the cloud answers), whether "Connect" is under way, and
-    // what its last try failed with.
-    QDateTime mCloudOfflineSince;
-    bool mCloudConnecting = false;
-    QString mCloudProblem;
     int mSecondCounter = 0;
     int mSecondsUntilCheckScheduler = -1;
     QString mSecondsUntilCheckSchedulerIntegrationGuid;
-    int mSecondsUntilRequestReplicatorList = -1;
-    int mSecondsUntilRequestReplicatorProgress = -1;
     TVoxidra2014CommunicationIdentifierValueRecordArray mTestScriptCallFields;
     QByteArray mPipeExtraPass;
-    bool mStoreDatasourceSettingsLocal = false;
     // Integration id and its data source settings as JSON text, for settings the local service keeps.
     std::vector<std::pair<QString, QString>> mZOLTLocalDatasourceSettings;
     // Pipe handlers are "assigned" from the end of Start to Stop; messages outside that are dropped.

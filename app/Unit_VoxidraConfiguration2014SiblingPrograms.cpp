@@ -54,7 +54,7 @@ TVoxidraConfiguration2014::GetProductVersion(TVoxidra2014CommunicationApplicatio
                         QueryValue(ApplicationEnumName(aApplication));
     // From the sign-in window there is no session yet: then no Authorization header at all, rather
     // than a bearer header without a token.
-    const QString& token = mSignInResultRecord.SecurityToken;
+    const QString& token = mSession->SignInResult().SecurityToken;
     const THttpsWithCertCheckResponse answer =
         token.isEmpty() ? THttpsWithCertCheck::GetNoAuth(url, kJson, kProductTimeout)
                         : THttpsWithCertCheck::GetBearerAuth(url, token, kJson, kProductTimeout);
@@ -128,7 +128,8 @@ void TVoxidraConfiguration2014::LoginFormCheckForUpdates() {
 }
 
 void TVoxidraConfiguration2014::ConfigurationFormUpdateApplication() {
-    if (!RunUpdater(mSignInResultRecord.CurrentVersion, mSignInResultRecord.CurrentVersionUpdateLink))
+    if (!RunUpdater(mSession->SignInResult().CurrentVersion,
+                    mSession->SignInResult().CurrentVersionUpdateLink))
         AskUser(QMessageBox::Critical, TranslateText(QStringLiteral("Unable to update this application")),
                 false);
 }
@@ -190,10 +191,12 @@ QString TVoxidraConfiguration2014::AutostartName() const {
 void TVoxidraConfiguration2014::UpdateDossiflowState() {
     const QString type = mDatasourcePool->GetDatasourceTypeIdentifier(kDossiflowPoolIndex);
     const QString here = ComputerName();
-    const bool needed = !type.isEmpty() &&
-                        std::any_of(mReplicatorList.begin(), mReplicatorList.end(), [&](const auto& aRecord) {
-                            return aRecord.DatasourceType == type && aRecord.CreatorComputerName == here;
-                        });
+    const bool needed =
+        !type.isEmpty() && std::any_of(mSession->ReplicatorList().begin(), mSession->ReplicatorList().end(),
+                                       [&](const auto& aRecord) {
+                                           return aRecord.DatasourceType == type &&
+                                                  aRecord.CreatorComputerName == here;
+                                       });
     SetDossiflowRunning(needed, true);
 }
 

@@ -7,32 +7,33 @@
 #include "i18n/Unit_VoxidraConfiguration2014Translator.h"
 #include "zolt/Unit_ZOLTApi.h"
 
-// The central object as the configuration window sees it: its session state read-only, and the
+// The central object as the configuration window sees it: the session's state read-only, and the
 // window's requests passed to the handlers that carry them out. Private to the central object, which
 // makes one and hands it to the window it makes.
 class TVoxidraConfiguration2014::TWindowModel final : public IConfigurationModel,
                                                       public IConfigurationCommands {
 public:
-    explicit TWindowModel(TVoxidraConfiguration2014& aCentral)
-        : mCentral(aCentral) {}
+    TWindowModel(TVoxidraConfiguration2014& aCentral, const TSession& aSession)
+        : mCentral(aCentral)
+        , mSession(aSession) {}
 
     TVoxidra2014CommunicationEventGetTokenResultRecord SignInResult() const override {
-        return mCentral.mSignInResultRecord;
+        return mSession.SignInResult();
     }
     TVoxidra2014CommunicationEventReplicatorInfoArray Integrations() const override {
-        return mCentral.mReplicatorList;
+        return mSession.ReplicatorList();
     }
     TVoxidra2014CommunicationEventReplicatorInfoRecord Integration(const QString& aId) const override {
-        return mCentral.GetReplicatorInfoRecord(aId);
+        return mSession.GetReplicatorInfoRecord(aId);
     }
     TZOLTIntegrationProgressInfoRecord IntegrationProgress(const QString& aId) const override {
         return mCentral.mZOLTApi->GetZOLTIntegrationProgressInfo(aId);
     }
-    TLumedraStateEnum CloudState() const override { return mCentral.mLumedraState; }
-    QDateTime CloudOfflineSince() const override { return mCentral.mCloudOfflineSince; }
-    bool CloudConnecting() const override { return mCentral.mCloudConnecting; }
-    QString CloudProblem() const override { return mCentral.mCloudProblem; }
-    TDateTime CloudTimeDifference() const override { return mCentral.mLumedraTimeDifference; }
+    TLumedraStateEnum CloudState() const override { return mSession.LumedraState(); }
+    QDateTime CloudOfflineSince() const override { return mSession.CloudOfflineSince(); }
+    bool CloudConnecting() const override { return mSession.CloudConnecting(); }
+    QString CloudProblem() const override { return mSession.CloudProblem(); }
+    TDateTime CloudTimeDifference() const override { return mSession.LumedraTimeDifference(); }
     uint32_t ServiceState() const override { return mCentral.mServiceControl->State(); }
     QString ServiceSignedInAs() const override { return mCentral.mZOLTApi->ZOLTSignedInAs(); }
     QString InstalledProgramVersion() const override { return mCentral.mInstalledProgramVersion; }
@@ -85,4 +86,6 @@ public:
 
 private:
     TVoxidraConfiguration2014& mCentral;
+    // The session's state is read where it is kept.
+    const TSession& mSession;
 };

@@ -134,7 +134,7 @@ void TVoxidraConfiguration2014::ConfigurationFormOpenWizardFormRecognition(
         return;
     }
     // A create left unconfirmed by the wizard before is not this wizard's to look for.
-    mUnconfirmedCreate.reset();
+    mSession->mUnconfirmedCreate.reset();
     if (aReplicatorId.isEmpty()) {
         mWizardForm->CreateReplicator();
     } else {
@@ -179,9 +179,9 @@ void TVoxidraConfiguration2014::ConfigurationFormOpenWizardFormScript(const QStr
     ReadScriptCatalogue();
     // Copies: the list may be replaced while the script wizard is open.
     const TVoxidra2014CommunicationEventReplicatorInfoRecord record = GetReplicatorInfoRecord(aReplicatorId);
-    const bool listed = std::any_of(mReplicatorList.begin(), mReplicatorList.end(), [&](const auto& aListed) {
-        return aListed.ReplicatorId == aReplicatorId;
-    });
+    const bool listed =
+        std::any_of(mSession->ReplicatorList().begin(), mSession->ReplicatorList().end(),
+                    [&](const auto& aListed) { return aListed.ReplicatorId == aReplicatorId; });
     const bool adding = aScriptIndex < 0;
     if (!adding && aScriptIndex >= static_cast<int32_t>(record.Scripts.size()))
         return;
@@ -228,9 +228,9 @@ bool TVoxidraConfiguration2014::WizardFormWizardFinished(
     if (aRecord.DatasourceType != kNoDatasource)
         return CreateIntegration(aRecord);
     // Scripts without recognition join the unlinked scripts.
-    const bool listed = std::any_of(mReplicatorList.begin(), mReplicatorList.end(), [](const auto& aListed) {
-        return aListed.ReplicatorId == kDefaultScriptsId;
-    });
+    const bool listed =
+        std::any_of(mSession->ReplicatorList().begin(), mSession->ReplicatorList().end(),
+                    [](const auto& aListed) { return aListed.ReplicatorId == kDefaultScriptsId; });
     TVoxidra2014CommunicationCommandReplicatorInfoRecord command;
     InitCommandReplicatorInfoRecord(command);
     command.ReplicatorId = kDefaultScriptsId;
@@ -294,25 +294,25 @@ void TVoxidraConfiguration2014::AnswerUnsentRequest(bool aInfo, const QString& a
 void TVoxidraConfiguration2014::RequestDatasourceDataFromCloud(
     const QString& aDatasourceType, const QString& aRequestId,
     const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, int32_t aCount) {
-    TJsonValue body = PreviewBody(mSignInResultRecord, aDatasourceType, aSettings);
+    TJsonValue body = PreviewBody(mSession->SignInResult(), aDatasourceType, aSettings);
     WriteJsonInteger(body, QStringLiteral("ReturnSize"), aCount, 0);
     const int32_t id = mNextCloudZOLTIdentifier++;
-    mCloudZOLTIdentifiers[id] = {aRequestId, false, mCloudSession->Epoch()};
+    mCloudZOLTIdentifiers[id] = {aRequestId, false, mSession->Cloud().Epoch()};
     mHttpsWithCertCheckAsyncCloudZOLT->PostBearerAuth(
-        id, mCloudSession->ApiBaseUrl() + QStringLiteral("datasourcedata"), body.toText(),
-        mSignInResultRecord.SecurityToken, kJsonType, QString(), kPreviewTimeoutMs);
+        id, mSession->Cloud().ApiBaseUrl() + QStringLiteral("datasourcedata"), body.toText(),
+        mSession->SignInResult().SecurityToken, kJsonType, QString(), kPreviewTimeoutMs);
 }
 
 void TVoxidraConfiguration2014::RequestDatasourceInfoFromCloud(
     const QString& aDatasourceType, const QString& aRequestId,
     const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, const QString& aInfo) {
-    TJsonValue body = PreviewBody(mSignInResultRecord, aDatasourceType, aSettings);
+    TJsonValue body = PreviewBody(mSession->SignInResult(), aDatasourceType, aSettings);
     WriteJsonString(body, QStringLiteral("Info"), aInfo);
     const int32_t id = mNextCloudZOLTIdentifier++;
-    mCloudZOLTIdentifiers[id] = {aRequestId, true, mCloudSession->Epoch()};
+    mCloudZOLTIdentifiers[id] = {aRequestId, true, mSession->Cloud().Epoch()};
     mHttpsWithCertCheckAsyncCloudZOLT->PostBearerAuth(
-        id, mCloudSession->ApiBaseUrl() + QStringLiteral("datasourceinfo"), body.toText(),
-        mSignInResultRecord.SecurityToken, kJsonType, QString(), kPreviewTimeoutMs);
+        id, mSession->Cloud().ApiBaseUrl() + QStringLiteral("datasourceinfo"), body.toText(),
+        mSession->SignInResult().SecurityToken, kJsonType, QString(), kPreviewTimeoutMs);
 }
 
 void TVoxidraConfiguration2014::HttpsCloudZOLTResponse(int32_t aIdentifier, const QString& aResponse,
@@ -324,7 +324,7 @@ void TVoxidraConfiguration2014::HttpsCloudZOLTResponse(int32_t aIdentifier, cons
         return;
     const TCloudRequest request = pending->second;
     mCloudZOLTIdentifiers.erase(pending);
-    if (request.mEpoch != mCloudSession->Epoch())
+    if (request.mEpoch != mSession->Cloud().Epoch())
         return;
     AddTrafficLog((request.mInfo ? QStringLiteral("[CLOUDZOLT RX] GetInfo response: ")
                                  : QStringLiteral("[CLOUDZOLT RX] GetData response: ")) +
@@ -361,9 +361,9 @@ bool TVoxidraConfiguration2014::WizardFormTestScript(
     TVoxidra2014CommunicationReplicatorScriptRecord script = aScript;
     const TVoxidra2014CommunicationIdentifierValueRecordArray recognitionValues = aScript.RecognitionFields;
     TVoxidra2014CommunicationIdentifierValueRecordArray callValues = mTestScriptCallFields;
-    SetIdentifierValue(callValues, QStringLiteral("Email"), mSignInResultRecord.Email);
-    SetIdentifierValue(callValues, QStringLiteral("UserApiSettings"), mSignInResultRecord.ApiSettings);
-    SetIdentifierValue(callValues, QStringLiteral("UserGuid"), mSignInResultRecord.UserGuid);
+    SetIdentifierValue(callValues, QStringLiteral("Email"), mSession->SignInResult().Email);
+    SetIdentifierValue(callValues, QStringLiteral("UserApiSettings"), mSession->SignInResult().ApiSettings);
+    SetIdentifierValue(callValues, QStringLiteral("UserGuid"), mSession->SignInResult().UserGuid);
 
     if (script.ScriptType == eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage &&
         IsBrowserScriptAddress(script.WebPage)) {

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "Unit_CloudSession.h"
+
+#include "records/Unit_CommunicationRecords.h"
+#include "records/Unit_ConfigurationTypes.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+// The signed-in user's session as the tool keeps it, without a window: the sign-in result, the
+// integration list, the cloud's state and since when it is offline, a create whose answer was lost,
+// and the list and progress countdowns. Whoever shows it reads it here (the configuration window
+// through its model); the operations that change it go through here and through its cloud session,
+// which it owns. What a change means for the windows and the local service is the caller's business:
+// the session says what happened, in its results and through its two events.
+class TSession {
+public:
+    // aRequests is required (std::invalid_argument without it); aNowLocal is the clock of the offline
+    // time and the cloud log; aComputerName this computer's name as integrations record their creator.
+    TSession(std::unique_ptr<IHttpsRequests> aRequests, std::function<QDateTime()> aNowLocal,
+             int aCallTimeout, std::function<QString()> aComputerName);
+    TSession(const TSession&) = delete;
+    TSession& operator=(const TSession&) = delete;
+
+    TCloudSession& Cloud() { return mCloudSession; }
+
+    // Sign-in and sign-out.
+    const TVoxidra2014CommunicationEventGetTokenResultRecord& SignInResult() const {
+        return mSignInResultRecord;
+    }
+    // Signed in, as the program tests it: a sign-in result with an e-mail address.
+    bool IsSignedIn() const { return !mSignInResultRecord.Email.isEmpty(); }
+    // A new sign-in: its result, a new session for the cloud's answers, and the countdowns armed.
+    void SignedIn(const TVoxidra2014CommunicationEventGetTokenResultRecord& aResult);
+    // A refreshed token: only the result changes.
+    void Refreshed(const TVoxidra2014CommunicationEventGetTokenResultRecord& aResult);
+    // Everything of the user goes: the result, an unconfirmed create, the countdowns.
+    void SignedOut();
+    // The tenant keeps data source settings on this computer ("StoreDatasourceSettingsLocal=True").
+    bool StoreDatasourceSettingsLocal() const { return mStoreDatasourceSettingsLocal; }
+
+    // The integration list, sorted by name as the Windows version sorts it.
+    const TVoxidra2014CommunicationEventReplicatorInfoArray& ReplicatorList() const {
+        return mReplicatorList;
+    }
+    // The listed integration with this id; the default record when none is listed.
+    TVoxidra2014CommunicationEventReplicatorInfoRecord GetReplicatorInfoRecord(const QString& aId) const;
+    bool IsListed(const QString& aId) const;
+    // The settings the local service keeps, given to the listed integrations whose source is local.
+    void ApplyLocalDatasourceSettings(const std::vector<std::pair<QString, QString>>& aSettings);
+
+    // What applying a list did: whether the window's menu must be rebuilt, and the first integration
+    // of the answer that was not listed before (empty when none).
+    struct TListApplied {
+        bool mChanged = false;
+        QString mNewId;
+    };
+    // The cloud answered with a list: it becomes the list, and the cloud counts as reached.
+    TListApplied ApplyReplicatorList(const TVoxidra2014CommunicationEventReplicatorListResultRecord& aList);
+    // Reads the cloud's list now. A failure, or an answer that is no list (a proxy's page), leaves the
+    // list as it is and gives the call error; the state is the caller's to change.
+    std::optional<TVoxidra2014CommunicationEventReplicatorListResultRecord>
+    ReadList(QString* aError = nullptr);
+    // The periodic list's answer: the list, when it is one; otherwise the failures in a row are
+    // counted, and the third says the connection is lost.
+    std::optional<TVoxidra2014CommunicationEventReplicatorListResultRecord>
+    PeriodicListAnswer(const QString& aResponse);
+    // "Connect": says that it tries, reads the list and applies it; otherwise says what failed and
+    // keeps the list. True when a list came.
+    bool Connect();
+
+    // The cloud's state as the status line shows it.
+    TLumedraStateEnum LumedraState() const { return mLumedraState; }
+    int LumedraAsyncErrorCounter() const { return mLumedraAsyncErrorCounter; }
+    // Since when no list came; invalid while the cloud answers.
+    QDateTime CloudOfflineSince() const { return mCloudOfflineSince; }
+    bool CloudConnecting() const { return mCloudConnecting; }
+    // What the last try of "Connect" failed with; empty when it did not fail.
+    QString CloudProblem() const { return mCloudProblem; }
+    // Local time minus UTC (days) at the last list.
+    double LumedraTimeDifference() const { return mLumedraTimeDifference; }
+
+    // The countdowns of the one-second tick; -1 is off.
+    int SecondsUntilRequestReplicatorList() const { return mSecondsUntilRequestReplicatorList; }
+    // One tick of each: true when it fires, re-armed with the periodic interval.
+    bool ListCountdownFires();
+    bool ProgressCountdownFires();
+    void SetSecondsUntilRequestReplicatorList(int aSeconds) { mSecondsUntilRequestReplicatorList = aSeconds; }
+    void SetSecondsUntilRequestReplicatorProgress(int aSeconds) {
+        mSecondsUntilRequestReplicatorProgress = aSeconds;
+    }
+    // Re-arms the list countdown (0: the periodic rule).
+    void ScheduleReplicatorListRequest(int aSeconds);
+
+    // A list was applied (after the list itself changed, before the cloud's state is told).
+    void SetOnListApplied(std::function<void(const TListApplied&)> aEvent) {
+        mOnListApplied = std::move(aEvent);
+    }
+    // The cloud's state, its offline time or "Connect"'s problem changed.
+    void SetOnCloudStateChanged(std::function<void()> aEvent) { mOnCloudStateChanged = std::move(aEvent); }
+
+    // A create whose answer was lost, kept until the list tells whether the cloud holds it.
+    std::optional<TVoxidra2014CommunicationCommandIntegrationCreateRecord> mUnconfirmedCreate;
+    QStringList mListedBeforeUnconfirmedCreate;
+    QString mUnconfirmedCreateError;
+
+private:
+    void CloudStateChanged();
+    // The list could not be read: offline from now on, unless it already was.
+    void MarkOffline();
+
+    std::function<QDateTime()> mNowLocal;
+    std::function<QString()> mComputerName;
+    TVoxidra2014CommunicationEventGetTokenResultRecord mSignInResultRecord;
+    // Reads mSignInResultRecord at every call: declared after it.
+    TCloudSession mCloudSession;
+    bool mStoreDatasourceSettingsLocal = false;
+    TVoxidra2014CommunicationEventReplicatorInfoArray mReplicatorList;
+    double mLumedraTimeDifference = 0;
+    int mLumedraAsyncErrorCounter = 0;
+    TLumedraStateEnum mLumedraState = eLumedraStateNeverOk;
+    QDateTime mCloudOfflineSince;
+    bool mCloudConnecting = false;
+    QString mCloudProblem;
+    int mSecondsUntilRequestReplicatorList = -1;
+    int mSecondsUntilRequestReplicatorProgress = -1;
+    std::function<void(const TListApplied&)> mOnListApplied;
+    std::function<void()> mOnCloudStateChanged;
+};
