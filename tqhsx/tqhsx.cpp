@@ -632,6 +632,7 @@ TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
         }
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
         sends = tqhsx::TSends{method == TMethod::ePost, 0};
+        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, sends.FreshConnection());
         rc = curl_easy_perform(curl);
         if (rc != CURLE_OK)
             break;

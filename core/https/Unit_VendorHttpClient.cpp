@@ -258,6 +258,7 @@ TVendorHttpResponse TVendorHttpClient::Perform(const TVendorHttpRequest& aReques
     // One request and answer on the handle; false when cancelled.
     const auto transferOnce = [&](CURLcode& aCode) {
         sends = tqhsx::TSends{post, 0};
+        lib.mEasySetopt(curl, CURLOPT_FRESH_CONNECT, sends.FreshConnection());
         lib.mMultiAddHandle(multi, curl);
         bool completed = false;
         while (!mCanceled) {

@@ -10,11 +10,13 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <chrono>
 #include <csignal>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -253,6 +255,33 @@ bool TFakeCloudServer::WaitForRequests(size_t aCount, int aTimeoutMs) const {
                              [&] { return mRequests.size() >= aCount; });
 }
 
+size_t TFakeCloudServer::IdleCloses() const {
+    std::lock_guard lock(mMutex);
+    return mIdleCloses;
+}
+
+bool TFakeCloudServer::WaitForIdleCloses(size_t aCount, int aTimeoutMs) const {
+    std::unique_lock lock(mMutex);
+    return mChanged.wait_for(lock, std::chrono::milliseconds(aTimeoutMs),
+                             [&] { return mIdleCloses >= aCount && mClosed == mConnections; });
+}
+
+bool TFakeCloudServer::WaitForNextRequest(int aFd) const {
+    // In short steps, so that a limit set meanwhile counts for this wait too.
+    const auto start = std::chrono::steady_clock::now();
+    for (;;) {
+        const auto waited =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                .count();
+        const int left = mIdleLimitMs - static_cast<int>(waited);
+        if (left <= 0)
+            return false;
+        pollfd next{aFd, POLLIN, 0};
+        if (poll(&next, 1, std::min(left, 20)) != 0)
+            return true;
+    }
+}
+
 bool TFakeCloudServer::SleepUnlessStopped(int aMs) {
     std::unique_lock lock(mMutex);
     return !mChanged.wait_for(lock, std::chrono::milliseconds(aMs), [&] { return mStopping.load(); });
@@ -334,6 +363,7 @@ void TFakeCloudServer::Serve(int aFd) {
     SSL* ssl = SSL_new(mTls->mCtx);
     SSL_set_fd(ssl, aFd);
     bool shutdownCleanly = false;
+    bool idle = false;
     const auto send = [ssl](const QByteArray& aBytes) {
         qsizetype sent = 0;
         while (sent < aBytes.size()) {
@@ -347,11 +377,16 @@ void TFakeCloudServer::Serve(int aFd) {
     };
     try {
         // Requests follow each other on the connection, as with any HTTP/1.1 server, until the
-        // client closes it or asks to, an answer drops it, or it is idle for the read time-out.
+        // client closes it or asks to, an answer drops it, or no next request comes within the idle
+        // limit.
         bool open = SSL_accept(ssl) == 1;
         QByteArray data; // read and not yet used
         char buffer[16384];
         while (open && !mStopping) {
+            if (shutdownCleanly && data.isEmpty() && SSL_pending(ssl) == 0 && !WaitForNextRequest(aFd)) {
+                idle = true;
+                break;
+            }
             qsizetype headerEnd = -1;
             while ((headerEnd = data.indexOf("\r\n\r\n")) < 0 && data.size() < cMaxHeaderSize) {
                 const int n = SSL_read(ssl, buffer, sizeof buffer);
@@ -438,6 +473,12 @@ void TFakeCloudServer::Serve(int aFd) {
         std::erase(mActiveFds, aFd);
     }
     close(aFd);
+    {
+        std::lock_guard lock(mMutex);
+        ++mClosed;
+        mIdleCloses += idle;
+    }
+    mChanged.notify_all();
 }
 
 TGarbageListener::TGarbageListener() {

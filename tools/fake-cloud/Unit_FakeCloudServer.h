@@ -21,7 +21,9 @@
 //   <build>/bin/vox-sign, or sets SetCodeSigningCaFile / SetAcceptedSignerNames.
 //
 // Connections stay open between requests (HTTP/1.1 persistent connections) until the client closes
-// them; the server counts the connections it accepted.
+// them or no next request comes within the idle limit (10 s unless set, as web servers close a kept
+// connection after a few seconds); the server counts the connections it accepted and those it closed
+// for being idle.
 //
 // The server records every request (method, path, raw query, headers, body) and answers from a
 // per-test script: for a path, a status, body, content type, delay or a dropped connection. Paths
@@ -144,6 +146,14 @@ public:
     std::vector<TFakeCloudRequest> Requests() const;
     // Connections accepted so far: a client that keeps its connection makes one for many requests.
     size_t Connections() const { return mConnections; }
+    // How long a connection that has had an answer waits for its next request before the server closes
+    // it (TLS close_notify, then the socket); also for the connections waiting now.
+    void SetIdleLimitMs(int aMs) { mIdleLimitMs = aMs; }
+    // Connections closed so far because no next request came within the idle limit.
+    size_t IdleCloses() const;
+    // Waits until at least aCount connections were closed for being idle and every connection accepted
+    // is closed; false after aTimeoutMs.
+    bool WaitForIdleCloses(size_t aCount, int aTimeoutMs) const;
     void ClearRequests();
     // Waits until at least aCount requests are recorded; false after aTimeoutMs.
     bool WaitForRequests(size_t aCount, int aTimeoutMs) const;
@@ -154,6 +164,8 @@ private:
     void Serve(int aFd);
     TFakeCloudAnswer AnswerFor(const TFakeCloudRequest& aRequest);
     bool SleepUnlessStopped(int aMs);
+    // False when nothing came on aFd within the idle limit.
+    bool WaitForNextRequest(int aFd) const;
 
     std::unique_ptr<TTls> mTls;
     QString mCaFile;
@@ -163,6 +175,7 @@ private:
     QString mAddress = QStringLiteral("127.0.0.1");
     std::atomic<bool> mStopping{false};
     std::atomic<size_t> mConnections{0};
+    std::atomic<int> mIdleLimitMs{10000};
     std::thread mAcceptThread;
 
     mutable std::mutex mMutex;
@@ -172,6 +185,8 @@ private:
     std::function<bool(const TFakeCloudRequest&, TFakeCloudAnswer&)> mHandler;
     std::vector<std::thread> mConnectionThreads;
     std::vector<int> mActiveFds; // connections being served, shut down by Stop()
+    size_t mClosed = 0;          // connections whose socket is closed
+    size_t mIdleCloses = 0;
 };
 
 // A plain TCP listener on 127.0.0.1 that answers every connection with bytes that are not TLS.
