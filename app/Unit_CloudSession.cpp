@@ -1,5 +1,7 @@
 #include "Unit_CloudSession.h"
 
+#include "Unit_BusyCursor.h"
+
 #include "Unit_SessionRules.h"
 
 #include "cloudapi/Unit_CommunicationJson.h"
@@ -176,7 +178,12 @@ std::optional<QString> TCloudSession::LoggedCall(const QString& aMethod, const Q
     if (aMethod == u"POST" || aMethod == u"PUT")
         logged += QStringLiteral("; Request=") + LoggableText(aBody);
     QString error;
-    const auto answer = BearerCall(aMethod, aUrl, aBody, mCallTimeout, &error, aOutcome);
+    std::optional<QString> answer;
+    {
+        // A change or a list waits here for the cloud, up to the call's time-out: the pointer says so.
+        const TBusyCursor busy;
+        answer = BearerCall(aMethod, aUrl, aBody, mCallTimeout, &error, aOutcome);
+    }
     if (!answer) {
         QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
                  logged + QStringLiteral("; Error=") + LoggableText(error));

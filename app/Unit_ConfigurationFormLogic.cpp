@@ -398,18 +398,3 @@ QString TConfigurationFormLogic::ManualPath(const QString& aToolFolder, const QS
         return {};
     return canonical;
 }
-
-TConfigurationFormLogic::TWindowPlacement TConfigurationFormLogic::PlaceWindow(QSize aDesign, QSize aMinimum,
-                                                                               const QRect& aAvailable,
-                                                                               const QMargins& aFrame) {
-    const QSize frame(aFrame.left() + aFrame.right(), aFrame.top() + aFrame.bottom());
-    const QSize room = (aAvailable.size() - frame).expandedTo(QSize(1, 1));
-    TWindowPlacement placement;
-    placement.Minimum = aMinimum.boundedTo(room);
-    const QSize size = aDesign.boundedTo(room).expandedTo(placement.Minimum);
-    const QSize outer = size + frame;
-    const QPoint corner(aAvailable.x() + std::max(0, (aAvailable.width() - outer.width()) / 2),
-                        aAvailable.y() + std::max(0, (aAvailable.height() - outer.height()) / 2));
-    placement.Geometry = QRect(corner + QPoint(aFrame.left(), aFrame.top()), size);
-    return placement;
-}

@@ -122,15 +122,4 @@ public:
     // The manual beside the program, or empty when aApplication is not a bare file name or the file is
     // missing or lies outside aToolFolder.
     static QString ManualPath(const QString& aToolFolder, const QString& aApplication);
-
-    // Where a window of aDesign size opens on a screen whose free area is aAvailable, its frame adding
-    // aFrame: at its design size where that fits, else as large as the area holds but not below
-    // aMinimum, which gives way only to an area smaller still. Centred; a frame larger than the area
-    // keeps its title bar in view.
-    struct TWindowPlacement {
-        QRect Geometry;
-        QSize Minimum;
-    };
-    static TWindowPlacement PlaceWindow(QSize aDesign, QSize aMinimum, const QRect& aAvailable,
-                                        const QMargins& aFrame);
 };

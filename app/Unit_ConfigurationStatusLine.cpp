@@ -155,6 +155,8 @@ void TConfigurationStatusLine::ZOLTStartClick() {
 
 void TConfigurationStatusLine::LanguageChanged() {
     Button_LumedraReset->setText(mModel.Translate(QStringLiteral("Connect")));
+    // Both state texts in the new language at once, not at the next second's tick.
+    LumedraStateChanged();
 }
 
 std::vector<QWidget*> TConfigurationStatusLine::TabOrder() const {

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QScreen>
 
@@ -45,6 +46,15 @@ void TVoxidra2014LogForm::AddLog(const QString& aMessage) {
     if (CheckBox_IgnoreKeepAlive->isChecked() && IsKeepAlive(aMessage))
         return;
     Memo_Logs->appendPlainText(RedactSecrets(aMessage));
+}
+
+void TVoxidra2014LogForm::keyPressEvent(QKeyEvent* aEvent) {
+    // Esc closes it as it closes the program's other windows, wherever the keyboard is in it.
+    if (aEvent->key() == Qt::Key_Escape && aEvent->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(aEvent);
 }
 
 void TVoxidra2014LogForm::resizeEvent(QResizeEvent* aEvent) {

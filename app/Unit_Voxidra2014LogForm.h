@@ -24,6 +24,7 @@ public:
     static bool IsKeepAlive(const QString& aMessage);
 
 protected:
+    void keyPressEvent(QKeyEvent* aEvent) override;
     void resizeEvent(QResizeEvent* aEvent) override;
 
 private:

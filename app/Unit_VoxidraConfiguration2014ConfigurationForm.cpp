@@ -8,6 +8,7 @@
 #include "Unit_ConfigurationUnlinkedScriptPage.h"
 #include "Unit_KeyPressPanel.h"
 #include "Unit_PaintShownWindow.h"
+#include "Unit_WindowPlacement.h"
 #include "Unit_WindowsFonts.h"
 #include "branding/Unit_BrandingConfig.h"
 
@@ -121,11 +122,14 @@ TVoxidraConfiguration2014ConfigurationForm::TVoxidraConfiguration2014Configurati
     setWindowTitle(Brand().Application);
     CreateComponents(aServiceControl);
     ApplyFonts();
-    PlaceOnScreen(false);
+    // Sized and centred for its screen's free area; where the user puts it later is the user's choice.
+    (new TScreenPlacement(this, QSize(kWidth, kHeight), QSize(kMinimumWidth, kMinimumHeight), 0, false))
+        ->Place(false);
     // A control that takes the focus on a page scrolled out of view is scrolled into it, however the
     // focus came there: Tab from the menu, a click, or the program.
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget*, QWidget* aNow) { ShowFocusedPageControl(aNow); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* aNow) {
+        ScrollFocusedControlIntoView(ScrollBox_Pages, aNow, kFocusMargin);
+    });
 }
 
 TVoxidraConfiguration2014ConfigurationForm::~TVoxidraConfiguration2014ConfigurationForm() {
@@ -288,52 +292,19 @@ void TVoxidraConfiguration2014ConfigurationForm::ApplyFonts() {
     }
 }
 
-void TVoxidraConfiguration2014ConfigurationForm::PlaceOnScreen(bool aOnlyWhenOutside) {
-    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    if (aOnlyWhenOutside && area.contains(frameGeometry()))
-        return;
-    // Before the window is on the screen its frame is not known, and counts as none.
-    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    const auto placement = TConfigurationFormLogic::PlaceWindow(
-        QSize(kWidth, kHeight), QSize(kMinimumWidth, kMinimumHeight), area, frame);
-    setMinimumSize(placement.Minimum);
-    setGeometry(placement.Geometry);
-}
-
-void TVoxidraConfiguration2014ConfigurationForm::PlaceInFrameOnce() {
-    // The window manager frames the window after it is mapped; Qt learns the frame from the same
-    // notices that move the window or expose it. A title bar or border that left the screen's free
-    // area then moves the window, at a smaller size where the area has less room. Once only: where
-    // the user puts the window later is the user's choice.
-    if (mPlacedInFrame || !isVisible() || !windowHandle() || windowHandle()->frameMargins().isNull())
-        return;
-    mPlacedInFrame = true;
-    windowHandle()->removeEventFilter(this);
-    PlaceOnScreen(true);
-}
-
-void TVoxidraConfiguration2014ConfigurationForm::showEvent(QShowEvent* aEvent) {
-    QWidget::showEvent(aEvent);
-    if (!mPlacedInFrame && windowHandle())
-        windowHandle()->installEventFilter(this);
-}
-
-void TVoxidraConfiguration2014ConfigurationForm::moveEvent(QMoveEvent* aEvent) {
-    QWidget::moveEvent(aEvent);
-    PlaceInFrameOnce();
-}
-
 void TVoxidraConfiguration2014ConfigurationForm::resizeEvent(QResizeEvent* aEvent) {
     QWidget::resizeEvent(aEvent);
     LayoutToSize();
 }
 
 int TVoxidraConfiguration2014ConfigurationForm::MenuWidth() const {
-    // The menu gives up room first, so that the pages keep their whole width as long as it can.
-    return std::clamp(width() - kPageWidth, kMinimumMenuWidth, kMenuWidth);
+    // The menu gives up room first, so that the pages keep their whole width as long as it can, also
+    // beside the scroll bar of a page cut at the bottom: the bar would take that width from the page,
+    // which would then scroll both ways.
+    const bool cutAtTheBottom = height() - kPageTop - kStatusLineHeight < kPageHeight;
+    const int bar =
+        cutAtTheBottom && ScrollBox_Pages ? ScrollBox_Pages->verticalScrollBar()->sizeHint().width() : 0;
+    return std::clamp(width() - kPageWidth - bar, kMinimumMenuWidth, kMenuWidth);
 }
 
 int TVoxidraConfiguration2014ConfigurationForm::LinkRightEdge() const {
@@ -362,24 +333,7 @@ void TVoxidraConfiguration2014ConfigurationForm::LayoutToSize() {
     SetTabHeader(mTabHeaderText);
 }
 
-void TVoxidraConfiguration2014ConfigurationForm::ShowFocusedPageControl(QWidget* aFocused) {
-    if (!aFocused || !Panel_Pages->isAncestorOf(aFocused))
-        return;
-    ScrollBox_Pages->ensureWidgetVisible(aFocused, kFocusMargin, kFocusMargin);
-    // A control larger than the room shows its beginning, where its text starts, not its middle.
-    const QRect control(aFocused->mapTo(Panel_Pages, QPoint(0, 0)), aFocused->size());
-    const QSize room = ScrollBox_Pages->viewport()->size();
-    if (control.width() > room.width())
-        ScrollBox_Pages->horizontalScrollBar()->setValue(control.left() - kFocusMargin);
-    if (control.height() > room.height())
-        ScrollBox_Pages->verticalScrollBar()->setValue(control.top() - kFocusMargin);
-}
-
 bool TVoxidraConfiguration2014ConfigurationForm::eventFilter(QObject* aWatched, QEvent* aEvent) {
-    if (aWatched == windowHandle() && aEvent->type() == QEvent::Expose) {
-        PlaceInFrameOnce();
-        return false;
-    }
     // The menu entries and the rename icon keep their focus and hover bits in their Tag; the action
     // links keep theirs themselves.
     auto* panel = qobject_cast<TKeyPressPanel*>(aWatched);

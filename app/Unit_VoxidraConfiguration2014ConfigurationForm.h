@@ -148,19 +148,13 @@ protected:
 
     void closeEvent(QCloseEvent* aEvent) override;
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
-    void moveEvent(QMoveEvent* aEvent) override;
     void resizeEvent(QResizeEvent* aEvent) override;
-    void showEvent(QShowEvent* aEvent) override;
 
 private:
     enum TPage { ePageGeneral, ePageReplicator, ePageScript };
 
     void CreateComponents(IServiceControl& aServiceControl);
     void ApplyFonts();
-    // Sizes and centres the window for its screen's free area; with aOnlyWhenOutside, only when its
-    // frame does not lie inside that area.
-    void PlaceOnScreen(bool aOnlyWhenOutside);
-    void PlaceInFrameOnce();
     // The menu, the header's right side, the pages and the status line follow the window's size.
     void LayoutToSize();
     int MenuWidth() const;
@@ -177,7 +171,6 @@ private:
     void PaintMenuEntry(TKeyPressPanel* aEntry, bool aSelected, bool aBoldInRegularFamily);
     void SetTabHeader(const QString& aText);
     void PositionLowerRows();
-    void ShowFocusedPageControl(QWidget* aFocused);
 
     void ShowReplicatorPage();
     TDateTime NowUtc() const override;
@@ -232,8 +225,6 @@ private:
     TPage mPage = ePageGeneral;
     // The tab header's whole text, elided anew when the window's width changes.
     QString mTabHeaderText;
-    // Whether the window was placed again once its frame was known.
-    bool mPlacedInFrame = false;
 
     TConfirmationHandler mConfirmationHandler;
     TUrlOpener mUrlOpener;

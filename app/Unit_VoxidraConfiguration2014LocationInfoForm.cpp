@@ -1,5 +1,7 @@
 #include "Unit_VoxidraConfiguration2014LocationInfoForm.h"
 
+#include "phone/Unit_CountryDialRecord.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,10 +25,19 @@ TVoxidraConfiguration2014LocationInfoForm::TVoxidraConfiguration2014LocationInfo
     Edit_CountryCode = new QLineEdit(this);
     Edit_CountryCode->setObjectName(QStringLiteral("Edit_CountryCode"));
     Edit_CountryCode->setGeometry(248, 43, 114, 21);
-    // Digits only, as the wizard's number options step accepts them.
-    for (QLineEdit* edit : {Edit_AreaCode, Edit_CountryCode})
-        edit->setValidator(
-            new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    // The area code takes digits only. The country code keeps what is typed and is checked as the
+    // wizard's number options step checks it: a box that dropped what it refused turned
+    // "+0031abc99999999" into "003199999999" without a word.
+    Edit_AreaCode->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), Edit_AreaCode));
+    Label_CountryCodeExpected = new QLabel(this);
+    Label_CountryCodeExpected->setObjectName(QStringLiteral("Label_CountryCodeExpected"));
+    Label_CountryCodeExpected->setTextFormat(Qt::PlainText);
+    Label_CountryCodeExpected->move(28, 72);
+    QPalette red = Label_CountryCodeExpected->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    Label_CountryCodeExpected->setPalette(red);
+    Label_CountryCodeExpected->hide();
     mFrame.Button_OK->setEnabled(false);
     connect(Edit_CountryCode, &QLineEdit::textChanged, this, [this] { CountryCodeChanged(); });
     Initialize();
@@ -43,6 +54,9 @@ void TVoxidraConfiguration2014LocationInfoForm::Initialize() {
     Label_CountryCode->setText(DoTranslate(QStringLiteral("Database country code")));
     Label_CountryCode->adjustSize();
     Edit_CountryCode->setPlaceholderText(DoTranslate(QStringLiteral("Required field")));
+    Label_CountryCodeExpected->setText(QStringLiteral("* ") +
+                                       DoTranslate(QStringLiteral("Enter a calling code such as 31 or +31")));
+    Label_CountryCodeExpected->adjustSize();
     mFrame.Button_OK->setText(DoTranslate(QStringLiteral("OK")));
     mFrame.Button_Cancel->setText(DoTranslate(QStringLiteral("Cancel")));
 }
@@ -53,7 +67,11 @@ void TVoxidraConfiguration2014LocationInfoForm::showEvent(QShowEvent* aEvent) {
 }
 
 void TVoxidraConfiguration2014LocationInfoForm::CountryCodeChanged() {
-    mFrame.Button_OK->setEnabled(!Edit_CountryCode->text().isEmpty());
+    const QString text = Edit_CountryCode->text();
+    const bool callingCode = !CallingCodeDigits(text).isEmpty();
+    mFrame.Button_OK->setEnabled(callingCode);
+    // An empty box says what it needs by its placeholder.
+    Label_CountryCodeExpected->setVisible(!callingCode && !text.isEmpty());
 }
 
 QString TVoxidraConfiguration2014LocationInfoForm::AreaCode() const {
@@ -65,7 +83,8 @@ void TVoxidraConfiguration2014LocationInfoForm::SetAreaCode(const QString& aArea
 }
 
 QString TVoxidraConfiguration2014LocationInfoForm::CountryCode() const {
-    return Edit_CountryCode->text();
+    const QString digits = CallingCodeDigits(Edit_CountryCode->text());
+    return digits.isEmpty() ? Edit_CountryCode->text() : digits;
 }
 
 void TVoxidraConfiguration2014LocationInfoForm::SetCountryCode(const QString& aCountryCode) {

@@ -12,7 +12,8 @@ class TVoxidraConfiguration2014LocationInfoForm : public QDialog {
     Q_OBJECT
 public:
     static constexpr int kWidth = 374;
-    static constexpr int kHeight = 121;
+    // Room below the boxes for the line that says what the country code box expects.
+    static constexpr int kHeight = 141;
 
     explicit TVoxidraConfiguration2014LocationInfoForm(QWidget* aParent = nullptr);
 
@@ -21,6 +22,8 @@ public:
 
     QString AreaCode() const;
     void SetAreaCode(const QString& aAreaCode);
+    // The calling code's digits: "+31" and "0031" give 31. OK stays disabled for anything that is
+    // no calling code.
     QString CountryCode() const;
     void SetCountryCode(const QString& aCountryCode);
 
@@ -36,5 +39,6 @@ private:
     QLineEdit* Edit_AreaCode = nullptr;
     QLabel* Label_CountryCode = nullptr;
     QLineEdit* Edit_CountryCode = nullptr;
+    QLabel* Label_CountryCodeExpected = nullptr;
     TStringToStringEvent mTranslateEvent;
 };

@@ -73,17 +73,17 @@ OdbcConnectionDialog::OdbcConnectionDialog(QWidget* aParent, const QString& aIni
     layout->addWidget(RadioButton_DataSource);
     layout->addWidget(ComboBox_DataSource);
     layout->addWidget(RadioButton_Driver);
-    auto* driverForm = new QFormLayout;
-    driverForm->addRow(Translate(QStringLiteral("Driver")), ComboBox_Driver);
-    driverForm->addRow(Translate(QStringLiteral("Server")), Edit_Server);
-    driverForm->addRow(Translate(QStringLiteral("Port")), Edit_Port);
-    driverForm->addRow(Translate(QStringLiteral("Database")), Edit_Database);
-    layout->addLayout(driverForm);
-    auto* commonForm = new QFormLayout;
-    commonForm->addRow(Translate(QStringLiteral("User")), Edit_User);
-    commonForm->addRow(Translate(QStringLiteral("Password")), Edit_Password);
-    commonForm->addRow(Translate(QStringLiteral("Further attributes")), Edit_OtherAttributes);
-    layout->addLayout(commonForm);
+    // One form for the driver's rows and the common ones, so that all their edits start at one left
+    // edge: in two, each form's labels set its own.
+    auto* form = new QFormLayout;
+    form->addRow(Translate(QStringLiteral("Driver")), ComboBox_Driver);
+    form->addRow(Translate(QStringLiteral("Server")), Edit_Server);
+    form->addRow(Translate(QStringLiteral("Port")), Edit_Port);
+    form->addRow(Translate(QStringLiteral("Database")), Edit_Database);
+    form->addRow(Translate(QStringLiteral("User")), Edit_User);
+    form->addRow(Translate(QStringLiteral("Password")), Edit_Password);
+    form->addRow(Translate(QStringLiteral("Further attributes")), Edit_OtherAttributes);
+    layout->addLayout(form);
     layout->addWidget(RadioButton_Advanced);
     layout->addWidget(Memo_ConnectionString);
 
@@ -93,7 +93,11 @@ OdbcConnectionDialog::OdbcConnectionDialog(QWidget* aParent, const QString& aIni
     Label_TestResult = Named(new QLabel(this), "Label_TestResult");
     Label_TestResult->setTextFormat(Qt::PlainText);
     Label_TestResult->setWordWrap(true);
-    testRow->addWidget(Button_TestConnection);
+    Label_TestResult->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    // Room for three lines from the start, so that a result that wraps moves no row of the dialog; a
+    // longer one shows whole as its tool tip.
+    Label_TestResult->setFixedHeight(3 * Label_TestResult->fontMetrics().lineSpacing());
+    testRow->addWidget(Button_TestConnection, 0, Qt::AlignTop);
     testRow->addWidget(Label_TestResult, 1);
     layout->addLayout(testRow);
     const QString noteText =
@@ -240,8 +244,10 @@ void OdbcConnectionDialog::Button_TestConnectionClick() {
         [this](const QString& aResult) {
             mTesting = false;
             Button_TestConnection->setEnabled(true);
-            Label_TestResult->setText(aResult.isEmpty() ? Translate(QStringLiteral("Connection succeeded"))
-                                                        : MaskConnectionStringPasswords(aResult));
+            const QString result = aResult.isEmpty() ? Translate(QStringLiteral("Connection succeeded"))
+                                                     : MaskConnectionStringPasswords(aResult);
+            Label_TestResult->setText(result);
+            Label_TestResult->setToolTip(result);
         },
         QStringLiteral("The connection test failed"));
 }

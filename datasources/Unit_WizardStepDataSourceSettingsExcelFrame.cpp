@@ -79,7 +79,7 @@ QString TWizardStepDataSourceSettingsExcelFrame::GetSuccessText() {
 
 void TWizardStepDataSourceSettingsExcelFrame::ShowFileName() {
     if (mFileName.isEmpty())
-        Label_FileName->setText(Translate(QStringLiteral("No file selected")));
+        ShowChooseTexts();
     else
         ShowChosenPath(mFileName);
 }

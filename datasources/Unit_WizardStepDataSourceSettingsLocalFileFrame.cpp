@@ -18,7 +18,8 @@ TWizardStepDataSourceSettingsLocalFileFrame::TWizardStepDataSourceSettingsLocalF
     mChosenLabel = new QLabel(mChosenCaption, this);
     mChosenLabel->setObjectName(file ? QStringLiteral("Label_FileName") : QStringLiteral("Label_Location"));
     mChosenLabel->setGeometry(146, 51, 590, 17);
-    // Drawn grey, as the Windows version shows it; a path is never rich text.
+    // "No file selected" is drawn grey, as the Windows version shows it; a chosen path is normal
+    // text (grey, it read as if it could not be used). A path is never rich text.
     mChosenLabel->setEnabled(false);
     mChosenLabel->setTextFormat(Qt::PlainText);
 }
@@ -37,6 +38,7 @@ QString TWizardStepDataSourceSettingsLocalFileFrame::AcceptLocalPath(const QStri
 void TWizardStepDataSourceSettingsLocalFileFrame::ShowChooseTexts() {
     mChooseButton->setText(Translate(mChooseCaption));
     mChosenLabel->setText(Translate(mChosenCaption));
+    mChosenLabel->setEnabled(false);
 }
 
 void TWizardStepDataSourceSettingsLocalFileFrame::ShowChosenPath(const QString& aPath) {
@@ -44,4 +46,5 @@ void TWizardStepDataSourceSettingsLocalFileFrame::ShowChosenPath(const QString& 
     QString shown = aPath;
     shown.replace(password, QStringLiteral("\\1****@"));
     mChosenLabel->setText(shown);
+    mChosenLabel->setEnabled(!aPath.isEmpty());
 }

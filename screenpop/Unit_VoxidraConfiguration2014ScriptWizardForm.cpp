@@ -1,5 +1,6 @@
 #include "Unit_VoxidraConfiguration2014ScriptWizardForm.h"
 
+#include "Unit_WindowPlacement.h"
 #include "Unit_WizardStepScriptCSDParamsFrame.h"
 #include "Unit_WizardStepScriptFindApplicationFrame.h"
 #include "Unit_WizardStepScriptKeystrokesFrame.h"
@@ -15,11 +16,13 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 namespace {
 
 const char* const kTagProperty = "Tag";
+constexpr int kFocusMargin = 10;
 constexpr auto kStaticWithCSDParams = "StaticWithCSDParams";
 
 using TScriptKind = TVoxidra2014CommunicationReplicatorScriptTypeEnum;
@@ -90,25 +93,39 @@ TVoxidraConfiguration2014ScriptWizardForm::TVoxidraConfiguration2014ScriptWizard
     setWindowTitle(QStringLiteral("Application pop-up installation"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFont(QFont(QStringLiteral("Segoe UI")));
-    resize(758, 540);
-    setMinimumSize(758, 540);
+    resize(kWidth, kHeight);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
 
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    Panel_Main = new QWidget(this);
+    ScrollBox_Main = new QScrollArea(this);
+    ScrollBox_Main->setObjectName(QStringLiteral("ScrollBox_Main"));
+    ScrollBox_Main->setFrameShape(QFrame::NoFrame);
+    // Only the pages' own controls take the focus; the scroll bars follow it.
+    ScrollBox_Main->setFocusPolicy(Qt::NoFocus);
+    ScrollBox_Main->setWidgetResizable(true);
+    Panel_Main = new QWidget;
     Panel_Main->setObjectName(QStringLiteral("Panel_Main"));
     Panel_Main->setAutoFillBackground(true);
     QPalette white = Panel_Main->palette();
     white.setColor(QPalette::Window, Qt::white);
     Panel_Main->setPalette(white);
+    ScrollBox_Main->viewport()->setPalette(white);
+    // A page is laid out for the design's size: below it the page scrolls rather than cut.
+    Panel_Main->setMinimumSize(kWidth, kHeight - kBottomHeight);
     auto* pages = new QGridLayout(Panel_Main);
     pages->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Panel_Main, 0, 0);
+    ScrollBox_Main->setWidget(Panel_Main);
+    layout->addWidget(ScrollBox_Main, 0, 0);
+    // A control that takes the focus out of view is scrolled into it, however the focus came there.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* aNow) {
+        ScrollFocusedControlIntoView(ScrollBox_Main, aNow, kFocusMargin);
+    });
 
     Panel_Bottom = new QWidget(this);
     Panel_Bottom->setObjectName(QStringLiteral("Panel_Bottom"));
-    Panel_Bottom->setFixedHeight(43);
+    Panel_Bottom->setFixedHeight(kBottomHeight);
     layout->addWidget(Panel_Bottom, 1, 0);
     const auto addButton = [this](const char* aName, const char* aCaption, int aLeft) {
         auto* button = new QPushButton(QString::fromLatin1(aCaption), Panel_Bottom);
@@ -153,8 +170,9 @@ TVoxidraConfiguration2014ScriptWizardForm::TVoxidraConfiguration2014ScriptWizard
     // The editing keys of the keystroke page work wherever the focus is in the window.
     qApp->installEventFilter(this);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    // Placed for its screen's free area each time it is shown, no larger than that area.
+    new TScreenPlacement(this, QSize(kWidth, kHeight), QSize(kMinimumWidth, kMinimumHeight),
+                         ScrollBox_Main->verticalScrollBar()->sizeHint().width(), true);
 }
 
 TVoxidraConfiguration2014ScriptWizardForm::~TVoxidraConfiguration2014ScriptWizardForm() {

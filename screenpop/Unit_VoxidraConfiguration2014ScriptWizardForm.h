@@ -13,6 +13,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class TWizardStepScriptFrame;
 
 // Where the script wizard's pages find what differs per installation.
@@ -47,6 +48,17 @@ public:
         QWidget* aOwner = nullptr, TScriptWizardOptions aOptions = TScriptWizardOptions());
     ~TVoxidraConfiguration2014ScriptWizardForm() override;
 
+    // The design's client area and bottom row; a smaller screen gets a smaller window, down to the
+    // minimum, whose page scrolls.
+    static constexpr int kWidth = 758;
+    static constexpr int kHeight = 540;
+    static constexpr int kBottomHeight = 43;
+    static constexpr int kMinimumWidth = 480;
+    static constexpr int kMinimumHeight = 320;
+
+    // The pages lie in Panel_Main, which ScrollBox_Main scrolls where the window is smaller than the
+    // design.
+    QScrollArea* ScrollBox_Main = nullptr;
     QWidget* Panel_Main = nullptr;
     QWidget* Panel_Bottom = nullptr;
     QPushButton* Button_TestScript = nullptr;

@@ -1,17 +1,20 @@
 #include "Unit_VoxidraConfiguration2014WizardForm.h"
 
 #include "Unit_ApplicationPresets.h"
+#include "Unit_WindowPlacement.h"
 #include "Unit_WizardFinish.h"
 #include "Unit_WizardSettingsPageAccess.h"
 #include "Unit_WizardStepFrame.h"
 #include "phone/Unit_TelephonyLocationSources.h"
 #include "records/Unit_BareFileName.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -26,6 +29,7 @@ const QString kCountryCode = QStringLiteral("CountryCode");
 constexpr int kNextTagNext = 0;
 constexpr int kNextTagFinish = 1;
 constexpr int kNextTagOK = 2;
+constexpr int kFocusMargin = 10;
 
 template <typename T>
 T* As(TWizardStepFrame* aStep) {
@@ -81,16 +85,30 @@ TVoxidraConfiguration2014WizardForm::TVoxidraConfiguration2014WizardForm(
     QFont formFont(QStringLiteral("Segoe UI"));
     formFont.setPixelSize(12);
     setFont(formFont);
-    resize(758, 540);
-    setMinimumSize(758, 540);
+    resize(kWidth, kHeight);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
 
-    Panel_Main = new QWidget(this);
+    ScrollBox_Main = new QScrollArea(this);
+    ScrollBox_Main->setObjectName(QStringLiteral("ScrollBox_Main"));
+    ScrollBox_Main->setFrameShape(QFrame::NoFrame);
+    // Only the steps' own controls take the focus; the scroll bars follow it.
+    ScrollBox_Main->setFocusPolicy(Qt::NoFocus);
+    ScrollBox_Main->setWidgetResizable(true);
+    Panel_Main = new QWidget;
     Panel_Main->setObjectName(QStringLiteral("Panel_Main"));
     Panel_Main->setAutoFillBackground(true);
     QPalette white = Panel_Main->palette();
     white.setColor(QPalette::Window, Qt::white);
     Panel_Main->setPalette(white);
+    ScrollBox_Main->viewport()->setPalette(white);
+    // A step is laid out for the design's page: below that size the page scrolls rather than cut.
+    Panel_Main->setMinimumSize(kWidth, kHeight - kBottomHeight);
     Panel_Main->installEventFilter(this);
+    ScrollBox_Main->setWidget(Panel_Main);
+    // A control that takes the focus out of view is scrolled into it, however the focus came there.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* aNow) {
+        ScrollFocusedControlIntoView(ScrollBox_Main, aNow, kFocusMargin);
+    });
 
     Panel_Bottom = new QWidget(this);
     Panel_Bottom->setObjectName(QStringLiteral("Panel_Bottom"));
@@ -113,6 +131,9 @@ TVoxidraConfiguration2014WizardForm::TVoxidraConfiguration2014WizardForm(
 
     InitCommandReplicatorInfoRecord(mCurrentSettings);
     LanguageChanged();
+    // Placed for its screen's free area each time it opens: the wizard is opened again and again.
+    new TScreenPlacement(this, QSize(kWidth, kHeight), QSize(kMinimumWidth, kMinimumHeight),
+                         ScrollBox_Main->verticalScrollBar()->sizeHint().width(), true);
 }
 
 TVoxidraConfiguration2014WizardForm::~TVoxidraConfiguration2014WizardForm() {
@@ -188,8 +209,6 @@ void TVoxidraConfiguration2014WizardForm::ShowModal() {
     // nothing to show.
     if (mStepFrames.empty())
         return;
-    if (QScreen* screen = this->screen())
-        move(screen->availableGeometry().center() - rect().center());
     exec();
 }
 
@@ -466,14 +485,16 @@ void TVoxidraConfiguration2014WizardForm::LoadStepFromSettings(TWizardStepFrame*
             if (!datasource.OpenScript.isEmpty())
                 scripts->OpenScript(datasource.OpenScript, datasource.OpenScriptKeys);
         }
-    } else if (isNew) {
-        return; // the options and the settings page start as a new integration's
     } else if (auto* options = As<IWizardDatasourceOptionsStep>(aStep)) {
+        // A new integration's options start as this computer's; once stored (the country code is
+        // never empty then) they are the user's, given back like the template and the scripts.
+        if (isNew && NumberSettingText(settings.NumberSettings, kCountryCode).isEmpty())
+            return;
         options->SetSynchronization(settings.AutoUpdateFlags);
         options->SetAreaCode(NumberSettingText(settings.NumberSettings, kAreaCode));
         options->SetCountryCode(NumberSettingText(settings.NumberSettings, kCountryCode));
         options->SetCloudSync(settings.CloudSync);
-    } else if (auto* page = AsSettingsPage(aStep)) {
+    } else if (auto* page = AsSettingsPage(aStep); page && !isNew) {
         SetPageDatasourceSettings(page, settings.DatasourceSettings);
     }
 }
@@ -859,9 +880,9 @@ void TVoxidraConfiguration2014WizardForm::reject() {
 bool TVoxidraConfiguration2014WizardForm::eventFilter(QObject* aWatched, QEvent* aEvent) {
     if (aEvent->type() == QEvent::Resize) {
         if (aWatched == this) {
-            Panel_Bottom->setGeometry(0, height() - 43, width(), 43);
-            Panel_Main->setGeometry(0, 0, width(), height() - 43);
-            const int shift = width() - 758;
+            Panel_Bottom->setGeometry(0, height() - kBottomHeight, width(), kBottomHeight);
+            ScrollBox_Main->setGeometry(0, 0, width(), height() - kBottomHeight);
+            const int shift = width() - kWidth;
             Button_Back->move(509 + shift, 11);
             Button_Next->move(590 + shift, 11);
             Button_Cancel->move(671 + shift, 11);

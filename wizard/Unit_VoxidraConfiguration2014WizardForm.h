@@ -10,6 +10,7 @@
 #include <vector>
 
 class QPushButton;
+class QScrollArea;
 class TWizardStepFrame;
 
 // The modal window in which the user creates an integration or changes part of one. It owns its step
@@ -25,6 +26,17 @@ public:
                                         const QString& aApplicationsFolder);
     ~TVoxidraConfiguration2014WizardForm() override;
 
+    // The design's client area and bottom row; a smaller screen gets a smaller window, down to the
+    // minimum, whose step page scrolls.
+    static constexpr int kWidth = 758;
+    static constexpr int kHeight = 540;
+    static constexpr int kBottomHeight = 43;
+    static constexpr int kMinimumWidth = 480;
+    static constexpr int kMinimumHeight = 320;
+
+    // The step pages lie in Panel_Main, which ScrollBox_Main scrolls where the window is smaller
+    // than the design.
+    QScrollArea* ScrollBox_Main = nullptr;
     QWidget* Panel_Main = nullptr;
     QWidget* Panel_Bottom = nullptr;
     QPushButton* Button_Back = nullptr;

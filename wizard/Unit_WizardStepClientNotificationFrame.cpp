@@ -2,12 +2,14 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QShowEvent>
 #include <QTextBlock>
@@ -21,7 +23,12 @@ namespace {
 // Pasted text is text: whatever colour it had elsewhere, it makes no token here.
 class TNotificationTemplateEdit : public QTextEdit {
 public:
-    using QTextEdit::QTextEdit;
+    TNotificationTemplateEdit(QWidget* aParent, bool aOneLine)
+        : QTextEdit(aParent)
+        , mOneLine(aOneLine) {
+        // Tab goes on to the next control, as on every other step; the template has no tabs.
+        setTabChangesFocus(true);
+    }
 
     // A text longer than the box gets a scroll bar, and the view stops only where a line begins: with
     // neither, the first lines were out of sight for good once the caret had gone below them.
@@ -30,7 +37,36 @@ public:
         connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int aValue) { Snap(aValue); });
     }
 
+protected:
+    void keyPressEvent(QKeyEvent* aEvent) override {
+        // A key with Alt is a command for the window, never text: Alt+N typed an "n".
+        const Qt::KeyboardModifiers modifiers = aEvent->modifiers();
+        const bool command = (modifiers & Qt::AltModifier) && !(modifiers & Qt::ControlModifier);
+        // The header is one line: Enter there does what it does on every other step, the window's
+        // default button. A break before the header left the stored header empty while the editor
+        // still showed it.
+        const bool enter = aEvent->key() == Qt::Key_Return || aEvent->key() == Qt::Key_Enter;
+        if ((command && !aEvent->text().isEmpty()) || (mOneLine && enter)) {
+            aEvent->ignore();
+            return;
+        }
+        QTextEdit::keyPressEvent(aEvent);
+    }
+
+    // Pasted text is text; in the header, its line breaks become blanks, so that what the editor
+    // shows is what is stored.
+    void insertFromMimeData(const QMimeData* aSource) override {
+        if (!mOneLine || !aSource->hasText()) {
+            QTextEdit::insertFromMimeData(aSource);
+            return;
+        }
+        static const QRegularExpression breaks(QStringLiteral("(\\r\\n|[\\r\\n\\v\\f\\x{2028}\\x{2029}])+"));
+        insertPlainText(aSource->text().replace(breaks, QStringLiteral(" ")));
+    }
+
 private:
+    const bool mOneLine;
+
     // The line start nearest to aValue (the document's y at the view's top); the two ends stay.
     void Snap(int aValue) {
         QScrollBar* bar = verticalScrollBar();
@@ -68,8 +104,9 @@ private:
     }
 };
 
-QTextEdit* MakeEditor(QWidget* aParent, const char* aName, const QRect& aGeometry, int aPixelSize) {
-    auto* editor = new TNotificationTemplateEdit(aParent);
+QTextEdit* MakeEditor(QWidget* aParent, const char* aName, const QRect& aGeometry, int aPixelSize,
+                      bool aOneLine) {
+    auto* editor = new TNotificationTemplateEdit(aParent, aOneLine);
     editor->setObjectName(QLatin1String(aName));
     editor->setGeometry(aGeometry);
     editor->setFrameShape(QFrame::NoFrame);
@@ -134,9 +171,9 @@ TWizardStepClientNotificationFrame::TWizardStepClientNotificationFrame(
     Image_BalloonPreview->setGeometry(28, 64, 364, 189);
     Image_BalloonPreview->setPixmap(BalloonPicture());
     RichEdit_NotificationTemplateHeader =
-        MakeEditor(this, "RichEdit_NotificationTemplateHeader", QRect(107, 71, 270, 40), 21);
+        MakeEditor(this, "RichEdit_NotificationTemplateHeader", QRect(107, 71, 270, 40), 21, true);
     RichEdit_NotificationTemplate =
-        MakeEditor(this, "RichEdit_NotificationTemplate", QRect(107, 112, 270, 85), 15);
+        MakeEditor(this, "RichEdit_NotificationTemplate", QRect(107, 112, 270, 85), 15, false);
     static_cast<TNotificationTemplateEdit*>(RichEdit_NotificationTemplate)->ScrollByWholeLines();
     Label_255CharacterLimitation = new QLabel(
         QStringLiteral("* Windows allows a maximum of 4 lines, and a maximum of 128 characters"), this);

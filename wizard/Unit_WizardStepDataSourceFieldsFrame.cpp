@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QScrollBar>
 
 namespace {
@@ -20,6 +21,8 @@ constexpr int kInnerWidth = 146;
 constexpr int kScrollBarHeight = 17;
 constexpr int kButtonsAboveBottom = 28;
 constexpr int kPreviewTop = 49;
+// Stands for a line break inside a sample value.
+const QString kLineBreakMark = QStringLiteral(" \u00B6 ");
 
 } // namespace
 
@@ -69,6 +72,11 @@ void TWizardStepDataSourceFieldsFrame::Initialize() {
 
 void TWizardStepDataSourceFieldsFrame::InitializeFocus() {
     BuildColumns();
+    // The step starts in its first input, as the other steps do: left to itself, the focus fell
+    // from the hidden step before onto the wizard's Back button.
+    // Not as Tab would: that selects the name's whole text, and what the user types would replace it.
+    if (!mColumns.empty())
+        mColumns.front().mName->setFocus(Qt::OtherFocusReason);
 }
 
 void TWizardStepDataSourceFieldsFrame::ResizeContent() {
@@ -189,6 +197,8 @@ void TWizardStepDataSourceFieldsFrame::BuildColumns() {
         column.mPreview->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         column.mPreview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         column.mPreview->setFocusPolicy(Qt::NoFocus);
+        // Every row as high as the others, an empty value's too, so that rows line up across columns.
+        column.mPreview->setUniformItemSizes(true);
         if (TRecognitionFields::IsVirtual(field)) {
             column.mDelete = new TWizardIconButton(TWizardIconButton::eDelete, column.mPanel);
             column.mDelete->setObjectName(QStringLiteral("Button_DeleteColumn%1").arg(i));
@@ -243,7 +253,13 @@ void TWizardStepDataSourceFieldsFrame::FillPreview(int aIndex) {
     const bool phone =
         column->mType->currentIndex() == eVoxidra2014CommunicationDatasourceFieldTypePhoneNumber;
     column->mPreview->clear();
-    column->mPreview->addItems(mFields.ColumnPreview(aIndex, phone, numbers));
+    // A value's line breaks are shown as a mark on its one line: drawn as lines, a two-line value
+    // pushed every later value of its column one row down against the other columns.
+    static const QRegularExpression breaks(QStringLiteral("\\r\\n|[\\r\\n\\v\\f\\x{2028}\\x{2029}]"));
+    QStringList values = mFields.ColumnPreview(aIndex, phone, numbers);
+    for (QString& value : values)
+        value.replace(breaks, kLineBreakMark);
+    column->mPreview->addItems(values);
 }
 
 void TWizardStepDataSourceFieldsFrame::UpdateScrollBar() {

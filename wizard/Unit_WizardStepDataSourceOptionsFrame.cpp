@@ -125,16 +125,7 @@ void TWizardStepDataSourceOptionsFrame::InitializeFocus() {
 }
 
 bool TWizardStepDataSourceOptionsFrame::IsCallingCode(const QString& aText) {
-    static const int longest = [] {
-        qsizetype digits = 1;
-        for (const TCountryDialRecord& country : CountryDialTable())
-            digits = std::max(digits, QString::number(country.CountryCode).size());
-        return static_cast<int>(digits);
-    }();
-    const QString digits = aText.startsWith(QLatin1Char('+')) ? aText.mid(1) : aText;
-    if (digits.isEmpty() || digits.size() > longest)
-        return false;
-    return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return !CallingCodeDigits(aText).isEmpty();
 }
 
 bool TWizardStepDataSourceOptionsFrame::GetReadyToProceed() const {
@@ -193,9 +184,11 @@ void TWizardStepDataSourceOptionsFrame::SetAreaCode(const QString& aAreaCode) {
 }
 
 QString TWizardStepDataSourceOptionsFrame::CountryCode() const {
-    // The numbers' analysis takes the code's digits; "+31" means 31.
+    // The numbers' analysis takes the code's digits; "+31" and "0031" mean 31. What is no calling
+    // code stays as typed: the step does not go on with it.
     const QString text = Edit_CountryCode->text();
-    return text.startsWith(QLatin1Char('+')) ? text.mid(1) : text;
+    const QString digits = CallingCodeDigits(text);
+    return digits.isEmpty() ? text : digits;
 }
 
 void TWizardStepDataSourceOptionsFrame::SetCountryCode(const QString& aCountryCode) {

@@ -46,8 +46,7 @@ public:
     QString CountryCode() const override;
     void SetCountryCode(const QString& aCountryCode) override;
 
-    // A country's calling code as a user writes it: digits, at most as many as the longest code of
-    // the country table has, after an optional "+".
+    // A country's calling code as a user writes it (see CallingCodeDigits): "31", "+31" or "0031".
     static bool IsCallingCode(const QString& aText);
 
 private:

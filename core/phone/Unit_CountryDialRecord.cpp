@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include <algorithm>
+
 namespace {
 
 struct TCountryDialRow {
@@ -86,6 +88,25 @@ QString DialRuleDigits(const QString& aRule) {
             digits += c;
     }
     return digits;
+}
+
+QString CallingCodeDigits(const QString& aText) {
+    static const qsizetype longest = [] {
+        qsizetype digits = 1;
+        for (const TCountryDialRecord& country : CountryDialTable())
+            digits = std::max(digits, QString::number(country.CountryCode).size());
+        return digits;
+    }();
+    QString digits = aText;
+    if (digits.startsWith(QLatin1Char('+')))
+        digits.remove(0, 1);
+    else if (digits.startsWith(QLatin1String("00")))
+        digits.remove(0, 2);
+    if (digits.isEmpty() || digits.size() > longest || digits.front() == u'0')
+        return {};
+    const bool allDigits =
+        std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    return allDigits ? digits : QString();
 }
 
 QString GetUserGeoCallingCode(int aGeoId) {

@@ -35,6 +35,11 @@ TCountryDialRecord FindCountryByRegion(const QString& aRegion);
 // The rule's digits in order, everything else dropped ("S011EFG" gives "011").
 QString DialRuleDigits(const QString& aRule);
 
+// The digits of a country's calling code as a user writes it ("31", "+31" or "0031", the
+// international prefix of most countries), at most as many as the longest code of the table has and
+// not starting with 0; the empty text for anything else ("031", "+0031", "3 1", "31a").
+QString CallingCodeDigits(const QString& aText);
+
 // The calling code of a Windows geographic id, or the empty text. Kept so that stored geographic ids
 // still mean what they meant; nothing on this platform produces them.
 QString GetUserGeoCallingCode(int aGeoId);

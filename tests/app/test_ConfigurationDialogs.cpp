@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -91,7 +92,7 @@ TEST(ConfigurationDialogs, FrameGeometry) {
     TVoxidra2014SynchronizationInfoForm synchronization;
     synchronization.Initialize(true);
     const Case cases[] = {
-        {&location, {374, 121}, 206}, {&name, {399, 108}, 231}, {&synchronization, {341, 120}, 173}};
+        {&location, {374, 141}, 206}, {&name, {399, 108}, 231}, {&synchronization, {341, 120}, 173}};
     for (const Case& c : cases) {
         EXPECT_EQ(c.Dialog->size(), c.Size);
         auto* ok = Child<QPushButton>(*c.Dialog, "Button_OK");
@@ -120,13 +121,54 @@ TEST(ConfigurationDialogs, LocationDialogOkFollowsTheCountryCode) {
     EXPECT_EQ(dialog.windowTitle(), QStringLiteral("~Enter the import number settings"));
     EXPECT_EQ(country->placeholderText(), QStringLiteral("~Required field"));
     EXPECT_FALSE(ok->isEnabled());
-    QTest::keyClicks(country, QStringLiteral("3x1"));
-    EXPECT_EQ(dialog.CountryCode(), QStringLiteral("31")); // digits only
-    EXPECT_TRUE(ok->isEnabled());
-    country->clear();
-    EXPECT_FALSE(ok->isEnabled());
     dialog.SetCountryCode(QStringLiteral("44"));
     EXPECT_TRUE(ok->isEnabled());
+}
+
+// The dialog took any country code: "+0031abc99999999" was stored as "003199999999" without a word,
+// and every number of the fields step came out wrong with it. It checks the code as the wizard's
+// options step does, says what it expects, and stores the code's digits.
+TEST(ConfigurationDialogs, LocationDialogTakesACallingCodeAndSaysWhatItExpects) {
+    struct Case {
+        const char* Typed;
+        const char* Stored; // what OK stores; nullptr where OK stays disabled
+        bool Expected;      // the line that says what the box expects is shown
+    };
+    const Case cases[] = {
+        {"31", "31", false},
+        {"+31", "31", false},
+        {"0031", "31", false},
+        {"1", "1", false},
+        {"+0031abc99999999", nullptr, true},
+        {"003199999999", nullptr, true},
+        {"+0031", nullptr, true},
+        {"031", nullptr, true},
+        {"0", nullptr, true},
+        {"00", nullptr, true},
+        {"3 1", nullptr, true},
+        {"31a", nullptr, true},
+        {"+", nullptr, true},
+        {"", nullptr, false},
+    };
+    TVoxidraConfiguration2014LocationInfoForm dialog;
+    dialog.show();
+    auto* ok = Child<QPushButton>(dialog, "Button_OK");
+    auto* country = Child<QLineEdit>(dialog, "Edit_CountryCode");
+    auto* expected = Child<QLabel>(dialog, "Label_CountryCodeExpected");
+    EXPECT_EQ(expected->text(), QStringLiteral("* Enter a calling code such as 31 or +31"));
+    for (const Case& c : cases) {
+        country->clear();
+        QTest::keyClicks(country, QString::fromLatin1(c.Typed));
+        EXPECT_EQ(country->text(), QString::fromLatin1(c.Typed)) << "kept as typed";
+        EXPECT_EQ(ok->isEnabled(), c.Stored != nullptr) << c.Typed;
+        EXPECT_EQ(expected->isVisible(), c.Expected) << c.Typed;
+        if (c.Stored) {
+            EXPECT_EQ(dialog.CountryCode(), QString::fromLatin1(c.Stored)) << c.Typed;
+        }
+    }
+    // The line lies inside the dialog, above its buttons.
+    EXPECT_LE(expected->geometry().bottom(), Child<QWidget>(dialog, "Panel_Bottom")->y());
+    EXPECT_LE(expected->geometry().right(), dialog.width());
 }
 
 // The keyboard as a user drives it. The dialogs opened with the keyboard on OK, so what was typed went

@@ -998,6 +998,36 @@ TEST_F(ConfigurationForm, DutchTexts) {
     EXPECT_TRUE(mFake.Calls.isEmpty());
 }
 
+// After a switch to Dutch the status line stayed English until the next second's tick repainted it.
+TEST_F(ConfigurationForm, TheStatusLineFollowsTheLanguageAtOnce) {
+    TVoxidraConfiguration2014Translator translator;
+    if (!translator.HasLanguage(TVoxidraConfiguration2014Translator::kLanguageDutch))
+        GTEST_SKIP() << "no Dutch table built in";
+    translator.SetLanguageId(TVoxidraConfiguration2014Translator::kLanguageDutch);
+    struct Case {
+        TLumedraStateEnum State;
+        const char* Label;
+    };
+    for (const Case c :
+         {Case{eLumedraStateOK, "Label_ZOLTState"}, Case{eLumedraStateNotOk, "Label_LumedraState"}}) {
+        SCOPED_TRACE(c.Label);
+        mFake.Translation = {};
+        mFake.Language = 9;
+        mFake.LumedraState = c.State;
+        mForm->LanguageChanged();
+        mForm->LumedraStateChanged();
+        mForm->SecondTick();
+        const QString english = Label(QString::fromLatin1(c.Label))->text();
+        ASSERT_FALSE(english.isEmpty());
+        ASSERT_NE(translator.Translate(english), english) << english.toStdString();
+        mFake.Translation = [&](const QString& aText) { return translator.Translate(aText); };
+        mFake.Language = 19;
+        mForm->LanguageChanged();
+        EXPECT_EQ(Label(QString::fromLatin1(c.Label))->text(), translator.Translate(english));
+        EXPECT_EQ(Button("Button_LumedraReset")->text(), translator.Translate(QStringLiteral("Connect")));
+    }
+}
+
 // A model with nothing in it: no service, nobody signed in, no list, no installed version.
 TEST_F(ConfigurationForm, AnEmptyModelShowsTheGeneralPageAndNothingInstalled) {
     TFakeCentral empty;

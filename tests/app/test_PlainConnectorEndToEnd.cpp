@@ -29,6 +29,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -503,6 +504,83 @@ TEST_F(PlainConnectorEndToEnd, ChoosingTheSourceAgainKeepsScriptsTemplateAndFiel
                                QStringLiteral("Full//Custom field/$(Name) $(Company)")}));
         EXPECT_TRUE(mErrors.isEmpty()) << mErrors.join(u'\n').toStdString();
     }
+}
+
+// A new integration's area code, country code and interval went back to this computer's and the
+// step's defaults when the same file was chosen again on its page, while the template and the scripts
+// stayed as the user made them.
+TEST_F(PlainConnectorEndToEnd, ANewIntegrationsOptionsSurviveTheSameFileChosenAgain) {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    mChosenPath = data.filePath(QStringLiteral("customers.csv"));
+    {
+        QFile file(mChosenPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("Name;Phone;Company\nAcme;0201234567;Acme BV\n");
+    }
+    QString problem = QStringLiteral("not run");
+    QStringList again;
+    WhenShown([&] {
+        auto* application = Visible<TWizardStepApplicationFrame>();
+        if (!application) {
+            problem = QStringLiteral("no application step");
+            return;
+        }
+        application->Button_CustomApplicationClick();
+        auto* types = Visible<TWizardStepDataSourceTypeFrame>();
+        if (!types) {
+            problem = QStringLiteral("no type step");
+            return;
+        }
+        types->BaseMethodClick(106); // "Text file"
+        const auto chooseAndRead = [&]() -> QString {
+            auto* page = Visible<TWizardStepDataSourceSettingsFrame>();
+            auto* choose =
+                page ? page->findChild<QPushButton*>(QStringLiteral("Button_ChooseFile")) : nullptr;
+            if (!choose)
+                return QStringLiteral("no text file page");
+            choose->click();
+            if (!WaitUntil([&] { return Visible<TWizardStepDataSourceFieldsFrame>() != nullptr; }))
+                return QStringLiteral("no preview: ") + page->StateText();
+            auto* fields = Visible<TWizardStepDataSourceFieldsFrame>();
+            for (int column = 0; fields->NameEdit(column); ++column)
+                if (fields->NameEdit(column)->text() == u"Phone")
+                    fields->TypeBox(column)->setCurrentIndex(
+                        eVoxidra2014CommunicationDatasourceFieldTypePhoneNumber);
+            mWizard->Button_NextClick();
+            return Visible<TWizardStepDataSourceOptionsFrame>() ? QString()
+                                                                : QStringLiteral("no options step");
+        };
+        if (problem = chooseAndRead(); !problem.isEmpty())
+            return;
+        auto* options = Visible<TWizardStepDataSourceOptionsFrame>();
+        options->Edit_AreaCode->setText(QStringLiteral("10"));
+        options->Edit_CountryCode->setText(QStringLiteral("44"));
+        options->ComboBox_Synchronization->setCurrentIndex(1); // every hour
+        mWizard->Button_NextClick();                           // the notification step
+        while (!Visible<TWizardStepDataSourceSettingsFrame>() && mWizard->VisibleStep() > 0)
+            mWizard->Button_BackClick();
+        // The same file again: the page reads it anew and the steps after it are made again.
+        if (problem = chooseAndRead(); !problem.isEmpty())
+            return;
+        options = Visible<TWizardStepDataSourceOptionsFrame>();
+        again << options->Edit_AreaCode->text() << options->Edit_CountryCode->text()
+              << options->ComboBox_Synchronization->currentText();
+        for (int step = 0; step < 10 && mWizard->isVisible(); ++step) {
+            mWizard->Button_NextClick();
+            QCoreApplication::processEvents();
+        }
+        problem = mWizard->isVisible() ? QStringLiteral("the wizard did not finish") : QString();
+    });
+    mCentral->ConfigurationFormOpenWizardFormRecognition(
+        QString(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+    ASSERT_EQ(problem, QString()) << mErrors.join(u'\n').toStdString();
+    EXPECT_EQ(again, (QStringList{QStringLiteral("10"), QStringLiteral("44"),
+                                  QStringLiteral("Automatic synchronization every hour")}));
+    const QString stored = StoredIntegration(QStringLiteral("csv/text file"));
+    EXPECT_TRUE(stored.contains(QStringLiteral(R"("NumberSettings":{"AreaCode":"10","CountryCode":"44"})")))
+        << stored.toStdString();
+    EXPECT_TRUE(stored.contains(QStringLiteral(R"("AutoUpdateFlags":"hour")"))) << stored.toStdString();
 }
 
 } // namespace

@@ -182,6 +182,23 @@ TEST(LogForm, ClosingOnlyHidesAndLaterLinesStillArrive) {
               QStringList({QStringLiteral("[PURL RX] one"), QStringLiteral("[PURL RX] two")}));
 }
 
+// Esc closed every other window of the program but not this one.
+TEST(LogForm, EscClosesItWhereverTheKeyboardIs) {
+    TVoxidra2014LogForm form;
+    for (const char* focused : {"Memo_Logs", "CheckBox_IgnoreKeepAlive"}) {
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        auto* widget = form.findChild<QWidget*>(QString::fromLatin1(focused));
+        ASSERT_NE(widget, nullptr);
+        widget->setFocus();
+        QTest::keyClick(widget, Qt::Key_Escape);
+        EXPECT_TRUE(form.isHidden()) << focused;
+    }
+    form.show();
+    QTest::keyClick(form.findChild<QWidget*>(QStringLiteral("Memo_Logs")), Qt::Key_A);
+    EXPECT_TRUE(form.isVisible()) << "other keys leave it open";
+}
+
 TEST(LogForm, TheMemoKeepsTheNewestTwentyThousandLines) {
     TVoxidra2014LogForm form;
     for (int i = 0; i < 20005; ++i)

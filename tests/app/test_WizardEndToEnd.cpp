@@ -4,8 +4,10 @@
 #include "SignedInProgram.h"
 #include "Unit_WizardStepApplicationFrame.h"
 #include "Unit_WizardStepClientNotificationFrame.h"
+#include "Unit_WizardStepDataSourceFieldsFrame.h"
 #include "Unit_WizardStepDataSourceOptionsFrame.h"
 #include "Unit_WizardStepDataSourceSettingsFrame.h"
+#include "Unit_WizardStepDataSourceTypeFrame.h"
 #include "Unit_WizardStepScriptsFrame.h"
 
 #include "Unit_FakeCloudDemoTenant.h"
@@ -16,18 +18,23 @@
 #include "winutil/Unit_WindowsHelpers.h"
 #include "json/Unit_JsonValue.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCommandLinkButton>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTextEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <mutex>
+#include <optional>
 
 namespace {
 
@@ -177,6 +184,151 @@ TEST_F(WizardEndToEndTest, ConfiguringTheNotificationUpdatesTheIntegration) {
         R"x("DatasourceType":"hubspot simple","DatasourceFields":[{"FieldLabel":"Name","Identifier":"1",)x"
         R"x("FieldType":"Name"}],"DatasourceSettings":{},"Scripts":[],"WizardSettings":{}})x",
         "ClientNotification");
+}
+
+// While a change waited for a silent cloud, up to the call's time-out, nothing showed that the
+// program was busy. The wait cursor shows for as long as the call holds the window, and goes after.
+TEST_F(WizardEndToEndTest, AChangeShowsTheWaitCursorUntilTheCloudAnswers) {
+    std::mutex seen;
+    std::optional<Qt::CursorShape> during;
+    mCloud.SetHandler([&](const TFakeCloudRequest& aRequest, TFakeCloudAnswer& aAnswer) {
+        if (aRequest.mPath == "/api/integration" && aRequest.mMethod == "PUT") {
+            // The window's thread waits for this answer meanwhile.
+            const std::lock_guard lock(seen);
+            const QCursor* cursor = QGuiApplication::overrideCursor();
+            during = cursor ? std::optional(cursor->shape()) : std::optional<Qt::CursorShape>();
+        }
+        aAnswer.mBody = aRequest.mPath == "/api/integration" ? kList : QByteArray("{}");
+        return true;
+    });
+    ASSERT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    mCentral->EnableIntegration(QStringLiteral("R2"), false);
+    const std::lock_guard lock(seen);
+    ASSERT_EQ(Changes().size(), 1u);
+    EXPECT_EQ(during, std::optional(Qt::WaitCursor));
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the cursor is given back";
+}
+
+// The keyboard on the notification step. Enter put a line break before the header, whose first
+// line, empty, was stored while the editor still showed the header; Enter never pressed Next or OK,
+// Tab never left the two editors and Alt+N typed an "n". The header is one line: Enter presses the
+// window's default button, Tab moves on from both editors, and the header stored is the one shown.
+class NotificationKeyboard : public WizardEndToEndTest {
+protected:
+    // Keys as the user presses them, to whatever has the keyboard.
+    static void Press(Qt::Key aKey, Qt::KeyboardModifiers aModifiers = Qt::NoModifier) {
+        if (QWidget* focused = QApplication::focusWidget())
+            QTest::keyClick(focused, aKey, aModifiers);
+        QApplication::processEvents();
+    }
+    static QString Focused() {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName()
+                                           : QStringLiteral("nothing");
+    }
+
+    // On the notification step, with the keyboard only: Alt+N, a few words typed before the header,
+    // Tab through both editors and out, back, then Enter. What the header editor showed before Enter,
+    // the focus stops, and what went wrong.
+    QString UseTheKeyboard(QString& aShown, QStringList& aStops) {
+        auto* notification = dynamic_cast<TWizardStepClientNotificationFrame*>(mWizard->VisibleStepFrame());
+        if (!notification)
+            return QStringLiteral("no notification step");
+        if (!QTest::qWaitForWindowActive(mWizard))
+            return QStringLiteral("the wizard is not active");
+        QTextEdit* header = notification->RichEdit_NotificationTemplateHeader;
+        if (QApplication::focusWidget() != header)
+            return QStringLiteral("the step starts on ") + Focused();
+        const QString before = header->toPlainText();
+        Press(Qt::Key_N, Qt::AltModifier);
+        if (header->toPlainText() != before)
+            return QStringLiteral("Alt+N typed into the header: ") + header->toPlainText();
+        QTest::keyClicks(header, QStringLiteral("Hello "));
+        for (int i = 0; i < 3; ++i) {
+            Press(Qt::Key_Tab);
+            aStops << Focused();
+        }
+        for (int i = 0; i < aStops.size(); ++i)
+            Press(Qt::Key_Backtab, Qt::ShiftModifier);
+        if (QApplication::focusWidget() != header)
+            return QStringLiteral("Shift+Tab does not come back to the header but to ") + Focused();
+        aShown = header->toPlainText();
+        Press(Qt::Key_Return);
+        return QString();
+    }
+};
+
+TEST_F(NotificationKeyboard, AChangeOfTheNotificationStoresTheHeaderShownAndEnterPressesOK) {
+    QString problem = QStringLiteral("not run");
+    QString shown;
+    QStringList stops;
+    WhenShown([&] { problem = UseTheKeyboard(shown, stops); });
+    mCentral->ConfigurationFormOpenWizardFormRecognition(
+        QStringLiteral("R1"), eVoxidra2014CommunicationCommandReplicatorInfoUpdateClientNotification);
+    ASSERT_EQ(problem, QString());
+    EXPECT_EQ(stops, (QStringList{"RichEdit_NotificationTemplate", "Button_AddField", "Button_Next"}));
+    EXPECT_EQ(shown, QStringLiteral("Hello Name"));
+    EXPECT_EQ(mWizard->result(), QDialog::Accepted) << "Enter in the header presses OK";
+    const auto changes = Changes();
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_TRUE(changes[0].mBody.contains(
+        R"x("NotificationTemplate":{"Header":"Hello $(Name)","Body":["Old line"]})x"))
+        << changes[0].mBody.toStdString();
+}
+
+TEST_F(NotificationKeyboard, ANewIntegrationStoresTheHeaderShownAndEnterGoesNext) {
+    QString problem = QStringLiteral("not run");
+    QString shown;
+    QStringList stops;
+    QString stored;
+    QString fieldsFocus;
+    bool scriptsNext = false;
+    WhenShown([&] {
+        auto* application = dynamic_cast<TWizardStepApplicationFrame*>(mWizard->VisibleStepFrame());
+        ASSERT_NE(application, nullptr);
+        application->Button_CustomApplicationClick();
+        auto* types = dynamic_cast<TWizardStepDataSourceTypeFrame*>(mWizard->VisibleStepFrame());
+        ASSERT_NE(types, nullptr);
+        // A type the cloud previews, also for a new integration.
+        const auto found =
+            types->ListBox_ApplicationSpecific->findItems(QStringLiteral("Voze"), Qt::MatchExactly);
+        ASSERT_FALSE(found.isEmpty());
+        types->ListBox_ApplicationSpecific->setCurrentItem(found.first());
+        types->ListBox_ApplicationSpecificClick();
+        mWizard->Button_Next->click();
+        auto* page = dynamic_cast<TWizardStepDataSourceSettingsFrame*>(mWizard->VisibleStepFrame());
+        ASSERT_NE(page, nullptr);
+        page->findChild<QLineEdit*>(QStringLiteral("Edit_Domain"))
+            ->setText(QStringLiteral("acme.voze.example"));
+        mWizard->Button_Next->click();
+        ASSERT_TRUE(WaitUntil([&] { return mWizard->VisibleStepFrame() != page; }))
+            << page->StateText().toStdString();
+        for (int step = 0; step < 4; ++step) {
+            if (dynamic_cast<TWizardStepClientNotificationFrame*>(mWizard->VisibleStepFrame()))
+                break;
+            if (auto* fields = dynamic_cast<TWizardStepDataSourceFieldsFrame*>(mWizard->VisibleStepFrame())) {
+                // The fields step starts in its first input, as the others do; it started on Back.
+                fieldsFocus = Focused();
+                for (int column = 0; fields->NameEdit(column); ++column)
+                    if (fields->NameEdit(column)->text() == u"Phone")
+                        fields->TypeBox(column)->setCurrentIndex(
+                            eVoxidra2014CommunicationDatasourceFieldTypePhoneNumber);
+            }
+            if (auto* options = dynamic_cast<TWizardStepDataSourceOptionsFrame*>(mWizard->VisibleStepFrame()))
+                options->Edit_CountryCode->setText(QStringLiteral("31"));
+            mWizard->Button_Next->click();
+        }
+        problem = UseTheKeyboard(shown, stops);
+        scriptsNext = dynamic_cast<TWizardStepScriptsFrame*>(mWizard->VisibleStepFrame()) != nullptr;
+        stored = mWizard->CurrentSettings().NotificationTemplate.Header;
+    });
+    mCentral->ConfigurationFormOpenWizardFormRecognition(
+        QString(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+    EXPECT_EQ(fieldsFocus, QStringLiteral("Edit_FieldName0"));
+    ASSERT_EQ(problem, QString()) << mErrors.join(u'\n').toStdString();
+    EXPECT_EQ(stops, (QStringList{"RichEdit_NotificationTemplate", "Button_AddField", "Button_Back"}));
+    EXPECT_TRUE(scriptsNext) << "Enter in the header goes Next";
+    EXPECT_EQ(shown, QStringLiteral("Hello Incoming call"));
+    EXPECT_EQ(stored, shown) << "the header stored is the one the editor showed";
 }
 
 // Changing an integration runs through the options step with what the integration holds: the codes,

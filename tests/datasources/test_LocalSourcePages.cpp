@@ -187,6 +187,8 @@ TEST_F(LocalPageFixture, ChoosingALocalPathStartsTheTestReadOnceAndANetworkPathI
         mChosen = QStringLiteral("/home/jan/contacts.csv");
         button->click();
         EXPECT_EQ(label->text(), mChosen);
+        // Drawn grey, the chosen path read as if it could not be used.
+        EXPECT_TRUE(label->isEnabled()) << "a chosen path is normal text";
         ASSERT_EQ(mRequests.size(), 1u) << "the test read starts without Next, once";
         EXPECT_EQ(mRequests[0].mKind, QStringLiteral("data"));
         EXPECT_EQ(mRequests[0].mCount, 50);
@@ -847,6 +849,7 @@ TEST_F(LocalPageFixture, APathShownKeepsItsPasswordHidden) {
         Open(c.type);
         mPage->SetDatasourceSettings(Bag({{c.key, "smb://jan:geheim@nas/share/a.csv"}}));
         EXPECT_EQ(Child<QLabel>(c.label)->text(), QStringLiteral("smb://jan:****@nas/share/a.csv")) << c.type;
+        EXPECT_TRUE(Child<QLabel>(c.label)->isEnabled()) << "a stored path is normal text too";
         EXPECT_TRUE(Written().contains(QStringLiteral("geheim"))) << "the setting keeps what it was given";
         mPage->SetDatasourceSettings(Bag({{c.key, "/home/jan/a:b@c.csv"}}));
         EXPECT_EQ(Child<QLabel>(c.label)->text(), QStringLiteral("/home/jan/a:b@c.csv"))

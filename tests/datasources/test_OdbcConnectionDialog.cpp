@@ -9,10 +9,12 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -110,6 +112,43 @@ TEST_F(OdbcDialogTest, TestsTheConnectionOnAWorkerAndShowsNoPassword) {
     EXPECT_TRUE(dialog.Label_TestResult->text().contains(QLatin1String("IM002")))
         << dialog.Label_TestResult->text().toStdString();
     EXPECT_FALSE(dialog.Label_TestResult->text().contains(QLatin1String("secret")));
+}
+
+// The User, Password and Further attributes edits started about 48 pixels right of Server, Port and
+// Database, and every row moved up when a test result wrapped over three lines.
+TEST_F(OdbcDialogTest, TheEditsShareOneLeftEdgeAndARowStaysWhenTheResultWraps) {
+    OdbcConnectionDialog dialog(nullptr, QString());
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    const std::vector<QWidget*> rows = {dialog.ComboBox_DataSource,   dialog.ComboBox_Driver,
+                                        dialog.Edit_Server,           dialog.Edit_Port,
+                                        dialog.Edit_Database,         dialog.Edit_User,
+                                        dialog.Edit_Password,         dialog.Edit_OtherAttributes,
+                                        dialog.Memo_ConnectionString, dialog.Button_TestConnection};
+    auto where = [&](QWidget* aWidget) { return aWidget->mapTo(&dialog, QPoint(0, 0)); };
+    const int left = where(dialog.Edit_Server).x();
+    for (QWidget* edit :
+         {static_cast<QWidget*>(dialog.ComboBox_Driver), static_cast<QWidget*>(dialog.Edit_Port),
+          static_cast<QWidget*>(dialog.Edit_Database), static_cast<QWidget*>(dialog.Edit_User),
+          static_cast<QWidget*>(dialog.Edit_Password), static_cast<QWidget*>(dialog.Edit_OtherAttributes)})
+        EXPECT_EQ(where(edit).x(), left) << edit->objectName().toStdString();
+    std::vector<QPoint> before;
+    for (QWidget* row : rows)
+        before.push_back(where(row));
+    const QSize size = dialog.size();
+    for (const int sentences : {1, 3, 6}) {
+        QString result;
+        for (int i = 0; i < sentences; ++i)
+            result +=
+                QStringLiteral("[unixODBC][Driver Manager]Data source name not found and no default driver "
+                               "specified. ");
+        dialog.Label_TestResult->setText(result);
+        dialog.layout()->activate();
+        QApplication::processEvents();
+        for (size_t i = 0; i < rows.size(); ++i)
+            EXPECT_EQ(where(rows[i]), before[i]) << rows[i]->objectName().toStdString() << ", " << sentences;
+        EXPECT_EQ(dialog.size(), size) << sentences;
+    }
 }
 
 TEST_F(OdbcDialogTest, APromptThatIsCancelledGivesNothing) {

@@ -30,8 +30,9 @@ class TXvfbSession {
 public:
     ~TXvfbSession() { Stop(); }
 
-    // Starts the server and, when asked, the window manager; DISPLAY points at it afterwards.
-    bool Start(bool aWithWindowManager) {
+    // Starts the server, with one screen of aScreen (width x height x depth), and, when asked, the
+    // window manager; DISPLAY points at it afterwards.
+    bool Start(bool aWithWindowManager, const QString& aScreen = QStringLiteral("1280x800x24")) {
         // Other test runs on this machine may have private /tmp folders but share the abstract socket
         // names, where lock files do not help: the server listens on its abstract socket only, so a
         // display number in use elsewhere makes it exit, and another number is tried.
@@ -39,11 +40,10 @@ public:
         for (int attempt = 0; attempt < 30 && number.isEmpty(); ++attempt) {
             const QString display = QStringLiteral(":%1").arg(200 + QRandomGenerator::global()->bounded(800));
             mServer.setProgram(QStringLiteral("Xvfb"));
-            mServer.setArguments({display, QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                  QStringLiteral("-screen"), QStringLiteral("0"),
-                                  QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                  QStringLiteral("tcp"), QStringLiteral("-nolisten"), QStringLiteral("unix"),
-                                  QStringLiteral("-noreset")});
+            mServer.setArguments(
+                {display, QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                 QStringLiteral("0"), aScreen, QStringLiteral("-nolisten"), QStringLiteral("tcp"),
+                 QStringLiteral("-nolisten"), QStringLiteral("unix"), QStringLiteral("-noreset")});
             mServer.setStandardErrorFile(QProcess::nullDevice());
             mServer.start();
             if (!mServer.waitForStarted(10000))

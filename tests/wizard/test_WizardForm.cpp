@@ -863,6 +863,10 @@ TEST_F(WizardFormTest, AClearingPageFreesTheStepsAfterItAndKeepsWhatWasMadeOnThe
     struct TCase {
         const char* mName;
         std::function<void()> mOpen; // ends on the settings page
+        // The options the step made again shows: the user's, or the stored integration's.
+        const char* mArea;
+        const char* mCountry;
+        const char* mSync;
     };
     const TCase cases[] = {
         {"new integration",
@@ -872,6 +876,11 @@ TEST_F(WizardFormTest, AClearingPageFreesTheStepsAfterItAndKeepsWhatWasMadeOnThe
              mWizard->Button_NextClick();
              dynamic_cast<TFakeFieldsStep*>(VisibleFrame())->mFields = made;
              mWizard->Button_NextClick(); // options
+             auto* options = dynamic_cast<TFakeOptionsStep*>(VisibleFrame());
+             ASSERT_NE(options, nullptr);
+             options->mArea = QStringLiteral("10");
+             options->mCountry = QStringLiteral("44");
+             options->mSync = QStringLiteral("hour");
              mWizard->Button_NextClick(); // notification
              dynamic_cast<TFakeNotificationStep*>(VisibleFrame())->mTemplate = notification;
              mWizard->Button_NextClick(); // scripts
@@ -879,7 +888,8 @@ TEST_F(WizardFormTest, AClearingPageFreesTheStepsAfterItAndKeepsWhatWasMadeOnThe
              mWizard->Button_NextClick(); // summary
              while (VisibleKind() != QLatin1String("datasourcesettings"))
                  mWizard->Button_BackClick();
-         }},
+         },
+         "10", "44", "hour"},
         {"change",
          [&] {
              auto stored = Stored();
@@ -887,7 +897,8 @@ TEST_F(WizardFormTest, AClearingPageFreesTheStepsAfterItAndKeepsWhatWasMadeOnThe
              stored.NotificationTemplate = notification;
              stored.Scripts = {script};
              mWizard->UpdateReplicator(stored, eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
-         }},
+         },
+         "30", "", "week"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.mName);
@@ -902,6 +913,12 @@ TEST_F(WizardFormTest, AClearingPageFreesTheStepsAfterItAndKeepsWhatWasMadeOnThe
         EXPECT_TRUE(DatasourceFieldArraysEqual(fields->mFields, made))
             << "the new fields step gets the fields";
         mWizard->Button_NextClick(); // options
+        // A new integration's options went back to this computer's and the step's defaults.
+        auto* options = dynamic_cast<TFakeOptionsStep*>(VisibleFrame());
+        ASSERT_NE(options, nullptr);
+        EXPECT_EQ(options->mArea, QString::fromLatin1(c.mArea));
+        EXPECT_EQ(options->mCountry, QString::fromLatin1(c.mCountry));
+        EXPECT_EQ(options->mSync, QString::fromLatin1(c.mSync));
         mWizard->Button_NextClick();
         auto* shownTemplate = dynamic_cast<TFakeNotificationStep*>(VisibleFrame());
         ASSERT_NE(shownTemplate, nullptr);
@@ -918,6 +935,10 @@ TEST_F(WizardFormTest, AClearingPageFreesTheStepsAfterItAndKeepsWhatWasMadeOnThe
         EXPECT_EQ(mFinished.back().Scripts.size(), 1u);
         EXPECT_EQ(mFinished.back().NotificationTemplate.Body, notification.Body);
         EXPECT_TRUE(DatasourceFieldArraysEqual(mFinished.back().DatasourceFields, made));
+        EXPECT_EQ(mFinished.back().AutoUpdateFlags, QString::fromLatin1(c.mSync));
+        EXPECT_EQ(VariantValueToText(
+                      GetIdentifierValue(mFinished.back().NumberSettings, QStringLiteral("AreaCode"), {})),
+                  QString::fromLatin1(c.mArea));
     }
 }
 

@@ -210,12 +210,29 @@ TEST(WizardStepNotification, TypedTokensTurnIntoNamesAndOnlyTheFirstHeaderLineCo
     QTest::keyClicks(body, QStringLiteral("!"));
     EXPECT_EQ(f.mStep->NotificationTemplate().Body, QStringList{"Hi $(Name2) #(Start time)!"});
 
+    // The header is one line: Enter made a second one that the editor showed and nothing stored. Now
+    // it adds no break (the window's default button takes it), and a pasted text's breaks come in
+    // as blanks: what the editor shows is what is stored.
     QTextEdit* header = f.mStep->RichEdit_NotificationTemplateHeader;
     header->clear();
     QTest::keyClicks(header, QStringLiteral("From $(Name)"));
     QTest::keyClick(header, Qt::Key_Return);
-    QTest::keyClicks(header, QStringLiteral("second"));
-    EXPECT_EQ(f.mStep->NotificationTemplate().Header, QStringLiteral("From $(Name)"));
+    QTest::keyClick(header, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(header, Qt::Key_Return, Qt::ShiftModifier);
+    QTest::keyClicks(header, QStringLiteral(" now"));
+    EXPECT_EQ(header->toPlainText(), QStringLiteral("From Name now"));
+    EXPECT_EQ(f.mStep->NotificationTemplate().Header, QStringLiteral("From $(Name) now"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("\nsecond\r\nthird"));
+    header->paste();
+    EXPECT_EQ(header->document()->blockCount(), 1);
+    EXPECT_EQ(f.mStep->NotificationTemplate().Header, QStringLiteral("From $(Name) now second third"));
+    EXPECT_EQ(header->toPlainText(), QStringLiteral("From Name now second third"));
+    // The body keeps its lines.
+    body->clear();
+    QTest::keyClicks(body, QStringLiteral("one"));
+    QTest::keyClick(body, Qt::Key_Return);
+    QTest::keyClicks(body, QStringLiteral("two"));
+    EXPECT_EQ(f.mStep->NotificationTemplate().Body, (QStringList{"one", "two"}));
 }
 
 // With more lines than the box holds, the first ones went out of sight once the caret was below them,

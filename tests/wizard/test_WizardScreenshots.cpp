@@ -219,6 +219,57 @@ TEST_F(WizardScreenshots, FieldsStepWithNationalNumbers) {
         step.grab().toImage().save(QDir::current().filePath(QStringLiteral("wizard-fields-national.png"))));
 }
 
+// A sample value with a line break ("Street\nPostcode City", a note) was drawn as two lines and pushed
+// every later value of its column one row down against its neighbours: the user mapped the fields
+// against the wrong sample row. Row n stands at the same height in every column.
+TEST_F(WizardScreenshots, FieldsStepKeepsEachSampleRowAtOneHeightAcrossColumns) {
+    auto field = [](const char* aLabel, const char* aType) {
+        TVoxidra2014CommunicationReplicatorDatasourceFieldRecord record;
+        record.FieldLabel = QString::fromUtf8(aLabel);
+        record.Identifier = record.FieldLabel.toLower();
+        record.FieldType = QString::fromUtf8(aType);
+        return record;
+    };
+    TWizardStepDataSourceFieldsFrame step(
+        nullptr, {field("Name", "Name"), field("Address", "Address"), field("Note", "Custom field")},
+        {{QStringLiteral("Jan de Vries"), QStringLiteral("Street 1\n1011 AB Amsterdam"), QStringLiteral("")},
+         {QStringLiteral("Els Bakker"), QStringLiteral("Lane 2"),
+          QStringLiteral("Call after 5\r\nnot on Fridays\n")},
+         {QStringLiteral("Piet Smit"), QStringLiteral("Road 3\r3011 CD Rotterdam"), QStringLiteral("VIP")},
+         {QStringLiteral("Anna Jansen"), QStringLiteral("Square 4"), QStringLiteral("a\u2028b")}},
+        QStringLiteral("excel"));
+    step.SetOnGetAreaCode([](QObject*) { return QString(); });
+    step.SetOnGetCountryCode([](QObject*) { return QString(); });
+    step.Initialize();
+    step.resize(758, 498);
+    step.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&step));
+    step.InitializeFocus();
+    QApplication::processEvents();
+    const QListWidget* first = step.PreviewList(0);
+    ASSERT_EQ(first->count(), 4);
+    for (int column = 1; column < 3; ++column) {
+        const QListWidget* list = step.PreviewList(column);
+        ASSERT_EQ(list->count(), first->count());
+        for (int row = 0; row < first->count(); ++row) {
+            const QRect there = list->visualItemRect(list->item(row));
+            const QRect here = first->visualItemRect(first->item(row));
+            EXPECT_EQ(list->viewport()->mapTo(&step, there.topLeft()).y(),
+                      first->viewport()->mapTo(&step, here.topLeft()).y())
+                << "row " << row << " of column " << column;
+            EXPECT_EQ(there.height(), here.height()) << "row " << row << " of column " << column;
+        }
+    }
+    // The break is shown, on the value's one line.
+    const QString address = step.PreviewList(1)->item(0)->text();
+    EXPECT_TRUE(address.startsWith(QStringLiteral("Street 1")) &&
+                address.endsWith(QStringLiteral("1011 AB Amsterdam")))
+        << address.toStdString();
+    EXPECT_FALSE(address.contains(QLatin1Char('\n')));
+    EXPECT_TRUE(step.grab().toImage().save(
+        QDir::current().filePath(QStringLiteral("wizard-fields-two-line-values.png"))));
+}
+
 // A template longer than the box: the scroll bar shows, and the first line can be seen again.
 TEST_F(WizardScreenshots, NotificationStepWithALongTemplate) {
     TVoxidra2014CommunicationEventReplicatorInfoRecord record;

@@ -1,0 +1,18 @@
+#include "Unit_BusyCursor.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QThread>
+
+TBusyCursor::TBusyCursor()
+    : mShown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+             QThread::currentThread() == QCoreApplication::instance()->thread()) {
+    // The window system gets the cursor at once; the call that follows keeps the event loop away.
+    if (mShown)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+}
+
+TBusyCursor::~TBusyCursor() {
+    if (mShown)
+        QGuiApplication::restoreOverrideCursor();
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+// The wait cursor over the program's windows for as long as it lives: for a call that holds the
+// window's thread until a peer answers, which may take the call's whole time-out. Off the window's
+// thread it does nothing.
+class TBusyCursor {
+public:
+    TBusyCursor();
+    ~TBusyCursor();
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+private:
+    bool mShown;
+};
