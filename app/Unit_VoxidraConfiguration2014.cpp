@@ -206,11 +206,13 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
     // Answers of the local service to the wizard's requests; the wizard hands each to the page that asked.
     mZOLTApi->SetOnGetDataResponse(
         [this](QObject*, const QString& aRequestId, const QString& aFailReason, const TJsonValue* aResult) {
+            LocalRequestAnswered(aRequestId);
             if (mWizardForm)
                 mWizardForm->DatasourceRequestDataResponse(aRequestId, aFailReason, aResult);
         });
     mZOLTApi->SetOnGetInfoResponse(
         [this](QObject*, const QString& aRequestId, const QString& aFailReason, const TJsonValue* aResult) {
+            LocalRequestAnswered(aRequestId);
             if (mWizardForm)
                 mWizardForm->DatasourceRequestInfoResponse(aRequestId, aFailReason, aResult);
         });
@@ -244,7 +246,9 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
     const QString toolSocket = mSettings.mToolSocketPath.isEmpty()
                                    ? DefaultPipePath(Brand().Product, QString::fromLatin1(kTizzoPipeName))
                                    : mSettings.mToolSocketPath;
-    mPipeClientServer = std::make_unique<TPipeClientServer>(toolSocket, mEnvironment.mPipePartnerPolicy);
+    mPipeClientServer = std::make_unique<TPipeClientServer>(
+        toolSocket, mEnvironment.mPipePartnerPolicy, QStringConverter::Utf16LE, nullptr,
+        mEnvironment.mPipeMessageSizeLimit > 0 ? mEnvironment.mPipeMessageSizeLimit : kPipeMessageSizeLimit);
 
     // The call fields a script test uses until the user saves values of their own.
     const QString now = mEnvironment.mNowLocal().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -352,6 +356,10 @@ void TVoxidraConfiguration2014::Start(const QStringList& aArguments) {
             if (mPipeHandlersAssigned)
                 PipeClientServerReceivedData(aMessage);
         });
+        mPipeClientServer->SetOnMessageTooLarge([this](QObject*) {
+            if (mPipeHandlersAssigned)
+                LocalMessageTooLarge();
+        });
         // The same rule as for writing (in the program: this user, and a running image signed by the
         // service's maker), checked for every message.
         mPipeClientServer->SetOnVerifyPipeServerPartner([this](QObject*, quintptr aProcessId) {
@@ -375,6 +383,7 @@ void TVoxidraConfiguration2014::Stop() {
         mPipeClientServer->SetOnException({});
         mPipeClientServer->SetOnLog({});
         mPipeClientServer->SetOnReceivedData({});
+        mPipeClientServer->SetOnMessageTooLarge({});
         mPipeClientServer->SetOnVerifyPipeServerPartner({});
     }
 }
@@ -615,6 +624,7 @@ void TVoxidraConfiguration2014::SecondTimerTimer() {
     if (mConfigurationForm)
         mConfigurationForm->SecondTick();
     mWizardForm->SecondTick();
+    CountDownLocalRequests();
 
     if (mSecondCounter % 20 == 0 &&
         TokenCheckBeforeRefresh(mSession->SignInResult().SecurityTokenExpirationTime,

@@ -106,6 +106,9 @@ struct TVoxidraConfiguration2014Environment {
     QString mScriptsFolder;
     // Whether the one-second timer runs by itself; tests tick by hand.
     bool mStartTimer = true;
+    // The longest message in bytes that the tool's own socket takes in; 0 for the transport's own
+    // limit (64 MiB). Tests lower it to meet a refused answer without sending that much.
+    qint64 mPipeMessageSizeLimit = 0;
 };
 
 // The spine of the program: it owns every part that lives longer than a dialog, wires their events to
@@ -292,6 +295,13 @@ private:
     void WireScriptWizard(IScriptWizardPort& aScriptWizard);
     // Answers a request the local service never got, after the current event has been handled.
     void AnswerUnsentRequest(bool aInfo, const QString& aRequestId);
+    // The requests the local service got and has not answered: each ends with its answer, or with a
+    // reason when its answer cannot come (a message of the service refused for its size) or has not
+    // come in time.
+    void LocalRequestAnswered(const QString& aRequestId);
+    void LocalMessageTooLarge();
+    void CountDownLocalRequests();
+    void GiveUpLocalRequests(const QStringList& aRequestIds, const QString& aReason);
     bool AskTestCallFieldValues(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript);
     bool TriggerScript(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
                        const TVoxidra2014CommunicationIdentifierValueRecordArray& aCallValues,
@@ -370,4 +380,11 @@ private:
     };
     std::map<int32_t, TCloudRequest> mCloudZOLTIdentifiers;
     int32_t mNextCloudZOLTIdentifier = 0;
+    // Requests of the wizard the local service got, by request id, with the seconds left before the
+    // wait for the answer ends; an entry goes when its answer comes or the wait ends.
+    struct TLocalRequest {
+        bool mInfo = false;
+        int mSecondsLeft = 0;
+    };
+    std::map<QString, TLocalRequest> mLocalRequests;
 };

@@ -28,6 +28,18 @@ const QString kNoDatasource = QStringLiteral("none");
 const QString kJsonType = QStringLiteral("application/json");
 // A preview may take the vendor a while; the page gives up on its own after that.
 constexpr int kPreviewTimeoutMs = 120000;
+// The local service reads a file or a database in that time too; its queries end after 30 seconds.
+constexpr int kLocalRequestTimeoutSeconds = kPreviewTimeoutMs / 1000;
+
+// A size in bytes as a user reads it.
+QString SizeInWords(qint64 aBytes) {
+    constexpr qint64 kMiB = 1024 * 1024;
+    if (aBytes >= kMiB && aBytes % kMiB == 0)
+        return QString::number(aBytes / kMiB) + QStringLiteral(" MiB");
+    if (aBytes >= 1024 && aBytes % 1024 == 0)
+        return QString::number(aBytes / 1024) + QStringLiteral(" KiB");
+    return QString::number(aBytes) + QStringLiteral(" bytes");
+}
 
 // The call fields a test may ask for, in the dialog's order, by their names in scripts and in the bag.
 const char* const kTestCallFieldNames[eTestCallFieldCount] = {
@@ -261,6 +273,8 @@ void TVoxidraConfiguration2014::WizardFormDatasourceRequestData(
     }
     if (!SendToZOLT(TZOLTApi::GetDataMessage(aRequestId, aDatasourceType, aSettings, aCount), true).isEmpty())
         AnswerUnsentRequest(false, aRequestId);
+    else
+        mLocalRequests[aRequestId] = {false, kLocalRequestTimeoutSeconds};
 }
 
 void TVoxidraConfiguration2014::WizardFormDatasourceRequestInfo(
@@ -273,6 +287,8 @@ void TVoxidraConfiguration2014::WizardFormDatasourceRequestInfo(
     }
     if (!SendToZOLT(TZOLTApi::GetInfoMessage(aRequestId, aDatasourceType, aSettings, aInfo), true).isEmpty())
         AnswerUnsentRequest(true, aRequestId);
+    else
+        mLocalRequests[aRequestId] = {true, kLocalRequestTimeoutSeconds};
 }
 
 void TVoxidraConfiguration2014::AnswerUnsentRequest(bool aInfo, const QString& aRequestId) {
@@ -289,6 +305,55 @@ void TVoxidraConfiguration2014::AnswerUnsentRequest(bool aInfo, const QString& a
                 mWizardForm->DatasourceRequestDataResponse(aRequestId, reason, nullptr);
         },
         Qt::QueuedConnection);
+}
+
+void TVoxidraConfiguration2014::LocalRequestAnswered(const QString& aRequestId) {
+    mLocalRequests.erase(aRequestId);
+}
+
+void TVoxidraConfiguration2014::LocalMessageTooLarge() {
+    // The refused message is gone unread, so which request it answered is not known: each request
+    // waiting may be the one, and its page would wait for ever. Each is told why; the user asks again.
+    QStringList waiting;
+    for (const auto& [id, request] : mLocalRequests)
+        waiting << id;
+    const QString limit = SizeInWords(mPipeClientServer->MessageSizeLimit());
+    AddTrafficLog(QStringLiteral("[PIPE RX FAILED E=a message over ") + limit +
+                  QStringLiteral(" was refused"));
+    GiveUpLocalRequests(
+        waiting,
+        TranslateText(QStringLiteral("The answer of the Caller Lookup Service was too large to receive "
+                                     "(more than $Size)"))
+            .replace(QLatin1String("$Size"), limit));
+}
+
+void TVoxidraConfiguration2014::CountDownLocalRequests() {
+    QStringList late;
+    for (auto& [id, request] : mLocalRequests)
+        if (--request.mSecondsLeft <= 0)
+            late << id;
+    if (!late.isEmpty())
+        GiveUpLocalRequests(
+            late,
+            TranslateText(QStringLiteral("The Caller Lookup Service did not answer within $Seconds seconds"))
+                .replace(QLatin1String("$Seconds"), QString::number(kLocalRequestTimeoutSeconds)));
+}
+
+void TVoxidraConfiguration2014::GiveUpLocalRequests(const QStringList& aRequestIds, const QString& aReason) {
+    // Taken from the list before any answer: a page that is answered may ask again at once.
+    std::vector<std::pair<QString, bool>> ended;
+    for (const QString& id : aRequestIds)
+        if (const auto found = mLocalRequests.find(id); found != mLocalRequests.end()) {
+            ended.emplace_back(id, found->second.mInfo);
+            mLocalRequests.erase(found);
+        }
+    // An answer that still comes later finds no page waiting for it: the wizard delivers an answer once.
+    for (const auto& [id, info] : ended) {
+        if (info)
+            mWizardForm->DatasourceRequestInfoResponse(id, aReason, nullptr);
+        else
+            mWizardForm->DatasourceRequestDataResponse(id, aReason, nullptr);
+    }
 }
 
 void TVoxidraConfiguration2014::RequestDatasourceDataFromCloud(

@@ -119,12 +119,14 @@ QString PipeSystemErrorText(int aErrorCode) {
 // --- TPipeServerThread --------------------------------------------------------------------------------
 
 TPipeServerThread::TPipeServerThread(TPipeServer* aServer, int aListenSocket,
-                                     QStringConverter::Encoding aEncoding, const QString& aPipePath)
+                                     QStringConverter::Encoding aEncoding, const QString& aPipePath,
+                                     qint64 aMessageSizeLimit)
     : TDllSafeThread(true)
     , mServer(aServer)
     , mListenSocket(aListenSocket)
     , mEncoding(aEncoding)
-    , mPipePath(aPipePath) {
+    , mPipePath(aPipePath)
+    , mMessageSizeLimit(aMessageSizeLimit) {
     mWakeEvent = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (mWakeEvent < 0)
         throw EPipeError(PipeSystemErrorText(errno));
@@ -312,7 +314,7 @@ bool TPipeServerThread::ReadConnection(TPipeConnection& aConnection, qint64& aBu
         }
         if (n == 0)
             return true;
-        if (aConnection.mData.size() + n > kPipeMessageSizeLimit) {
+        if (aConnection.mData.size() + n > mMessageSizeLimit) {
             aError = EMSGSIZE;
             return true;
         }
@@ -341,6 +343,9 @@ void TPipeServerThread::FinishConnection(TPipeConnection& aConnection, int aErro
         PostError(QStringLiteral("NumberOfBytesRead is too small; NumberOfBytesRead = ") +
                       QString::number(aConnection.mData.size()),
                   false);
+        // Whoever waits for that message must learn that it will not come.
+        if (aError == EMSGSIZE)
+            PostTooLarge(static_cast<quintptr>(aConnection.mPid), aConnection.mStartTime);
         return;
     }
     aConnection.mData = QByteArray();
@@ -358,6 +363,13 @@ void TPipeServerThread::PostReceived(const QString& aText, quintptr aProcessId, 
             server->HandleReceivedData(std::make_unique<TStringRecord>(TStringRecord{aText}), aProcessId,
                                        aStartTime);
         },
+        Qt::QueuedConnection);
+}
+
+void TPipeServerThread::PostTooLarge(quintptr aProcessId, quint64 aStartTime) {
+    TPipeServer* server = mServer;
+    QMetaObject::invokeMethod(
+        server, [server, aProcessId, aStartTime] { server->HandleTooLarge(aProcessId, aStartTime); },
         Qt::QueuedConnection);
 }
 
@@ -381,11 +393,12 @@ void TPipeServerThread::PostLog(const QString& aText) {
 // --- TPipeServer --------------------------------------------------------------------------------------
 
 TPipeServer::TPipeServer(const QString& aPipePath, QStringConverter::Encoding aEncoding,
-                         bool aDefaultWindowsSecurity, QObject* aParent)
+                         bool aDefaultWindowsSecurity, QObject* aParent, qint64 aMessageSizeLimit)
     : QObject(aParent)
     , mPipeDefaultSecurity(aDefaultWindowsSecurity)
     , mPipePath(aPipePath)
-    , mEncoding(aEncoding) {
+    , mEncoding(aEncoding)
+    , mMessageSizeLimit(aMessageSizeLimit) {
     CreateListenSocket();
     try {
         StartServerThread();
@@ -458,7 +471,7 @@ void TPipeServer::CreateListenSocket() {
 }
 
 void TPipeServer::StartServerThread() {
-    auto* thread = new TPipeServerThread(this, mListenSocket, mEncoding, mPipePath);
+    auto* thread = new TPipeServerThread(this, mListenSocket, mEncoding, mPipePath, mMessageSizeLimit);
     try {
         thread->Start();
     } catch (...) {
@@ -512,6 +525,16 @@ void TPipeServer::HandleReceivedData(std::unique_ptr<TStringRecord> aRecord, qui
     Guarded([&] {
         if (mReceivedMessageEvent)
             mReceivedMessageEvent(this, aRecord->Value, aProcessId);
+    });
+}
+
+void TPipeServer::HandleTooLarge(quintptr aProcessId, quint64 aStartTime) {
+    // As for a message that was read: a sender that has ended is nobody to judge.
+    if (aStartTime == 0 || GetProcessStartTime(static_cast<qint64>(aProcessId)) != aStartTime)
+        return;
+    Guarded([&] {
+        if (mTooLargeEvent)
+            mTooLargeEvent(this, aProcessId);
     });
 }
 
@@ -620,15 +643,18 @@ QString TPipeClient::CachedProcessServicePath(qint64 aProcessId) {
 
 TPipeClientServer::TPipeClientServer(const QString& aServerPipe,
                                      std::shared_ptr<const IPipePartnerPolicy> aPartnerPolicy,
-                                     QStringConverter::Encoding aEncoding, QObject* aParent)
+                                     QStringConverter::Encoding aEncoding, QObject* aParent,
+                                     qint64 aMessageSizeLimit)
     : QObject(aParent)
     , mPartnerPolicy(std::move(aPartnerPolicy))
-    , mEncoding(aEncoding) {
+    , mEncoding(aEncoding)
+    , mMessageSizeLimit(aMessageSizeLimit) {
     // Writing without a rule would trust whoever holds the service's socket name.
     if (!mPartnerPolicy)
         throw std::invalid_argument("the pipe client/server was given no partner policy");
     try {
-        mPipeServer = std::make_unique<TPipeServer>(aServerPipe, aEncoding, false);
+        mPipeServer =
+            std::make_unique<TPipeServer>(aServerPipe, aEncoding, false, nullptr, aMessageSizeLimit);
     } catch (const std::exception&) {
         return; // without a server the object still writes
     }
@@ -637,6 +663,8 @@ TPipeClientServer::TPipeClientServer(const QString& aServerPipe,
     mPipeServer->SetOnReceivedData([this](QObject*, const QString& aText, quintptr aProcessId) {
         PipeServerReceivedData(aText, aProcessId);
     });
+    mPipeServer->SetOnMessageTooLarge(
+        [this](QObject*, quintptr aProcessId) { PipeServerMessageTooLarge(aProcessId); });
 }
 
 TPipeClientServer::~TPipeClientServer() {
@@ -644,6 +672,7 @@ TPipeClientServer::~TPipeClientServer() {
         mPipeServer->SetOnException({});
         mPipeServer->SetOnLog({});
         mPipeServer->SetOnReceivedData({});
+        mPipeServer->SetOnMessageTooLarge({});
         mPipeServer.reset();
     }
 }
@@ -678,6 +707,15 @@ void TPipeClientServer::PipeServerReceivedData(const QString& aText, quintptr aP
         return;
     }
     FireReceivedData(aText);
+}
+
+void TPipeClientServer::PipeServerMessageTooLarge(quintptr aProcessId) {
+    if (!FireVerifyPipeServerPartnerEvent(aProcessId)) {
+        FireLog(QStringLiteral("Incoming message blocked. FireVerifyPipeServerPartnerEvent returned false"));
+        return;
+    }
+    if (mTooLargeEvent)
+        mTooLargeEvent(this);
 }
 
 void TPipeClientServer::FireException(const QString& aException) {

@@ -65,6 +65,9 @@ using TPipeClientServerLogEvent = std::function<void(QObject* aSender, const QSt
 using TPipeClientServerReceivedDataEvent = std::function<void(QObject* aSender, const QString& aMessage)>;
 // aPipeHandle carries the sending process id.
 using TPipeClientServerVerifyPipePartnerEvent = std::function<bool(QObject* aSender, quintptr aPipeHandle)>;
+// A message that was refused unread for its size; aProcessId is its sender.
+using TPipeMessageTooLargeEvent = std::function<void(QObject* aSender, quintptr aProcessId)>;
+using TPipeClientServerNotifyEvent = std::function<void(QObject* aSender)>;
 
 class TPipeServer;
 struct TPipeConnection;
@@ -77,7 +80,7 @@ class TPipeServerThread : public TDllSafeThread {
 public:
     // Created suspended; the owner starts it.
     TPipeServerThread(TPipeServer* aServer, int aListenSocket, QStringConverter::Encoding aEncoding,
-                      const QString& aPipePath);
+                      const QString& aPipePath, qint64 aMessageSizeLimit = kPipeMessageSizeLimit);
     ~TPipeServerThread() override;
     // Sets Terminated and wakes the thread out of its wait for a connection.
     void TerminateAndWake();
@@ -96,6 +99,7 @@ private:
     // aFailure is the log line of a failed one; empty: "Read failed. " and the error.
     void FinishConnection(TPipeConnection& aConnection, int aError, const QString& aFailure = QString());
     void PostReceived(const QString& aText, quintptr aProcessId, quint64 aStartTime);
+    void PostTooLarge(quintptr aProcessId, quint64 aStartTime);
     void PostError(const QString& aText, bool aThreadEnded);
     void PostLog(const QString& aText);
 
@@ -104,6 +108,7 @@ private:
     int mWakeEvent = -1;
     QStringConverter::Encoding mEncoding;
     QString mPipePath;
+    qint64 mMessageSizeLimit;
 };
 
 // The tool's own socket and its server thread. Raises its events on the main thread.
@@ -111,10 +116,12 @@ class TPipeServer : public QObject {
     Q_OBJECT
 public:
     // Throws EPipeError when the socket cannot be made. Unless aDefaultWindowsSecurity, the socket's
-    // folder must be private to the user (it is created 0700 when missing).
+    // folder must be private to the user (it is created 0700 when missing). A message longer than
+    // aMessageSizeLimit bytes is refused.
     explicit TPipeServer(const QString& aPipePath,
                          QStringConverter::Encoding aEncoding = QStringConverter::Utf16LE,
-                         bool aDefaultWindowsSecurity = false, QObject* aParent = nullptr);
+                         bool aDefaultWindowsSecurity = false, QObject* aParent = nullptr,
+                         qint64 aMessageSizeLimit = kPipeMessageSizeLimit);
     ~TPipeServer() override;
 
     const QString& PipePath() const { return mPipePath; }
@@ -122,6 +129,8 @@ public:
     void SetOnReceivedData(TStringNativeUIntEvent aEvent) { mReceivedMessageEvent = std::move(aEvent); }
     void SetOnException(TPipeClientServerExceptionEvent aEvent) { mExceptionEvent = std::move(aEvent); }
     void SetOnLog(TPipeClientServerLogEvent aEvent) { mLogEvent = std::move(aEvent); }
+    void SetOnMessageTooLarge(TPipeMessageTooLargeEvent aEvent) { mTooLargeEvent = std::move(aEvent); }
+    qint64 MessageSizeLimit() const { return mMessageSizeLimit; }
 
 protected:
     friend class TPipeServerThread;
@@ -129,6 +138,7 @@ protected:
     // aStartTime names the sending process as it was when it connected; a message whose process id
     // names another process by now is dropped, so the partner check never judges a stranger.
     void HandleReceivedData(std::unique_ptr<TStringRecord> aRecord, quintptr aProcessId, quint64 aStartTime);
+    void HandleTooLarge(quintptr aProcessId, quint64 aStartTime);
     void HandleException(std::unique_ptr<TStringRecord> aRecord, bool aThreadEnded);
     void HandleLog(std::unique_ptr<TStringRecord> aRecord);
 
@@ -147,11 +157,13 @@ private:
     bool mPipeDefaultSecurity;
     QString mPipePath;
     QStringConverter::Encoding mEncoding;
+    qint64 mMessageSizeLimit;
     int mListenSocket = -1;
     dev_t mSocketDevice = 0;
     ino_t mSocketInode = 0;
     TPipeServerThread* mPipeServerThread = nullptr;
     TStringNativeUIntEvent mReceivedMessageEvent;
+    TPipeMessageTooLargeEvent mTooLargeEvent;
     TPipeClientServerExceptionEvent mExceptionEvent;
     TPipeClientServerLogEvent mLogEvent;
 };
@@ -175,10 +187,11 @@ class TPipeClientServer : public QObject {
     Q_OBJECT
 public:
     // aPartnerPolicy judges every server written to; it is required (std::invalid_argument without
-    // one). A server that cannot be made leaves the object without one (HasServer() is false).
+    // one). A server that cannot be made leaves the object without one (HasServer() is false). It
+    // refuses an incoming message longer than aMessageSizeLimit bytes.
     TPipeClientServer(const QString& aServerPipe, std::shared_ptr<const IPipePartnerPolicy> aPartnerPolicy,
                       QStringConverter::Encoding aEncoding = QStringConverter::Utf16LE,
-                      QObject* aParent = nullptr);
+                      QObject* aParent = nullptr, qint64 aMessageSizeLimit = kPipeMessageSizeLimit);
     ~TPipeClientServer() override;
 
     // Empty on success; "empty message", "Bytes sent failed" or "Pipe error: " and the reason.
@@ -192,6 +205,10 @@ public:
     void SetOnReceivedData(TPipeClientServerReceivedDataEvent aEvent) {
         mReceivedDataEvent = std::move(aEvent);
     }
+    // A message of the partner refused for its size: what it said is lost, so whoever waits for it
+    // learns that it will not come. Judged by the same partner check as a message that is read.
+    void SetOnMessageTooLarge(TPipeClientServerNotifyEvent aEvent) { mTooLargeEvent = std::move(aEvent); }
+    qint64 MessageSizeLimit() const { return mMessageSizeLimit; }
     // Unassigned means every incoming message is refused.
     void SetOnVerifyPipeServerPartner(TPipeClientServerVerifyPipePartnerEvent aEvent) {
         mVerifyPipeServerPartnerEvent = std::move(aEvent);
@@ -205,13 +222,16 @@ protected:
 
 private:
     void PipeServerReceivedData(const QString& aText, quintptr aProcessId);
+    void PipeServerMessageTooLarge(quintptr aProcessId);
 
     std::shared_ptr<const IPipePartnerPolicy> mPartnerPolicy;
     QStringConverter::Encoding mEncoding;
+    qint64 mMessageSizeLimit;
     uint32_t mBytesSent = 0;
     std::unique_ptr<TPipeServer> mPipeServer;
     TPipeClientServerExceptionEvent mExceptionEvent;
     TPipeClientServerLogEvent mLogEvent;
     TPipeClientServerReceivedDataEvent mReceivedDataEvent;
+    TPipeClientServerNotifyEvent mTooLargeEvent;
     TPipeClientServerVerifyPipePartnerEvent mVerifyPipeServerPartnerEvent;
 };

@@ -111,6 +111,7 @@ protected:
             return wizard;
         };
         environment.mPipePartnerPolicy = mPartnerPolicy;
+        environment.mPipeMessageSizeLimit = mPipeMessageSizeLimit;
         environment.mCreateScreenpopExecuter = [this] {
             auto executer = std::make_unique<TLoggingScreenpopExecuter>();
             mExecuter = executer.get();
@@ -193,6 +194,8 @@ protected:
     std::shared_ptr<const IPipePartnerPolicy> mPartnerPolicy = std::make_shared<TThisProcessOnly>();
     // The program is started without socket settings, as an installation starts it.
     bool mDefaultSockets = false;
+    // What the tool's socket takes in one message; 0 for the transport's own limit. Set before SignedIn.
+    qint64 mPipeMessageSizeLimit = 0;
     // The central object the test talks to, for waiting on its traffic log, and what its configuration
     // window reads.
     TVoxidraConfiguration2014* mCentral = nullptr;
@@ -635,6 +638,84 @@ TEST_F(LocalServiceLinkTest, AnEndlessQueryHoldsUpNoOtherRequestOfTheService) {
     EXPECT_TRUE(mWizard->mAnswers[1].startsWith(
         QLatin1String("data 51|The query did not finish within 8000 ms and was cancelled|")))
         << mWizard->mAnswers[1].toStdString();
+}
+
+// The service's answer to a preview of large values was over what the tool's socket takes in one
+// message: the socket refused it unread and the request waited for ever. It now ends with the reason
+// at once, and the next request is answered as usual. The limit is lowered to keep the files small.
+TEST_F(LocalServiceLinkTest, ARequestWhoseAnswerIsRefusedForItsSizeEndsWithTheReason) {
+    mPipeMessageSizeLimit = 64 * 1024;
+    TFakeLocalServiceProtocol conversation(mService, QStringLiteral("Tavrin"), ToolSocket());
+    mService.SetOnMessage(
+        [&](const TFakeLocalService::TReceived& aMessage) { conversation.Handle(aMessage); });
+    auto central = SignedIn();
+    ASSERT_TRUE(WaitUntil([&] { return !conversation.SessionKey().isEmpty(); }));
+    const QString large = mHome.filePath(QStringLiteral("notes.csv"));
+    const QString small = mHome.filePath(QStringLiteral("klanten.csv"));
+    {
+        QFile out(large);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write("Name;Notes\r\n");
+        for (int row = 0; row < 50; ++row)
+            out.write("Jan " + QByteArray::number(row) + ';' + QByteArray(1000, 'n') + "\r\n");
+        QFile other(small);
+        ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+        other.write("Name;Phone\r\nJan Jansen;+31201234567\r\n");
+    }
+    central->WizardFormDatasourceRequestData(QStringLiteral("csv/text file"), QStringLiteral("71"),
+                                             {{QStringLiteral("filename"), large}}, 50, false);
+    ASSERT_TRUE(WaitUntil([&] { return mWizard->mAnswers.size() == 1; }));
+    EXPECT_EQ(mWizard->mAnswers[0],
+              QStringLiteral("data 71|The answer of the Caller Lookup Service was too large to receive (more "
+                             "than 64 KiB)|"));
+    EXPECT_TRUE(
+        TrafficLog(*central).contains(QLatin1String("[PIPE RX FAILED E=a message over 64 KiB was refused")))
+        << TrafficLog(*central).toStdString();
+    central->WizardFormDatasourceRequestData(QStringLiteral("csv/text file"), QStringLiteral("72"),
+                                             {{QStringLiteral("filename"), small}}, 50, false);
+    ASSERT_TRUE(WaitUntil([&] { return mWizard->mAnswers.size() == 2; }));
+    EXPECT_TRUE(mWizard->mAnswers[1].startsWith(QLatin1String("data 72||{\"DatasourceFields\"")))
+        << mWizard->mAnswers[1].toStdString();
+}
+
+// A service that takes a request and never answers left the page waiting: each request now ends when
+// two minutes have passed (the one-second tick, driven here by hand) with the reason, and an answer
+// that comes in time is handed on as it came and ends the wait.
+TEST_F(LocalServiceLinkTest, ARequestTheServiceDoesNotAnswerEndsAfterTwoMinutesWithTheReason) {
+    // The service reads every message and answers none.
+    auto central = SignedIn();
+    const size_t before = mService.Received().size();
+    central->WizardFormDatasourceRequestData(QStringLiteral("csv/text file"), QStringLiteral("81"),
+                                             {{QStringLiteral("filename"), QStringLiteral("/data/a.csv")}},
+                                             50, false);
+    central->WizardFormDatasourceRequestInfo(QStringLiteral("adodb"), QStringLiteral("82"),
+                                             {{QStringLiteral("connectionstring"), QStringLiteral("DSN=x")}},
+                                             QStringLiteral("tables"), false);
+    ASSERT_TRUE(mService.WaitForMessages(before + 2, 5000));
+    for (int second = 0; second < 100; ++second)
+        central->SecondTimerTimer();
+    central->WizardFormDatasourceRequestData(QStringLiteral("csv/text file"), QStringLiteral("83"),
+                                             {{QStringLiteral("filename"), QStringLiteral("/data/b.csv")}},
+                                             50, false);
+    ASSERT_TRUE(mService.WaitForMessages(before + 3, 5000));
+    for (int second = 100; second < 119; ++second)
+        central->SecondTimerTimer();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(mWizard->mAnswers.isEmpty()) << mWizard->mAnswers.join(u'\n').toStdString();
+    central->SecondTimerTimer();
+    const QString reason = QStringLiteral("The Caller Lookup Service did not answer within 120 seconds");
+    EXPECT_EQ(mWizard->mAnswers, (QStringList{QStringLiteral("data 81|") + reason + u'|',
+                                              QStringLiteral("info 82|") + reason + u'|'}));
+
+    // 83 has waited 20 seconds; its answer comes, and no second end follows.
+    SendToTool(QStringLiteral(R"({"Response":"WizardGetDataResponse","Id":"83","Error":"File not found"})"),
+               true);
+    ASSERT_EQ(mWizard->mAnswers.size(), 3);
+    EXPECT_EQ(mWizard->mAnswers[2], QStringLiteral("data 83|File not found|"));
+    for (int second = 0; second < 200; ++second)
+        central->SecondTimerTimer();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(mWizard->mAnswers.size(), 3) << mWizard->mAnswers.join(u'\n').toStdString();
 }
 
 // A tenant that keeps data source settings on this computer: the real settings go to the local service.

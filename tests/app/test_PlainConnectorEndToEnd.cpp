@@ -45,6 +45,8 @@ public:
     }
 };
 
+constexpr int kTextFilePoolIndex = 106;
+
 class PlainConnectorEndToEnd : public SignedInProgramTest {
 protected:
     void SetUp() override {
@@ -392,6 +394,77 @@ TEST_F(LostCreateAnswerEndToEnd, ACreateStoredWithoutAnAnswerIsStoredOnce) {
     for (const auto& record : mWindow.mModel->Integrations())
         stored += record.DatasourceType == u"Forth LIVE";
     EXPECT_EQ(stored, 1) << "one integration in the cloud";
+}
+
+// The local service's answer to a preview of large values was over what the tool's socket takes in one
+// message: the socket refused it unread, and the page stayed on "Checking file" for ever. The page now
+// ends with the reason in words, stays for another choice, and a smaller file is read and moves the
+// wizard on. The socket's limit is lowered to keep the file small.
+class OversizedAnswerEndToEnd : public PlainConnectorEndToEnd {
+protected:
+    OversizedAnswerEndToEnd() { mEnvironment.mPipeMessageSizeLimit = 256 * 1024; }
+};
+
+TEST_F(OversizedAnswerEndToEnd, APreviewWhoseAnswerIsOverTheSocketsLimitEndsOnThePageWithAReason) {
+    QTemporaryDir data;
+    ASSERT_TRUE(data.isValid());
+    // Four notes of a thousand characters on each of 50 rows: far less than the service may send.
+    QByteArray large = "Name;Note1;Note2;Note3\n";
+    for (int row = 0; row < 50; ++row) {
+        large += "Contact " + QByteArray::number(row);
+        for (int note = 0; note < 3; ++note)
+            large += ';' + QByteArray(1000, char('a' + note));
+        large += '\n';
+    }
+    const QString largePath = data.filePath(QStringLiteral("notes.csv"));
+    const QString smallPath = data.filePath(QStringLiteral("customers.csv"));
+    for (const auto& [path, text] :
+         {std::pair{largePath, large}, std::pair{smallPath, QByteArray("Name;Phone\nAcme;0201234567\n")}}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(text) == text.size());
+    }
+    QString problem = QStringLiteral("not run");
+    QString refused;
+    WhenShown([&] {
+        problem.clear();
+        auto* application = Visible<TWizardStepApplicationFrame>();
+        if (!application) {
+            problem = QStringLiteral("no application step");
+        } else {
+            application->Button_CustomApplicationClick();
+            if (auto* types = Visible<TWizardStepDataSourceTypeFrame>())
+                types->BaseMethodClick(kTextFilePoolIndex);
+            auto* page = Visible<TWizardStepDataSourceSettingsFrame>();
+            auto* choose =
+                page ? page->findChild<QPushButton*>(QStringLiteral("Button_ChooseFile")) : nullptr;
+            if (!choose) {
+                problem = QStringLiteral("no text file page");
+            } else {
+                mChosenPath = largePath;
+                // Choosing the file starts the read.
+                choose->click();
+                if (page->State() != eDataSourceSettingsFrameStateWaitingForData)
+                    problem = QStringLiteral("no read started: ") + page->StateText();
+                else if (!WaitUntil([&] { return page->State() == eDataSourceSettingsFrameStateIdle; }))
+                    problem = QStringLiteral("the page still waits: ") + page->StateText();
+                else if (Visible<TWizardStepDataSourceSettingsFrame>() != page)
+                    problem = QStringLiteral("the wizard moved on without a preview");
+                refused = page->StateText();
+                mChosenPath = smallPath;
+                if (problem.isEmpty()) {
+                    choose->click();
+                    if (!WaitUntil([&] { return Visible<TWizardStepDataSourceSettingsFrame>() == nullptr; }))
+                        problem = QStringLiteral("no preview of the smaller file: ") + page->StateText();
+                }
+            }
+        }
+        mWizard->done(0);
+    });
+    mCentral->ConfigurationFormOpenWizardFormRecognition(
+        QString(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+    EXPECT_EQ(problem, QString());
+    EXPECT_EQ(refused, QStringLiteral("An error occurred while executing this request: The answer of the "
+                                      "Caller Lookup Service was too large to receive (more than 256 KiB)"));
 }
 
 // Choosing the file or folder of a local source again on its settings page raised the page's clear,

@@ -67,8 +67,9 @@ protected:
         mToolSocket = mFolder.path() + QStringLiteral("/run/") + QLatin1String(kTizzoPipeName);
         mServiceSocket = mFolder.path() + QStringLiteral("/run/") + QLatin1String(kZOLTPipeName);
     }
-    void MakeClientServer(bool aAcceptPartner = true) {
-        mClientServer = std::make_unique<TPipeClientServer>(mToolSocket, mWriterPolicy);
+    void MakeClientServer(bool aAcceptPartner = true, qint64 aMessageSizeLimit = kPipeMessageSizeLimit) {
+        mClientServer = std::make_unique<TPipeClientServer>(
+            mToolSocket, mWriterPolicy, QStringConverter::Utf16LE, nullptr, aMessageSizeLimit);
         ASSERT_TRUE(mClientServer->HasServer());
         mClientServer->SetOnLog([this](QObject*, const QString& aLine) { mLog << aLine; });
         mClientServer->SetOnException([this](QObject*, const QString& aText) { mExceptions << aText; });
@@ -394,6 +395,53 @@ TEST_F(PipeTransport, MessageOfTheSizeLimitArrivesAndOneByteMoreIsRefused) {
     ASSERT_TRUE(SpinUntil([&] { return mExceptions.size() == 1; }, 30000));
     EXPECT_TRUE(mLog.contains(QStringLiteral("Read failed. Error 0x0000005A: Message too long")));
     EXPECT_EQ(mReceived.size(), 1u);
+}
+
+// A message over the limit is dropped unread, and the tool learns that it will not come, so that a
+// request waiting for that answer can end; the partner check judges the sender first, as for a message
+// that is read. The limit is lowered here to keep the messages small.
+TEST_F(PipeTransport, AMessageOverTheLimitIsRefusedAndThePartnersRefusalIsTold) {
+    constexpr qint64 kLimit = 64 * 1024;
+    MakeClientServer(true, kLimit);
+    int tooLarge = 0;
+    mClientServer->SetOnMessageTooLarge([&](QObject* aSender) {
+        EXPECT_EQ(aSender, mClientServer.get());
+        ++tooLarge;
+    });
+    const QString blocked =
+        QStringLiteral("Incoming message blocked. FireVerifyPipeServerPartnerEvent returned false");
+    struct Case {
+        const char* name;
+        qint64 bytes;
+        bool partner;
+        size_t received; // messages handed on, so far
+        int tooLarge;    // refusals told, so far
+    };
+    const Case cases[] = {
+        {"of the limit's size", kLimit, true, 1, 0},
+        {"one character over", kLimit + 2, true, 1, 1},
+        {"over, from a sender the check refuses", kLimit + 2, false, 1, 1},
+        {"over again, from the partner", 4 * kLimit, true, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        mLog.clear();
+        mClientServer->SetOnVerifyPipeServerPartner([&](QObject*, quintptr) { return c.partner; });
+        const QString text =
+            QStringLiteral("{\"a\":\"") + QString(c.bytes / 2 - 8, QLatin1Char('x')) + QStringLiteral("\"}");
+        ASSERT_EQ(TFakeLocalService::Utf16Le(text).size(), c.bytes);
+        TFakeLocalService::Write(mToolSocket, TFakeLocalService::Utf16Le(text));
+        if (c.bytes <= kLimit)
+            ASSERT_TRUE(SpinUntil([&] { return mReceived.size() == c.received; }));
+        else if (c.partner)
+            ASSERT_TRUE(SpinUntil([&] { return tooLarge == c.tooLarge; }));
+        else
+            ASSERT_TRUE(SpinUntil([&] { return mLog.contains(blocked); }));
+        EXPECT_EQ(mReceived.size(), c.received);
+        EXPECT_EQ(tooLarge, c.tooLarge);
+        EXPECT_EQ(mLog.contains(QStringLiteral("Read failed. Error 0x0000005A: Message too long")),
+                  c.bytes > kLimit);
+    }
 }
 
 TEST_F(PipeTransport, HandlerThatThrowsIsReportedAndTheNextMessageIsHandled) {
