@@ -66,8 +66,12 @@ void TConfigurationStatusLine::ShowStatusText(QLabel* aLabel, const QString& aTe
 }
 
 void TConfigurationStatusLine::PlaceButtons() {
-    for (QPushButton* button : {Button_LumedraReset, Button_ZOLTStart})
-        button->move(width() - kEdgeGap - kButtonWidth, button->y());
+    // As wide as the caption needs in the language shown ("Opnieuw starten"), and no narrower than
+    // the design's button.
+    for (QPushButton* button : {Button_LumedraReset, Button_ZOLTStart}) {
+        const int buttonWidth = std::max(kButtonWidth, button->sizeHint().width());
+        button->setGeometry(width() - kEdgeGap - buttonWidth, button->y(), buttonWidth, button->height());
+    }
 }
 
 void TConfigurationStatusLine::resizeEvent(QResizeEvent* aEvent) {
@@ -95,6 +99,7 @@ void TConfigurationStatusLine::RepaintZOLTState() {
     if (!view.StartCaption.isEmpty()) {
         Button_ZOLTStart->setText(mModel.Translate(view.StartCaption));
         Button_ZOLTStart->setProperty(TControls::kTagProperty, view.StartTag);
+        PlaceButtons();
     }
     ShowStatusText(Label_ZOLTState, mModel.Translate(view.Text), Button_ZOLTStart);
 }
@@ -155,6 +160,7 @@ void TConfigurationStatusLine::ZOLTStartClick() {
 
 void TConfigurationStatusLine::LanguageChanged() {
     Button_LumedraReset->setText(mModel.Translate(QStringLiteral("Connect")));
+    PlaceButtons();
     // Both state texts in the new language at once, not at the next second's tick.
     LumedraStateChanged();
 }
