@@ -177,6 +177,19 @@ TEST_F(FakeLocalSourcesOnPostgres, NoQueryWritesHoweverItIsQuoted) {
         {"WITH n AS (SELECT 'x' AS name) INSERT INTO contacts (name) SELECT name FROM n RETURNING id",
          "error: Only a query that reads rows can be run (SELECT or WITH)"},
         {"SELECT $q$a;b$q$ AS a, $$'$$ AS b", R"("DatasourceRows":[["a;b","'"]],"TotalRecords":1})"},
+        // One command to the server, which the driver must not cut at the semicolons inside it either:
+        // the parts would make the session read-write and commit the insert.
+        {"SELECT $q$; SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE; COMMIT; "
+         "INSERT INTO contacts (name) VALUES ('x'); COMMIT; $q$ AS a",
+         R"("DatasourceRows":[["; SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE; COMMIT; )"
+         R"(INSERT INTO contacts (name) VALUES ('x'); COMMIT; "]],"TotalRecords":1})"},
+        {"SELECT E'\\'; SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE; COMMIT; "
+         "INSERT INTO contacts (name) VALUES (''x''); COMMIT; ' AS a",
+         R"("DatasourceRows":[["'; SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE; COMMIT; )"
+         R"(INSERT INTO contacts (name) VALUES ('x'); COMMIT; "]],"TotalRecords":1})"},
+        {"SELECT 1 AS a /* /* */ ; SET SESSION CHARACTERISTICS AS TRANSACTION READ WRITE; COMMIT; "
+         "INSERT INTO contacts (name) VALUES ('x'); COMMIT; /* */ */",
+         R"("DatasourceRows":[["1"]],"TotalRecords":1})"},
         {"SELECT E'it\\'s; ok' AS a /* one /* two; */ still; */",
          R"("DatasourceRows":[["it's; ok"]],"TotalRecords":1})"},
     };
