@@ -86,26 +86,6 @@ QString TCloudSession::LoggableText(const QString& aText, const QStringList& aLe
     return RedactSecrets(document->toText());
 }
 
-QString TCloudSession::CallErrorText(const THttpsWithCertCheckResponse& aResult) {
-    return aResult.ResponseBody + QStringLiteral(" (Status=") +
-           HttpsWithCertCheckResponseStatusName(aResult.ResponseStatus) + QStringLiteral(", Code=") +
-           THttpsWithCertCheck::ResponseCodeText(aResult.ResponseCode) + QLatin1Char(')');
-}
-
-TCallOutcome TCloudSession::OutcomeOf(const THttpsWithCertCheckResponse& aResult) {
-    if (aResult.ResponseStatus == eHttpsWithCertCheckResponseStatusSuccess || aResult.ResponseCode != 0)
-        return TCallOutcome::eAnswered;
-    switch (aResult.ResponseStatus) {
-    case eHttpsWithCertCheckResponseStatusNameResolutionFailure:
-    case eHttpsWithCertCheckResponseStatusProxyNameResolutionFailure:
-    case eHttpsWithCertCheckResponseStatusConnectFailure:
-    case eHttpsWithCertCheckResponseStatusTrustFailure:
-        return TCallOutcome::eNotSent;
-    default:
-        return TCallOutcome::eUnknown;
-    }
-}
-
 QString TCloudSession::ApiBaseUrl() const {
     // A host with another scheme than https gets no address at all: the calls then fail and say so.
     return ApiBaseUrlOf(mSignInResult.Host).value_or(QString());
@@ -157,38 +137,34 @@ void TCloudSession::FlushLogQueue(bool aPause) {
 }
 
 std::optional<QString> TCloudSession::BearerCall(const QString& aMethod, const QString& aUrl,
-                                                 const QString& aBody, int aTimeout, QString* aError,
-                                                 TCallOutcome* aOutcome) {
+                                                 const QString& aBody, int aTimeout, TCallFailure* aFailure) {
     const THttpsWithCertCheckResponse answer =
         mRequests->BearerRequest(aMethod, aUrl, aBody, mSignInResult.SecurityToken, kJson, aTimeout);
-    if (aOutcome)
-        *aOutcome = OutcomeOf(answer);
     if (answer.ResponseStatus == eHttpsWithCertCheckResponseStatusSuccess)
         return answer.ResponseBody;
-    if (aError)
-        *aError = CallErrorText(answer);
+    if (aFailure)
+        *aFailure = CallFailureOf(answer);
     return std::nullopt;
 }
 
 std::optional<QString> TCloudSession::LoggedCall(const QString& aMethod, const QString& aUrl,
-                                                 const QString& aBody, QString* aError,
-                                                 TCallOutcome* aOutcome) {
+                                                 const QString& aBody, TCallFailure* aFailure) {
     // "GetUrl=", "PostUrl=", "PutUrl=", "DeleteUrl=": the method as the log has always named it.
     QString logged = aMethod.left(1) + aMethod.mid(1).toLower() + QStringLiteral("Url=") + aUrl;
     if (aMethod == u"POST" || aMethod == u"PUT")
         logged += QStringLiteral("; Request=") + LoggableText(aBody);
-    QString error;
+    TCallFailure failure;
     std::optional<QString> answer;
     {
         // A change or a list waits here for the cloud, up to the call's time-out: the pointer says so.
         const TBusyCursor busy;
-        answer = BearerCall(aMethod, aUrl, aBody, mCallTimeout, &error, aOutcome);
+        answer = BearerCall(aMethod, aUrl, aBody, mCallTimeout, &failure);
     }
     if (!answer) {
         QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
-                 logged + QStringLiteral("; Error=") + LoggableText(error));
-        if (aError)
-            *aError = error;
+                 logged + QStringLiteral("; Error=") + LoggableText(CallFailureLogText(failure)));
+        if (aFailure)
+            *aFailure = std::move(failure);
         return std::nullopt;
     }
     QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
@@ -196,30 +172,31 @@ std::optional<QString> TCloudSession::LoggedCall(const QString& aMethod, const Q
     return answer;
 }
 
-std::optional<QString> TCloudSession::GetIntegrationList(QString* aError) {
+std::optional<QString> TCloudSession::GetIntegrationList(TCallFailure* aFailure) {
     return LoggedCall(QStringLiteral("GET"), ApiBaseUrl() + QStringLiteral("integration") + UserTenantQuery(),
-                      QString(), aError);
+                      QString(), aFailure);
 }
 
 std::optional<QString>
 TCloudSession::PostIntegration(const TVoxidra2014CommunicationCommandIntegrationCreateRecord& aCreate,
-                               QString* aError, TCallOutcome* aOutcome) {
+                               TCallFailure* aFailure) {
     return LoggedCall(QStringLiteral("POST"), ApiBaseUrl() + QStringLiteral("integration"),
-                      CommandIntegrationCreateToJsonText(aCreate), aError, aOutcome);
+                      CommandIntegrationCreateToJsonText(aCreate), aFailure);
 }
 
 std::optional<QString>
 TCloudSession::PutIntegration(const TVoxidra2014CommunicationCommandIntegrationUpdateRecord& aUpdate,
-                              QString* aError) {
+                              TCallFailure* aFailure) {
     return LoggedCall(QStringLiteral("PUT"), ApiBaseUrl() + QStringLiteral("integration"),
-                      CommandIntegrationUpdateToJsonText(aUpdate), aError);
+                      CommandIntegrationUpdateToJsonText(aUpdate), aFailure);
 }
 
-std::optional<QString> TCloudSession::DeleteIntegration(const QString& aReplicatorId, QString* aError) {
+std::optional<QString> TCloudSession::DeleteIntegration(const QString& aReplicatorId,
+                                                        TCallFailure* aFailure) {
     return LoggedCall(QStringLiteral("DELETE"),
                       ApiBaseUrl() + QStringLiteral("integration") + UserTenantQuery() +
                           QStringLiteral("&integrationguid=") + QueryValue(aReplicatorId),
-                      QString(), aError);
+                      QString(), aFailure);
 }
 
 void TCloudSession::CheckScheduler(const QString& aReplicatorId) {
@@ -230,37 +207,37 @@ void TCloudSession::CheckScheduler(const QString& aReplicatorId) {
 }
 
 bool TCloudSession::TriggerScript(const TVoxidra2014CommunicationCommandTriggerScriptRecord& aRecord,
-                                  QString* aError) {
+                                  TCallFailure* aFailure) {
     const QString url = ApiBaseUrl() + QStringLiteral("triggerscript");
     const QString body = CommandTriggerScriptToJsonText(aRecord);
-    const THttpsWithCertCheckResponse answer = mRequests->BearerRequest(
-        QStringLiteral("POST"), url, body, mSignInResult.SecurityToken, kJson, mCallTimeout);
+    TCallFailure failure;
+    const bool ran = BearerCall(QStringLiteral("POST"), url, body, mCallTimeout, &failure).has_value();
     const QString logged =
         QStringLiteral("PostUrl=") + url + QStringLiteral("; Request=") + LoggableText(body);
-    if (answer.ResponseStatus == eHttpsWithCertCheckResponseStatusSuccess)
+    if (ran) {
         QueueLog(eVoxidra2014CommunicationLogTypeLumedra, logged + QStringLiteral("; Response OK"));
-    else
-        QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
-                 logged + QStringLiteral("; Response failed (Status=") +
-                     HttpsWithCertCheckResponseStatusName(answer.ResponseStatus) + QStringLiteral(", Code=") +
-                     THttpsWithCertCheck::ResponseCodeText(answer.ResponseCode) + QStringLiteral(", Body=") +
-                     LoggableText(answer.ResponseBody) + QLatin1Char(')'));
-    const bool ran = answer.ResponseStatus == eHttpsWithCertCheckResponseStatusSuccess;
-    if (!ran && aError)
-        *aError = answer.ResponseBody;
-    return ran;
+        return true;
+    }
+    QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
+             logged + QStringLiteral("; Response failed (Status=") +
+                 HttpsWithCertCheckResponseStatusName(failure.State) + QStringLiteral(", Code=") +
+                 failure.Phrase + QStringLiteral(", Body=") + LoggableText(failure.Body) + QLatin1Char(')'));
+    if (aFailure)
+        *aFailure = std::move(failure);
+    return false;
 }
 
 QString TCloudSession::AddHashToBrowserScriptUrl(const QString& aWebPage) {
     // Encoded, so that an address with "&" arrives whole instead of adding parameters of its own.
-    QString error;
+    TCallFailure failure;
     const auto answer =
         BearerCall(QStringLiteral("GET"),
                    ApiBaseUrl() + QStringLiteral("AddHashToBrowserScriptUrl?url=") + QueryValue(aWebPage),
-                   QString(), mCallTimeout, &error);
+                   QString(), mCallTimeout, &failure);
     if (!answer) {
-        QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
-                 QStringLiteral("GetUrl=") + aWebPage + QStringLiteral("; Error=") + LoggableText(error));
+        QueueLog(eVoxidra2014CommunicationLogTypeLumedra, QStringLiteral("GetUrl=") + aWebPage +
+                                                              QStringLiteral("; Error=") +
+                                                              LoggableText(CallFailureLogText(failure)));
         return QString();
     }
     return *answer;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "https/Unit_FailureInWords.h"
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "records/Unit_CommunicationRecords.h"
 
@@ -38,11 +39,8 @@ public:
 // the cloud-log line each leaves, the list client that asks for the periodic list, the progress
 // addresses and posts the cloud log, and the queue of cloud-log records. It only talks to the cloud;
 // what an answer means for the program is the central object's business, which it hands the answers.
-// What is known of a call that failed: an answer with a status came (the cloud refused it), the
-// request cannot have reached the cloud (no connection was made or trusted), or it may have been acted
-// on while its answer was lost (closed, reset or timed out after it was sent).
-enum class TCallOutcome { eAnswered, eNotSent, eUnknown };
-
+// A failed call hands back its failure as it came (TCallFailure): what the user reads and what the log
+// keeps are made from it where they are shown or logged.
 class TCloudSession {
 public:
     // aSignInResult: the central object's current sign-in result, read at every call. aRequests is
@@ -74,23 +72,24 @@ public:
     void FlushLogQueue(bool aPause);
     const TVoxidra2014CommunicationCommandLogRecordArray& LogQueue() const { return mCorventQueue; }
 
-    // A synchronous call: the answer on success, else nothing and aError (the call error text).
+    // A synchronous call: the answer on success, else nothing and, where asked, the failure.
     std::optional<QString> BearerCall(const QString& aMethod, const QString& aUrl, const QString& aBody,
-                                      int aTimeout, QString* aError, TCallOutcome* aOutcome = nullptr);
+                                      int aTimeout, TCallFailure* aFailure);
     // The integration calls; each logs its line and gives the answer (the fresh list) on success, else
-    // nothing and, where asked, the error text.
-    std::optional<QString> GetIntegrationList(QString* aError = nullptr);
-    // A create that failed tells in aOutcome whether the cloud may hold it all the same.
+    // nothing and, where asked, the failure (whose outcome says whether the cloud may have acted on it).
+    std::optional<QString> GetIntegrationList(TCallFailure* aFailure = nullptr);
     std::optional<QString>
-    PostIntegration(const TVoxidra2014CommunicationCommandIntegrationCreateRecord& aCreate, QString* aError,
-                    TCallOutcome* aOutcome = nullptr);
+    PostIntegration(const TVoxidra2014CommunicationCommandIntegrationCreateRecord& aCreate,
+                    TCallFailure* aFailure);
     std::optional<QString>
-    PutIntegration(const TVoxidra2014CommunicationCommandIntegrationUpdateRecord& aUpdate, QString* aError);
-    std::optional<QString> DeleteIntegration(const QString& aReplicatorId, QString* aError = nullptr);
+    PutIntegration(const TVoxidra2014CommunicationCommandIntegrationUpdateRecord& aUpdate,
+                   TCallFailure* aFailure);
+    std::optional<QString> DeleteIntegration(const QString& aReplicatorId, TCallFailure* aFailure = nullptr);
     // The cloud's scheduler check; its answer is not looked at.
     void CheckScheduler(const QString& aReplicatorId);
-    // True when the cloud ran the script; otherwise aError (when given) holds the answer's body.
-    bool TriggerScript(const TVoxidra2014CommunicationCommandTriggerScriptRecord& aRecord, QString* aError);
+    // True when the cloud ran the script; otherwise the failure, where asked.
+    bool TriggerScript(const TVoxidra2014CommunicationCommandTriggerScriptRecord& aRecord,
+                       TCallFailure* aFailure);
     // The signed address of a web page; empty when the call failed.
     QString AddHashToBrowserScriptUrl(const QString& aWebPage);
 
@@ -112,15 +111,12 @@ public:
     // the data source settings, which hold credentials) and what remains passes the redactor.
     static QString LoggableText(const QString& aText,
                                 const QStringList& aLeftOut = {QStringLiteral("DatasourceSettings")});
-    // The body, the status's name and the HTTP code's reason phrase of a failed call.
-    static QString CallErrorText(const THttpsWithCertCheckResponse& aResult);
-    static TCallOutcome OutcomeOf(const THttpsWithCertCheckResponse& aResult);
 
 private:
     // A call of the integration resource with its log line: the address, the body (POST and PUT) and
-    // the answer or the error.
+    // the answer or the failure.
     std::optional<QString> LoggedCall(const QString& aMethod, const QString& aUrl, const QString& aBody,
-                                      QString* aError, TCallOutcome* aOutcome = nullptr);
+                                      TCallFailure* aFailure);
     void ListClientResponse(int32_t aIdentifier, const QString& aResponse);
 
     const TVoxidra2014CommunicationEventGetTokenResultRecord& mSignInResult;

@@ -142,8 +142,9 @@ TSession::ApplyReplicatorList(const TVoxidra2014CommunicationEventReplicatorList
     return applied;
 }
 
-std::optional<TVoxidra2014CommunicationEventReplicatorListResultRecord> TSession::ReadList(QString* aError) {
-    const auto answer = mCloudSession.GetIntegrationList(aError);
+std::optional<TVoxidra2014CommunicationEventReplicatorListResultRecord>
+TSession::ReadList(TCallFailure* aFailure) {
+    const auto answer = mCloudSession.GetIntegrationList(aFailure);
     if (!answer)
         return std::nullopt;
     TVoxidra2014CommunicationEventReplicatorListResultRecord list;
@@ -174,8 +175,8 @@ bool TSession::Connect() {
     mCloudConnecting = true;
     mCloudProblem.clear();
     CloudStateChanged();
-    QString error;
-    const auto list = ReadList(&error);
+    TCallFailure failure;
+    const auto list = ReadList(&failure);
     mCloudConnecting = false;
     if (list) {
         ApplyReplicatorList(*list);
@@ -183,11 +184,8 @@ bool TSession::Connect() {
     }
     MarkOffline();
     // The status and the HTTP code of the failure; an answer's body (a proxy's page) does not fit the line.
-    if (const auto parts = SplitCallError(error))
-        mCloudProblem = QStringLiteral("Status=") + parts->Status +
-                        (parts->Phrase.isEmpty() ? QString() : QStringLiteral(", Code=") + parts->Phrase);
-    else
-        mCloudProblem = error;
+    mCloudProblem = QStringLiteral("Status=") + HttpsWithCertCheckResponseStatusName(failure.State) +
+                    (failure.Phrase.isEmpty() ? QString() : QStringLiteral(", Code=") + failure.Phrase);
     if (mLumedraState == eLumedraStateOK)
         mLumedraState = eLumedraStateNotOk;
     CloudStateChanged();

@@ -66,9 +66,9 @@ public:
     // The cloud answered with a list: it becomes the list, and the cloud counts as reached.
     TListApplied ApplyReplicatorList(const TVoxidra2014CommunicationEventReplicatorListResultRecord& aList);
     // Reads the cloud's list now. A failure, or an answer that is no list (a proxy's page), leaves the
-    // list as it is and gives the call error; the state is the caller's to change.
+    // list as it is and gives the call's failure; the state is the caller's to change.
     std::optional<TVoxidra2014CommunicationEventReplicatorListResultRecord>
-    ReadList(QString* aError = nullptr);
+    ReadList(TCallFailure* aFailure = nullptr);
     // The periodic list's answer: the list, when it is one; otherwise the failures in a row are
     // counted, and the third says the connection is lost.
     std::optional<TVoxidra2014CommunicationEventReplicatorListResultRecord>
@@ -110,7 +110,7 @@ public:
     // A create whose answer was lost, kept until the list tells whether the cloud holds it.
     std::optional<TVoxidra2014CommunicationCommandIntegrationCreateRecord> mUnconfirmedCreate;
     QStringList mListedBeforeUnconfirmedCreate;
-    QString mUnconfirmedCreateError;
+    TCallFailure mUnconfirmedCreateError;
 
 private:
     void CloudStateChanged();

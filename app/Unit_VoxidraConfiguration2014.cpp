@@ -838,15 +838,14 @@ bool TVoxidraConfiguration2014::CreateIntegration(
         create.ComputerName = ComputerName();
         create.WindowsUserName = GetWindowsUserName(QString());
     }
-    const auto failed = [&](const QString& aError) {
+    const auto failed = [&](const TCallFailure& aFailure) {
         // The wizard stays open with what the user entered; the error says why.
-        ShowError(SaveFailedText(aError));
+        ShowError(SaveFailedText(aFailure));
         return false;
     };
 
     // A create whose answer was lost is not sent again before the cloud's list shows that it was not
     // stored: every try of the user stored another copy, each synchronising and popping up on its own.
-    QString error;
     if (mSession->mUnconfirmedCreate) {
         TVoxidra2014CommunicationEventReplicatorListResultRecord list;
         QString storedId;
@@ -877,13 +876,13 @@ bool TVoxidraConfiguration2014::CreateIntegration(
         }
     }
 
-    TCallOutcome outcome = TCallOutcome::eAnswered;
-    const auto answer = mSession->Cloud().PostIntegration(create, &error, &outcome);
+    TCallFailure failure;
+    const auto answer = mSession->Cloud().PostIntegration(create, &failure);
     if (!answer) {
-        if (outcome != TCallOutcome::eUnknown)
-            return failed(error);
+        if (OutcomeOf(failure) != TCallOutcome::eUnknown)
+            return failed(failure);
         mSession->mUnconfirmedCreate = create;
-        mSession->mUnconfirmedCreateError = error;
+        mSession->mUnconfirmedCreateError = failure;
         mSession->mListedBeforeUnconfirmedCreate.clear();
         for (const auto& record : mSession->ReplicatorList())
             mSession->mListedBeforeUnconfirmedCreate << record.ReplicatorId;
@@ -902,7 +901,7 @@ bool TVoxidraConfiguration2014::CreateIntegration(
         case TUnconfirmedCreate::eUnknown:
             break;
         }
-        return failed(error);
+        return failed(failure);
     }
     TVoxidra2014CommunicationEventReplicatorListResultRecord list;
     ReplicatorListResultFromJsonText(*answer, list);
@@ -948,8 +947,8 @@ bool TVoxidraConfiguration2014::UpdateReplicator(
         aCommand.UpdateType == eVoxidra2014CommunicationCommandReplicatorInfoUpdateReplicatorName
             ? eVoxidra2014CommunicationCommandReplicatorInfoUpdateApplicationName
             : aCommand.UpdateType;
-    if (const QString error = PutIntegration(update); !error.isEmpty()) {
-        ShowChangeFailed(error);
+    if (const auto failure = PutIntegration(update)) {
+        ShowChangeFailed(*failure);
         return false;
     }
     if (!mConfigurationForm)
@@ -973,31 +972,31 @@ bool TVoxidraConfiguration2014::UpdateReplicator(
     return true;
 }
 
-QString
+std::optional<TCallFailure>
 TVoxidraConfiguration2014::PutIntegration(TVoxidra2014CommunicationCommandIntegrationUpdateRecord aUpdate) {
     KeepDatasourceSettingsLocal(aUpdate.IntegrationSettings);
     aUpdate.UserGuid = mSession->SignInResult().UserGuid;
     aUpdate.TenantGuid = mSession->SignInResult().TenantGuid;
     aUpdate.ComputerName = ComputerName();
     aUpdate.WindowsUserName = GetWindowsUserName(QString());
-    QString error;
-    const auto answer = mSession->Cloud().PutIntegration(aUpdate, &error);
+    TCallFailure failure;
+    const auto answer = mSession->Cloud().PutIntegration(aUpdate, &failure);
     if (!answer)
-        return error;
+        return failure;
     TVoxidra2014CommunicationEventReplicatorListResultRecord list;
     ReplicatorListResultFromJsonText(*answer, list);
     ApplyReplicatorList(list);
     if (mConfigurationForm)
         mConfigurationForm->SelectReplicator(aUpdate.IntegrationSettings.IntegrationGuid, -1);
-    return QString();
+    return std::nullopt;
 }
 
 void TVoxidraConfiguration2014::DeleteIntegration(const QString& aReplicatorId) {
-    QString error;
-    const auto answer = mSession->Cloud().DeleteIntegration(aReplicatorId, &error);
+    TCallFailure failure;
+    const auto answer = mSession->Cloud().DeleteIntegration(aReplicatorId, &failure);
     if (!answer) {
         // A failed delete said nothing: the user was left to guess whether the integration was gone.
-        ShowChangeFailed(error);
+        ShowChangeFailed(failure);
         return;
     }
     TVoxidra2014CommunicationEventReplicatorListResultRecord list;
@@ -1016,25 +1015,25 @@ void TVoxidraConfiguration2014::EnableIntegration(const QString& aReplicatorId, 
     update.IntegrationSettings.IntegrationGuid = aReplicatorId;
     update.IntegrationSettings.Enabled = aEnabled;
     update.UpdateType = eVoxidra2014CommunicationCommandReplicatorInfoUpdateEnabled;
-    if (const QString error = PutIntegration(update); !error.isEmpty()) {
-        ShowChangeFailed(error);
+    if (const auto failure = PutIntegration(update)) {
+        ShowChangeFailed(*failure);
         return;
     }
     if (aEnabled)
         CheckScheduler(aReplicatorId);
 }
 
-QString TVoxidraConfiguration2014::SaveFailedText(const QString& aCallError) const {
+QString TVoxidraConfiguration2014::SaveFailedText(const TCallFailure& aFailure) const {
     // The reason in words: the cloud's JSON body and the transport's state names are for the log.
     const QString text = TranslateText(QStringLiteral("Unable to save the recognition"));
-    const QString reason = CallErrorInWords(aCallError);
+    const QString reason = CallFailureInWords(aFailure);
     return reason.isEmpty() ? text : text + QLatin1Char('\n') + TranslateText(reason);
 }
 
-void TVoxidraConfiguration2014::ShowChangeFailed(const QString& aError) {
+void TVoxidraConfiguration2014::ShowChangeFailed(const TCallFailure& aFailure) {
     // Said as a failed whole update says it. The list is asked for again so that the window shows what
     // the cloud holds: the change may have been made when only its answer was lost.
-    ShowError(SaveFailedText(aError));
+    ShowError(SaveFailedText(aFailure));
     if (!mConfigurationForm)
         return;
     const QString selected = mConfigurationForm->SelectedReplicatorId();
@@ -1051,11 +1050,10 @@ void TVoxidraConfiguration2014::SynchronizeIntegration(const QString& aReplicato
     TVoxidra2014CommunicationCommandIntegrationUpdateRecord update;
     update.IntegrationSettings.IntegrationGuid = aReplicatorId;
     update.UpdateType = eVoxidra2014CommunicationCommandReplicatorInfoUpdateSynchronize;
-    const QString error = PutIntegration(update);
-    if (!error.isEmpty()) {
+    if (const auto failure = PutIntegration(update)) {
         if (mConfigurationForm) {
             mConfigurationForm->SelectReplicator(aReplicatorId, -1);
-            mConfigurationForm->ReplicatorSynchronizationMessage(aReplicatorId, error);
+            mConfigurationForm->ReplicatorSynchronizationMessage(aReplicatorId, CallFailureLogText(*failure));
         }
         return;
     }
@@ -1116,8 +1114,8 @@ void TVoxidraConfiguration2014::CheckScheduler(const QString& aReplicatorId) {
 }
 
 bool TVoxidraConfiguration2014::TriggerScript(
-    const TVoxidra2014CommunicationCommandTriggerScriptRecord& aRecord, QString* aError) {
-    return mSession->Cloud().TriggerScript(aRecord, aError);
+    const TVoxidra2014CommunicationCommandTriggerScriptRecord& aRecord, TCallFailure* aFailure) {
+    return mSession->Cloud().TriggerScript(aRecord, aFailure);
 }
 
 QString TVoxidraConfiguration2014::AddHashToBrowserScriptUrl(const QString& aWebPage) {

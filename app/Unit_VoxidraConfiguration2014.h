@@ -166,9 +166,9 @@ public:
         const TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord);
     // "Connect": the synchronous list request, with what it tries and what failed on show.
     void ConfigurationFormLumedraReset();
-    // True when the cloud ran the script; otherwise aError (when given) says why.
+    // True when the cloud ran the script; otherwise the failure, where asked.
     bool TriggerScript(const TVoxidra2014CommunicationCommandTriggerScriptRecord& aRecord,
-                       QString* aError = nullptr);
+                       TCallFailure* aFailure = nullptr);
     QString AddHashToBrowserScriptUrl(const QString& aWebPage);
     // The sibling programs: the version check, the updater, the client program and the exporter.
     struct TProductVersion {
@@ -259,7 +259,9 @@ private:
     static TVoxidra2014CommunicationIntegrationBaseRecord
     IntegrationSettingsOf(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand);
     void KeepDatasourceSettingsLocal(TVoxidra2014CommunicationIntegrationBaseRecord& aSettings) const;
-    QString PutIntegration(TVoxidra2014CommunicationCommandIntegrationUpdateRecord aUpdate);
+    // Nothing when the cloud took the update, else the failure.
+    std::optional<TCallFailure>
+    PutIntegration(TVoxidra2014CommunicationCommandIntegrationUpdateRecord aUpdate);
     // What the cloud's list says of a create whose answer was lost.
     enum class TUnconfirmedCreate { eStored, eNotStored, eUnknown };
     // aList: the list the cloud answered with, to apply when the create was stored.
@@ -271,9 +273,9 @@ private:
     void CreatedIntegration(const QString& aNewId,
                             const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand);
     // A change the cloud did not take: the user is told, and the window shows the cloud's list.
-    void ShowChangeFailed(const QString& aError);
+    void ShowChangeFailed(const TCallFailure& aFailure);
     // "Unable to save the recognition" and why, in words.
-    QString SaveFailedText(const QString& aCallError) const;
+    QString SaveFailedText(const TCallFailure& aFailure) const;
     void SimulatePendingProgress(const QString& aReplicatorId);
     void StoreLocalDatasourceSettings(const QString& aReplicatorId,
                                       const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings);

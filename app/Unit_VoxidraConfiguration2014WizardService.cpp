@@ -468,7 +468,11 @@ bool TVoxidraConfiguration2014::TriggerScript(
     command.CallFields = aCallValues;
     for (const auto& field : aFields)
         command.RecognitionFields.push_back({field.Identifier, field.DefaultTestValue});
-    return TriggerScript(command, &aError);
+    TCallFailure failure;
+    if (TriggerScript(command, &failure))
+        return true;
+    aError = failure.Body;
+    return false;
 }
 
 bool TVoxidraConfiguration2014::AskTestCallFieldValues(

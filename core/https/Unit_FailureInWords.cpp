@@ -49,37 +49,40 @@ bool LooksLikeMarkup(const QString& aText) {
            text.startsWith(QLatin1Char('<'));
 }
 
-std::optional<TCallErrorParts> SplitCallError(const QString& aCallError) {
-    static const QString statusMark = QStringLiteral(" (Status=");
-    static const QString codeMark = QStringLiteral(", Code=");
-    const qsizetype statusAt = aCallError.lastIndexOf(statusMark);
-    if (statusAt < 0 || !aCallError.endsWith(QLatin1Char(')')))
-        return std::nullopt;
-    const QString tail =
-        aCallError.mid(statusAt + statusMark.size(), aCallError.size() - statusAt - statusMark.size() - 1);
-    const qsizetype codeAt = tail.lastIndexOf(codeMark);
-    return TCallErrorParts{aCallError.left(statusAt), codeAt < 0 ? tail : tail.left(codeAt),
-                           codeAt < 0 ? QString() : tail.mid(codeAt + codeMark.size()).trimmed()};
+TCallFailure CallFailureOf(const THttpsWithCertCheckResponse& aResponse) {
+    return TCallFailure{aResponse.ResponseBody, aResponse.ResponseStatus, aResponse.ResponseCode,
+                        THttpsWithCertCheck::ResponseCodeText(aResponse.ResponseCode)};
 }
 
-QString CallErrorInWords(const QString& aCallError) {
-    const auto parts = SplitCallError(aCallError);
-    if (!parts) {
-        // Not a call's error text: an exception's own message.
-        if (const QString message = MessageOfJsonBody(aCallError); !message.isEmpty())
-            return message;
-        return LooksLikeMarkup(aCallError) ? QString() : aCallError.trimmed();
+TCallOutcome OutcomeOf(const TCallFailure& aFailure) {
+    if (aFailure.Status != 0)
+        return TCallOutcome::eAnswered;
+    switch (aFailure.State) {
+    case eHttpsWithCertCheckResponseStatusNameResolutionFailure:
+    case eHttpsWithCertCheckResponseStatusProxyNameResolutionFailure:
+    case eHttpsWithCertCheckResponseStatusConnectFailure:
+    case eHttpsWithCertCheckResponseStatusTrustFailure:
+        return TCallOutcome::eNotSent;
+    default:
+        return TCallOutcome::eUnknown;
     }
-    const QString& body = parts->Body;
-    const QString& status = parts->Status;
-    const QString& phrase = parts->Phrase;
-    if (const QString message = MessageOfJsonBody(body); !message.isEmpty())
+}
+
+QString CallFailureLogText(const TCallFailure& aFailure) {
+    return aFailure.Body + QStringLiteral(" (Status=") +
+           HttpsWithCertCheckResponseStatusName(aFailure.State) + QStringLiteral(", Code=") +
+           aFailure.Phrase + QLatin1Char(')');
+}
+
+QString CallFailureInWords(const TCallFailure& aFailure) {
+    if (const QString message = MessageOfJsonBody(aFailure.Body); !message.isEmpty())
         return message;
-    if (const QString words = StatusInWords(status); !words.isEmpty())
+    if (const QString words = StatusInWords(HttpsWithCertCheckResponseStatusName(aFailure.State));
+        !words.isEmpty())
         return words;
-    if (!phrase.isEmpty())
-        return phrase;
-    if (!body.trimmed().isEmpty() && !LooksLikeMarkup(body))
-        return body.trimmed();
+    if (!aFailure.Phrase.isEmpty())
+        return aFailure.Phrase;
+    if (!aFailure.Body.trimmed().isEmpty() && !LooksLikeMarkup(aFailure.Body))
+        return aFailure.Body.trimmed();
     return QString();
 }

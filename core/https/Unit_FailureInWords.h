@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "Unit_HttpsWithCertCheck.h"
 
-#include <optional>
+#include <QString>
 
 // What a failed request says to a user: never a JSON body or a transport state's name, but what the
 // service said in words, or what the state means.
@@ -18,15 +18,34 @@ QString StatusInWords(const QString& aStatusName);
 // The text looks like a JSON or markup document rather than words.
 bool LooksLikeMarkup(const QString& aText);
 
-// The parts of a synchronous call's error text: the body, " (Status=", the state's name, ", Code=", the
-// HTTP reason phrase and ")". Nothing for any other text (an exception's own message).
-struct TCallErrorParts {
+// What is known of a call that failed: an answer with a status came (the server refused it), the
+// request cannot have reached the server (no connection was made or trusted), or it may have been
+// acted on while its answer was lost (closed, reset or timed out after it was sent).
+enum class TCallOutcome { eAnswered, eNotSent, eUnknown };
+
+// A synchronous call that failed, as it came back. It travels whole from the call to whoever shows or
+// logs it, and each makes its own text from it there: a text made earlier would have to be taken
+// apart again, and a body can hold anything.
+struct TCallFailure {
+    // The answer's body as it came (a JSON refusal, a proxy's page), or the library's own words
+    // ("Invalid dll").
     QString Body;
-    QString Status;
+    // The transport's state.
+    THttpsWithCertCheckResponseStatusEnum State = eHttpsWithCertCheckResponseStatusUnknownError;
+    // The HTTP status code of the answer; 0 when none came.
+    int32_t Status = 0;
+    // The code's reason phrase ("Bad Request"); empty for 0 and for a code without one.
     QString Phrase;
 };
-std::optional<TCallErrorParts> SplitCallError(const QString& aCallError);
 
-// A synchronous call's error text in words: the service's message, else what the state means, else the reason
-// phrase, else a body that is words. Empty when none of them says anything.
-QString CallErrorInWords(const QString& aCallError);
+// The failure of a response that is not a success.
+TCallFailure CallFailureOf(const THttpsWithCertCheckResponse& aResponse);
+TCallOutcome OutcomeOf(const TCallFailure& aFailure);
+
+// As the cloud log has always had it: the body, " (Status=", the state's name, ", Code=", the phrase
+// and ")".
+QString CallFailureLogText(const TCallFailure& aFailure);
+
+// In words: the service's message, else what the state means, else the reason phrase, else a body
+// that is words. Empty when none of them says anything.
+QString CallFailureInWords(const TCallFailure& aFailure);
