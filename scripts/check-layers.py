@@ -8,16 +8,26 @@ tqhsx and core, and no folder of the program reaches them.
 
 An include is resolved as the compiler resolves it: a quoted one beside the file first, then (quoted
 or in angle brackets) in each folder's own root (every library makes its folder a public include
-directory) and in every include folder a CMake file adds. A link names a library that a CMake file
-defines, written out, through a variable or inside a generator expression.
+directory) and in every include folder a CMake file adds; included fragments (.inc) are read as
+sources. A link names a library that a CMake file defines, written out, through a variable or inside a
+generator expression, in target_link_libraries, link_libraries (in the root file it reaches every
+folder) or a target's link property; it counts against the folder of the target it is given to. A
+CMake file that includes another CMake file (by path or by module name through CMAKE_MODULE_PATH) runs
+its commands as its own, so the included file must lie in a folder it may reach.
 
-    scripts/check-layers.py [--root DIR]     # DIR: the tree to check; the repository by default
+With --build, the libraries built there are read with nm as well: a library that uses a symbol defined
+only by a library of a folder it may not reach (a function declared below and defined above) fails,
+whatever its sources include.
+
+    scripts/check-layers.py [--root DIR] [--build BUILD]   # DIR: the tree; the repository by default
 """
 import argparse
+import concurrent.futures
 import glob
 import os
 import pathlib
 import re
+import subprocess
 import sys
 
 # What each folder may reach besides itself.
@@ -45,6 +55,10 @@ VARIABLE = re.compile(r"\$\{([A-Za-z0-9_]+)\}")
 GENEX = re.compile(r"\$<[A-Z_]+:([^<>]*)>")
 LIBRARY_KINDS = {"STATIC", "SHARED", "MODULE", "OBJECT", "INTERFACE", "UNKNOWN", "IMPORTED", "GLOBAL",
                  "EXCLUDE_FROM_ALL", "ALIAS", "WIN32", "MACOSX_BUNDLE"}
+SOURCE_SUFFIXES = (".h", ".hh", ".hpp", ".hxx", ".inc", ".c", ".cc", ".cpp", ".cxx")
+# The target properties that carry links (LINK_LIBRARIES, INTERFACE_LINK_LIBRARIES, ..._DIRECT, the
+# old LINK_INTERFACE_LIBRARIES).
+LINK_PROPERTY = re.compile(r"LINK(?:_INTERFACE)?_LIBRARIES")
 KEYWORDS = {"PUBLIC", "PRIVATE", "INTERFACE", "SYSTEM", "BEFORE", "AFTER", "LINK_PUBLIC", "LINK_PRIVATE",
             "LINK_INTERFACE_LIBRARIES", "debug", "optimized", "general", "FILE_SET", "TYPE", "BASE_DIRS",
             "FILES", "HEADERS", "CXX_MODULES"}
@@ -183,7 +197,7 @@ def check_includes(tree, problems):
     search = [tree.root / folder for folder in FOLDERS] + [path for _, path in tree.include_folders]
     for folder in FOLDERS:
         for path in sorted((tree.root / folder).rglob("*")):
-            if path.suffix not in (".h", ".hpp", ".cpp", ".cc", ".c") or not path.is_file():
+            if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
                 continue
             text = path.read_text(encoding="utf-8", errors="replace")
             where = path.relative_to(tree.root)
@@ -199,26 +213,92 @@ def check_includes(tree, problems):
                     problems.append(f"{where} includes <{header}>, a header of Qt's GUI")
 
 
+def shown(tree, word):
+    """A path as the messages name it: relative to the checked tree when it lies inside."""
+    path = pathlib.Path(word)
+    if path.is_absolute():
+        try:
+            return path.relative_to(tree.root).as_posix()
+        except ValueError:
+            return word
+    return word
+
+
+def link_targets(tree, cmake, name, args, words):
+    """(the targets a link command gives links to, the linked words) of one CMake command; None when
+    the command links nothing."""
+    if name == "target_link_libraries" and words:
+        return words[:1], words[1:]
+    if name == "link_libraries":
+        return [], words
+    if name == "set_property" and words[:1] == ["TARGET"] and "PROPERTY" in words:
+        at = words.index("PROPERTY")
+        if at + 1 < len(words) and LINK_PROPERTY.search(words[at + 1]):
+            return [w for w in words[1:at] if w not in ("APPEND", "APPEND_STRING")], words[at + 2:]
+    if name == "set_target_properties" and "PROPERTIES" in words:
+        # Pairs of key and value, a quoted list being one value.
+        arguments = re.findall(r'"[^"]*"|[^\s"]+', args)
+        at = arguments.index("PROPERTIES") if "PROPERTIES" in arguments else len(arguments)
+        pairs = arguments[at + 1:]
+        linked = [word for key, value in zip(pairs[::2], pairs[1::2]) if LINK_PROPERTY.search(key)
+                  for word in tree.words(value, cmake)]
+        if linked:
+            return words[:words.index("PROPERTIES")], linked
+    return None
+
+
+def check_links(tree, cmake, name, args, words, problems):
+    found = link_targets(tree, cmake, name, args, words)
+    if found is None:
+        return
+    targets, linked = found
+    here = tree.folder_of(cmake)
+    where = cmake.relative_to(tree.root)
+    # A link counts against the folder of the target it is given to, wherever the command stands; the
+    # root file's link_libraries reaches every folder.
+    if targets:
+        into = sorted({tree.libraries.get(t, here) for t in targets} - {None}, key=FOLDERS.index)
+    else:
+        into = [here] if here else FOLDERS
+    for word in linked:
+        if word in KEYWORDS:
+            continue
+        target = tree.libraries.get(word)
+        against = [f for f in into if target and not allowed(f, target)]
+        if against:
+            suffix = "" if against == [here] else " into " + ", ".join(f + "/" for f in against)
+            problems.append(f"{where}: links {word} from {target}/{suffix}")
+        elif "core" in into and GUI_LINK.match(word):
+            problems.append(f"{where}: core links {word}, a GUI module")
+
+
+def included_cmake_file(tree, cmake, word):
+    """The file an include() names: a path from the including file's folder, or a module found through
+    CMAKE_MODULE_PATH; None for CMake's own modules."""
+    if word.endswith(".cmake") or "/" in word:
+        return tree.resolve_path(word, cmake)
+    for folder in tree.words(" ".join(tree.variables.get("CMAKE_MODULE_PATH", [])), cmake):
+        candidate = tree.resolve_path(folder, cmake) / (word + ".cmake")
+        if candidate.is_file():
+            return candidate
+    return None
+
+
 def check_cmake(tree, problems):
     for cmake, commands in tree.commands.items():
         folder = tree.folder_of(cmake)
-        if folder is None:
-            continue
         where = cmake.relative_to(tree.root)
         for name, args in commands:
             words = tree.words(args, cmake)
-            if name in ("target_link_libraries", "link_libraries"):
-                for word in words[1:] if name == "target_link_libraries" else words:
-                    linked = tree.libraries.get(word)
-                    if linked and not allowed(folder, linked):
-                        problems.append(f"{where}: links {word} from {linked}/")
-                    elif folder == "core" and GUI_LINK.match(word):
-                        problems.append(f"{where}: core links {word}, a GUI module")
-            elif name in ("target_include_directories", "include_directories"):
+            check_links(tree, cmake, name, args, words, problems)
+            if folder is None:
+                continue
+            if name in ("target_include_directories", "include_directories"):
                 for word in words[1:] if name == "target_include_directories" else words:
                     target = top_folder(tree.root, tree.resolve_path(word, cmake))
                     if word not in KEYWORDS and target and not allowed(folder, target):
-                        problems.append(f"{where}: adds the include folder {word} from {target}/")
+                        problems.append(f"{where}: adds the include folder "
+                                        f"{shown(tree, str(tree.resolve_path(word, cmake)))} from {target}/")
             elif name in ("target_sources", "add_library", "add_executable"):
                 for word in words[1:]:
                     if word in KEYWORDS or word in LIBRARY_KINDS:
@@ -227,16 +307,93 @@ def check_cmake(tree, problems):
                     linked = tree.libraries.get(word)
                     target = linked or top_folder(tree.root, tree.resolve_path(word, cmake))
                     if target and not allowed(folder, target):
-                        problems.append(f"{where}: builds {word} from {target}/")
+                        built = word if linked else shown(tree, str(tree.resolve_path(word, cmake)))
+                        problems.append(f"{where}: builds {built} from {target}/")
+            elif name == "include" and words:
+                included = included_cmake_file(tree, cmake, words[0])
+                target = included and top_folder(tree.root, included)
+                if target and not allowed(folder, target):
+                    problems.append(f"{where}: includes the CMake file {shown(tree, str(included))} "
+                                    f"from {target}/")
+
+
+# nm's letters of a symbol that a library defines; U, w and v are references it leaves to others.
+DEFINED_KINDS = set("ABCDGRSTVWiu")
+
+
+def read_symbols(library):
+    """(defined, used) mangled names of one built library; the references it resolves itself are not
+    among the used ones."""
+    run = subprocess.run(["nm", "-g", "-P", library], capture_output=True, text=True)
+    if run.returncode != 0:
+        raise SystemExit(f"layers: nm cannot read {library}: {run.stderr.strip()}")
+    defined, used = set(), set()
+    for line in run.stdout.splitlines():
+        fields = line.split()
+        if len(fields) < 2 or len(fields[1]) != 1 or line.endswith(":"):
+            continue
+        if fields[1] in "Uwv":
+            used.add(fields[0])
+        elif fields[1] in DEFINED_KINDS:
+            defined.add(fields[0])
+    return defined, used - defined
+
+
+def demangled(names):
+    run = subprocess.run(["c++filt"], input="\n".join(names), capture_output=True, text=True)
+    lines = run.stdout.splitlines() if run.returncode == 0 else []
+    return lines if len(lines) == len(names) else list(names)
+
+
+def check_symbols(tree, build, problems):
+    """Every library built in BUILD whose CMake file the tree holds: each symbol it uses and does not
+    define must be defined by a library of a folder it may reach, when any library of ours defines it."""
+    # The build puts static libraries into lib/, shared ones and modules into bin/ (the root file).
+    files = {}
+    for folder in (build / "lib", build / "bin"):
+        for path in sorted(folder.glob("*")) if folder.is_dir() else []:
+            if path.is_file() and path.suffix in (".a", ".so"):
+                files.setdefault(path.stem[3:] if path.stem.startswith("lib") else path.stem, path)
+    built = {name: (folder, files[name]) for name, folder in tree.libraries.items()
+             if folder and name in files}
+    with concurrent.futures.ThreadPoolExecutor(max_workers=3) as pool:
+        symbols = dict(zip(built, pool.map(read_symbols, [path for _, path in built.values()])))
+
+    def where(path):
+        for base in (tree.root, build):
+            try:
+                return path.relative_to(base).as_posix()
+            except ValueError:
+                pass
+        return str(path)
+
+    for name, (folder, path) in built.items():
+        reachable = set()
+        for other, (other_folder, _) in built.items():
+            if allowed(folder, other_folder):
+                reachable |= symbols[other][0]
+        against = {}
+        for symbol in sorted(symbols[name][1] - reachable):
+            definer = next((other for other in built if symbol in symbols[other][0]), None)
+            if definer:
+                against.setdefault(definer, []).append(symbol)
+        for definer, used in against.items():
+            shown_names = demangled(used[:3]) + ([f"{len(used) - 3} more"] if len(used) > 3 else [])
+            problems.append(f"{where(path)}: {name} uses {', '.join(shown_names)}, defined in "
+                            f"{built[definer][0]}/ by {where(built[definer][1])}")
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--root", type=pathlib.Path, default=pathlib.Path(__file__).resolve().parent.parent)
-    tree = Tree(parser.parse_args().root.resolve())
+    parser.add_argument("--build", type=pathlib.Path, help="a build of the tree whose libraries to read")
+    arguments = parser.parse_args()
+    tree = Tree(arguments.root.resolve())
     problems = []
     check_includes(tree, problems)
     check_cmake(tree, problems)
+    if arguments.build:
+        check_symbols(tree, arguments.build.resolve(), problems)
     for line in problems:
         print(f"layers: {line}")
     if problems:

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """The repository's own checks on small trees of their own. The layer check: clean, the tree passes; with
-one deliberate reference against the layers of each kind the README names, it fails and says which.
-The format check: also in a copy that is not a git work tree."""
+one deliberate reference against the layers of each kind the README names, in the sources or in the
+libraries built from them, it fails and says which, naming paths within the tree. The format check:
+also in a copy that is not a git work tree."""
 import pathlib
 import shutil
 import subprocess
@@ -43,7 +44,12 @@ def append(path, text):
         file.write(text)
 
 
-# (what is done to the clean tree, a text the check must print); None: the check passes.
+def write(path, text):
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(text)
+
+
+# (what is done to the clean tree, the text or texts the check must print); None: the check passes.
 CASES = {
     "clean tree": (lambda r: None, None),
     "a quoted include of a higher folder's header": (
@@ -57,11 +63,16 @@ CASES = {
                    append(r / "core" / "CMakeLists.txt",
                           "target_include_directories(core PRIVATE ${CMAKE_SOURCE_DIR}/app/private)\n"),
                    append(r / "core" / "Unit_core.cpp", "#include <Unit_hidden.h>\n")),
-        "core/Unit_core.cpp includes <Unit_hidden.h> from app/"),
+        ("core/Unit_core.cpp includes <Unit_hidden.h> from app/",
+         "core/CMakeLists.txt: adds the include folder app/private from app/")),
+    "an included fragment including a higher folder's header": (
+        lambda r: ((r / "core" / "Unit_table.inc").write_text('#include "Unit_app.h"\n'),
+                   append(r / "core" / "Unit_core.cpp", '#include "Unit_table.inc"\n')),
+        'core/Unit_table.inc includes "Unit_app.h" from app/'),
     "an include folder of a higher folder added": (
         lambda r: append(r / "datasources" / "CMakeLists.txt",
                          "target_include_directories(datasources PRIVATE ../wizard)\n"),
-        "datasources/CMakeLists.txt: adds the include folder"),
+        "datasources/CMakeLists.txt: adds the include folder wizard from wizard/"),
     "a sibling's header": (
         lambda r: append(r / "datasources" / "Unit_datasources.cpp", '#include "Unit_screenpop.h"\n'),
         "from screenpop/"),
@@ -74,6 +85,29 @@ CASES = {
     "core linking Qt's widgets": (
         lambda r: append(r / "core" / "CMakeLists.txt", "target_link_libraries(core PRIVATE Qt6::Widgets)\n"),
         "core/CMakeLists.txt: core links Qt6::Widgets, a GUI module"),
+    "a link through set_property": (
+        lambda r: append(r / "core" / "CMakeLists.txt",
+                         "set_property(TARGET core APPEND PROPERTY LINK_LIBRARIES wizard)\n"),
+        "core/CMakeLists.txt: links wizard from wizard/"),
+    "an interface link through set_target_properties": (
+        lambda r: append(r / "widgets" / "CMakeLists.txt",
+                         'set_target_properties(widgets PROPERTIES POSITION_INDEPENDENT_CODE ON\n'
+                         '                      INTERFACE_LINK_LIBRARIES "core;app")\n'),
+        "widgets/CMakeLists.txt: links app from app/"),
+    "core linking Qt's GUI through a link property": (
+        lambda r: append(r / "core" / "CMakeLists.txt",
+                         "set_property(TARGET core PROPERTY INTERFACE_LINK_LIBRARIES Qt6::Gui)\n"),
+        "core/CMakeLists.txt: core links Qt6::Gui, a GUI module"),
+    "the root file's link_libraries": (
+        lambda r: write(r / "CMakeLists.txt", "link_libraries(wizard)\n"),
+        "CMakeLists.txt: links wizard from wizard/ into tqhsx/, core/, widgets/, datasources/, screenpop/, "
+        "tools/"),
+    "a lower target linked from a higher folder's file": (
+        lambda r: append(r / "app" / "CMakeLists.txt", "target_link_libraries(core PRIVATE app)\n"),
+        "app/CMakeLists.txt: links app from app/ into core/"),
+    "a link property of a lower target set in the root file": (
+        lambda r: write(r / "CMakeLists.txt", "set_target_properties(core PROPERTIES LINK_LIBRARIES datasources)\n"),
+        "CMakeLists.txt: links datasources from datasources/ into core/"),
     "core linking Qt's GUI through a variable": (
         lambda r: append(r / "core" / "CMakeLists.txt",
                          "set(DRAWING Qt6::Gui)\ntarget_link_libraries(core PUBLIC ${DRAWING})\n"),
@@ -94,6 +128,23 @@ CASES = {
         lambda r: append(r / "core" / "CMakeLists.txt",
                          "add_library(coreextra STATIC $<TARGET_OBJECTS:wizard>)\n"),
         "core/CMakeLists.txt: builds wizard from wizard/"),
+    "a source file of a higher folder named by its path": (
+        lambda r: append(r / "core" / "CMakeLists.txt", "target_sources(core PRIVATE ../app/Unit_app.cpp)\n"),
+        "core/CMakeLists.txt: builds app/Unit_app.cpp from app/"),
+    "a CMake include of a higher folder's file": (
+        lambda r: (write(r / "app" / "AppLinks.cmake", "set(APP_LINKS app)\n"),
+                   append(r / "core" / "CMakeLists.txt", "include(${CMAKE_SOURCE_DIR}/app/AppLinks.cmake)\n")),
+        "core/CMakeLists.txt: includes the CMake file app/AppLinks.cmake from app/"),
+    "a CMake include of a higher folder's module": (
+        lambda r: (write(r / "wizard" / "cmake" / "WizardSteps.cmake", "set(STEPS ON)\n"),
+                   append(r / "widgets" / "CMakeLists.txt",
+                          "list(APPEND CMAKE_MODULE_PATH ${CMAKE_SOURCE_DIR}/wizard/cmake)\n"
+                          "include(WizardSteps)\ninclude(GNUInstallDirs)\n")),
+        "widgets/CMakeLists.txt: includes the CMake file wizard/cmake/WizardSteps.cmake from wizard/"),
+    "a CMake include of a lower folder's file": (
+        lambda r: (write(r / "core" / "CoreFlags.cmake", "set(CORE_FLAGS ON)\n"),
+                   append(r / "app" / "CMakeLists.txt", "include(../core/CoreFlags.cmake)\n")),
+        None),
     "a fake including the program's higher parts": (
         lambda r: append(r / "tools" / "Unit_tools.cpp", '#include "Unit_widgets.h"\n'),
         'tools/Unit_tools.cpp includes "Unit_widgets.h" from widgets/'),
@@ -125,7 +176,73 @@ class CheckLayers(unittest.TestCase):
                     self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
                 else:
                     self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+                    for text in (expected,) if isinstance(expected, str) else expected:
+                        self.assertIn(text, run.stdout)
+                # The messages name files and folders as they lie in the tree, never where it was copied.
+                self.assertNotIn(str(root.resolve()), run.stdout)
+                self.assertNotIn(str(root), run.stdout)
+
+
+# Built libraries read with --build: (what each library's one source holds, the text the check must
+# print); None: the check passes. A library of folder F is libF.a in build/lib, tqhsx the shared
+# libtqhsx.so in build/bin, as the build lays them out.
+SYMBOL_CASES = {
+    "a higher folder calling what a lower one defines": (
+        {"core": "int CoreAnswer() { return 42; }",
+         "app": "int CoreAnswer();\nint AppStart() { return CoreAnswer(); }"},
+        None),
+    "a function declared in core and defined in app": (
+        {"core": "int AppHook(int);\nint CoreAnswer() { return AppHook(1); }",
+         "app": "int AppHook(int a) { return a; }"},
+        "build/lib/libcore.a: core uses AppHook(int), defined in app/ by build/lib/libapp.a"),
+    "a sibling's function": (
+        {"datasources": "namespace pop { void Run(); }\nvoid Preview() { pop::Run(); }",
+         "screenpop": "namespace pop { void Run() {} }"},
+        "datasources uses pop::Run(), defined in screenpop/"),
+    "a virtual function of a lower class defined above": (
+        {"widgets": "struct TPanel { virtual ~TPanel(); virtual int Paint(); };\n"
+                    "int Draw() { TPanel* p = new TPanel; return p->Paint(); }",
+         "wizard": "struct TPanel { virtual ~TPanel(); virtual int Paint(); };\n"
+                   "TPanel::~TPanel() {}\nint TPanel::Paint() { return 1; }"},
+        "widgets uses vtable for TPanel, defined in wizard/"),
+    "the shared HTTPS library calling core": (
+        {"tqhsx": "int CoreAnswer();\nint Fetch() { return CoreAnswer(); }",
+         "core": "int CoreAnswer() { return 42; }"},
+        "build/bin/libtqhsx.so: tqhsx uses CoreAnswer(), defined in core/ by build/lib/libcore.a"),
+}
+
+
+def build_libraries(root, sources):
+    for folder, text in sources.items():
+        source = root / "build" / "src" / f"{folder}.cpp"
+        write(source, text + "\n")
+        if folder == "tqhsx":
+            target = root / "build" / "bin" / "libtqhsx.so"
+            target.parent.mkdir(parents=True, exist_ok=True)
+            subprocess.run(["c++", "-shared", "-fPIC", "-o", str(target), str(source)], check=True)
+        else:
+            objects = root / "build" / "src" / f"{folder}.o"
+            subprocess.run(["c++", "-c", "-o", str(objects), str(source)], check=True)
+            target = root / "build" / "lib" / f"lib{folder}.a"
+            target.parent.mkdir(parents=True, exist_ok=True)
+            subprocess.run(["ar", "rcs", str(target), str(objects)], check=True)
+
+
+class CheckLayersOfBuiltLibraries(unittest.TestCase):
+    def test_cases(self):
+        for name, (sources, expected) in SYMBOL_CASES.items():
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                root = pathlib.Path(folder)
+                make_tree(root)
+                build_libraries(root, sources)
+                run = subprocess.run([sys.executable, str(SCRIPT), "--root", str(root), "--build",
+                                      str(root / "build")], capture_output=True, text=True)
+                if expected is None:
+                    self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+                else:
+                    self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
                     self.assertIn(expected, run.stdout)
+                self.assertNotIn(str(root.resolve()), run.stdout)
 
 
 class CheckFormat(unittest.TestCase):
