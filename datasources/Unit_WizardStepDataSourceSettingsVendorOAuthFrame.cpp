@@ -42,11 +42,6 @@ bool TWizardStepDataSourceSettingsVendorOAuthFrame::Configured(const QString& aV
     return false;
 }
 
-QString TWizardStepDataSourceSettingsVendorOAuthFrame::VendorAddress(const QString& aName,
-                                                                     const QString& aDefault) {
-    return QStringLiteral("https://") + VendorHost(aName, aDefault);
-}
-
 TVendorHttpRequest TWizardStepDataSourceSettingsVendorOAuthFrame::TokenForm(const QString& aUrl,
                                                                             const TFormFields& aFields) {
     TVendorHttpRequest request = TVendorHttpRequest::PostForm(aUrl, FormEncode(aFields));

@@ -58,8 +58,6 @@ protected:
     static TVendorHttpRequest TokenForm(const QString& aUrl, const TFormFields& aFields);
     // "Sign-in to ... is not configured" when aValue is empty; true when it is not.
     bool Configured(const QString& aValue);
-    // A host setting as "https://host".
-    static QString VendorAddress(const QString& aName, const QString& aDefault);
 
     QString mAccessToken;
     QString mRefreshToken;

@@ -102,7 +102,3 @@ QString TCallFieldValuesForm::Value(TRow aRow) const {
 void TCallFieldValuesForm::SetValue(TRow aRow, const QString& aValue) {
     mEdits[aRow]->setText(aValue);
 }
-
-QString TCallFieldValuesForm::FieldName(TRow aRow) {
-    return QString::fromLatin1(kRows[aRow].mField);
-}

@@ -56,8 +56,6 @@ public:
 
     QString Value(TRow aRow) const;
     void SetValue(TRow aRow, const QString& aValue);
-    // The call field a row stands for ("Caller number", ...), untranslated.
-    static QString FieldName(TRow aRow);
 
 private:
     QString Translate(const QString& aText) const;

@@ -1,7 +1,5 @@
 #include "Unit_ScreenpopExecuter2014Support.h"
 
-#include "winutil/Unit_WindowsHelpers.h"
-
 #include <algorithm>
 
 namespace {
@@ -96,10 +94,6 @@ TWindowHandle ActivateProcessWindow(IDesktop& aDesktop, ILauncher& aLauncher, qi
                                     [](const TDesktopWindow& aWindow) { return aWindow.mVisible; });
     const TWindowHandle target = shown != windows.end() ? shown->mHandle : windows.front().mHandle;
     return BringWindowToFront(aDesktop, target, 0) ? target : 0;
-}
-
-QString GetProcessExePath(qint64 aProcessId) {
-    return GetProcessImagePath(aProcessId);
 }
 
 bool WaitForProcessWindow(IDesktop& aDesktop, ILauncher& aLauncher, IClock& aClock, qint64 aProcessId,

@@ -41,9 +41,6 @@ std::vector<TDesktopWindow> GetProcessTopLevelWindows(IDesktop& aDesktop, ILaunc
 // window of the process that is active afterwards, 0 when none is.
 TWindowHandle ActivateProcessWindow(IDesktop& aDesktop, ILauncher& aLauncher, qint64 aProcessId);
 
-// The executable of a process; empty when unknown.
-QString GetProcessExePath(qint64 aProcessId);
-
 // Waits, polling every 50 ms up to aTimeoutMs, until the process (or a descendant) shows a visible
 // top-level window; stops early when the process has exited and left no descendants. This stands in
 // for waiting until a new program is ready for input. True when such a window appeared.

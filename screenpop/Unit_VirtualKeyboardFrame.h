@@ -67,7 +67,6 @@ public:
 
     QComboBox* ComboBox_KeyboardTypes = nullptr;
 
-    TVirtualKeyboardTypeEnum KeyboardType() const { return mKeyboardType; }
     void SetKeyboardType(TVirtualKeyboardTypeEnum aType);
     const std::vector<TVirtualKeyboardKey*>& Keys() const { return mKeys; }
     // The hint (tool tip) of the keys of a virtual-key code, on every layout; empty: none.

@@ -20,13 +20,10 @@ public:
     void SetClicked(bool aClicked);
     const QString& KeyCaption() const { return mKeyCaption; }
     void SetKeyCaption(const QString& aCaption);
-    const QString& KeyCaption2() const { return mKeyCaption2; }
     void SetKeyCaption2(const QString& aCaption);
-    TKeyTypeEnum KeyType() const { return mKeyType; }
     void SetKeyType(TKeyTypeEnum aType);
     uint32_t Modifier() const { return mModifier; }
     void SetModifier(uint32_t aModifier);
-    bool SpecialKey() const { return mSpecialKey; }
     void SetSpecialKey(bool aSpecial);
     uint32_t VirtualKey() const { return mVirtualKey; }
     void SetVirtualKey(uint32_t aVirtualKey);

@@ -184,9 +184,7 @@ void TWizardStepScriptFindApplicationFrame::ActionResetDefaultsClick() {
 }
 
 void TWizardStepScriptFindApplicationFrame::Button_ApplicationExePathBrowseClick() {
-    if (!mChooseProgramFile)
-        return;
-    const QString chosen = mChooseProgramFile(window(), Edit_ApplicationExePath->text());
+    const QString chosen = ChooseProgramFileWithDialog(window(), Edit_ApplicationExePath->text());
     if (!chosen.isEmpty())
         Edit_ApplicationExePath->setText(chosen);
 }

@@ -9,9 +9,7 @@ class QLineEdit;
 class QPushButton;
 class TKeyPressPanel;
 
-// Chooses a program file for a script; the chosen path, or empty when the user cancelled.
-using TChooseProgramFile = std::function<QString(QWidget* aParent, const QString& aCurrent)>;
-// The file dialog with the program filter.
+// The file dialog with the program filter: the chosen path, or empty when the user cancelled.
 QString ChooseProgramFileWithDialog(QWidget* aParent, const QString& aCurrent);
 
 // The page of a script that finds a running application by a part of its program path, a part of its
@@ -44,7 +42,6 @@ public:
     void Button_ApplicationExePathBrowseClick();
     void Button_ChooseFromAListOfActiveApplicationsClick();
 
-    void SetOnChooseProgramFile(TChooseProgramFile aEvent) { mChooseProgramFile = std::move(aEvent); }
     // Where the picker lists its applications from (the desktop unless set), and a hook that answers
     // the shown picker instead of the user (tests): it returns the dialog's result.
     void SetApplicationsSource(TRunningApplicationsSource aSource) {
@@ -61,7 +58,6 @@ private:
     QString mBaseSearchCaption;
     QString mBaseSearchExe;
     TKeyPressPanel* mActionResetDefaults = nullptr;
-    TChooseProgramFile mChooseProgramFile = ChooseProgramFileWithDialog;
     TRunningApplicationsSource mApplicationsSource = DesktopRunningApplications;
     std::function<int(TRunningApplicationsForm&)> mPickerShown;
 };

@@ -106,9 +106,7 @@ void TWizardStepScriptOpenApplicationFrame::ActionResetDefaultsClick() {
 }
 
 void TWizardStepScriptOpenApplicationFrame::Button_LinkBrowseClick() {
-    if (!mChooseProgramFile)
-        return;
-    const QString chosen = mChooseProgramFile(window(), Edit_Link->text());
+    const QString chosen = ChooseProgramFileWithDialog(window(), Edit_Link->text());
     if (!chosen.isEmpty())
         Edit_Link->setText(chosen);
 }

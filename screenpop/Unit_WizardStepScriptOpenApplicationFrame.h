@@ -28,7 +28,6 @@ public:
     void SetScriptRecord(const TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord) override;
     void ActionResetDefaultsClick() override;
     void Button_LinkBrowseClick();
-    void SetOnChooseProgramFile(TChooseProgramFile aEvent) { mChooseProgramFile = std::move(aEvent); }
 
 protected:
     QLineEdit* TokenEdit() const override { return Edit_Arguments; }
@@ -41,5 +40,4 @@ private:
     QString mBaseLink;
     QString mBaseArguments;
     QString mDefaultProgram;
-    TChooseProgramFile mChooseProgramFile = ChooseProgramFileWithDialog;
 };

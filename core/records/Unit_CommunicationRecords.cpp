@@ -71,10 +71,6 @@ QString ReplicatorInfoUpdateName(TVoxidra2014CommunicationCommandReplicatorInfoU
 
 // ---------------------------------------------------------------------------------------------------
 
-void InitCommandGetTokenRecord(TVoxidra2014CommunicationCommandGetTokenRecord& aRecord) {
-    aRecord = {};
-}
-
 void InitEventGetTokenResultRecord(TVoxidra2014CommunicationEventGetTokenResultRecord& aRecord) {
     aRecord = {};
 }
@@ -100,11 +96,6 @@ TVoxidra2014CommunicationCommandLogRecord MakeCommandLogRecord(const QString& aU
 
 // ---------------------------------------------------------------------------------------------------
 
-void CopyDatasourceFieldRecord(const TVoxidra2014CommunicationReplicatorDatasourceFieldRecord& aSource,
-                               TVoxidra2014CommunicationReplicatorDatasourceFieldRecord& aDestination) {
-    aDestination = aSource;
-}
-
 void CopyDatasourceFieldArray(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aSource,
                               TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDestination) {
     aDestination = aSource;
@@ -119,15 +110,6 @@ bool DatasourceFieldRecordsEqual(const TVoxidra2014CommunicationReplicatorDataso
 bool DatasourceFieldArraysEqual(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aLeft,
                                 const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aRight) {
     return ArraysEqualInOrder(aLeft, aRight, DatasourceFieldRecordsEqual);
-}
-
-void InitKeystrokeRecord(TVoxidra2014CommunicationReplicatorScriptKeystrokeRecord& aRecord) {
-    aRecord = {};
-}
-
-void CopyKeystrokeArray(const TVoxidra2014CommunicationReplicatorScriptKeystrokeArray& aSource,
-                        TVoxidra2014CommunicationReplicatorScriptKeystrokeArray& aDestination) {
-    aDestination = aSource;
 }
 
 bool KeystrokeRecordsEqual(const TVoxidra2014CommunicationReplicatorScriptKeystrokeRecord& aLeft,
@@ -156,11 +138,6 @@ bool CSDFieldArraysEqual(const TVoxidra2014CommunicationScriptCSDFieldArray& aLe
 
 void InitReplicatorScriptRecord(TVoxidra2014CommunicationReplicatorScriptRecord& aRecord) {
     aRecord = {};
-}
-
-void CopyReplicatorScriptRecord(const TVoxidra2014CommunicationReplicatorScriptRecord& aSource,
-                                TVoxidra2014CommunicationReplicatorScriptRecord& aDestination) {
-    aDestination = aSource;
 }
 
 void CopyReplicatorScriptArray(const TVoxidra2014CommunicationReplicatorScriptArray& aSource,
@@ -204,10 +181,6 @@ bool NotificationTemplatesEqual(const TVoxidra2014CommunicationNotificationTempl
 }
 
 // ---------------------------------------------------------------------------------------------------
-
-void InitIntegrationBaseRecord(TVoxidra2014CommunicationIntegrationBaseRecord& aRecord) {
-    aRecord = {};
-}
 
 void InitCommandReplicatorInfoRecord(TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) {
     aRecord = {};

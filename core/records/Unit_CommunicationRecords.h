@@ -104,7 +104,6 @@ struct TVoxidra2014CommunicationCommandTriggerScriptRecord {
     TVoxidra2014CommunicationIdentifierValueRecordArray RecognitionFields;
 };
 
-void InitCommandGetTokenRecord(TVoxidra2014CommunicationCommandGetTokenRecord& aRecord);
 void InitEventGetTokenResultRecord(TVoxidra2014CommunicationEventGetTokenResultRecord& aRecord);
 void InitEventProductResultRecord(TVoxidra2014CommunicationEventProductResultRecord& aRecord);
 TVoxidra2014CommunicationCommandLogRecord
@@ -235,8 +234,6 @@ using TVoxidra2014CommunicationReplicatorScriptArray =
 // The equality routines below skip some fields on purpose (the ones a script or field gets from its
 // surroundings rather than from the user). They answer "is this the same script", never "is there
 // something to save".
-void CopyDatasourceFieldRecord(const TVoxidra2014CommunicationReplicatorDatasourceFieldRecord& aSource,
-                               TVoxidra2014CommunicationReplicatorDatasourceFieldRecord& aDestination);
 void CopyDatasourceFieldArray(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aSource,
                               TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDestination);
 bool DatasourceFieldRecordsEqual(const TVoxidra2014CommunicationReplicatorDatasourceFieldRecord& aLeft,
@@ -244,9 +241,6 @@ bool DatasourceFieldRecordsEqual(const TVoxidra2014CommunicationReplicatorDataso
 bool DatasourceFieldArraysEqual(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aLeft,
                                 const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aRight);
 
-void InitKeystrokeRecord(TVoxidra2014CommunicationReplicatorScriptKeystrokeRecord& aRecord);
-void CopyKeystrokeArray(const TVoxidra2014CommunicationReplicatorScriptKeystrokeArray& aSource,
-                        TVoxidra2014CommunicationReplicatorScriptKeystrokeArray& aDestination);
 bool KeystrokeRecordsEqual(const TVoxidra2014CommunicationReplicatorScriptKeystrokeRecord& aLeft,
                            const TVoxidra2014CommunicationReplicatorScriptKeystrokeRecord& aRight);
 bool KeystrokeArraysEqual(const TVoxidra2014CommunicationReplicatorScriptKeystrokeArray& aLeft,
@@ -258,8 +252,6 @@ bool CSDFieldArraysEqual(const TVoxidra2014CommunicationScriptCSDFieldArray& aLe
                          const TVoxidra2014CommunicationScriptCSDFieldArray& aRight);
 
 void InitReplicatorScriptRecord(TVoxidra2014CommunicationReplicatorScriptRecord& aRecord);
-void CopyReplicatorScriptRecord(const TVoxidra2014CommunicationReplicatorScriptRecord& aSource,
-                                TVoxidra2014CommunicationReplicatorScriptRecord& aDestination);
 void CopyReplicatorScriptArray(const TVoxidra2014CommunicationReplicatorScriptArray& aSource,
                                TVoxidra2014CommunicationReplicatorScriptArray& aDestination);
 bool ReplicatorScriptRecordsEqual(const TVoxidra2014CommunicationReplicatorScriptRecord& aLeft,
@@ -379,7 +371,6 @@ struct TVoxidra2014CommunicationEventReplicatorListResultRecord {
     TDateTime ServerTime = 0;
 };
 
-void InitIntegrationBaseRecord(TVoxidra2014CommunicationIntegrationBaseRecord& aRecord);
 void InitCommandReplicatorInfoRecord(TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord);
 void InitEventReplicatorInfoRecord(TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord);
 void InitEventReplicatorListResultRecord(TVoxidra2014CommunicationEventReplicatorListResultRecord& aRecord);

@@ -119,8 +119,7 @@ int DllSafeThreadPriorityNiceValue(TDllSafeThreadPriority aPriority) {
 }
 
 TDllSafeThread::TDllSafeThread(bool aCreateSuspended)
-    : mCreateSuspended(true)
-    , mSuspended(true) {
+    : mCreateSuspended(true) {
     // The operating-system thread is made at Start (or in AfterConstruction for a thread not created
     // suspended): a thread may not run Execute before its derived part is constructed.
     mPriority = DllSafeThreadPriorityValue(tpNormal);
@@ -165,7 +164,6 @@ void TDllSafeThread::Start() {
     if (!mCreateSuspended || mStarted || mFinished || mExternalThread)
         throw EDllSafeThread(QStringLiteral("Cannot call Start on a running or suspended thread"));
     mCreateSuspended = false;
-    mSuspended = false;
     CreateOsThread();
 }
 
@@ -208,7 +206,6 @@ void TDllSafeThread::Destroy() {
             // Run the thread procedure with Terminated set, so it skips Execute but still ends
             // through DoTerminate.
             mCreateSuspended = false;
-            mSuspended = false;
             CreateOsThread();
         }
         // Destroy runs from destructors: a failing queued call served meanwhile must not escape.
@@ -289,19 +286,11 @@ void TDllSafeThread::Synchronize(TDllSafeThread* aThread, const TThreadMethod& a
     RunOnMainThread(aThread, aMethod, true, nullptr);
 }
 
-void TDllSafeThread::StaticSynchronize(TDllSafeThread* aThread, const TThreadMethod& aMethod) {
-    RunOnMainThread(aThread, aMethod, true, nullptr);
-}
-
 void TDllSafeThread::Queue(const TThreadMethod& aMethod, const void* aTag) {
     RunOnMainThread(this, aMethod, false, aTag);
 }
 
 void TDllSafeThread::Queue(TDllSafeThread* aThread, const TThreadMethod& aMethod, const void* aTag) {
-    RunOnMainThread(aThread, aMethod, false, aTag);
-}
-
-void TDllSafeThread::StaticQueue(TDllSafeThread* aThread, const TThreadMethod& aMethod, const void* aTag) {
     RunOnMainThread(aThread, aMethod, false, aTag);
 }
 
@@ -341,20 +330,6 @@ TDllSafeThread* TDllSafeThread::CreateAnonymousThread(std::function<void()> aPro
 
 void TDllSafeThread::Sleep(uint32_t aMilliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(aMilliseconds));
-}
-
-void TDllSafeThread::SpinWait(uint32_t aIterations) {
-    for (uint32_t i = 0; i < aIterations; ++i) {
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#else
-        std::atomic_signal_fence(std::memory_order_seq_cst);
-#endif
-    }
-}
-
-void TDllSafeThread::Yield() {
-    std::this_thread::yield();
 }
 
 void TDllSafeThread::NameThreadForDebugging(const QString& aName, pthread_t aThread) {

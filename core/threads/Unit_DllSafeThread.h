@@ -79,13 +79,11 @@ public:
     void Destroy();
 
     pthread_t Handle() const { return mHandle; }
-    int64_t ThreadID() const { return mThreadId.load(); }
     bool FreeOnTerminate() const { return mFreeOnTerminate; }
     void SetFreeOnTerminate(bool aValue) { mFreeOnTerminate = aValue; }
     TDllSafeThreadPriority Priority() const;
     // Stored, and applied best effort: raising a priority needs a capability the program may lack.
     void SetPriority(TDllSafeThreadPriority aPriority);
-    bool Suspended() const { return mSuspended.load(); }
     bool Finished() const { return mFinished.load(); }
     bool ExternalThread() const { return mExternalThread; }
     // The exception that ended Execute, kept until the object is destroyed.
@@ -97,12 +95,9 @@ public:
     // Runs aMethod on the main thread and waits for it; an exception it raises is raised again here.
     void Synchronize(const TThreadMethod& aMethod);
     static void Synchronize(TDllSafeThread* aThread, const TThreadMethod& aMethod);
-    static void StaticSynchronize(TDllSafeThread* aThread, const TThreadMethod& aMethod);
     // Runs aMethod on the main thread later. aTag (any address) lets RemoveQueuedEvents drop it.
     void Queue(const TThreadMethod& aMethod, const void* aTag = nullptr);
     static void Queue(TDllSafeThread* aThread, const TThreadMethod& aMethod, const void* aTag = nullptr);
-    static void StaticQueue(TDllSafeThread* aThread, const TThreadMethod& aMethod,
-                            const void* aTag = nullptr);
     static void RemoveQueuedEvents(TDllSafeThread* aThread);
     static void RemoveQueuedEvents(const void* aTag);
 
@@ -111,8 +106,6 @@ public:
     static void SetReturnValue(int32_t aValue);
     static TDllSafeThread* CreateAnonymousThread(std::function<void()> aProc);
     static void Sleep(uint32_t aMilliseconds);
-    static void SpinWait(uint32_t aIterations);
-    static void Yield();
     // Names the thread for debuggers and the process list (at most 15 bytes are kept). 0 names the calling
     // thread.
     static void NameThreadForDebugging(const QString& aName, pthread_t aThread = 0);
@@ -125,7 +118,6 @@ protected:
     // Raises OnTerminate, when assigned, on the main thread.
     virtual void DoTerminate();
     bool Terminated() const { return mTerminated.load(); }
-    int32_t ReturnValue() const { return mReturnValue.load(); }
     void SetOwnReturnValue(int32_t aValue) { mReturnValue.store(aValue); }
 
     // For TExternalThread.
@@ -135,14 +127,12 @@ protected:
 private:
     void ThreadProc();
     void CreateOsThread();
-    void ApplyPriority();
 
     pthread_t mHandle{};
     std::thread mThread;
     std::atomic<int64_t> mThreadId{0};
     bool mCreateSuspended = false;
     std::atomic<bool> mTerminated{false};
-    std::atomic<bool> mSuspended{false};
     bool mFreeOnTerminate = false;
     std::atomic<bool> mFinished{false};
     std::atomic<bool> mStarted{false};
