@@ -45,7 +45,7 @@ void TPelmoraLoginForm::CreateComponents() {
     CutOutOf(Image_Background->pixmap());
 
     CreateFrame(QPoint(16, 8), QRect(19, 53, 296, 17), QRect(321, 51, 32, 25));
-    // Neither the settings button nor its one item does anything yet.
+    // Neither the settings button nor its one item does anything, as in the Windows version.
     MenuItem_CheckForUpdates = PopupMenu_Settings->addAction(QString());
     MenuItem_CheckForUpdates->setObjectName(QStringLiteral("MenuItem_CheckForUpdates"));
 

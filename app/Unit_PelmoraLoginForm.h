@@ -12,7 +12,7 @@ class QPushButton;
 // browser instead of typing a password. The browser opens the provider's sign-in for a new state; the
 // service's relay then holds the token under that state, and the window asks the relay for it until it
 // has come (a TOAuthRelaySignIn, as the relay sign-in pages do). The program creates the window at
-// start; nothing shows it or reads its token yet.
+// start and keeps it hidden, as the Windows version does: nothing shows it or reads its token.
 class TPelmoraLoginForm : public TSignInWindowFrame {
     Q_OBJECT
 public:
@@ -69,5 +69,5 @@ private:
     TOAuthRelaySignIn mRelaySignIn;
     QString mOpenIdToken;
     TNotifyEvent mSignInEvent;
-    TNotifyEvent mCheckForUpdatesEvent; // never raised: the menu item has no action yet
+    TNotifyEvent mCheckForUpdatesEvent; // never raised: the menu item has no action, as on Windows
 };

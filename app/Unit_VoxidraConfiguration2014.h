@@ -83,7 +83,8 @@ struct TVoxidraConfiguration2014Environment {
         mCreateIntegrationDialogs;
     std::function<std::unique_ptr<IServiceControl>()> mCreateServiceControl;
     // The partner brand's browser sign-in window: made once the sign-in window is on the screen and
-    // kept hidden for the whole run; nothing shows it or wires it to the sign-in yet.
+    // kept hidden for the whole run, as the Windows version does: nothing shows it or wires it to the
+    // sign-in.
     std::function<std::unique_ptr<QWidget>()> mCreatePartnerSignInWindow;
     // Who may be the local service on the other end of the sockets: asked about the server before
     // every message written to it and about the sender of every message read from it.
