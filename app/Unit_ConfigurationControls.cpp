@@ -10,6 +10,14 @@
 #include <QPainter>
 #include <QPushButton>
 
+const QColor TConfigurationDesign::kMenuColor(0x40, 0x95, 0x5B);
+const QColor TConfigurationDesign::kMenuDarkColor(0x40 * 3 / 4, 0x95 * 3 / 4, 0x5B * 3 / 4);
+const QColor TConfigurationDesign::kLinkColor(0x00, 0x66, 0xCC);
+const QColor TConfigurationDesign::kRedColor(0xFF, 0x00, 0x00);
+const QColor TConfigurationDesign::kGreyColor(0x80, 0x80, 0x80);
+const QColor TConfigurationDesign::kLabelBlue(0x00, 0x00, 0xFF);
+const QColor TConfigurationDesign::kCallFieldGreen(0x00, 0x80, 0x00);
+
 namespace {
 
 constexpr auto kRightEdgeProperty = "RightEdge";

@@ -2,9 +2,9 @@
 
 #include "Unit_ConfigurationControls.h"
 #include "Unit_ConfigurationModel.h"
+#include "Unit_ConfigurationPictures.h"
 #include "Unit_KeyPressPanel.h"
 #include "Unit_SiblingPrograms.h"
-#include "Unit_VoxidraConfiguration2014ConfigurationForm.h"
 #include "branding/Unit_BrandingConfig.h"
 
 #include <QComboBox>
@@ -14,7 +14,7 @@
 
 namespace {
 
-using TForm = TVoxidraConfiguration2014ConfigurationForm;
+using TDesign = TConfigurationDesign;
 using TControls = TConfigurationControls;
 
 const char* const kApplicationPictureNames[] = {
@@ -34,10 +34,10 @@ TConfigurationGeneralPage::TConfigurationGeneralPage(const IConfigurationModel& 
     , mModel(aModel)
     , mCommands(aCommands) {
     setObjectName(QStringLiteral("Panel_GeneralInformation"));
-    setGeometry(0, 0, TForm::kPageWidth, TForm::kPageHeight);
+    setGeometry(0, 0, TDesign::kPageWidth, TDesign::kPageHeight);
     TControls::SetBackColor(this, Qt::white);
 
-    const QString applicationPicture = TForm::ApplicationPictureName(Brand().Product);
+    const QString applicationPicture = TConfigurationPictures::ApplicationPictureName(Brand().Product);
     for (const char* name : kApplicationPictureNames) {
         QLabel* picture = TControls::MakePicture(this, QString::fromLatin1(name), QString::fromLatin1(name),
                                                  QRect(16, 16, 64, 64));
@@ -50,7 +50,7 @@ TConfigurationGeneralPage::TConfigurationGeneralPage(const IConfigurationModel& 
     mActionUpdate = TControls::CreateActionLink(
         this, QStringLiteral("mActionUpdate"), QStringLiteral("Update now"),
         [this] { mCommands.UpdateApplication(); }, Label_GeneralInformationApplicationUpToDate->x(),
-        Label_GeneralInformationApplicationUpToDate->y(), TForm::kLinkColor, Qt::white);
+        Label_GeneralInformationApplicationUpToDate->y(), TDesign::kLinkColor, Qt::white);
     mActionUpdate->hide();
     Label_GeneralInformationCompany =
         TControls::MakeLabel(this, QStringLiteral("Label_GeneralInformationCompany"), 16, 112);

@@ -5,7 +5,6 @@
 #include "Unit_ConfigurationPageHost.h"
 #include "Unit_DatasourceTypeList.h"
 #include "Unit_KeyPressPanel.h"
-#include "Unit_VoxidraConfiguration2014ConfigurationForm.h"
 #include "records/Unit_IdentifierValueRecord.h"
 
 #include <QFrame>
@@ -19,7 +18,7 @@
 
 namespace {
 
-using TForm = TVoxidraConfiguration2014ConfigurationForm;
+using TDesign = TConfigurationDesign;
 using TControls = TConfigurationControls;
 
 QString SettingText(const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
@@ -38,7 +37,7 @@ TConfigurationIntegrationPage::TConfigurationIntegrationPage(IConfigurationPageH
     , mModel(aModel)
     , mCommands(aCommands) {
     setObjectName(QStringLiteral("Panel_ReplicatorSettings"));
-    setGeometry(0, 0, TForm::kPageWidth, TForm::kPageHeight);
+    setGeometry(0, 0, TDesign::kPageWidth, TDesign::kPageHeight);
     TControls::SetBackColor(this, Qt::white);
     QWidget* page = this;
 
@@ -51,7 +50,7 @@ TConfigurationIntegrationPage::TConfigurationIntegrationPage(IConfigurationPageH
     };
     auto configure = [&](const QString& aName, std::function<void()> aClick) {
         return TControls::CreateActionLink(page, aName, QStringLiteral("Configure"), std::move(aClick), 600,
-                                           0, TForm::kLinkColor, Qt::white, TForm::kConfigureRightEdge);
+                                           0, TDesign::kLinkColor, Qt::white, TDesign::kConfigureRightEdge);
     };
     using E = TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum;
     auto wizard = [this](E aUpdate) {
@@ -72,7 +71,7 @@ TConfigurationIntegrationPage::TConfigurationIntegrationPage(IConfigurationPageH
     Label_ReplicatorSourceInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     Label_ReplicatorSourceInfoCannotModify =
         TControls::MakeLabel(page, QStringLiteral("Label_ReplicatorSourceInfoCannotModify"), 400, 3);
-    TControls::SetTextColor(Label_ReplicatorSourceInfoCannotModify, TForm::kGreyColor);
+    TControls::SetTextColor(Label_ReplicatorSourceInfoCannotModify, TDesign::kGreyColor);
     Label_ReplicatorSourceInfoCannotModify->hide();
 
     Label_ReplicatorLocationInfoHeader = header(QStringLiteral("Label_ReplicatorLocationInfoHeader"));
@@ -170,10 +169,10 @@ void TConfigurationIntegrationPage::AddNotificationText(const QString& aText, bo
         format.setFontWeight(aBold ? QFont::Bold : QFont::Normal);
         switch (fragment.Kind) {
         case TConfigurationFormLogic::eFragmentLabel:
-            format.setForeground(TForm::kLabelBlue);
+            format.setForeground(TDesign::kLabelBlue);
             break;
         case TConfigurationFormLogic::eFragmentCallField:
-            format.setForeground(TForm::kCallFieldGreen);
+            format.setForeground(TDesign::kCallFieldGreen);
             break;
         case TConfigurationFormLogic::eFragmentText:
             format.setForeground(QColor(Qt::black));
@@ -294,7 +293,7 @@ void TConfigurationIntegrationPage::ShowReplicator(const QString& aReplicatorId)
                                       b + 51 + Button_ReplicatorSynchronizeNow->height() + 4);
 
         if (!record.Enabled) {
-            TControls::SetTextColor(Label_ReplicatorSynchronizationRecords, TForm::kRedColor);
+            TControls::SetTextColor(Label_ReplicatorSynchronizationRecords, TDesign::kRedColor);
             Label_ReplicatorSynchronizationRecords->setText(
                 mModel.Translate(QStringLiteral("This recognition is disabled")));
             Label_ReplicatorSynchronizationNext->clear();

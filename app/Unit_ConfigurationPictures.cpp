@@ -141,3 +141,34 @@ QPixmap TConfigurationPictures::Picture(const QString& aName, QSize aSize) {
     }
     return pixmap;
 }
+
+QString TConfigurationPictures::UserPictureName(const QString& aProduct) {
+    if (aProduct == QLatin1String("Solvarin Contact Green"))
+        return QStringLiteral("Image_User_SolvarinContactGreen");
+    if (aProduct == QLatin1String("Solvarin Palvex"))
+        return QStringLiteral("Image_User_SolvarinContact");
+    if (aProduct == QLatin1String("Dravo"))
+        return QStringLiteral("Image_User_Dravo");
+    if (aProduct == QLatin1String("Palvex") || aProduct == QLatin1String("Palvex Connector"))
+        return QStringLiteral("Image_User_Prenta");
+    if (aProduct == QLatin1String("Brenvo CTI"))
+        return QStringLiteral("Image_User_BrenvoCTI");
+    if (aProduct == QLatin1String("Quellmark"))
+        return QStringLiteral("Image_User_Quellmark");
+    return QStringLiteral("Image_User");
+}
+
+QString TConfigurationPictures::ApplicationPictureName(const QString& aProduct) {
+    static const QString kBase = QStringLiteral("Image_GeneralInformationApplication");
+    if (aProduct == QLatin1String("Solvarin Contact Green"))
+        return kBase + QStringLiteral("_SolvarinContactGreen");
+    if (aProduct == QLatin1String("Solvarin Palvex"))
+        return kBase + QStringLiteral("_SolvarinContact");
+    if (aProduct == QLatin1String("Dravo") || aProduct == QLatin1String("Brenvo CTI"))
+        return kBase + QStringLiteral("_Dravo");
+    if (aProduct == QLatin1String("Palvex") || aProduct == QLatin1String("Palvex Connector"))
+        return kBase + QStringLiteral("_Prenta");
+    if (aProduct == QLatin1String("Quellmark"))
+        return kBase + QStringLiteral("_Quellmark");
+    return kBase;
+}

@@ -10,4 +10,7 @@ class TConfigurationPictures {
 public:
     // The picture of that name at aSize; an unknown name gives a plain grey square.
     static QPixmap Picture(const QString& aName, QSize aSize);
+    // The user and application picture names a brand product shows.
+    static QString UserPictureName(const QString& aProduct);
+    static QString ApplicationPictureName(const QString& aProduct);
 };

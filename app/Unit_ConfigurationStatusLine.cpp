@@ -4,7 +4,6 @@
 #include "Unit_ConfigurationModel.h"
 #include "Unit_ConfigurationPageHost.h"
 #include "Unit_ServiceControl.h"
-#include "Unit_VoxidraConfiguration2014ConfigurationForm.h"
 #include "records/Unit_DateTimeValue.h"
 
 #include <QDateTime>
@@ -15,7 +14,7 @@
 
 namespace {
 
-using TForm = TVoxidraConfiguration2014ConfigurationForm;
+using TDesign = TConfigurationDesign;
 using TControls = TConfigurationControls;
 
 constexpr int kButtonWidth = 75;
@@ -35,12 +34,12 @@ TConfigurationStatusLine::TConfigurationStatusLine(IConfigurationPageHost& aHost
     , mServiceControl(aServiceControl) {
     QWidget* Panel_ZOLTState = this;
     setObjectName(QStringLiteral("Panel_ZOLTState"));
-    setGeometry(TForm::kPageLeft, TForm::kPageTop + TForm::kPageHeight, TForm::kPageWidth,
-                TForm::kStatusLineHeight);
+    setGeometry(TDesign::kPageLeft, TDesign::kPageTop + TDesign::kPageHeight, TDesign::kPageWidth,
+                TDesign::kStatusLineHeight);
     TControls::SetBackColor(this, Qt::white);
     const int buttonLeft = width() - kEdgeGap - kButtonWidth;
     Label_LumedraState = TControls::MakeLabel(Panel_ZOLTState, QStringLiteral("Label_LumedraState"), 10, 9);
-    TControls::SetTextColor(Label_LumedraState, TForm::kRedColor);
+    TControls::SetTextColor(Label_LumedraState, TDesign::kRedColor);
     Button_LumedraReset = TControls::MakeButton(Panel_ZOLTState, QStringLiteral("Button_LumedraReset"),
                                                 QRect(buttonLeft, 4, kButtonWidth, 24));
     connect(Button_LumedraReset, &QPushButton::clicked, this, [this] { mCommands.ResetCloud(); });
@@ -93,7 +92,7 @@ void TConfigurationStatusLine::RepaintZOLTState() {
         input.SinceGraceStart = now - *mZOLTGraceTick;
     input.CloudButtonShown = !Button_LumedraReset->isHidden();
     const auto view = TConfigurationFormLogic::ServiceStateView(input);
-    TControls::SetTextColor(Label_ZOLTState, view.Red ? TForm::kRedColor : QColor(Qt::black));
+    TControls::SetTextColor(Label_ZOLTState, view.Red ? TDesign::kRedColor : QColor(Qt::black));
     Label_ZOLTState->setEnabled(!view.Greyed);
     Button_ZOLTStart->setVisible(view.StartButtonVisible);
     if (!view.StartCaption.isEmpty()) {

@@ -4,7 +4,6 @@
 #include "Unit_ConfigurationModel.h"
 #include "Unit_ConfigurationPageHost.h"
 #include "Unit_KeyPressPanel.h"
-#include "Unit_VoxidraConfiguration2014ConfigurationForm.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFrame>
@@ -17,7 +16,7 @@
 
 namespace {
 
-using TForm = TVoxidraConfiguration2014ConfigurationForm;
+using TDesign = TConfigurationDesign;
 using TControls = TConfigurationControls;
 
 } // namespace
@@ -31,7 +30,7 @@ TConfigurationUnlinkedScriptPage::TConfigurationUnlinkedScriptPage(IConfiguratio
     , mModel(aModel)
     , mCommands(aCommands) {
     setObjectName(QStringLiteral("Panel_UnlinkedScript"));
-    setGeometry(0, 0, TForm::kPageWidth, TForm::kPageHeight);
+    setGeometry(0, 0, TDesign::kPageWidth, TDesign::kPageHeight);
     TControls::SetBackColor(this, Qt::white);
     QWidget* page = this;
 
@@ -48,10 +47,10 @@ TConfigurationUnlinkedScriptPage::TConfigurationUnlinkedScriptPage(IConfiguratio
             if (!mHost.SelectedReplicatorId().isEmpty() && mHost.SelectedScriptIndex() >= 0)
                 mCommands.OpenScriptWizard(mHost.SelectedReplicatorId(), mHost.SelectedScriptIndex());
         },
-        600, 3, TForm::kLinkColor, Qt::white, TForm::kConfigureRightEdge);
+        600, 3, TDesign::kLinkColor, Qt::white, TDesign::kConfigureRightEdge);
     Memo_CallFieldScriptSettings = new QPlainTextEdit(page);
     Memo_CallFieldScriptSettings->setObjectName(QStringLiteral("Memo_CallFieldScriptSettings"));
-    Memo_CallFieldScriptSettings->setGeometry(29, 24, 449, TForm::kScriptMemoHeight);
+    Memo_CallFieldScriptSettings->setGeometry(29, 24, 449, TDesign::kScriptMemoHeight);
     Memo_CallFieldScriptSettings->setReadOnly(true);
     Memo_CallFieldScriptSettings->setFrameShape(QFrame::NoFrame);
     Memo_CallFieldScriptSettings->document()->setDocumentMargin(0);
@@ -81,7 +80,7 @@ void TConfigurationUnlinkedScriptPage::ShowScriptSettings() {
         TConfigurationFormLogic::ScriptSettingsLines(script, mModel.Translator()).join(u'\n'));
     FitScriptSettingsMemo();
     TControls::SetTextColor(Memo_CallFieldScriptSettings,
-                            script.Enabled ? QColor(Qt::black) : TForm::kGreyColor);
+                            script.Enabled ? QColor(Qt::black) : TDesign::kGreyColor);
     Button_ScriptEnable->setProperty(TControls::kTagProperty, script.Enabled ? 1 : 0);
     Button_ScriptEnable->setText(
         mModel.Translate(script.Enabled ? QStringLiteral("Disable") : QStringLiteral("Enable")));
@@ -95,7 +94,7 @@ void TConfigurationUnlinkedScriptPage::FitScriptSettingsMemo() {
         lines += layout->blockBoundingRect(block).height();
     // Never below its own height, never into the Delete button.
     const int room = BitBtn_CallFieldScriptDelete->y() - 8 - memo->y();
-    memo->resize(memo->width(), qBound(TForm::kScriptMemoHeight, qCeil(lines) + 2, room));
+    memo->resize(memo->width(), qBound(TDesign::kScriptMemoHeight, qCeil(lines) + 2, room));
 }
 
 void TConfigurationUnlinkedScriptPage::ScriptDeleteClick() {

@@ -31,14 +31,6 @@
 
 const QString TVoxidraConfiguration2014ConfigurationForm::kDefaultScriptsId =
     QStringLiteral("DefaultScripts");
-const QColor TVoxidraConfiguration2014ConfigurationForm::kMenuColor(0x40, 0x95, 0x5B);
-const QColor TVoxidraConfiguration2014ConfigurationForm::kMenuDarkColor(0x40 * 3 / 4, 0x95 * 3 / 4,
-                                                                        0x5B * 3 / 4);
-const QColor TVoxidraConfiguration2014ConfigurationForm::kLinkColor(0x00, 0x66, 0xCC);
-const QColor TVoxidraConfiguration2014ConfigurationForm::kRedColor(0xFF, 0x00, 0x00);
-const QColor TVoxidraConfiguration2014ConfigurationForm::kGreyColor(0x80, 0x80, 0x80);
-const QColor TVoxidraConfiguration2014ConfigurationForm::kLabelBlue(0x00, 0x00, 0xFF);
-const QColor TVoxidraConfiguration2014ConfigurationForm::kCallFieldGreen(0x00, 0x80, 0x00);
 
 namespace {
 
@@ -73,37 +65,6 @@ TConfigurationClock TConfigurationClock::System() {
 QEvent::Type TVoxidraConfiguration2014ConfigurationForm::SignOutEventType() {
     static const auto kType = static_cast<QEvent::Type>(QEvent::registerEventType());
     return kType;
-}
-
-QString TVoxidraConfiguration2014ConfigurationForm::UserPictureName(const QString& aProduct) {
-    if (aProduct == QLatin1String("Solvarin Contact Green"))
-        return QStringLiteral("Image_User_SolvarinContactGreen");
-    if (aProduct == QLatin1String("Solvarin Palvex"))
-        return QStringLiteral("Image_User_SolvarinContact");
-    if (aProduct == QLatin1String("Dravo"))
-        return QStringLiteral("Image_User_Dravo");
-    if (aProduct == QLatin1String("Palvex") || aProduct == QLatin1String("Palvex Connector"))
-        return QStringLiteral("Image_User_Prenta");
-    if (aProduct == QLatin1String("Brenvo CTI"))
-        return QStringLiteral("Image_User_BrenvoCTI");
-    if (aProduct == QLatin1String("Quellmark"))
-        return QStringLiteral("Image_User_Quellmark");
-    return QStringLiteral("Image_User");
-}
-
-QString TVoxidraConfiguration2014ConfigurationForm::ApplicationPictureName(const QString& aProduct) {
-    static const QString kBase = QStringLiteral("Image_GeneralInformationApplication");
-    if (aProduct == QLatin1String("Solvarin Contact Green"))
-        return kBase + QStringLiteral("_SolvarinContactGreen");
-    if (aProduct == QLatin1String("Solvarin Palvex"))
-        return kBase + QStringLiteral("_SolvarinContact");
-    if (aProduct == QLatin1String("Dravo") || aProduct == QLatin1String("Brenvo CTI"))
-        return kBase + QStringLiteral("_Dravo");
-    if (aProduct == QLatin1String("Palvex") || aProduct == QLatin1String("Palvex Connector"))
-        return kBase + QStringLiteral("_Prenta");
-    if (aProduct == QLatin1String("Quellmark"))
-        return kBase + QStringLiteral("_Quellmark");
-    return kBase;
 }
 
 TVoxidraConfiguration2014ConfigurationForm::TVoxidraConfiguration2014ConfigurationForm(
@@ -159,7 +120,7 @@ void TVoxidraConfiguration2014ConfigurationForm::CreateComponents(IServiceContro
     TControls::SetLabelText(Label_Product, Brand().ProductHeader);
 
     // The brand pictures: exactly one of each kind is shown, chosen once by the brand's product.
-    const QString userPicture = UserPictureName(Brand().Product);
+    const QString userPicture = TConfigurationPictures::UserPictureName(Brand().Product);
     for (const char* name : kUserPictureNames) {
         QLabel* picture = TControls::MakePicture(this, QString::fromLatin1(name), QString::fromLatin1(name),
                                                  QRect(kUserPictureLeft, 8, 48, 48));

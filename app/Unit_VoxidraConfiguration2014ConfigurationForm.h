@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Unit_CentralObjectParts.h"
+#include "Unit_ConfigurationControls.h"
 #include "Unit_ConfigurationFormLogic.h"
 #include "Unit_ConfigurationModel.h"
 #include "Unit_ConfigurationPageHost.h"
@@ -49,50 +50,11 @@ struct TConfigurationClock {
 // through IConfigurationPageHost.
 class TVoxidraConfiguration2014ConfigurationForm : public QWidget,
                                                    public IConfigurationView,
-                                                   private IConfigurationPageHost {
+                                                   private IConfigurationPageHost,
+                                                   public TConfigurationDesign {
     Q_OBJECT
 public:
-    // The design size, which the window never outgrows; on a screen with less room (a small or a
-    // scaled one) it opens smaller, the pages scroll, and the user may make it smaller still, down to
-    // the minimum at which the menu and the header keep their places.
-    static constexpr int kWidth = 894;
-    static constexpr int kHeight = 600;
-    static constexpr int kMinimumWidth = 640;
-    static constexpr int kMinimumHeight = 420;
-    static constexpr int kMenuWidth = 235;
-    // The menu's width when the window is too narrow for it and a whole page.
-    static constexpr int kMinimumMenuWidth = 190;
-    static constexpr int kMenuEntryHeight = 26;
-    // The unlinked script summary's height; more lines make it taller.
-    static constexpr int kScriptMemoHeight = 89;
-    // The pages sit right of the menu; 235 + 659 fills the 894 pixels exactly.
-    static constexpr int kPageLeft = kMenuWidth;
-    static constexpr int kPageTop = 64;
-    static constexpr int kPageWidth = 659;
-    static constexpr int kPageHeight = 504;
-    static constexpr int kStatusLineHeight = kHeight - kPageTop - kPageHeight;
-    static constexpr int kLinkRightEdge = 829;
-    static constexpr int kConfigureRightEdge = 653;
-    // Room kept free right of the tab header and right of a menu entry's name.
-    static constexpr int kTabHeaderGap = 12;
-    static constexpr int kTabHeaderIndent = 16;
-    static constexpr int kMenuEntryRightMargin = 8;
-    static constexpr int kUserPictureLeft = 838;
-    // The lowest of the menu's lower rows (the client's), and the distance between them.
-    static constexpr int kLowestRowTop = 543;
-    static constexpr int kLowerRowHeight = 22;
-    // Room kept around a control scrolled into view.
-    static constexpr int kFocusMargin = 10;
     static const QString kDefaultScriptsId;
-
-    // Colours as RGB; the Windows colour values they come from are written blue first.
-    static const QColor kMenuColor;      // green 40 95 5B (Windows $005B9540)
-    static const QColor kMenuDarkColor;  // the menu colour, each channel x 3 / 4
-    static const QColor kLinkColor;      // blue 00 66 CC, the hot-track colour (clHotLight)
-    static const QColor kRedColor;       // red FF 00 00 (clRed)
-    static const QColor kGreyColor;      // grey 80 80 80 (Windows $808080)
-    static const QColor kLabelBlue;      // blue 00 00 FF (Windows $FF0000): recognition field labels
-    static const QColor kCallFieldGreen; // green 00 80 00 (Windows $008000): call fields
 
     // The model and the commands are the central object's, the service control is the one it keeps;
     // all three outlive the window.
@@ -113,10 +75,6 @@ public:
     void SetConfirmationHandler(TConfirmationHandler aHandler) { mConfirmationHandler = std::move(aHandler); }
     void SetUrlOpener(TUrlOpener aOpener) { mUrlOpener = std::move(aOpener); }
     void SetClock(TConfigurationClock aClock) { mClock = std::move(aClock); }
-
-    // The user and application picture names a brand product shows.
-    static QString UserPictureName(const QString& aProduct);
-    static QString ApplicationPictureName(const QString& aProduct);
 
     // Called by the central object.
     void Initialize() override;
