@@ -10,6 +10,7 @@
 #include "Unit_WizardStepDataSourceSettingsServiceClientOAuthFrames.h"
 
 #include "FakeOAuthRelay.h"
+#include "QtPrinters.h"
 #include "QuietPageServices.h"
 
 #include "https/Unit_HttpsWithCertCheck.h"

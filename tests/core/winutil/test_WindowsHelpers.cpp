@@ -1,5 +1,7 @@
 #include "winutil/Unit_WindowsHelpers.h"
 
+#include "QtPrinters.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
