@@ -179,15 +179,15 @@ TConfigurationFormLogic::ServiceStateView(const TServiceStateInput& aInput) {
         view.StartTag = aTag;
     };
     switch (aInput.State) {
-    case 0:
+    case eServiceNotInstalled:
         view.Text = QStringLiteral("The Caller Lookup Sync Service is not installed");
         view.Red = true;
         break;
-    case 2:
-    case 5:
+    case eServiceStartPending:
+    case eServiceContinuePending:
         view.Text = QStringLiteral("The Caller Lookup Sync Service is starting");
         break;
-    case 4:
+    case eServiceRunning:
         if (aInput.SignedIn) {
             // No message at all counts as silent for ever.
             if (aInput.SinceLastMessage && *aInput.SinceLastMessage < kZOLTSilenceLimit) {

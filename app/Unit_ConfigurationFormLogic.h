@@ -59,7 +59,7 @@ public:
 
     // The local service's line in the status bar.
     struct TServiceStateInput {
-        uint32_t State = 0;
+        TServiceStateEnum State = eServiceNotInstalled;
         bool SignedIn = false;
         // Milliseconds since the last message and since the grace period began; empty = never.
         std::optional<uint64_t> SinceLastMessage;

@@ -311,7 +311,7 @@ void TConfigurationIntegrationPage::ShowReplicator(const QString& aReplicatorId)
             else
                 Label_ReplicatorSynchronizationRecords->setText(
                     mModel.Translate(QStringLiteral("Not synchronized yet")));
-            if (record.CloudSync || !createdHere || mModel.ServiceState() == 4) {
+            if (record.CloudSync || !createdHere || mModel.ServiceState() == eServiceRunning) {
                 const auto progress = TConfigurationFormLogic::ProgressView(mModel.IntegrationProgress(id),
                                                                             mModel.Translator());
                 const auto next = TConfigurationFormLogic::NextSynchronization(

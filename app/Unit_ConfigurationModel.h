@@ -36,9 +36,8 @@ public:
     virtual QString CloudProblem() const = 0;
     // Local time minus UTC (days) at the last list update; added to the service's UTC times.
     virtual TDateTime CloudTimeDifference() const = 0;
-    // The local service in the Windows service codes (0 not installed ... 4 running), and the user it
-    // reports as signed in (empty when none).
-    virtual uint32_t ServiceState() const = 0;
+    // The local service's state, and the user it reports as signed in (empty when none).
+    virtual TServiceStateEnum ServiceState() const = 0;
     virtual QString ServiceSignedInAs() const = 0;
 
     // This tool's installed version; empty when it runs without being installed.

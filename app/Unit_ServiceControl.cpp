@@ -37,7 +37,7 @@ QStringList TSystemdServiceControl::RestartArguments() {
     return {QStringLiteral("--user"), QStringLiteral("restart"), UnitName()};
 }
 
-uint32_t TSystemdServiceControl::StateFromShowOutput(const QString& aOutput) {
+TServiceStateEnum TSystemdServiceControl::StateFromShowOutput(const QString& aOutput) {
     QString loadState;
     QString activeState;
     const QStringList lines = aOutput.split(u'\n');
@@ -49,14 +49,14 @@ uint32_t TSystemdServiceControl::StateFromShowOutput(const QString& aOutput) {
             activeState = line.mid(12);
     }
     if (loadState.isEmpty() || loadState == QLatin1String("not-found"))
-        return 0;
+        return eServiceNotInstalled;
     if (activeState == QLatin1String("activating"))
-        return 2;
+        return eServiceStartPending;
     if (activeState == QLatin1String("active") || activeState == QLatin1String("reloading"))
-        return 4;
+        return eServiceRunning;
     if (activeState == QLatin1String("deactivating"))
-        return 3;
-    return 1;
+        return eServiceStopPending;
+    return eServiceStopped;
 }
 
 void TSystemdServiceControl::Refresh() {
@@ -81,16 +81,16 @@ void TSystemdServiceControl::ShowFinished() {
     // to start or a failure means there is no user manager to ask.
     mSystemdReachable = process->error() != QProcess::FailedToStart &&
                         process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-    const uint32_t state = mSystemdReachable
-                               ? StateFromShowOutput(QString::fromLocal8Bit(process->readAllStandardOutput()))
-                               : StateFromTraffic();
+    const TServiceStateEnum state =
+        mSystemdReachable ? StateFromShowOutput(QString::fromLocal8Bit(process->readAllStandardOutput()))
+                          : StateFromTraffic();
     process->deleteLater();
     SetState(state);
     emit refreshed();
 }
 
-uint32_t TSystemdServiceControl::StateFromTraffic() const {
-    return mLastHeard && mClock() - *mLastHeard < kHeardWithinMs ? 4 : 1;
+TServiceStateEnum TSystemdServiceControl::StateFromTraffic() const {
+    return mLastHeard && mClock() - *mLastHeard < kHeardWithinMs ? eServiceRunning : eServiceStopped;
 }
 
 void TSystemdServiceControl::ServiceHeard() {
@@ -99,7 +99,7 @@ void TSystemdServiceControl::ServiceHeard() {
         SetState(StateFromTraffic());
 }
 
-void TSystemdServiceControl::SetState(uint32_t aState) {
+void TSystemdServiceControl::SetState(TServiceStateEnum aState) {
     if (aState == mState)
         return;
     mState = aState;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/Unit_ConfigurationTypes.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -11,13 +13,12 @@
 class QProcess;
 
 // The local synchronisation service as the window sees it: its state in the Windows service codes the
-// rest of the program speaks (0 not installed, 1 stopped, 2 starting, 3 stopping, 4 running), and the
-// two things the user may ask of it. Tests put a fake here.
+// rest of the program speaks, and the two things the user may ask of it. Tests put a fake here.
 class IServiceControl {
 public:
     virtual ~IServiceControl() = default;
     // The last known state; never blocks.
-    virtual uint32_t State() const = 0;
+    virtual TServiceStateEnum State() const = 0;
     // Ask for a fresh reading; the answer arrives later and State() follows it.
     virtual void Refresh() = 0;
     // Start and restart are handed to the service manager and not awaited.
@@ -56,7 +57,7 @@ public:
     explicit TSystemdServiceControl(QObject* aParent = nullptr);
     ~TSystemdServiceControl() override;
 
-    uint32_t State() const override { return mState; }
+    TServiceStateEnum State() const override { return mState; }
     void Refresh() override;
     bool Start() override;
     bool Restart() override;
@@ -73,22 +74,22 @@ public:
     static QStringList StartArguments();
     static QStringList RestartArguments();
     // Maps "systemctl show" output (LoadState=..., ActiveState=...) to a service code.
-    static uint32_t StateFromShowOutput(const QString& aOutput);
+    static TServiceStateEnum StateFromShowOutput(const QString& aOutput);
 
 signals:
-    void stateChanged(uint32_t aState);
+    void stateChanged(TServiceStateEnum aState);
     // A reading has been taken in, changed or not.
     void refreshed();
 
 private:
     void ShowFinished();
-    void SetState(uint32_t aState);
+    void SetState(TServiceStateEnum aState);
     // The state told by the service's traffic alone.
-    uint32_t StateFromTraffic() const;
+    TServiceStateEnum StateFromTraffic() const;
 
     QString mProgram = QStringLiteral("systemctl");
     QProcess* mShowProcess = nullptr;
-    uint32_t mState = 0;
+    TServiceStateEnum mState = eServiceNotInstalled;
     // False after systemctl could not answer; the traffic decides until it answers again.
     bool mSystemdReachable = true;
     std::optional<qint64> mLastHeard;

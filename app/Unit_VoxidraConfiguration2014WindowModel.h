@@ -34,7 +34,7 @@ public:
     bool CloudConnecting() const override { return mSession.CloudConnecting(); }
     QString CloudProblem() const override { return mSession.CloudProblem(); }
     TDateTime CloudTimeDifference() const override { return mSession.LumedraTimeDifference(); }
-    uint32_t ServiceState() const override { return mCentral.mServiceControl->State(); }
+    TServiceStateEnum ServiceState() const override { return mCentral.mServiceControl->State(); }
     QString ServiceSignedInAs() const override { return mCentral.mZOLTApi->ZOLTSignedInAs(); }
     QString InstalledProgramVersion() const override { return mCentral.mInstalledProgramVersion; }
     bool ClientInstalled() const override { return mCentral.ConfigurationFormGetClientInstalled(); }

@@ -89,6 +89,19 @@ struct TZOLTIntegrationProgressInfoRecord {
 
 enum TLumedraStateEnum { eLumedraStateOK, eLumedraStateNotOk, eLumedraStateNeverOk };
 
+// The local synchronisation service's state in the codes of the Windows service manager, which the
+// status line and the integration page read; not installed also when the service cannot be asked.
+enum TServiceStateEnum : uint32_t {
+    eServiceNotInstalled = 0,
+    eServiceStopped = 1,
+    eServiceStartPending = 2,
+    eServiceStopPending = 3,
+    eServiceRunning = 4,
+    eServiceContinuePending = 5,
+    eServicePausePending = 6,
+    eServicePaused = 7,
+};
+
 void InitApplicationDatasourceRecord(TVoxidra2014ConfigurationApplicationDatasourceRecord& aRecord);
 void InitApplicationRecord(TVoxidra2014ConfigurationApplicationRecord& aRecord);
 void InitScriptAvailabilityRecord(TScriptAvailabilityRecord& aRecord);

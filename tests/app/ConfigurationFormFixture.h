@@ -18,7 +18,7 @@ struct TFakeCentral : IConfigurationModel, IConfigurationCommands {
     std::vector<TVoxidra2014CommunicationEventReplicatorInfoRecord> List;
     std::map<QString, TZOLTIntegrationProgressInfoRecord> Progress;
     QStringList LiveSearchTypes;
-    uint32_t ZOLTState = 4;
+    TServiceStateEnum ZOLTState = eServiceRunning;
     QString ZOLTSignedInAs = QStringLiteral("user");
     TLumedraStateEnum LumedraState = eLumedraStateOK;
     QDateTime OfflineSince;
@@ -139,7 +139,7 @@ struct TFakeCentral : IConfigurationModel, IConfigurationCommands {
     bool CloudConnecting() const override { return Connecting; }
     QString CloudProblem() const override { return Problem; }
     TDateTime CloudTimeDifference() const override { return TimeDifference; }
-    uint32_t ServiceState() const override { return ZOLTState; }
+    TServiceStateEnum ServiceState() const override { return ZOLTState; }
     QString ServiceSignedInAs() const override { return ZOLTSignedInAs; }
     QString InstalledProgramVersion() const override { return InstalledVersion; }
     bool ClientInstalled() const override { return ClientInstalledFlag; }
@@ -219,7 +219,7 @@ private:
 };
 
 struct TFakeServiceControl : IServiceControl {
-    uint32_t State() const override { return 4; }
+    TServiceStateEnum State() const override { return eServiceRunning; }
     void Refresh() override {}
     bool Start() override {
         ++Starts;

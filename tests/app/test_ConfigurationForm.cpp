@@ -568,7 +568,7 @@ TEST_F(ConfigurationForm, SynchronizationStates) {
     EXPECT_FALSE(Shown("Label_ReplicatorSourceInfoCannotModify"));
 
     // The local service stopped: only integrations of this computer depend on it.
-    mFake.ZOLTState = 1;
+    mFake.ZOLTState = eServiceStopped;
     mForm->IntegrationStateChanged(QStringLiteral("H"));
     EXPECT_EQ(next(), QStringLiteral("Synchronization service is not active"));
     EXPECT_FALSE(syncNow());
@@ -910,7 +910,7 @@ TEST_F(ConfigurationForm, StatusLine) {
     EXPECT_EQ(mService.Restarts, 1);
     EXPECT_EQ(mService.Starts, 0);
 
-    mFake.ZOLTState = 1;
+    mFake.ZOLTState = eServiceStopped;
     mForm->ZOLTStateChanged();
     EXPECT_EQ(start->text(), QStringLiteral("Start"));
     start->click();
@@ -1031,7 +1031,7 @@ TEST_F(ConfigurationForm, TheStatusLineFollowsTheLanguageAtOnce) {
 // A model with nothing in it: no service, nobody signed in, no list, no installed version.
 TEST_F(ConfigurationForm, AnEmptyModelShowsTheGeneralPageAndNothingInstalled) {
     TFakeCentral empty;
-    empty.ZOLTState = 0;
+    empty.ZOLTState = eServiceNotInstalled;
     empty.ZOLTSignedInAs.clear();
     TForm bare(empty, empty, mService);
     bare.Initialize();

@@ -178,7 +178,7 @@ TEST(ConfigurationFormLogic, ProgressTableByTaskStatus) {
 
 TEST(ConfigurationFormLogic, ServiceStateTable) {
     struct Case {
-        uint32_t State;
+        TServiceStateEnum State;
         bool SignedIn;
         std::optional<uint64_t> SinceMessage;
         std::optional<uint64_t> SinceGrace;
@@ -192,20 +192,20 @@ TEST(ConfigurationFormLogic, ServiceStateTable) {
     };
     const char* const p = "The Caller Lookup Sync Service is ";
     const Case cases[] = {
-        {0, false, {}, {}, false, "not installed", true, false, false, "", 0},
-        {2, false, {}, {}, false, "starting", false, false, false, "", 0},
-        {5, true, 1, 1, false, "starting", false, false, false, "", 0},
-        {4, true, 44999, {}, false, "running ok", false, true, false, "", 0},
-        {4, true, 45000, {}, false, "not responding", true, false, true, "Restart", 1},
-        {4, true, {}, {}, false, "not responding", true, false, true, "Restart", 1},
-        {4, true, 50000, {}, true, "not responding", true, false, false, "Restart", 1},
-        {4, false, {}, 4999, false, "being checked", false, true, false, "", 0},
-        {4, false, {}, 5000, false, "not signed in", true, false, false, "", 0},
-        {4, false, {}, {}, false, "not signed in", true, false, false, "", 0},
-        {1, false, {}, {}, false, "not running", true, false, true, "Start", 0},
-        {3, true, {}, {}, false, "not running", true, false, true, "Start", 0},
-        {6, false, {}, {}, false, "not running", true, false, true, "Start", 0},
-        {7, false, {}, {}, true, "not running", true, false, false, "Start", 0},
+        {eServiceNotInstalled, false, {}, {}, false, "not installed", true, false, false, "", 0},
+        {eServiceStartPending, false, {}, {}, false, "starting", false, false, false, "", 0},
+        {eServiceContinuePending, true, 1, 1, false, "starting", false, false, false, "", 0},
+        {eServiceRunning, true, 44999, {}, false, "running ok", false, true, false, "", 0},
+        {eServiceRunning, true, 45000, {}, false, "not responding", true, false, true, "Restart", 1},
+        {eServiceRunning, true, {}, {}, false, "not responding", true, false, true, "Restart", 1},
+        {eServiceRunning, true, 50000, {}, true, "not responding", true, false, false, "Restart", 1},
+        {eServiceRunning, false, {}, 4999, false, "being checked", false, true, false, "", 0},
+        {eServiceRunning, false, {}, 5000, false, "not signed in", true, false, false, "", 0},
+        {eServiceRunning, false, {}, {}, false, "not signed in", true, false, false, "", 0},
+        {eServiceStopped, false, {}, {}, false, "not running", true, false, true, "Start", 0},
+        {eServiceStopPending, true, {}, {}, false, "not running", true, false, true, "Start", 0},
+        {eServicePausePending, false, {}, {}, false, "not running", true, false, true, "Start", 0},
+        {eServicePaused, false, {}, {}, true, "not running", true, false, false, "Start", 0},
     };
     for (const Case& c : cases) {
         L::TServiceStateInput input;

@@ -47,9 +47,9 @@ bool Enabled(QWidget& aPage, const char* aName) {
     return widget && widget->isEnabled();
 }
 
-// The service's states in the codes the program speaks: 0 not installed, 1 stopped, 2 starting,
-// 3 stopping, 4 running.
-constexpr uint32_t kServiceStates[] = {0, 1, 2, 3, 4};
+// The service's states as the service manager reports them.
+constexpr TServiceStateEnum kServiceStates[] = {eServiceNotInstalled, eServiceStopped, eServiceStartPending,
+                                                eServiceStopPending, eServiceRunning};
 
 } // namespace
 
@@ -69,7 +69,7 @@ TEST(ConfigurationPages, IntegrationPageByOriginAndServiceState) {
         {"made on this computer", eMadeHere, true, true},
     };
     for (const Case& c : cases) {
-        for (const uint32_t state : kServiceStates) {
+        for (const TServiceStateEnum state : kServiceStates) {
             SCOPED_TRACE(std::string(c.mName) + ", service state " + std::to_string(state));
             TFakeCentral model;
             model.List = {IntegrationOf(c.mOrigin)};
@@ -81,7 +81,7 @@ TEST(ConfigurationPages, IntegrationPageByOriginAndServiceState) {
 
             EXPECT_EQ(Shown(page, "mActionReplicatorSourceInfo"), c.mConfigurable);
             EXPECT_EQ(Shown(page, "Label_ReplicatorSourceInfoCannotModify"), !c.mConfigurable);
-            const bool serviceAnswers = !c.mNeedsService || state == 4;
+            const bool serviceAnswers = !c.mNeedsService || state == eServiceRunning;
             EXPECT_EQ(Enabled(page, "Button_ReplicatorSynchronizeNow"), serviceAnswers);
             EXPECT_EQ(page.findChild<QLabel*>("Label_ReplicatorSynchronizationNext")->text(),
                       serviceAnswers ? QStringLiteral("Automatic synchronization disabled")
@@ -95,7 +95,7 @@ TEST(ConfigurationPages, IntegrationPageByOriginAndServiceState) {
 
 // An unlinked script has nothing to do with the local service: its page offers the same in every state.
 TEST(ConfigurationPages, UnlinkedScriptPageInEveryServiceState) {
-    for (const uint32_t state : kServiceStates) {
+    for (const TServiceStateEnum state : kServiceStates) {
         SCOPED_TRACE("service state " + std::to_string(state));
         TFakeCentral model;
         model.List = {
@@ -118,15 +118,16 @@ TEST(ConfigurationPages, UnlinkedScriptPageInEveryServiceState) {
 // that runs signed in but has gone silent; the button goes to the service control it was handed.
 TEST(ConfigurationPages, StatusLineOffersWhatTheServiceNeeds) {
     struct Case {
-        uint32_t mState;
+        TServiceStateEnum mState;
         bool mHeardFrom;
         const char* mButton; // empty: no button
         int mStarts;
         int mRestarts;
     };
     const Case cases[] = {
-        {0, true, "", 0, 0},      {1, true, "Start", 1, 0}, {2, true, "", 0, 0},
-        {3, true, "Start", 1, 0}, {4, true, "", 0, 0},      {4, false, "Restart", 0, 1},
+        {eServiceNotInstalled, true, "", 0, 0}, {eServiceStopped, true, "Start", 1, 0},
+        {eServiceStartPending, true, "", 0, 0}, {eServiceStopPending, true, "Start", 1, 0},
+        {eServiceRunning, true, "", 0, 0},      {eServiceRunning, false, "Restart", 0, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("service state " + std::to_string(c.mState) + (c.mHeardFrom ? ", heard" : ", silent"));

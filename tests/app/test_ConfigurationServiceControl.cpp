@@ -10,18 +10,18 @@
 TEST(ConfigurationServiceControl, SystemdStatesMapToServiceCodes) {
     struct Case {
         const char* Output;
-        uint32_t Code;
+        TServiceStateEnum Code;
     };
     const Case cases[] = {
-        {"LoadState=not-found\nActiveState=inactive\n", 0},
-        {"", 0},
-        {"LoadState=loaded\nActiveState=activating\n", 2},
-        {"LoadState=loaded\nActiveState=active\n", 4},
-        {"ActiveState=reloading\nLoadState=loaded\n", 4},
-        {"LoadState=loaded\nActiveState=deactivating\n", 3},
-        {"LoadState=loaded\nActiveState=inactive\n", 1},
-        {"LoadState=loaded\nActiveState=failed\n", 1},
-        {"LoadState=masked\nActiveState=inactive\n", 1},
+        {"LoadState=not-found\nActiveState=inactive\n", eServiceNotInstalled},
+        {"", eServiceNotInstalled},
+        {"LoadState=loaded\nActiveState=activating\n", eServiceStartPending},
+        {"LoadState=loaded\nActiveState=active\n", eServiceRunning},
+        {"ActiveState=reloading\nLoadState=loaded\n", eServiceRunning},
+        {"LoadState=loaded\nActiveState=deactivating\n", eServiceStopPending},
+        {"LoadState=loaded\nActiveState=inactive\n", eServiceStopped},
+        {"LoadState=loaded\nActiveState=failed\n", eServiceStopped},
+        {"LoadState=masked\nActiveState=inactive\n", eServiceStopped},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TSystemdServiceControl::StateFromShowOutput(QString::fromLatin1(c.Output)), c.Code)
@@ -45,12 +45,12 @@ TEST(ConfigurationServiceControl, RequestsGoToSystemctlUserWithArgumentLists) {
     }
     TSystemdServiceControl control;
     control.SetProgram(stub);
-    EXPECT_EQ(control.State(), 0u);
+    EXPECT_EQ(control.State(), eServiceNotInstalled);
     QSignalSpy changed(&control, &TSystemdServiceControl::stateChanged);
     control.Refresh();
     control.Refresh(); // one reading at a time
     ASSERT_TRUE(changed.wait(5000));
-    EXPECT_EQ(control.State(), 4u);
+    EXPECT_EQ(control.State(), eServiceRunning);
     EXPECT_TRUE(control.Restart());
     EXPECT_TRUE(control.Start());
     QFile log(stub + QStringLiteral(".log"));
@@ -73,7 +73,7 @@ TEST(ConfigurationServiceControl, RequestsGoToSystemctlUserWithArgumentLists) {
     control.SetProgram(QStringLiteral("/nonexistent/systemctl"));
     control.Refresh();
     ASSERT_TRUE(changed.wait(5000));
-    EXPECT_EQ(control.State(), 1u);
+    EXPECT_EQ(control.State(), eServiceStopped);
     EXPECT_FALSE(control.Start());
 }
 
@@ -91,7 +91,7 @@ QString WriteStub(const QTemporaryDir& aFolder, const char* aName, const QByteAr
 }
 
 // Refreshes and waits until the reading has been taken in, whether or not the state changed.
-uint32_t Read(TSystemdServiceControl& aControl) {
+TServiceStateEnum Read(TSystemdServiceControl& aControl) {
     QSignalSpy refreshed(&aControl, &TSystemdServiceControl::refreshed);
     aControl.Refresh();
     EXPECT_TRUE(refreshed.wait(5000));
@@ -115,16 +115,16 @@ TEST(ConfigurationServiceControl, WithoutAUserManagerTheServicesTrafficTellsItsS
         QString Program;
         bool Heard;
         qint64 SilentForMs;
-        uint32_t Code;
+        TServiceStateEnum Code;
     };
     const Case cases[] = {
-        {"no systemctl, heard just now", missing, true, 0, 4},
-        {"no systemctl, heard within the keep-alive period", missing, true, 44999, 4},
-        {"no systemctl, silent for the keep-alive period", missing, true, 45000, 1},
-        {"no systemctl, never heard", missing, false, 0, 1},
-        {"no user manager, heard", noBus, true, 1000, 4},
-        {"no user manager, never heard", noBus, false, 0, 1},
-        {"systemd knows no such unit, heard", notFound, true, 0, 0},
+        {"no systemctl, heard just now", missing, true, 0, eServiceRunning},
+        {"no systemctl, heard within the keep-alive period", missing, true, 44999, eServiceRunning},
+        {"no systemctl, silent for the keep-alive period", missing, true, 45000, eServiceStopped},
+        {"no systemctl, never heard", missing, false, 0, eServiceStopped},
+        {"no user manager, heard", noBus, true, 1000, eServiceRunning},
+        {"no user manager, never heard", noBus, false, 0, eServiceStopped},
+        {"systemd knows no such unit, heard", notFound, true, 0, eServiceNotInstalled},
     };
     for (const Case& c : cases) {
         qint64 now = 1000000;
@@ -143,11 +143,12 @@ TEST(ConfigurationServiceControl, TrafficWithoutAUserManagerChangesTheStateAtOnc
     TSystemdServiceControl control;
     control.SetClock([&now] { return now; });
     control.SetProgram(QStringLiteral("/nonexistent/systemctl"));
-    EXPECT_EQ(Read(control), 1u);
+    EXPECT_EQ(Read(control), eServiceStopped);
     QSignalSpy changed(&control, &TSystemdServiceControl::stateChanged);
     control.ServiceHeard();
-    EXPECT_EQ(control.State(), 4u) << "the first message shows the service running, no tick needed";
+    EXPECT_EQ(control.State(), eServiceRunning)
+        << "the first message shows the service running, no tick needed";
     EXPECT_EQ(changed.size(), 1);
     now += TSystemdServiceControl::kHeardWithinMs;
-    EXPECT_EQ(Read(control), 1u) << "silent for the keep-alive period: no longer running";
+    EXPECT_EQ(Read(control), eServiceStopped) << "silent for the keep-alive period: no longer running";
 }

@@ -42,7 +42,7 @@ public:
 
 class TStillServiceControl : public IServiceControl {
 public:
-    uint32_t State() const override { return 4; }
+    TServiceStateEnum State() const override { return eServiceRunning; }
     void Refresh() override {}
     bool Start() override { return true; }
     bool Restart() override { return true; }

@@ -173,7 +173,8 @@ TEST_P(TextsFit, OnEveryPageAndStatusOfTheConfigurationWindow) {
     }
     fake.LumedraState = eLumedraStateOK;
     form.LumedraStateChanged();
-    for (const uint32_t state : {0u, 1u, 2u, 4u}) {
+    for (const TServiceStateEnum state :
+         {eServiceNotInstalled, eServiceStopped, eServiceStartPending, eServiceRunning}) {
         for (const bool signedIn : {false, true}) {
             fake.ZOLTState = state;
             fake.ZOLTSignedInAs = signedIn ? QStringLiteral("ann") : QString();
