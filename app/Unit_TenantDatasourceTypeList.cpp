@@ -25,7 +25,7 @@ bool TTenantDatasourceTypeList::GetDatasourceTypeBaseMethod(const QString& aIden
     return mPool.GetDatasourceTypeBaseMethod(aIdentifier);
 }
 
-bool TTenantDatasourceTypeList::GetDatasourceTypeCloudMethod(const QString& aIdentifier) const {
+bool TTenantDatasourceTypeList::IsCloudMethodAllowed(const QString& aIdentifier) const {
     return mTenantAllowsCloud && mTenantAllowsCloud() && mPool.GetDatasourceTypeCloudMethod(aIdentifier);
 }
 

@@ -18,7 +18,7 @@ public:
     QString GetDatasourceTypeHeader(const QString& aIdentifier) const override;
     QString GetDatasourceTypeSubheader(const QString& aIdentifier) const override;
     bool GetDatasourceTypeBaseMethod(const QString& aIdentifier) const override;
-    bool GetDatasourceTypeCloudMethod(const QString& aIdentifier) const override;
+    bool IsCloudMethodAllowed(const QString& aIdentifier) const override;
     bool GetDatasourceTypeHiddenMethod(const QString& aIdentifier) const override;
     bool GetDatasourceTypeLiveSearchMethod(const QString& aIdentifier) const override;
     TWizardStepDataSourceSettingsFrame* CreateWizardStepFrame(const QString& aIdentifier,

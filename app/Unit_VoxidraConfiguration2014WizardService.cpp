@@ -118,7 +118,7 @@ void TVoxidraConfiguration2014::WireWizardForm(IRecognitionWizardView& aWizard) 
 }
 
 bool TVoxidraConfiguration2014::IsCloudMethodAllowed(const QString& aDatasourceType) const {
-    return mDatasourceTypeList->GetDatasourceTypeCloudMethod(aDatasourceType);
+    return mDatasourceTypeList->IsCloudMethodAllowed(aDatasourceType);
 }
 
 bool TVoxidraConfiguration2014::IsCloudRoute(const QString& aDatasourceType, bool aCloudSync) const {

@@ -18,8 +18,9 @@ public:
     virtual QString GetDatasourceTypeHeader(const QString& aIdentifier) const = 0;
     virtual QString GetDatasourceTypeSubheader(const QString& aIdentifier) const = 0;
     virtual bool GetDatasourceTypeBaseMethod(const QString& aIdentifier) const = 0;
-    // The cloud may read the source for the signed-in tenant.
-    virtual bool GetDatasourceTypeCloudMethod(const QString& aIdentifier) const = 0;
+    // The cloud may read the source for the signed-in tenant: the type's cloud method (the pool's
+    // GetDatasourceTypeCloudMethod) with the tenant's rule.
+    virtual bool IsCloudMethodAllowed(const QString& aIdentifier) const = 0;
     virtual bool GetDatasourceTypeHiddenMethod(const QString& aIdentifier) const = 0;
     virtual bool GetDatasourceTypeLiveSearchMethod(const QString& aIdentifier) const = 0;
     // A new settings page of the type parented to aOwner, or none for an unknown type; the caller owns it.

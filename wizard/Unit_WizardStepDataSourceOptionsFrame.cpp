@@ -115,7 +115,7 @@ void TWizardStepDataSourceOptionsFrame::Initialize() {
     Edit_CountryCode->setText(GetUserCountryCallingCode(mLocation));
     ComboBox_Synchronization->setCurrentIndex(kDefaultInterval);
     CheckBox_CloudSync->setChecked(false);
-    CheckBox_CloudSync->setVisible(mDatasourceTypes.GetDatasourceTypeCloudMethod(mDatasourceType));
+    CheckBox_CloudSync->setVisible(mDatasourceTypes.IsCloudMethodAllowed(mDatasourceType));
     CountryCodeChanged();
 }
 

@@ -205,7 +205,7 @@ private:
         QString GetDatasourceTypeHeader(const QString&) const override { return {}; }
         QString GetDatasourceTypeSubheader(const QString&) const override { return {}; }
         bool GetDatasourceTypeBaseMethod(const QString&) const override { return false; }
-        bool GetDatasourceTypeCloudMethod(const QString&) const override { return false; }
+        bool IsCloudMethodAllowed(const QString&) const override { return false; }
         bool GetDatasourceTypeHiddenMethod(const QString&) const override { return false; }
         bool GetDatasourceTypeLiveSearchMethod(const QString& aType) const override {
             return mLiveSearch.contains(aType);

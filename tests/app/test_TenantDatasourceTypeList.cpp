@@ -62,7 +62,7 @@ TEST(TenantDatasourceTypeList, TheCloudRuleDecidesTheCloudFlagAndNeverWhichRowsT
                 std::string(c.mWhat) + (cloudTenant ? ", cloud tenant" : ", other tenant");
             EXPECT_EQ(shown.mLinks.contains(id), c.mLink) << what;
             EXPECT_EQ(shown.mRows.contains(id), c.mRow) << what;
-            EXPECT_EQ(types.GetDatasourceTypeCloudMethod(id), cloudTenant && c.mCloudForCloudTenant) << what;
+            EXPECT_EQ(types.IsCloudMethodAllowed(id), cloudTenant && c.mCloudForCloudTenant) << what;
             // The options step offers cloud synchronisation by the same rule.
             TWizardStepDataSourceOptionsFrame options(nullptr, id, types);
             options.Initialize();
@@ -76,9 +76,9 @@ TEST(TenantDatasourceTypeList, FollowsTheTenantSignedInNow) {
     const TVoxidraConfiguration2014DatasourcePool pool{QuietPageServices()};
     bool cloudTenant = false;
     const TTenantDatasourceTypeList types(pool, [&] { return cloudTenant; });
-    EXPECT_FALSE(types.GetDatasourceTypeCloudMethod(QStringLiteral("hubspot simple")));
+    EXPECT_FALSE(types.IsCloudMethodAllowed(QStringLiteral("hubspot simple")));
     cloudTenant = true;
-    EXPECT_TRUE(types.GetDatasourceTypeCloudMethod(QStringLiteral("hubspot simple")));
+    EXPECT_TRUE(types.IsCloudMethodAllowed(QStringLiteral("hubspot simple")));
     EXPECT_EQ(types.GetDatasourceTypeCount(), pool.GetDatasourceTypeCount());
     EXPECT_EQ(types.GetDatasourceTypeHeader(QStringLiteral("Voze")),
               pool.GetDatasourceTypeHeader(QStringLiteral("Voze")));

@@ -304,9 +304,8 @@ TEST_F(WizardServiceTest, RequestsGoToTheCloudOnlyWhereTheTypeAndTenantAllowIt) 
                 << c.type << " IntegrationOne=" << integrationOne << " CloudSync=" << c.cloudSync;
         }
         // The types the wizard reads carry the same rule without the flag.
-        EXPECT_EQ(mWizard->mTypes->GetDatasourceTypeCloudMethod(QStringLiteral("hubspot simple")),
-                  integrationOne);
-        EXPECT_FALSE(mWizard->mTypes->GetDatasourceTypeCloudMethod(QStringLiteral("excel")));
+        EXPECT_EQ(mWizard->mTypes->IsCloudMethodAllowed(QStringLiteral("hubspot simple")), integrationOne);
+        EXPECT_FALSE(mWizard->mTypes->IsCloudMethodAllowed(QStringLiteral("excel")));
     }
 }
 

@@ -53,7 +53,7 @@ public:
         const TRow* row = Find(aIdentifier);
         return row && row->mBase;
     }
-    bool GetDatasourceTypeCloudMethod(const QString& aIdentifier) const override {
+    bool IsCloudMethodAllowed(const QString& aIdentifier) const override {
         const TRow* row = Find(aIdentifier);
         return row && row->mCloud;
     }
