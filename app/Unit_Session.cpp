@@ -12,8 +12,6 @@
 
 namespace {
 
-const QString kDefaultScripts = QStringLiteral("DefaultScripts");
-
 bool ApiSettingsStoreLocally(const QString& aApiSettings) {
     for (const QString& line :
          aApiSettings.split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts)) {
@@ -118,7 +116,7 @@ TSession::ApplyReplicatorList(const TVoxidra2014CommunicationEventReplicatorList
                        aRecord.ApplicationName == current.ApplicationName &&
                        aRecord.Enabled == current.Enabled;
             });
-            if (match == answer.end() || (current.ReplicatorId == kDefaultScripts &&
+            if (match == answer.end() || (current.ReplicatorId == kDefaultScriptsId &&
                                           ScriptsDifferInNameOrEnabled(current.Scripts, match->Scripts))) {
                 applied.mChanged = true;
                 break;

@@ -54,8 +54,6 @@ const QColor kWhite(0xFF, 0xFF, 0xFF); // white (Windows $FFFFFF)
 constexpr int kTokenTimeout = 2000;
 const QString kJson = QStringLiteral("application/json");
 
-const QString kDefaultScripts = QStringLiteral("DefaultScripts");
-
 // Every part the environment must supply: a missing one is a fault of the composition, found before
 // anything is made rather than on the first click that needs the part.
 void RequireParts(const TVoxidraConfiguration2014Environment& aEnvironment) {
@@ -782,7 +780,7 @@ bool IsRecordOfCreate(const TVoxidra2014CommunicationEventReplicatorInfoRecord& 
     if (aListedBefore.contains(aRecord.ReplicatorId))
         return false;
     const auto& sent = aCreate.IntegrationSettings;
-    if (sent.IntegrationGuid == kDefaultScripts || aRecord.ReplicatorId == kDefaultScripts)
+    if (sent.IntegrationGuid == kDefaultScriptsId || aRecord.ReplicatorId == kDefaultScriptsId)
         return sent.IntegrationGuid == aRecord.ReplicatorId;
     if (aRecord.ApplicationName != sent.ApplicationName || aRecord.DatasourceType != sent.DatasourceType ||
         (!aCreate.ComputerName.isEmpty() && aRecord.CreatorComputerName != aCreate.ComputerName) ||
@@ -862,7 +860,7 @@ bool TVoxidraConfiguration2014::CreateIntegration(
             // the next try looks for it again rather than making another one.
             TVoxidra2014CommunicationCommandReplicatorInfoRecord change = aCommand;
             change.ReplicatorId = storedId;
-            change.UpdateType = storedId == kDefaultScripts
+            change.UpdateType = storedId == kDefaultScriptsId
                                     ? eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts
                                     : eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll;
             if (UpdateReplicator(change, true))
@@ -916,7 +914,7 @@ void TVoxidraConfiguration2014::CreatedIntegration(
     UpdateDossiflowState();
     if (aNewId.isEmpty())
         return;
-    if (aNewId != kDefaultScripts) {
+    if (aNewId != kDefaultScriptsId) {
         if (mSession->StoreDatasourceSettingsLocal()) {
             StoreLocalDatasourceSettings(aNewId, aCommand.DatasourceSettings);
             ApplyLocalDatasourceSettings();
@@ -927,7 +925,8 @@ void TVoxidraConfiguration2014::CreatedIntegration(
         SimulatePendingProgress(aNewId);
     } else if (mConfigurationForm) {
         mConfigurationForm->SelectReplicator(
-            kDefaultScripts, static_cast<int>(GetReplicatorInfoRecord(kDefaultScripts).Scripts.size()) - 1);
+            kDefaultScriptsId,
+            static_cast<int>(GetReplicatorInfoRecord(kDefaultScriptsId).Scripts.size()) - 1);
     }
 }
 
@@ -953,7 +952,7 @@ bool TVoxidraConfiguration2014::UpdateReplicator(
     }
     if (!mConfigurationForm)
         return true;
-    if (aCommand.ReplicatorId != kDefaultScripts) {
+    if (aCommand.ReplicatorId != kDefaultScriptsId) {
         mConfigurationForm->SelectReplicator(mConfigurationForm->SelectedReplicatorId(),
                                              mConfigurationForm->SelectedScriptIndex());
         if (!aQuiet) {
@@ -962,13 +961,13 @@ bool TVoxidraConfiguration2014::UpdateReplicator(
         }
         return true;
     }
-    const auto newCount = GetReplicatorInfoRecord(kDefaultScripts).Scripts.size();
+    const auto newCount = GetReplicatorInfoRecord(kDefaultScriptsId).Scripts.size();
     if (newCount > oldCount)
-        mConfigurationForm->SelectReplicator(kDefaultScripts, static_cast<int>(newCount) - 1);
+        mConfigurationForm->SelectReplicator(kDefaultScriptsId, static_cast<int>(newCount) - 1);
     else if (newCount < oldCount)
         mConfigurationForm->SelectReplicator(QString(), -1);
     else
-        mConfigurationForm->SelectReplicator(kDefaultScripts, selectedScript);
+        mConfigurationForm->SelectReplicator(kDefaultScriptsId, selectedScript);
     return true;
 }
 

@@ -29,9 +29,6 @@
 
 #include <time.h>
 
-const QString TVoxidraConfiguration2014ConfigurationForm::kDefaultScriptsId =
-    QStringLiteral("DefaultScripts");
-
 namespace {
 
 using TForm = TVoxidraConfiguration2014ConfigurationForm;

@@ -54,8 +54,6 @@ class TVoxidraConfiguration2014ConfigurationForm : public QWidget,
                                                    public TConfigurationDesign {
     Q_OBJECT
 public:
-    static const QString kDefaultScriptsId;
-
     // The model and the commands are the central object's, the service control is the one it keeps;
     // all three outlive the window.
     TVoxidraConfiguration2014ConfigurationForm(const IConfigurationModel& aModel,

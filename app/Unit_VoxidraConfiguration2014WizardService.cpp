@@ -23,7 +23,6 @@
 
 namespace {
 
-const QString kDefaultScriptsId = QStringLiteral("DefaultScripts");
 const QString kNoDatasource = QStringLiteral("none");
 const QString kJsonType = QStringLiteral("application/json");
 // A preview may take the vendor a while; the page gives up on its own after that.

@@ -268,6 +268,10 @@ bool NotificationTemplatesEqual(const TVoxidra2014CommunicationNotificationTempl
 // ---------------------------------------------------------------------------------------------------
 // Integrations
 
+// The integration id under which the tenant's screen-pop scripts that belong to no integration are
+// kept: listed, changed and shown as an integration of its own.
+inline const QString kDefaultScriptsId = QStringLiteral("DefaultScripts");
+
 enum TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum {
     eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll,
     eVoxidra2014CommunicationCommandReplicatorInfoUpdateApplicationName,

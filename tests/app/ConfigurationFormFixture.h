@@ -88,7 +88,7 @@ struct TFakeCentral : IConfigurationModel, IConfigurationCommands {
     }
     static TVoxidra2014CommunicationEventReplicatorInfoRecord
     DefaultScripts(const std::vector<TVoxidra2014CommunicationReplicatorScriptRecord>& aScripts) {
-        auto record = Integration(TVoxidraConfiguration2014ConfigurationForm::kDefaultScriptsId, QString());
+        auto record = Integration(kDefaultScriptsId, QString());
         record.Scripts = aScripts;
         return record;
     }

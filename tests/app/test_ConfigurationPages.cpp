@@ -102,7 +102,7 @@ TEST(ConfigurationPages, UnlinkedScriptPageInEveryServiceState) {
             TFakeCentral::DefaultScripts({TFakeCentral::Script(QStringLiteral("Web page"), false)})};
         model.ZOLTState = state;
         TFakePageHost host;
-        host.Selected = TVoxidraConfiguration2014ConfigurationForm::kDefaultScriptsId;
+        host.Selected = kDefaultScriptsId;
         host.Script = 0;
         TConfigurationUnlinkedScriptPage page(host, model, model, nullptr);
         page.ShowScriptSettings();
