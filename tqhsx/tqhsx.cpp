@@ -1,6 +1,6 @@
 // The service's HTTPS library on libcurl. See tqhsx_abi.h for the interface.
 #include "tqhsx_abi.h"
-#include "tqhsx_send_once.h"
+#include "tqhsx_next_hop.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -59,8 +59,6 @@ constexpr size_t cMaxReplyBodyUnits = 2 * static_cast<size_t>(cMaxBodySize);
 // What a time-out of 0 or less stands for: a request never waits without limit. 100 s is the default
 // limit of a web request on Windows, which the Windows version of the callers was built against.
 constexpr int32_t cDefaultTimeoutMs = 100000;
-// Redirects followed for one request.
-constexpr int cMaxRedirects = 5;
 // What a failed download reports of the server's answer.
 constexpr qint64 cMaxDownloadErrorBody = 64 * 1024;
 
@@ -73,7 +71,7 @@ thread_local int (*tAbortCallback)(void*) = nullptr;
 thread_local void* tAbortContext = nullptr;
 thread_local int32_t tIdleTimeoutMs = 0;
 
-enum class TMethod { eGet, ePost, ePut, eDelete };
+using TMethod = tqhsx::THopMethod;
 enum class TAuth { eNone, eBasic, eBearer };
 
 struct TRequest {
@@ -482,55 +480,36 @@ struct TCurlHandle {
     }
 };
 
-struct TUrlParts {
-    bool mValid = false;
-    bool mHasUserInfo = false;
-    QByteArray mOrigin; // scheme, host and port, in lower case
-};
-
-TUrlParts PartsOf(const QByteArray& aUrl) {
-    TUrlParts parts;
+// Whether libcurl, which connects to it, reads a user name or password in aUrl.
+bool HasUserInfo(const QByteArray& aUrl) {
     CURLU* url = curl_url();
     if (!url)
-        return parts;
-    const auto get = [url](CURLUPart aPart, unsigned aFlags) {
-        char* value = nullptr;
-        QByteArray result;
-        if (curl_url_get(url, aPart, &value, aFlags) == CURLUE_OK && value)
-            result = value;
-        curl_free(value);
-        return result;
-    };
+        return false;
+    bool found = false;
     if (curl_url_set(url, CURLUPART_URL, aUrl.constData(), 0) == CURLUE_OK) {
-        parts.mValid = true;
         char* value = nullptr;
-        parts.mHasUserInfo = curl_url_get(url, CURLUPART_USER, &value, 0) == CURLUE_OK ||
-                             curl_url_get(url, CURLUPART_PASSWORD, &value, 0) == CURLUE_OK;
+        found = curl_url_get(url, CURLUPART_USER, &value, 0) == CURLUE_OK ||
+                curl_url_get(url, CURLUPART_PASSWORD, &value, 0) == CURLUE_OK;
         curl_free(value);
-        parts.mOrigin = (get(CURLUPART_SCHEME, 0) + "://" + get(CURLUPART_HOST, 0) + ":" +
-                         get(CURLUPART_PORT, CURLU_DEFAULT_PORT))
-                            .toLower();
     }
     curl_url_cleanup(url);
-    return parts;
+    return found;
 }
 
 const QString cUserInfoRefused = QStringLiteral("Addresses with a user name or password are refused");
 
 // Performs one request; a download passes the descriptor it writes to.
 //
-// Redirects are followed here rather than by curl, because curl carries a POST or PUT body on to
-// whichever host a 307 or 308 names: a redirect to another host is followed for GET only (and not for
-// a download), without credentials, and any other method stops with the redirect's own answer.
+// Redirects are followed here rather than by curl, by the rule of tqhsx_next_hop.h; a download follows
+// them on its own host only.
 TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
     TResult result;
     if (HasLineBreak(aRequest.mContentType) || HasLineBreak(aRequest.mToken)) {
         result.mBody = QStringLiteral("Invalid header value");
         return result;
     }
-    QByteArray url = aRequest.mUrl.toUtf8();
-    TUrlParts from = PartsOf(url);
-    if (from.mHasUserInfo) {
+    const QByteArray url = aRequest.mUrl.toUtf8();
+    if (HasUserInfo(url)) {
         result.mBody = cUserInfoRefused;
         return result;
     }
@@ -568,7 +547,6 @@ TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, UseTrustStore);
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, &extraCaFile);
     const int32_t timeout = aRequest.mTimeout > 0 ? aRequest.mTimeout : gDefaultTimeoutMs.load();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout);
     curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, cMaxBodySize);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, WriteBody);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &transfer);
@@ -576,13 +554,12 @@ TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
 
-    TMethod method = aRequest.mMethod;
-    switch (method) {
+    switch (aRequest.mMethod) {
     case TMethod::eGet:
         break;
     case TMethod::ePost:
     case TMethod::ePut:
-        if (method == TMethod::ePut)
+        if (aRequest.mMethod == TMethod::ePut)
             curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT");
         else
             curl_easy_setopt(curl, CURLOPT_POST, 1L);
@@ -617,51 +594,52 @@ TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
         curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
     }
 
-    tqhsx::TSends sends;
+    tqhsx::TRedirectWalk walk(aRequest.mUrl, aRequest.mMethod, std::chrono::milliseconds(timeout),
+                              aRequest.mOwnHostOnly ? tqhsx::TFollow::eOwnOrigin : tqhsx::TFollow::eAny);
     curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, tqhsx::BeforeSend);
-    curl_easy_setopt(curl, CURLOPT_PREREQDATA, &sends);
+    curl_easy_setopt(curl, CURLOPT_PREREQDATA, walk.Sends());
 
     CURLcode rc = CURLE_OK;
     long code = 0;
-    for (int redirects = 0;; ++redirects) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
+    for (;;) {
+        const long left = walk.BeginHop();
+        if (left <= 0) {
             rc = CURLE_OPERATION_TIMEDOUT;
             break;
         }
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
-        sends = tqhsx::TSends{method == TMethod::ePost, 0};
-        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, sends.FreshConnection());
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, left);
+        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, walk.FreshConnection());
         rc = curl_easy_perform(curl);
         if (rc != CURLE_OK)
             break;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
-        char* location = nullptr;
-        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
-        if (code < 300 || code > 399 || !location)
-            break;
-        if (redirects == cMaxRedirects) {
+        // The Location as the server sent it: the address libcurl makes of a relative one carries the
+        // request's Basic user name and password.
+        curl_header* location = nullptr;
+        if (curl_easy_header(curl, "Location", 0, CURLH_HEADER, -1, &location) != CURLHE_OK)
+            location = nullptr;
+        const tqhsx::TRedirectWalk::TStep step =
+            walk.Next(code, location && location->value ? QByteArray(location->value) : QByteArray());
+        if (step == tqhsx::TRedirectWalk::TStep::eAnswer)
+            break; // the redirect's own answer, when it is one, is the result
+        if (step == tqhsx::TRedirectWalk::TStep::eTooMany) {
             rc = CURLE_TOO_MANY_REDIRECTS;
             break;
         }
-        const QByteArray next = location;
-        const TUrlParts to = PartsOf(next);
-        if (to.mHasUserInfo) {
+        if (step == tqhsx::TRedirectWalk::TStep::eMalformed) {
+            rc = CURLE_URL_MALFORMAT;
+            break;
+        }
+        if (step == tqhsx::TRedirectWalk::TStep::eUserInfo) {
             result.mBody = cUserInfoRefused;
             return result;
         }
-        const bool sameOrigin = to.mValid && from.mValid && to.mOrigin == from.mOrigin;
-        if (!sameOrigin && (method != TMethod::eGet || aRequest.mOwnHostOnly))
-            break; // the redirect's own answer is the result
-        if (code == 303 || ((code == 301 || code == 302) && method == TMethod::ePost)) {
-            // Turned into a GET, as every HTTP client does; the body is not sent again.
-            method = TMethod::eGet;
+        if (walk.TurnedIntoGet()) {
+            // The body is not sent again.
             curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
             curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
         }
-        if (!sameOrigin) {
-            // Credentials belong to the host they were given for.
+        if (!walk.WithCredentials()) {
             setHeaders(false);
             curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_NONE));
             curl_easy_setopt(curl, CURLOPT_USERNAME, nullptr);
@@ -674,9 +652,7 @@ TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
             rc = CURLE_WRITE_ERROR;
             break;
         }
-        url = next;
-        from = to;
-        curl_easy_setopt(curl, CURLOPT_URL, url.constData());
+        curl_easy_setopt(curl, CURLOPT_URL, walk.Url().constData());
     }
     if (rc == CURLE_OK) {
         char* responseType = nullptr;
@@ -688,10 +664,10 @@ TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
     }
     // No answer came, so there is no body: callers show the status's name, as they always have.
     // A resend that was held back: the first request went out and its connection closed unanswered.
-    result.mStatus = transfer.mTooLarge ? eMessageLengthLimitExceeded
-                     : transfer.mIdle   ? eTimeout
-                     : sends.Refused()  ? eConnectionClosed
-                                        : StatusOf(rc);
+    result.mStatus = transfer.mTooLarge   ? eMessageLengthLimitExceeded
+                     : transfer.mIdle     ? eTimeout
+                     : walk.SendRefused() ? eConnectionClosed
+                                          : StatusOf(rc);
     handle.mTlsFailed = result.mStatus == eTrustFailure || result.mStatus == eSecureChannelFailure;
     return result;
 }

@@ -3,7 +3,7 @@
 #include "Unit_CurlLibrary.h"
 #include "Unit_ExtraCaCertificates.h"
 #include "Unit_HttpsWithCertCheck.h"
-#include "tqhsx_send_once.h"
+#include "tqhsx_next_hop.h"
 
 #include <QStringDecoder>
 #include <QUrl>
@@ -12,8 +12,6 @@
 #include <mutex>
 
 namespace {
-
-constexpr int cMaxRedirects = 5;
 
 std::mutex gConnectToMutex;
 QStringList gConnectTo;
@@ -81,12 +79,6 @@ bool IsHttpsUrl(const QString& aUrl) {
     const QUrl url(aUrl, QUrl::StrictMode);
     return url.isValid() && url.scheme() == QLatin1String("https") && !url.host().isEmpty() &&
            url.userInfo().isEmpty() && !HasLineBreak(aUrl) && !aUrl.contains(QLatin1Char(' '));
-}
-
-// The same scheme, host and port.
-bool SameOrigin(const QUrl& aFrom, const QUrl& aTo) {
-    return aFrom.isValid() && aTo.isValid() && aFrom.scheme() == aTo.scheme() &&
-           aFrom.host().compare(aTo.host(), Qt::CaseInsensitive) == 0 && aFrom.port(443) == aTo.port(443);
 }
 
 bool IsCredentialHeader(const QByteArray& aName) {
@@ -192,7 +184,7 @@ TVendorHttpResponse TVendorHttpClient::Perform(const TVendorHttpRequest& aReques
     TTransfer transfer;
     // The extra CA file joins the system's roots in the connection's store.
     const QString extraCaFile = HttpsExtraCaFile();
-    QByteArray url = aRequest.mUrl.toUtf8();
+    const QByteArray url = aRequest.mUrl.toUtf8();
     const QByteArray user = aRequest.mUser.toUtf8();
     const QByteArray password = aRequest.mPassword.toUtf8();
     curl_slist* headers = nullptr;
@@ -242,7 +234,7 @@ TVendorHttpResponse TVendorHttpClient::Perform(const TVendorHttpRequest& aReques
         lib.mEasySetopt(curl, CURLOPT_USERNAME, user.constData());
         lib.mEasySetopt(curl, CURLOPT_PASSWORD, password.constData());
     }
-    bool post = aRequest.mMethod == TVendorHttpRequest::TMethod::ePost;
+    const bool post = aRequest.mMethod == TVendorHttpRequest::TMethod::ePost;
     if (post) {
         lib.mEasySetopt(curl, CURLOPT_POST, 1L);
         lib.mEasySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(aRequest.mBody.size()));
@@ -251,14 +243,14 @@ TVendorHttpResponse TVendorHttpClient::Perform(const TVendorHttpRequest& aReques
         lib.mEasySetopt(curl, CURLOPT_HTTPGET, 1L);
     }
 
-    tqhsx::TSends sends;
+    tqhsx::TRedirectWalk walk(aRequest.mUrl, post ? tqhsx::THopMethod::ePost : tqhsx::THopMethod::eGet,
+                              std::chrono::milliseconds(qMax(1, aRequest.mTotalTimeoutMs)),
+                              aRequest.mFollowRedirects ? tqhsx::TFollow::eAny : tqhsx::TFollow::eNone);
     lib.mEasySetopt(curl, CURLOPT_PREREQFUNCTION, tqhsx::BeforeSend);
-    lib.mEasySetopt(curl, CURLOPT_PREREQDATA, &sends);
+    lib.mEasySetopt(curl, CURLOPT_PREREQDATA, walk.Sends());
 
     // One request and answer on the handle; false when cancelled.
     const auto transferOnce = [&](CURLcode& aCode) {
-        sends = tqhsx::TSends{post, 0};
-        lib.mEasySetopt(curl, CURLOPT_FRESH_CONNECT, sends.FreshConnection());
         lib.mMultiAddHandle(multi, curl);
         bool completed = false;
         while (!mCanceled) {
@@ -284,21 +276,18 @@ TVendorHttpResponse TVendorHttpClient::Perform(const TVendorHttpRequest& aReques
         return completed;
     };
 
-    QUrl from(aRequest.mUrl, QUrl::StrictMode);
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(qMax(1, aRequest.mTotalTimeoutMs));
     CURLcode code = CURLE_OK;
     bool canceled = false;
     bool userInfoRefused = false;
     long status = 0;
-    for (int redirects = 0;; ++redirects) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
+    for (;;) {
+        const long left = walk.BeginHop();
+        if (left <= 0) {
             code = CURLE_OPERATION_TIMEDOUT;
             break;
         }
-        lib.mEasySetopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(left.count()));
+        lib.mEasySetopt(curl, CURLOPT_TIMEOUT_MS, left);
+        lib.mEasySetopt(curl, CURLOPT_FRESH_CONNECT, walk.FreshConnection());
         if (!transferOnce(code)) {
             canceled = true;
             break;
@@ -306,46 +295,31 @@ TVendorHttpResponse TVendorHttpClient::Perform(const TVendorHttpRequest& aReques
         if (code != CURLE_OK)
             break;
         lib.mEasyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-        if (!aRequest.mFollowRedirects || status < 300 || status > 399 || transfer.mLocation.isEmpty())
-            break;
-        if (redirects == cMaxRedirects) {
+        const tqhsx::TRedirectWalk::TStep step = walk.Next(status, transfer.mLocation);
+        if (step == tqhsx::TRedirectWalk::TStep::eAnswer)
+            break; // the redirect's own answer, when it is one, is the result
+        if (step == tqhsx::TRedirectWalk::TStep::eTooMany) {
             code = CURLE_TOO_MANY_REDIRECTS;
             break;
         }
-        // The address is resolved here, against the request's own: the one libcurl resolves a relative
-        // redirect to carries the request's Basic user name and password, which the address of the
-        // redirect never named.
-        const QUrl to = from.resolved(QUrl(QString::fromUtf8(transfer.mLocation), QUrl::StrictMode));
-        if (!to.isValid()) {
+        if (step == tqhsx::TRedirectWalk::TStep::eMalformed) {
             code = CURLE_URL_MALFORMAT;
             break;
         }
-        const QByteArray next = to.toEncoded();
-        if (!to.userInfo().isEmpty()) {
+        if (step == tqhsx::TRedirectWalk::TStep::eUserInfo) {
             userInfoRefused = true;
             break;
         }
-        const bool sameOrigin = SameOrigin(from, to);
-        // Another host gets a plain GET only: a form with a secret in it is not handed on, and the
-        // redirect's own answer is the result.
-        if (!sameOrigin && post)
-            break;
-        if (post && (status == 301 || status == 302 || status == 303)) {
-            // Turned into a GET, as every HTTP client does; the body is not sent again.
-            post = false;
-            lib.mEasySetopt(curl, CURLOPT_HTTPGET, 1L);
-        }
-        if (!sameOrigin) {
-            // Credentials belong to the host they were given for.
+        if (walk.TurnedIntoGet())
+            lib.mEasySetopt(curl, CURLOPT_HTTPGET, 1L); // the body is not sent again
+        if (!walk.WithCredentials()) {
             setHeaders(false);
             lib.mEasySetopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_NONE));
             lib.mEasySetopt(curl, CURLOPT_USERNAME, nullptr);
             lib.mEasySetopt(curl, CURLOPT_PASSWORD, nullptr);
         }
         transfer.mBody.clear();
-        url = next;
-        from = to;
-        lib.mEasySetopt(curl, CURLOPT_URL, url.constData());
+        lib.mEasySetopt(curl, CURLOPT_URL, walk.Url().constData());
     }
     lib.mEasyCleanup(curl);
     lib.mSlistFreeAll(headers);
@@ -364,7 +338,7 @@ TVendorHttpResponse TVendorHttpClient::Perform(const TVendorHttpRequest& aReques
         response.mResult = eVendorHttpFailed;
         // A resend that was held back: the first request went out and its connection closed unanswered.
         response.mErrorText =
-            QString::fromLatin1(lib.mEasyStrerror(sends.Refused() ? CURLE_GOT_NOTHING : code));
+            QString::fromLatin1(lib.mEasyStrerror(walk.SendRefused() ? CURLE_GOT_NOTHING : code));
     } else {
         response.mResult = eVendorHttpOk;
         response.mStatus = static_cast<int>(status);

@@ -317,6 +317,53 @@ TEST_F(HttpsRequestTest, RedirectToAnotherHostIsFollowedForGetOnly) {
     }
 }
 
+// A sign-in server's relative redirect was refused as an address with a user name or password: the
+// address libcurl made of it carried the request's Basic credentials. It is resolved against the
+// request's own address and judged by the same-host rule, as a full address is.
+TEST_F(HttpsRequestTest, ARelativeRedirectOfTheSignInIsFollowedOnItsOwnHostOnly) {
+    const QByteArray basic = "Basic " + QByteArray("demo@voxidra.example:demo").toBase64();
+    const QString body = QStringLiteral("{\"ApplicationType\":\"CallerLookupSetup\"}");
+    struct TCase {
+        const char* mName;
+        QByteArray mLocation;
+        size_t mRequests;       // that reached the server
+        QByteArray mFollowedTo; // the path of the second, when the redirect was followed
+    };
+    const TCase cases[] = {
+        {"absolute path", "/signin/v2/token", 2, "/signin/v2/token"},
+        {"relative path", "v2/token?x=1", 2, "/signin/v2/token"},
+        {"dot segments", "../signin/v2/token", 2, "/signin/v2/token"},
+        // The same server by another name: another host to the client.
+        {"another host", "//localhost:" + QByteArray::number(sServer->Port()) + "/signin/v2/token", 1, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mName);
+        TFakeCloudAnswer moved = FakeAnswer(307, "moved");
+        moved.mExtraHeaders = {{"Location", c.mLocation}};
+        sServer->SetAnswer("/signin/token", moved);
+        sServer->SetAnswer("/signin/v2/token", FakeAnswer(200, "{\"SecurityToken\":\"t\"}"));
+        sServer->ClearRequests();
+        const auto r = THttpsWithCertCheck::PostBasicAuth(
+            Url("signin/token"), body, QStringLiteral("demo@voxidra.example"), QStringLiteral("demo"),
+            QStringLiteral("application/json"), 5000);
+        const auto requests = sServer->Requests();
+        ASSERT_EQ(requests.size(), c.mRequests) << r.ResponseBody.toStdString();
+        if (c.mRequests == 2) {
+            EXPECT_EQ(r.ResponseStatus, eHttpsWithCertCheckResponseStatusSuccess)
+                << r.ResponseBody.toStdString();
+            EXPECT_EQ(r.ResponseBody, QStringLiteral("{\"SecurityToken\":\"t\"}"));
+            EXPECT_EQ(requests[1].mPath, c.mFollowedTo);
+            EXPECT_EQ(requests[1].mMethod, "POST");
+            EXPECT_EQ(requests[1].mBody, body.toUtf8());
+            EXPECT_EQ(requests[1].Header("Authorization"), basic)
+                << "the same host gets the credentials again";
+        } else {
+            EXPECT_EQ(r.ResponseStatus, eHttpsWithCertCheckResponseStatusProtocolError);
+            EXPECT_EQ(r.ResponseCode, 307) << "the redirect's own answer is the result";
+        }
+    }
+}
+
 TEST_F(HttpsRequestTest, AddressWithUserInformationIsRefusedBeforeConnecting) {
     const QString withUser = QStringLiteral("https://ann:secret@127.0.0.1:%1/echo").arg(sServer->Port());
     const QString userOnly = QStringLiteral("https://ann@127.0.0.1:%1/echo").arg(sServer->Port());
