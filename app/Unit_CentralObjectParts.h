@@ -43,16 +43,4 @@ public:
     virtual void BringToFront() = 0;
     // The window itself, made now when it is not made yet: the parent of the dialogs opened from it.
     virtual QWidget* Window() = 0;
-
-    // The user asked to sign out; the central object handles it after the click has been dealt with.
-    void SetOnSignOutRequested(std::function<void()> aEvent) { mSignOutRequested = std::move(aEvent); }
-
-protected:
-    void FireSignOutRequested() {
-        if (mSignOutRequested)
-            mSignOutRequested();
-    }
-
-private:
-    std::function<void()> mSignOutRequested;
 };

@@ -97,4 +97,7 @@ public:
     virtual void InstallClient() = 0;
     // Asks the cloud for the integration list now ("Connect").
     virtual void ResetCloud() = 0;
+    // Signs out: the local service is told, then the tool signs out. The window asks after the click
+    // that asked has returned, since signing out hides it.
+    virtual void SignOut() = 0;
 };

@@ -6,9 +6,6 @@ TDeferredConfigurationView::TDeferredConfigurationView(TFactory aFactory)
 IConfigurationView& TDeferredConfigurationView::View() const {
     if (!mView) {
         mView = mFactory();
-        // The central object asked the stand-in to be told of a sign-out request.
-        auto* self = const_cast<TDeferredConfigurationView*>(this);
-        mView->SetOnSignOutRequested([self] { self->FireSignOutRequested(); });
         const std::vector<TPendingCall> pending = std::move(mPending);
         mPending.clear();
         for (const TPendingCall call : pending)

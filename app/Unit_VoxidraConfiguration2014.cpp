@@ -125,31 +125,9 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
             HttpsCloudZOLTResponse(aId, aResponse, aError);
         });
 
-    // The sibling programs' outside world comes first: the configuration window asks about the client
-    // program while it is being built.
-    mShell = MakePart(mEnvironment.mCreateShell, "process launcher");
-    mInstalledPrograms = MakePart(mEnvironment.mCreateInstalledPrograms, "package database");
-    mExporterInstance = MakePart(mEnvironment.mCreateExporterInstance, "exporter instance");
-    mAutostart = MakePart(mEnvironment.mCreateAutostart, "autostart entries");
-    mInstalledProgramVersion = mInstalledPrograms->Version(mSettings.mToolPackage);
-
-    mServiceControl = MakePart(mEnvironment.mCreateServiceControl, "service control");
-    mServiceControl->SetOnStateChanged([this] {
-        if (mConfigurationForm)
-            mConfigurationForm->ZOLTStateChanged();
-    });
-    mIntegrationDialogs = MakePart(mEnvironment.mCreateIntegrationDialogs, "integration dialogs", *this);
-    mWindowModel = std::make_unique<TWindowModel>(*this, *mSession);
-    const IConfigurationModel& windowModel = *mWindowModel;
-    mConfigurationForm = MakePart(mEnvironment.mCreateConfigurationView, "configuration window", windowModel,
-                                  *mWindowModel, *mServiceControl);
-    // Queued, as the Windows version posts its sign-out message: the click handler returns first.
-    mConfigurationForm->SetOnSignOutRequested([this] {
-        QMetaObject::invokeMethod(
-            this, [this] { SignOutRequested(); }, Qt::QueuedConnection);
-    });
-    mConfigurationForm->Hide();
-    mConfigurationForm->Initialize();
+    // The parts the configuration window's model reads come before the window: it may read any of them
+    // as soon as it is made and initialised. The translator first: every part's texts pass through it.
+    mTranslator = std::make_unique<TVoxidraConfiguration2014Translator>();
 
     mDatasourcePool = MakePart(mEnvironment.mCreateDatasourcePool, "data source pool");
     mDatasourcePool->SetOnSendToCrmConnector(
@@ -160,12 +138,6 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
     // The cloud integration is part of the tenant's product; asked each time, so it follows a new sign-in.
     mDatasourceTypeList = std::make_unique<TTenantDatasourceTypeList>(
         *mDatasourcePool, [this] { return mSession->SignInResult().IntegrationOne; });
-
-    mLoginForm = std::make_unique<TVoxidraConfiguration2014LoginForm>();
-    mLoginForm->SetOnCheckForUpdates([this](QObject*) { LoginFormCheckForUpdates(); });
-    mLoginForm->SetOnClearSignInData([this](QObject*) { LoginFormClearSignInData(); });
-    mLoginForm->SetOnSignIn([this](QObject*) { LoginFormSignIn(); });
-    mLoginForm->SetOnTranslate([this](QObject*, const QString& aText) { return TranslateText(aText); });
 
     mZOLTApi = std::make_unique<TZOLTApi>();
     mZOLTApi->SetBrandValues({Brand().Product, Brand().SigninMethod, Brand().PasswordEncryption});
@@ -215,14 +187,38 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
                 mWizardForm->DatasourceRequestInfoResponse(aRequestId, aFailReason, aResult);
         });
 
+    // The sibling programs' outside world, read by the window too: it asks about the client program
+    // while it is being built.
+    mShell = MakePart(mEnvironment.mCreateShell, "process launcher");
+    mInstalledPrograms = MakePart(mEnvironment.mCreateInstalledPrograms, "package database");
+    mExporterInstance = MakePart(mEnvironment.mCreateExporterInstance, "exporter instance");
+    mAutostart = MakePart(mEnvironment.mCreateAutostart, "autostart entries");
+    mInstalledProgramVersion = mInstalledPrograms->Version(mSettings.mToolPackage);
+
+    mServiceControl = MakePart(mEnvironment.mCreateServiceControl, "service control");
+    mServiceControl->SetOnStateChanged([this] {
+        if (mConfigurationForm)
+            mConfigurationForm->ZOLTStateChanged();
+    });
+    mIntegrationDialogs = MakePart(mEnvironment.mCreateIntegrationDialogs, "integration dialogs", *this);
+    mWindowModel = std::make_unique<TWindowModel>(*this, *mSession);
+    const IConfigurationModel& windowModel = *mWindowModel;
+    mConfigurationForm = MakePart(mEnvironment.mCreateConfigurationView, "configuration window", windowModel,
+                                  *mWindowModel, *mServiceControl);
+    mConfigurationForm->Hide();
+    mConfigurationForm->Initialize();
+
+    mLoginForm = std::make_unique<TVoxidraConfiguration2014LoginForm>();
+    mLoginForm->SetOnCheckForUpdates([this](QObject*) { LoginFormCheckForUpdates(); });
+    mLoginForm->SetOnClearSignInData([this](QObject*) { LoginFormClearSignInData(); });
+    mLoginForm->SetOnSignIn([this](QObject*) { LoginFormSignIn(); });
+    mLoginForm->SetOnTranslate([this](QObject*, const QString& aText) { return TranslateText(aText); });
+
     mScreenpopExecuter = MakePart(mEnvironment.mCreateScreenpopExecuter, "screen-pop executer");
     mScreenpopExecuter->SetMacroFilesHost(mSettings.mMacroFilesHost);
     mScreenpopExecuter->SetOnLog(
         [this](const QString& aLine) { QueueLog(eVoxidra2014CommunicationLogTypeTizzo, aLine); });
-    mScreenpopExecuter->SetOnGetLanguageId([this]() -> uint16_t {
-        return mTranslator ? mTranslator->LanguageId()
-                           : TVoxidraConfiguration2014Translator::kLanguageEnglish;
-    });
+    mScreenpopExecuter->SetOnGetLanguageId([this] { return mTranslator->LanguageId(); });
 
     mScriptManager = MakePart(mEnvironment.mCreateScriptCatalogue, "script catalogue");
 
@@ -232,8 +228,6 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
     mWizardForm =
         MakePart(mEnvironment.mCreateWizard, "recognition wizard", *mDatasourceTypeList, *mScriptManager);
     WireWizardForm(*mWizardForm);
-
-    mTranslator = std::make_unique<TVoxidraConfiguration2014Translator>();
 
     mSecondTimer = std::make_unique<QTimer>();
     mSecondTimer->setInterval(1000);
@@ -268,7 +262,6 @@ TVoxidraConfiguration2014::~TVoxidraConfiguration2014() {
     mSecondTimer.reset();
     mHttpsWithCertCheckAsyncCloudZOLT.reset();
     mSession->Cloud().StopListClient();
-    mTranslator.reset();
     mWizardForm.reset();
     mDatasourceTypeList.reset();
     mSplashForm.reset();
@@ -283,6 +276,8 @@ TVoxidraConfiguration2014::~TVoxidraConfiguration2014() {
     mIntegrationDialogs.reset();
     mServiceControl.reset();
     mLogForm.reset();
+    // Every part above may translate a text while it goes.
+    mTranslator.reset();
     mSession.reset();
 }
 
@@ -310,7 +305,7 @@ QString TVoxidraConfiguration2014::ComputerName() const {
 }
 
 QString TVoxidraConfiguration2014::TranslateText(const QString& aText) const {
-    return mTranslator ? mTranslator->Translate(aText) : aText;
+    return mTranslator->Translate(aText);
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -163,8 +163,6 @@ public:
     void EnableIntegration(const QString& aReplicatorId, bool aEnabled);
     void SynchronizeIntegration(const QString& aReplicatorId);
     void EnableScript(const QString& aReplicatorId, int aScriptIndex, bool aEnabled);
-    void ConfigurationFormSetReplicatorInfoRecord(
-        const TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord);
     // "Connect": the synchronous list request, with what it tries and what failed on show.
     void ConfigurationFormLumedraReset();
     // True when the cloud ran the script; otherwise the failure, where asked.
@@ -178,23 +176,15 @@ public:
         QString mUpdateLink;
     };
     TProductVersion GetProductVersion(TVoxidra2014CommunicationApplicationEnum aApplication);
-    // False when the updater may not be started (none, not root-owned) or the answer is not usable.
-    bool RunUpdater(const QString& aVersion, const QString& aDownloadUrl);
-    void LoginFormCheckForUpdates();
     void ConfigurationFormUpdateApplication();
     bool ConfigurationFormGetClientInstalled();
     void ConfigurationFormRunClient();
     void ConfigurationFormInstallClient();
-    void SaveClientSignInData();
     void UpdateDossiflowState();
-    void SetDossiflowRunning(bool aRun, bool aChangeAutostart);
-    void SetDossiflowAutostart(const QString& aPath);
-    QString ToolFolder() const;
     // Serving the wizards, the pool and script tests.
     void ConfigurationFormOpenWizardFormRecognition(
         const QString& aReplicatorId, TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType);
     void ConfigurationFormOpenWizardFormScript(const QString& aReplicatorId, int32_t aScriptIndex);
-    bool WizardFormWizardFinished(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord);
     void WizardFormDatasourceRequestData(const QString& aDatasourceType, const QString& aRequestId,
                                          const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
                                          int32_t aCount, bool aCloudSync);
@@ -208,8 +198,6 @@ public:
                                  const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) const;
     // A request of the wizard for this type goes to the cloud (else to the local service).
     bool IsCloudRoute(const QString& aDatasourceType, bool aCloudSync) const;
-    // An address the service signs before a test: https on the browser-script host or below it.
-    bool IsBrowserScriptAddress(const QString& aAddress) const;
     // The wizard's previews through the cloud; the answers reach the wizard with the request id.
     void RequestDatasourceDataFromCloud(const QString& aDatasourceType, const QString& aRequestId,
                                         const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
@@ -218,11 +206,26 @@ public:
                                         const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings,
                                         const QString& aInfo);
     void CheckScheduler(const QString& aReplicatorId);
-    // The tenant may let the cloud synchronise this type, and the cloud can read it.
-    bool IsCloudMethodAllowed(const QString& aDatasourceType) const;
 
 private:
     class TWindowModel;
+
+    // Handlers of the windows, the wizard and the sibling programs that only the object itself and
+    // its window model call.
+    void ConfigurationFormSetReplicatorInfoRecord(
+        const TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord);
+    // False when the updater may not be started (none, not root-owned) or the answer is not usable.
+    bool RunUpdater(const QString& aVersion, const QString& aDownloadUrl);
+    void LoginFormCheckForUpdates();
+    void SaveClientSignInData();
+    void SetDossiflowRunning(bool aRun, bool aChangeAutostart);
+    void SetDossiflowAutostart(const QString& aPath);
+    QString ToolFolder() const;
+    bool WizardFormWizardFinished(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord);
+    // An address the service signs before a test: https on the browser-script host or below it.
+    bool IsBrowserScriptAddress(const QString& aAddress) const;
+    // The tenant may let the cloud synchronise this type, and the cloud can read it.
+    bool IsCloudMethodAllowed(const QString& aDatasourceType) const;
 
     // Sign-in, session and sign-out.
     struct TRequestTokenResult {
@@ -327,13 +330,18 @@ private:
     TVoxidraConfiguration2014Environment mEnvironment;
     TSignInStore mSignInStore;
 
-    // Owned parts, declared in the order the constructor makes them (the sibling programs' outside
-    // world comes early: the configuration window asks about the client program while it is built);
-    // the partner sign-in window is made at the end of Start and the log window when it is first shown.
-    // The destructor frees them in its own order, producers before the consumers they feed; what it
-    // leaves goes in reverse declaration order.
+    // Owned parts, declared in the order the constructor makes them: what the configuration window's
+    // model reads (the translator, the types, the local service's codec, the sibling programs' outside
+    // world, the service control) before the window; the partner sign-in window is made at the end of
+    // Start and the log window when it is first shown. The destructor frees them in its own order,
+    // producers before the consumers they feed; what it leaves goes in reverse declaration order.
     std::unique_ptr<TSession> mSession;
     std::unique_ptr<THttpsWithCertCheckAsyncWithErrors> mHttpsWithCertCheckAsyncCloudZOLT;
+    std::unique_ptr<TVoxidraConfiguration2014Translator> mTranslator;
+    std::unique_ptr<IDatasourcePool> mDatasourcePool;
+    // The pool's types with the tenant's cloud rule, as the wizard and the window read them.
+    std::unique_ptr<IDatasourceTypeList> mDatasourceTypeList;
+    std::unique_ptr<TZOLTApi> mZOLTApi;
     std::unique_ptr<IShell> mShell;
     std::unique_ptr<IInstalledPrograms> mInstalledPrograms;
     std::unique_ptr<ISiblingInstance> mExporterInstance;
@@ -344,16 +352,11 @@ private:
     std::unique_ptr<IIntegrationDialogs> mIntegrationDialogs;
     std::unique_ptr<TWindowModel> mWindowModel;
     std::unique_ptr<IConfigurationView> mConfigurationForm;
-    std::unique_ptr<IDatasourcePool> mDatasourcePool;
-    // The pool's types with the tenant's cloud rule, as the wizard reads them.
-    std::unique_ptr<IDatasourceTypeList> mDatasourceTypeList;
     std::unique_ptr<TVoxidraConfiguration2014LoginForm> mLoginForm;
-    std::unique_ptr<TZOLTApi> mZOLTApi;
     std::unique_ptr<IScreenpopExecuterPort> mScreenpopExecuter;
     std::unique_ptr<IScriptCatalogue> mScriptManager;
     std::unique_ptr<TVoxidraConfiguration2014SplashForm> mSplashForm;
     std::unique_ptr<IRecognitionWizardView> mWizardForm;
-    std::unique_ptr<TVoxidraConfiguration2014Translator> mTranslator;
     std::unique_ptr<QTimer> mSecondTimer;
     std::unique_ptr<TPipeClientServer> mPipeClientServer;
     std::unique_ptr<QWidget> mPartnerSignInWindow;

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -57,11 +58,6 @@ uint64_t BootTimeMs() {
 TConfigurationClock TConfigurationClock::System() {
     return {[] { return DateTimeFromQDateTime(QDateTime::currentDateTimeUtc()); },
             [] { return DateTimeNow(); }, [] { return BootTimeMs(); }};
-}
-
-QEvent::Type TVoxidraConfiguration2014ConfigurationForm::SignOutEventType() {
-    static const auto kType = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return kType;
 }
 
 TVoxidraConfiguration2014ConfigurationForm::TVoxidraConfiguration2014ConfigurationForm(
@@ -721,11 +717,10 @@ void TVoxidraConfiguration2014ConfigurationForm::OpenClientClick() {
 }
 
 void TVoxidraConfiguration2014ConfigurationForm::SignOutClick() {
-    // Queued, so that the sign-out runs after this click has returned.
-    if (mMessageHandler)
-        QCoreApplication::postEvent(mMessageHandler, new QEvent(SignOutEventType()));
+    // Queued, as the Windows version posts its sign-out message: signing out hides this window, so the
+    // click returns first.
     QMetaObject::invokeMethod(
-        this, [this] { FireSignOutRequested(); }, Qt::QueuedConnection);
+        this, [this] { mCommands.SignOut(); }, Qt::QueuedConnection);
 }
 
 void TVoxidraConfiguration2014ConfigurationForm::BringToFront() {

@@ -9,7 +9,6 @@
 
 #include <QColor>
 #include <QEvent>
-#include <QPointer>
 #include <QUrl>
 #include <QWidget>
 
@@ -60,12 +59,6 @@ public:
                                                IConfigurationCommands& aCommands,
                                                IServiceControl& aServiceControl, QWidget* aParent = nullptr);
     ~TVoxidraConfiguration2014ConfigurationForm() override;
-
-    // Signing out reaches the central object after the click has returned, in two ways: the
-    // interface's sign-out request, and this event type posted to MessageHandler when one is set (the
-    // window message 4024 of old). Registered once per process.
-    static QEvent::Type SignOutEventType();
-    void SetMessageHandler(QObject* aHandler) { mMessageHandler = aHandler; }
 
     QString SelectedReplicatorId() const override { return mSelectedReplicatorId; }
     int SelectedScriptIndex() const override { return mSelectedScriptIndex; }
@@ -175,7 +168,6 @@ private:
 
     const IConfigurationModel& mModel;
     IConfigurationCommands& mCommands;
-    QPointer<QObject> mMessageHandler;
     QString mSelectedReplicatorId;
     int32_t mSelectedScriptIndex = -1;
     TPage mPage = ePageGeneral;

@@ -83,6 +83,7 @@ public:
     void RunClient() override { mCentral.ConfigurationFormRunClient(); }
     void InstallClient() override { mCentral.ConfigurationFormInstallClient(); }
     void ResetCloud() override { mCentral.ConfigurationFormLumedraReset(); }
+    void SignOut() override { mCentral.SignOutRequested(); }
 
 private:
     TVoxidraConfiguration2014& mCentral;

@@ -194,6 +194,7 @@ struct TFakeCentral : IConfigurationModel, IConfigurationCommands {
     void RunClient() override { Calls << QStringLiteral("RunClient"); }
     void InstallClient() override { Calls << QStringLiteral("InstallClient"); }
     void ResetCloud() override { Calls << QStringLiteral("LumedraReset"); }
+    void SignOut() override { Calls << QStringLiteral("SignOut"); }
 
 private:
     // Only the live-search flag is read from the types by the window.

@@ -27,18 +27,6 @@ namespace {
 using TForm = TVoxidraConfiguration2014ConfigurationForm;
 constexpr TDateTime kNow = 46000.5;
 
-// Counts the sign-out events posted to the central object's message window.
-class TMessageWindow : public QObject {
-public:
-    int SignOuts = 0;
-
-protected:
-    void customEvent(QEvent* aEvent) override {
-        if (aEvent->type() == TForm::SignOutEventType())
-            ++SignOuts;
-    }
-};
-
 class ConfigurationForm : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -416,10 +404,6 @@ TEST_F(ConfigurationForm, BrandPictureVariants) {
 }
 
 TEST_F(ConfigurationForm, KeyboardOnLinksAndEntries) {
-    TMessageWindow handler;
-    mForm->SetMessageHandler(&handler);
-    int requested = 0;
-    mForm->SetOnSignOutRequested([&] { ++requested; });
     Apply({TFakeCentral::Integration("A", "Alpha")});
     mForm->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(mForm.get()));
@@ -428,11 +412,10 @@ TEST_F(ConfigurationForm, KeyboardOnLinksAndEntries) {
     TKeyPressPanel* signOut = Panel("mActionSignOut");
     EXPECT_EQ(signOut->geometry().right() + 1, 829);
     QTest::keyClick(signOut, Qt::Key_Space);
-    EXPECT_EQ(handler.SignOuts, 0);
-    EXPECT_EQ(requested, 0);
+    EXPECT_EQ(mFake.Calls.count(QStringLiteral("SignOut")), 0);
     QCoreApplication::processEvents();
-    EXPECT_EQ(handler.SignOuts, 1);
-    EXPECT_EQ(requested, 1);
+    EXPECT_EQ(mFake.Calls, QStringList{QStringLiteral("SignOut")});
+    mFake.Calls.clear();
 
     // Enter on an entry shows its page; Enter on a link acts as a click.
     QTest::keyClick(Panel("MenuReplicator:A"), Qt::Key_Return);

@@ -8,6 +8,7 @@
 
 #include "branding/Unit_BrandingConfig.h"
 #include "https/Unit_HttpsWithCertCheck.h"
+#include "i18n/Unit_VoxidraConfiguration2014Translator.h"
 #include "settings/Unit_RegistryKey.h"
 #include "winutil/Unit_DataProtection.h"
 #include "winutil/Unit_WindowsHelpers.h"
@@ -38,10 +39,38 @@
 
 namespace {
 
+// Every query of the window's model, read as a window may read it as soon as it is made; some of what
+// it answered, to show that it was read.
+QStringList ReadEveryModelQuery(const IConfigurationModel& aModel) {
+    QStringList read;
+    read << aModel.SignInResult().Email << QString::number(aModel.Integrations().size())
+         << aModel.Integration(QStringLiteral("A")).ReplicatorId
+         << aModel.IntegrationProgress(QStringLiteral("A")).TaskStatus << QString::number(aModel.CloudState())
+         << aModel.CloudOfflineSince().toString() << QString::number(aModel.CloudConnecting())
+         << aModel.CloudProblem() << QString::number(aModel.CloudTimeDifference())
+         << QString::number(aModel.ServiceState()) << aModel.ServiceSignedInAs()
+         << aModel.InstalledProgramVersion() << QString::number(aModel.ClientInstalled())
+         << aModel.ClientApplicationName() << aModel.ToolFolder() << aModel.ComputerName();
+    const IDatasourceTypeList& types = aModel.DatasourceTypes();
+    int cloudTypes = 0;
+    for (int i = 0; i < types.GetDatasourceTypeCount(); ++i) {
+        const QString type = types.GetDatasourceTypeIdentifier(i);
+        cloudTypes += types.IsCloudMethodAllowed(type) || types.GetDatasourceTypeLiveSearchMethod(type);
+    }
+    read << QString::number(types.GetDatasourceTypeCount()) << QString::number(cloudTypes)
+         << aModel.DatasourceSummary(QStringLiteral("excel"), {}) << QString::number(aModel.LanguageId())
+         << aModel.Translate(QStringLiteral("General information"));
+    return read;
+}
+
 // The configuration window as the central object sees it, recording what it is told.
 class TFakeConfigurationView : public IConfigurationView {
 public:
-    void Initialize() override { mCalls << QStringLiteral("Initialize"); }
+    void Initialize() override {
+        mCalls << QStringLiteral("Initialize");
+        if (mReadModel)
+            mReadAtInitialize = ReadEveryModelQuery(*mReadModel);
+    }
     void StateSignedIn() override {
         mCalls << QStringLiteral("StateSignedIn");
         mShown = true;
@@ -78,8 +107,13 @@ public:
     void Hide() override { mShown = false; }
     void BringToFront() override {}
     QWidget* Window() override { return nullptr; }
-    void RequestSignOut() { FireSignOutRequested(); }
+    // The sign-out link, as the window sends it: through the commands, after the click has returned.
+    void RequestSignOut() { mCommands->SignOut(); }
 
+    IConfigurationCommands* mCommands = nullptr;
+    // Set: Initialize reads every query of this model, and keeps what it read.
+    const IConfigurationModel* mReadModel = nullptr;
+    QStringList mReadAtInitialize;
     QStringList mCalls;
     bool mShown = false;
     QString mSelectedId;
@@ -113,8 +147,6 @@ TEST(DeferredConfigurationView, IsMadeAtItsFirstUseAndDoesWhatWasAskedBeforeInOr
         view = fake.get();
         return std::unique_ptr<IConfigurationView>(std::move(fake));
     });
-    bool signOutRequested = false;
-    deferred.SetOnSignOutRequested([&] { signOutRequested = true; });
     deferred.Hide();
     deferred.Initialize();
     deferred.LanguageChanged();
@@ -133,8 +165,6 @@ TEST(DeferredConfigurationView, IsMadeAtItsFirstUseAndDoesWhatWasAskedBeforeInOr
     EXPECT_EQ(deferred.SelectedReplicatorId(), QStringLiteral("A"));
     EXPECT_EQ(&deferred.View(), view);
     EXPECT_EQ(made, 1);
-    view->RequestSignOut();
-    EXPECT_TRUE(signOutRequested) << "the window's sign-out request reaches the stand-in's owner";
 }
 
 const QByteArray kSignInResult =
@@ -225,8 +255,11 @@ protected:
             return std::make_unique<TIdleRecognitionWizard>();
         };
         environment.mCreateConfigurationView = [this](const IConfigurationModel& aModel,
-                                                      IConfigurationCommands&, IServiceControl&) {
+                                                      IConfigurationCommands& aCommands, IServiceControl&) {
             auto view = std::make_unique<TFakeConfigurationView>();
+            view->mCommands = &aCommands;
+            if (mReadModelAtInitialize)
+                view->mReadModel = &aModel;
             mView = view.get();
             mModel = &aModel;
             return view;
@@ -325,8 +358,10 @@ protected:
     TFakeCloudAnswer mChangeAnswer;
     TFakeCloudAnswer mOtherAnswer = Answer(200, "https://x/#hash");
     TFakeConfigurationView* mView = nullptr;
-    // What the central object hands its configuration window to read.
+    // What the central object hands its configuration window to read, and whether the window reads
+    // all of it when it is initialised.
     const IConfigurationModel* mModel = nullptr;
+    bool mReadModelAtInitialize = false;
     // The scripts the screen-pop part was asked to run, in turn.
     std::vector<TVoxidra2014CommunicationReplicatorScriptRecord> mScriptsRun;
     int mSlept = 0;
@@ -380,6 +415,22 @@ TEST_F(CentralObjectTest, APartLeftOutOfTheCompositionStopsTheStart) {
             EXPECT_NE(std::string(aError.what()).find(c.mPart), std::string::npos) << aError.what();
         }
     }
+}
+
+// The window is made and initialised in the constructor; every part its model reads (the translator,
+// the types, the local service's codec) is made before it, so a window may read any query at once.
+TEST_F(CentralObjectTest, AWindowMayReadItsWholeModelWhenItIsInitialized) {
+    mReadModelAtInitialize = true;
+    auto central = MakeCentral();
+    ASSERT_TRUE(mView);
+    ASSERT_EQ(mView->mCalls.first(), QStringLiteral("Initialize"));
+    const QStringList& read = mView->mReadAtInitialize;
+    ASSERT_EQ(read.size(), 21);
+    EXPECT_EQ(read[0], QString()) << "nobody is signed in yet";
+    EXPECT_EQ(read[4], QString::number(eLumedraStateNeverOk));
+    EXPECT_GT(read[16].toInt(), 0) << "the tenant's types are there to read";
+    EXPECT_EQ(read[19], QString::number(TVoxidraConfiguration2014Translator::kLanguageEnglish));
+    EXPECT_EQ(read[20], QStringLiteral("General information"));
 }
 
 TEST_F(CentralObjectTest, SignInFromTheCommandLineKeepsTheSessionAndListsIntegrations) {
@@ -600,7 +651,6 @@ TEST_F(CentralObjectTest, SignOutForgetsThePasswordButKeepsTheUserName) {
     central->Start({});
     ASSERT_TRUE(central->IsSignedIn());
     mView->RequestSignOut();
-    QCoreApplication::processEvents(); // the request is handled after the click, as a queued call
     EXPECT_FALSE(central->IsSignedIn());
     EXPECT_FALSE(mView->mShown);
     EXPECT_TRUE(central->LoginForm()->isVisible());
