@@ -49,8 +49,21 @@ public:
     // exception: they give their digit and operator whatever the Num Lock state, as on Windows.
     // False when the code has no key here; nothing is sent then.
     virtual bool VirtualKey(uint32_t aVirtualKey, bool aExtended, bool aDown) = 0;
-    // The characters about to be typed, so that those the keyboard lacks can be made typeable at once.
-    virtual void PrepareText(const std::vector<char32_t>& aCodePoints) { (void)aCodePoints; }
+    // Whether the characters about to be typed (every text of a run) can all be typed: those the
+    // keyboard lacks are made typeable at once, before the first of them, so that a text is typed
+    // whole or not at all. Nothing is made typeable when they cannot all be.
+    enum class TTextKeys {
+        eReady,
+        // More characters the keyboard lacks than it has keys to spare.
+        eTooManyMissing,
+        // The keys to spare still give characters typed before, into windows that may not have read
+        // them yet.
+        eKeysStillInUse,
+    };
+    virtual TTextKeys PrepareText(const std::vector<char32_t>& aCodePoints) {
+        (void)aCodePoints;
+        return TTextKeys::eReady;
+    }
     // Types one character (a Unicode code point), down and up, exactly as given: no lock or latched
     // modifier of the user's changes it, as the Windows version types text as Unicode characters.
     // False when it cannot be typed now: a key must be made typeable for it, and the window has not
@@ -62,9 +75,9 @@ public:
     // Everything sent so far has reached the desktop, and the keyboard's locks and latches are as the
     // user left them. Keys made typeable for the text stay.
     virtual void Flush() = 0;
-    // The run is over: after a Flush, keys made typeable for it are given back once every window they
-    // went to has read them (waiting a little for that); until then they stay, so that a window that
-    // reads its keys late still reads them as they were typed.
+    // The run is over: after a Flush, keys made typeable are given back once no window they went to
+    // can still read them late (waiting a little for windows that can say that they have); until then
+    // they stay, so that a window that reads its keys late still reads them as they were typed.
     virtual void Finish() { Flush(); }
 };
 

@@ -72,6 +72,20 @@ bool IsControlCharacter(char32_t aCodePoint) {
     return aCodePoint < 0x20 || (aCodePoint >= 0x7F && aCodePoint <= 0x9F);
 }
 
+// The characters a text keystroke types.
+std::vector<char32_t> TypedCodePoints(const QString& aText) {
+    std::vector<char32_t> text;
+    for (const char32_t codePoint : aText.toUcs4()) {
+        if (!IsControlCharacter(codePoint))
+            text.push_back(codePoint);
+    }
+    return text;
+}
+
+bool IsTextKeystroke(uint32_t aVirtualKey) {
+    return aVirtualKey == kKeystrokeRecognitionFieldText || aVirtualKey == kKeystrokeCallFieldText;
+}
+
 bool IsWebAddressField(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields,
                        const QString& aIdentifier) {
     for (const auto& field : aFields) {
@@ -517,6 +531,32 @@ QString TScreenpopExecuter2014::SendKeystrokes(
         return QString::fromLatin1(kScreenpopUnableToSetFocus);
     // However the run ends, the keyboard is left as the user had it.
     auto restore = qScopeGuard([&keys] { keys.Finish(); });
+    // Every character of the script's texts is made typeable before the first key: a text is never
+    // left half typed for want of a key.
+    std::vector<char32_t> characters;
+    for (const auto& keystroke : aKeystrokes) {
+        if (IsTextKeystroke(keystroke.VirtualKey)) {
+            const std::vector<char32_t> text = TypedCodePoints(keystroke.ExtraValue);
+            characters.insert(characters.end(), text.begin(), text.end());
+        }
+    }
+    if (!characters.empty()) {
+        const char* refusal = nullptr;
+        switch (keys.PrepareText(characters)) {
+        case IKeyInjector::TTextKeys::eReady:
+            break;
+        case IKeyInjector::TTextKeys::eTooManyMissing:
+            refusal = kScreenpopTooManyMissingCharacters;
+            break;
+        case IKeyInjector::TTextKeys::eKeysStillInUse:
+            refusal = kScreenpopEarlierTextNotRead;
+            break;
+        }
+        if (refusal) {
+            DoLog(QString::fromLatin1(refusal));
+            return QString::fromLatin1(refusal);
+        }
+    }
     // What was sent has arrived, and into the intended window.
     const auto arrived = [&] {
         keys.Sync();
@@ -536,6 +576,7 @@ QString TScreenpopExecuter2014::SendKeystrokes(
             break;
         case kKeystrokeRecognitionFieldText:
         case kKeystrokeCallFieldText: {
+            // Its characters were made typeable above.
             const QString failure = TypeText(keystroke.ExtraValue, slow, arrived);
             if (!failure.isEmpty())
                 return failure;
@@ -589,12 +630,7 @@ QString TScreenpopExecuter2014::UntypeableKeyText(uint32_t aVirtualKey) {
 QString TScreenpopExecuter2014::TypeText(const QString& aText, bool aSlow,
                                          const std::function<bool()>& aArrived) {
     IKeyInjector& keys = *mPlatform.mKeys;
-    std::vector<char32_t> text;
-    for (const char32_t codePoint : aText.toUcs4()) {
-        if (!IsControlCharacter(codePoint))
-            text.push_back(codePoint);
-    }
-    keys.PrepareText(text);
+    const std::vector<char32_t> text = TypedCodePoints(aText);
     for (size_t i = 0; i < text.size(); ++i) {
         // Slow typing waits between the characters, where it helps a slow target keep up.
         if (aSlow && i > 0) {

@@ -24,10 +24,17 @@ inline constexpr const char* kScreenpopUnableToSetFocus = "Unable to set the foc
 inline constexpr const char* kScreenpopUnableToStart = "Unable to start the application";
 inline constexpr const char* kScreenpopUnableToFind = "Unable to find the application";
 inline constexpr const char* kScreenpopUnableToOpenUrl = "Unable to open the url";
-// A text needs more keys made typeable than there are spare, and the application has not read what was
-// typed with them before: the keys cannot change yet.
+// A key made typeable for a character stopped giving it in the middle of a text (another keymap was
+// loaded meanwhile), and no other key could be made typeable in time.
 inline constexpr const char* kScreenpopTextNotRead =
     "The application did not read the typed text in time; the rest of it was not typed";
+// Refusals before the first key of a run: the texts hold more characters the keyboard lacks than it has
+// keys to spare, or the keys to spare still give characters typed before into a window that may not
+// have read them yet.
+inline constexpr const char* kScreenpopTooManyMissingCharacters =
+    "The text has more characters that the keyboard lacks than can be typed at once; nothing was typed";
+inline constexpr const char* kScreenpopEarlierTextNotRead =
+    "The text typed before has not been read by its application yet; nothing was typed";
 inline constexpr const char* kScreenpopNotAWebAddress = "The address is not an http or https address";
 inline constexpr const char* kMacroCouldNotBeDownloaded = "The macro could not be downloaded";
 inline constexpr const char* kMacroIsInvalid = "The macro is invalid";

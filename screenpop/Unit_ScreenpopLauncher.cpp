@@ -1,12 +1,17 @@
 #include "Unit_ScreenpopLauncher.h"
 
+#include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
 
 #include <ctime>
 #include <unistd.h>
@@ -41,8 +46,19 @@ qint64 OwnSession() {
 
 } // namespace
 
-TScreenpopLauncher::TScreenpopLauncher(const QString& aOpener)
-    : mOpener(aOpener) {}
+TScreenpopLauncher::TScreenpopLauncher(const QString& aOpener, int aOpenerWaitMs)
+    : mOpener(aOpener)
+    , mOpenerWaitMs(aOpenerWaitMs) {}
+
+TScreenpopLauncher::~TScreenpopLauncher() {
+    // An opener that still runs is the user's browser by now (xdg-open runs one that does not return
+    // in its own place): it is left running, never ended with this program.
+    for (QProcess* opener : std::as_const(mRunningOpeners)) {
+        QObject::disconnect(opener, nullptr, nullptr, nullptr);
+        if (opener->state() == QProcess::NotRunning)
+            delete opener;
+    }
+}
 
 bool TScreenpopLauncher::StartProgram(const QString& aProgram, const QStringList& aArguments,
                                       qint64& aProcessId) {
@@ -65,11 +81,78 @@ bool TScreenpopLauncher::OpenAddress(const QString& aAddress) {
         mOpenAddressFailure = QString::fromLatin1(kNoOpener);
         return false;
     }
-    if (!QProcess::startDetached(opener, {aAddress})) {
+    // The opener hands the address to the program that shows it and ends; how it ended says whether
+    // anything opened (xdg-open: 3 when no program can open the address, 4 when the chosen one
+    // failed). The window keeps painting meanwhile.
+    auto* process = new QProcess;
+    process->setProgram(opener);
+    process->setArguments({aAddress});
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    QEventLoop loop;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+    QObject::connect(process, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(process, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    process->start();
+    if (!process->waitForStarted(mOpenerWaitMs)) {
+        delete process;
         mOpenAddressFailure = QString::fromLatin1(kOpenerFailed);
         return false;
     }
-    return true;
+    const bool withLoop = QCoreApplication::instance() != nullptr &&
+                          QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (withLoop) {
+        auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+        if (gui)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+        limit.start(mOpenerWaitMs);
+        if (process->state() != QProcess::NotRunning)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
+        if (gui)
+            QGuiApplication::restoreOverrideCursor();
+    } else {
+        process->waitForFinished(mOpenerWaitMs);
+    }
+    QObject::disconnect(process, nullptr, &loop, nullptr);
+    if (process->state() != QProcess::NotRunning) {
+        // Still running: it runs the program that shows the page itself, as xdg-open does with a
+        // browser that does not return.
+        mRunningOpeners.append(process);
+        QObject::connect(process, &QProcess::finished, process, [this, process] {
+            mRunningOpeners.removeOne(process);
+            process->deleteLater();
+        });
+        return true;
+    }
+    const bool crashed = process->exitStatus() == QProcess::CrashExit;
+    const int code = process->exitCode();
+    delete process;
+    if (crashed) {
+        mOpenAddressFailure = QString::fromLatin1(kOpenerCrashed);
+        return false;
+    }
+    switch (code) {
+    case 0:
+        return true;
+    case 1:
+        mOpenAddressFailure = QString::fromLatin1(kOpenerRefusedAddress);
+        break;
+    case 2:
+        mOpenAddressFailure = QString::fromLatin1(kNoFile);
+        break;
+    case 3:
+        mOpenAddressFailure = QString::fromLatin1(kNoProgramForAddress);
+        break;
+    case 4:
+        mOpenAddressFailure = QString::fromLatin1(kChosenProgramFailed);
+        break;
+    default:
+        mOpenAddressFailure = QString::fromLatin1(kOpenerExitCode).arg(code);
+        break;
+    }
+    return false;
 }
 
 bool TScreenpopLauncher::InProcessTree(qint64 aProcessId, qint64 aRoot) {

@@ -5,6 +5,9 @@
 #include "Unit_ScreenpopDesktop.h"
 
 #include <QHash>
+#include <QList>
+
+class QProcess;
 
 // Starts programs with QProcess and an argument list (never a shell) and opens web addresses with a
 // configurable opener, the address as its one argument. An opener given by name is looked for on PATH
@@ -13,8 +16,21 @@ class TScreenpopLauncher : public ILauncher {
 public:
     static constexpr const char* kNoOpener = "No program to open web pages was found";
     static constexpr const char* kOpenerFailed = "The program that opens web pages could not be started";
+    // How the opener ended, by the exit codes of xdg-open.
+    static constexpr const char* kOpenerRefusedAddress =
+        "The program that opens web pages refused the address";
+    static constexpr const char* kNoFile = "The address names a file that does not exist";
+    static constexpr const char* kNoProgramForAddress = "No program on this computer can open the address";
+    static constexpr const char* kChosenProgramFailed = "The program chosen to open the address failed";
+    static constexpr const char* kOpenerExitCode =
+        "The program that opens web pages failed with exit code %1";
+    static constexpr const char* kOpenerCrashed = "The program that opens web pages ended abnormally";
+    // How long the opener is given to hand the address over and end.
+    static constexpr int kOpenerWaitMs = 5000;
 
-    explicit TScreenpopLauncher(const QString& aOpener = QStringLiteral("xdg-open"));
+    explicit TScreenpopLauncher(const QString& aOpener = QStringLiteral("xdg-open"),
+                                int aOpenerWaitMs = kOpenerWaitMs);
+    ~TScreenpopLauncher() override;
 
     bool StartProgram(const QString& aProgram, const QStringList& aArguments, qint64& aProcessId) override;
     bool OpenAddress(const QString& aAddress) override;
@@ -24,7 +40,10 @@ public:
 
 private:
     QString mOpener;
+    int mOpenerWaitMs;
     QString mOpenAddressFailure;
+    // Openers still running after their wait: each runs the program that shows the page itself.
+    QList<QProcess*> mRunningOpeners;
     // The session each started program runs in: a program that hands over to a child and exits (a
     // launcher script) leaves that child in the same session, long after the parent link is gone.
     QHash<qint64, qint64> mSessions;

@@ -21,6 +21,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <climits>
+#include <optional>
 
 namespace {
 
@@ -72,9 +74,14 @@ const TXTestLibrary* XTest() {
 
 constexpr int kActivationWaitMs = 100;
 constexpr int kKeymapStepMs = 10;
-// How long the end of a run, or a key that must be bound anew, waits for the windows that got borrowed
-// keys to say that they have read them.
+// How long the end of a run, or a text that needs keys bound anew, waits for the windows that got
+// borrowed keys to say that they have read them.
 constexpr int kReadersWaitMs = 1000;
+// How long a borrowed key keeps its character after it was last typed while a window it went to has
+// not said that it read it: one without _NET_WM_PING cannot say so (xterm and other plain X
+// programs), a busy or hung one does not. A window that reads its keys within this time reads them as
+// they were typed; after it, the key may give another character.
+constexpr qint64 kUnconfirmedHoldMs = 10000;
 // The most levels a key type has.
 constexpr int kMaxLevels = 8;
 
@@ -122,6 +129,7 @@ QString CommandLineProgram(qint64 aProcessId) {
 } // namespace
 
 struct TX11Desktop::TPrivate {
+    using TTextKeys = IKeyInjector::TTextKeys;
     QString mDisplayName;
     Display* mDisplay = nullptr;
     bool mTried = false;
@@ -131,23 +139,28 @@ struct TX11Desktop::TPrivate {
     Atom mClientListStacking = 0, mActiveWindow = 0, mWmName = 0, mUtf8String = 0, mWmState = 0,
          mWindowType = 0, mTypeDesktop = 0, mTypeDock = 0, mWmPid = 0, mSupportingWmCheck = 0,
          mXkbRulesNames = 0, mWmIcon = 0, mWmProtocols = 0, mNetWmPing = 0;
+    // The clock of the time borrowed keys are held; null: the system's monotonic clock.
+    std::shared_ptr<IClock> mClock;
     // Spare keycodes bound to keysyms the keymap lacks. A client translates a key event with the keymap
     // it knows when it reads the event, which may be long after it was sent (a busy or stopped
     // application): a borrowed key is rebound or given back only once every window it was typed into
-    // has answered a ping sent after its keys, or is gone. Until then it stays bound, beyond the run if
-    // need be (a key no keyboard sends changes nothing the user types).
+    // has answered a ping sent after its keys, or is gone, or kUnconfirmedHoldMs after it was last
+    // typed. Until then it stays bound, beyond the run if need be (a key no keyboard sends changes
+    // nothing the user types).
     struct TBorrowedKey {
         KeyCode mCode = 0;
         KeySym mKeysym = NoSymbol;
-        bool mTyped = false; // typed since the windows last confirmed
+        // When it was last typed; none since it was bound to its keysym.
+        std::optional<qint64> mTypedMs;
+        // Typed since the window that has the keyboard was last noted.
+        bool mUnnoted = false;
+        // The windows it was typed into that have not said since that they read it; 0 stands for a
+        // window that could not be named, which can never say so.
+        std::vector<Window> mReaders;
     };
     std::vector<TBorrowedKey> mBorrowed;
     // A borrowed key was typed since the window that has the keyboard was last noted.
     bool mTypedBorrowed = false;
-    // The windows that got borrowed keys and have not confirmed reading them; a key typed while no
-    // window could be named can never be confirmed.
-    std::vector<Window> mReaders;
-    bool mUnknownReader = false;
     long mPingStamp = 0;
     // The server's keyboard description, fetched when first needed after a change.
     XkbDescPtr mXkb = nullptr;
@@ -545,18 +558,34 @@ struct TX11Desktop::TPrivate {
                XkbKeySymEntry(xkb, aKey.mCode, 0, 0) == aKey.mKeysym;
     }
 
-    // Notes the window that has the keyboard as one that must confirm before borrowed keys change.
+    qint64 Now() const { return mClock ? mClock->MonotonicMs() : NowMs(); }
+
+    // The key may give another character: no window it was typed into can still read it under its
+    // present binding, as far as can be known.
+    static bool MayChange(const TBorrowedKey& aKey, qint64 aNow) {
+        if (!aKey.mTypedMs)
+            return true;
+        if (!aKey.mUnnoted && aKey.mReaders.empty())
+            return true;
+        return aNow - *aKey.mTypedMs >= kUnconfirmedHoldMs;
+    }
+
+    // Notes the window that has the keyboard as one that has borrowed keys to read.
     void NoteReader() {
         if (!mTypedBorrowed)
             return;
         mTypedBorrowed = false;
         const Window window = static_cast<Window>(ActiveWindow());
-        if (window == 0)
-            mUnknownReader = true;
-        else if (std::find(mReaders.begin(), mReaders.end(), window) == mReaders.end())
-            mReaders.push_back(window);
+        for (TBorrowedKey& key : mBorrowed) {
+            if (!key.mUnnoted)
+                continue;
+            key.mUnnoted = false;
+            if (std::find(key.mReaders.begin(), key.mReaders.end(), window) == key.mReaders.end())
+                key.mReaders.push_back(window);
+        }
     }
 
+    // The window can say that it has handled its events: _NET_WM_PING is among its WM_PROTOCOLS.
     bool SupportsPing(Window aWindow) {
         Atom* protocols = nullptr;
         int count = 0;
@@ -568,29 +597,34 @@ struct TX11Desktop::TPrivate {
         return supported;
     }
 
-    // Asks every window that got borrowed keys for a ping (EWMH) and waits up to aWaitMs for the
-    // answers. A window answers only once it has handled every event before the ping, so its borrowed
-    // keys are translated by then; a window that is gone translates nothing more. True when no window
-    // is left that may still read a borrowed key under its present binding.
-    bool ConfirmReaders(int aWaitMs) {
+    // Asks every window that got borrowed keys and can answer for a ping (EWMH), and waits up to aWaitMs
+    // for the answers. A window answers only once it has handled every event before the ping, so its
+    // borrowed keys are translated by then; a window that is gone translates nothing more. A window
+    // that cannot answer is neither asked nor waited for, and one that does not answer in time stays
+    // a reader.
+    void ConfirmReaders(int aWaitMs) {
         XSync(mDisplay, False);
         NoteReader();
-        if (mReaders.empty() && !mUnknownReader) {
-            for (TBorrowedKey& key : mBorrowed)
-                key.mTyped = false;
-            return true;
+        std::vector<Window> readers;
+        for (const TBorrowedKey& key : mBorrowed) {
+            for (const Window window : key.mReaders) {
+                if (window != 0 && std::find(readers.begin(), readers.end(), window) == readers.end())
+                    readers.push_back(window);
+            }
         }
-        // The answers go to the root window, to whoever listens for its children's changes.
-        XSelectInput(mDisplay, mRoot, PropertyChangeMask | SubstructureNotifyMask);
+        std::vector<Window> done;
         std::vector<std::pair<Window, long>> waiting;
-        std::vector<Window> silent;
-        for (const Window window : mReaders) {
+        for (const Window window : readers) {
             XWindowAttributes attributes{};
-            if (!XGetWindowAttributes(mDisplay, window, &attributes))
-                continue; // gone
-            if (!SupportsPing(window)) {
-                silent.push_back(window);
+            if (!XGetWindowAttributes(mDisplay, window, &attributes)) {
+                done.push_back(window); // gone
                 continue;
+            }
+            if (!SupportsPing(window))
+                continue;
+            if (waiting.empty()) {
+                // The answers go to the root window, to whoever listens for its children's changes.
+                XSelectInput(mDisplay, mRoot, PropertyChangeMask | SubstructureNotifyMask);
             }
             const long stamp = ++mPingStamp;
             XEvent ping{};
@@ -604,35 +638,37 @@ struct TX11Desktop::TPrivate {
             XSendEvent(mDisplay, window, False, NoEventMask, &ping);
             waiting.emplace_back(window, stamp);
         }
-        XFlush(mDisplay);
-        const qint64 deadline = NowMs() + aWaitMs;
-        while (!waiting.empty()) {
-            while (XPending(mDisplay)) {
-                XEvent event;
-                XNextEvent(mDisplay, &event);
-                if (event.type != ClientMessage || event.xclient.message_type != mWmProtocols ||
-                    static_cast<Atom>(event.xclient.data.l[0]) != mNetWmPing)
-                    continue;
-                std::erase_if(waiting, [&](const std::pair<Window, long>& aPing) {
-                    return static_cast<long>(aPing.first) == event.xclient.data.l[2] &&
-                           aPing.second == event.xclient.data.l[1];
-                });
+        if (!waiting.empty()) {
+            XFlush(mDisplay);
+            const qint64 deadline = NowMs() + aWaitMs;
+            while (!waiting.empty()) {
+                while (XPending(mDisplay)) {
+                    XEvent event;
+                    XNextEvent(mDisplay, &event);
+                    if (event.type != ClientMessage || event.xclient.message_type != mWmProtocols ||
+                        static_cast<Atom>(event.xclient.data.l[0]) != mNetWmPing)
+                        continue;
+                    std::erase_if(waiting, [&](const std::pair<Window, long>& aPing) {
+                        const bool answered = static_cast<long>(aPing.first) == event.xclient.data.l[2] &&
+                                              aPing.second == event.xclient.data.l[1];
+                        if (answered)
+                            done.push_back(aPing.first);
+                        return answered;
+                    });
+                }
+                const qint64 left = deadline - NowMs();
+                if (waiting.empty() || left <= 0)
+                    break;
+                pollfd connection{ConnectionNumber(mDisplay), POLLIN, 0};
+                poll(&connection, 1, static_cast<int>(std::min<qint64>(left, 20)));
             }
-            const qint64 left = deadline - NowMs();
-            if (waiting.empty() || left <= 0)
-                break;
-            pollfd connection{ConnectionNumber(mDisplay), POLLIN, 0};
-            poll(&connection, 1, static_cast<int>(std::min<qint64>(left, 20)));
+            XSelectInput(mDisplay, mRoot, PropertyChangeMask);
         }
-        XSelectInput(mDisplay, mRoot, PropertyChangeMask);
-        for (const auto& ping : waiting)
-            silent.push_back(ping.first);
-        mReaders = silent;
-        if (!mReaders.empty() || mUnknownReader)
-            return false;
-        for (TBorrowedKey& key : mBorrowed)
-            key.mTyped = false;
-        return true;
+        for (TBorrowedKey& key : mBorrowed) {
+            std::erase_if(key.mReaders, [&](Window aWindow) {
+                return std::find(done.begin(), done.end(), aWindow) != done.end();
+            });
+        }
     }
 
     // One request per key, each given time to reach the clients: a client that gets several keymap
@@ -658,83 +694,131 @@ struct TX11Desktop::TPrivate {
             ForgetXkb();
     }
 
-    // Gives every borrowed key back once no window can still read one under its binding (waiting up
-    // to aWaitMs for that), or at once with aForce. Keys another keymap took over meanwhile are left.
+    // Gives back every borrowed key that may change (asking the windows that can say so first, waiting
+    // up to aWaitMs), or every one with aForce. Keys another keymap took over meanwhile are left as
+    // they are.
     void GiveBackBorrowed(int aWaitMs, bool aForce) {
         if (mBorrowed.empty())
             return;
-        if (!ConfirmReaders(aWaitMs) && !aForce)
-            return;
+        ConfirmReaders(aWaitMs);
+        const qint64 now = Now();
         std::vector<std::pair<KeyCode, KeySym>> changes;
-        for (const TBorrowedKey& key : mBorrowed) {
-            if (StillBound(key))
-                changes.emplace_back(key.mCode, NoSymbol);
-        }
-        mBorrowed.clear();
-        mReaders.clear();
-        mUnknownReader = false;
+        std::erase_if(mBorrowed, [&](const TBorrowedKey& aKey) {
+            if (!aForce && !MayChange(aKey, now))
+                return false;
+            if (StillBound(aKey))
+                changes.emplace_back(aKey.mCode, NoSymbol);
+            return true;
+        });
         ChangeKeys(changes);
     }
 
-    // Binds each keysym (one the keymap lacks) to a key: a spare keycode (one without any keysym), the
-    // highest first, or a borrowed key no window can still read under its binding, keeping those bound to
-    // aKeep. When keys run short, the windows are asked to confirm first (up to kReadersWaitMs). False when a
-    // keysym is left without a key.
-    bool BindKeys(const std::vector<KeySym>& aKeysyms, const std::vector<KeySym>& aKeep) {
-        std::erase_if(mBorrowed, [this](const TBorrowedKey& aKey) { return !StillBound(aKey); });
-        std::vector<KeySym> wanted;
-        for (const KeySym keysym : aKeysyms) {
-            if (std::find(wanted.begin(), wanted.end(), keysym) == wanted.end())
-                wanted.push_back(keysym);
-        }
-        if (wanted.empty())
-            return true;
+    // The keycodes without any keysym that no borrowed key holds, the highest first.
+    std::vector<KeyCode> SpareKeycodes() {
+        std::vector<KeyCode> spare;
         const XkbDescPtr xkb = Xkb();
         if (!xkb || !xkb->map)
-            return false;
-        std::vector<KeyCode> spare;
+            return spare;
         for (int code = xkb->max_key_code; code >= xkb->min_key_code; --code) {
             if (XkbKeyNumSyms(xkb, code) == 0 && !Borrowed(static_cast<KeyCode>(code)))
                 spare.push_back(static_cast<KeyCode>(code));
         }
-        const auto reusable = [&] {
-            std::vector<KeyCode> codes;
-            for (const bool keep : {false, true}) {
-                for (const TBorrowedKey& key : mBorrowed) {
-                    const bool kept = std::find(aKeep.begin(), aKeep.end(), key.mKeysym) != aKeep.end();
-                    if (!key.mTyped && kept == keep)
-                        codes.push_back(key.mCode);
-                }
-            }
-            return codes;
-        };
-        std::vector<KeyCode> free = reusable();
-        if (spare.size() + free.size() < wanted.size() && ConfirmReaders(kReadersWaitMs))
-            free = reusable();
-        spare.insert(spare.end(), free.begin(), free.end());
+        return spare;
+    }
+
+    static bool Contains(const std::vector<KeySym>& aKeysyms, KeySym aKeysym) {
+        return std::find(aKeysyms.begin(), aKeysyms.end(), aKeysym) != aKeysyms.end();
+    }
+
+    // The borrowed keys that may give another character, except those bound to aKeep; the one typed
+    // longest ago first.
+    std::vector<KeyCode> ReusableKeycodes(const std::vector<KeySym>& aKeep) {
+        const qint64 now = Now();
+        std::vector<const TBorrowedKey*> keys;
+        for (const TBorrowedKey& key : mBorrowed) {
+            if (MayChange(key, now) && !Contains(aKeep, key.mKeysym))
+                keys.push_back(&key);
+        }
+        std::stable_sort(keys.begin(), keys.end(), [](const TBorrowedKey* aLeft, const TBorrowedKey* aRight) {
+            return aLeft->mTypedMs.value_or(LLONG_MIN) < aRight->mTypedMs.value_or(LLONG_MIN);
+        });
+        std::vector<KeyCode> codes;
+        for (const TBorrowedKey* key : keys)
+            codes.push_back(key->mCode);
+        return codes;
+    }
+
+    // Binds each keysym (one the keymap lacks) to a key: a spare keycode, the highest first, or a
+    // borrowed key that may change, keeping those bound to aKeep. When keys run short, the windows are
+    // asked to confirm first (up to kReadersWaitMs). All or nothing: false, and nothing bound, when a
+    // keysym would be left without a key.
+    bool BindKeys(const std::vector<KeySym>& aKeysyms, const std::vector<KeySym>& aKeep) {
+        std::erase_if(mBorrowed, [this](const TBorrowedKey& aKey) { return !StillBound(aKey); });
+        std::vector<KeySym> wanted;
+        for (const KeySym keysym : aKeysyms) {
+            if (!Contains(wanted, keysym))
+                wanted.push_back(keysym);
+        }
+        if (wanted.empty())
+            return true;
+        std::vector<KeyCode> codes = SpareKeycodes();
+        std::vector<KeyCode> reusable = ReusableKeycodes(aKeep);
+        if (codes.size() + reusable.size() < wanted.size()) {
+            ConfirmReaders(kReadersWaitMs);
+            reusable = ReusableKeycodes(aKeep);
+        }
+        if (codes.size() + reusable.size() < wanted.size())
+            return false;
+        codes.insert(codes.end(), reusable.begin(), reusable.end());
         std::vector<std::pair<KeyCode, KeySym>> changes;
-        for (size_t i = 0; i < wanted.size() && i < spare.size(); ++i) {
-            changes.emplace_back(spare[i], wanted[i]);
-            if (TBorrowedKey* key = Borrowed(spare[i]))
-                key->mKeysym = wanted[i];
+        for (size_t i = 0; i < wanted.size(); ++i) {
+            changes.emplace_back(codes[i], wanted[i]);
+            TBorrowedKey bound;
+            bound.mCode = codes[i];
+            bound.mKeysym = wanted[i];
+            if (TBorrowedKey* key = Borrowed(codes[i]))
+                *key = bound;
             else
-                mBorrowed.push_back({spare[i], wanted[i], false});
+                mBorrowed.push_back(bound);
         }
         ChangeKeys(changes);
-        return spare.size() >= wanted.size();
+        return true;
+    }
+
+    // Makes every keysym of a text typeable, or none of them.
+    TTextKeys PrepareText(const std::vector<KeySym>& aText) {
+        mTextKeysyms = aText;
+        std::vector<KeySym> missing;
+        for (const KeySym keysym : aText) {
+            TKeyPress press;
+            if (!Contains(missing, keysym) && !FindKey(keysym, 0, true, &press))
+                missing.push_back(keysym);
+        }
+        if (missing.empty())
+            return TTextKeys::eReady;
+        std::erase_if(mBorrowed, [this](const TBorrowedKey& aKey) { return !StillBound(aKey); });
+        // Borrowed keys that give a character of the text already keep it.
+        size_t keys = SpareKeycodes().size();
+        for (const TBorrowedKey& key : mBorrowed)
+            keys += Contains(aText, key.mKeysym) ? 0 : 1;
+        if (missing.size() > keys)
+            return TTextKeys::eTooManyMissing;
+        return BindKeys(missing, aText) ? TTextKeys::eReady : TTextKeys::eKeysStillInUse;
     }
 
     void NoteTyped(KeyCode aCode) {
         if (TBorrowedKey* key = Borrowed(aCode)) {
-            key->mTyped = true;
+            key->mTypedMs = Now();
+            key->mUnnoted = true;
             mTypedBorrowed = true;
         }
     }
 };
 
-TX11Desktop::TX11Desktop(const QString& aDisplayName)
+TX11Desktop::TX11Desktop(const QString& aDisplayName, std::shared_ptr<IClock> aClock)
     : d(std::make_unique<TPrivate>()) {
     d->mDisplayName = aDisplayName;
+    d->mClock = std::move(aClock);
 }
 
 TX11Desktop::~TX11Desktop() {
@@ -1024,7 +1108,7 @@ bool TX11Desktop::VirtualKey(uint32_t aVirtualKey, bool aExtended, bool aDown) {
         // another script's layout) is borrowed. Its release finds the same key.
         const int group = d->UserGroup();
         TPrivate::TKeyPress press;
-        if (!d->FindKey(keysym, group, false, &press) && aDown && d->BindKeys({keysym}, {}))
+        if (!d->FindKey(keysym, group, false, &press) && aDown && d->BindKeys({keysym}, d->mTextKeysyms))
             d->FindKey(keysym, group, false, &press);
         code = press.mCode;
     }
@@ -1037,22 +1121,14 @@ bool TX11Desktop::VirtualKey(uint32_t aVirtualKey, bool aExtended, bool aDown) {
     return true;
 }
 
-void TX11Desktop::PrepareText(const std::vector<char32_t>& aCodePoints) {
+IKeyInjector::TTextKeys TX11Desktop::PrepareText(const std::vector<char32_t>& aCodePoints) {
     if (!d->Open() || !d->mXTest)
-        return;
+        return TTextKeys::eReady; // Character types nothing then
     TErrorTrap trap(d->mDisplay);
     std::vector<KeySym> text;
-    std::vector<KeySym> missing;
-    for (const char32_t codePoint : aCodePoints) {
-        const KeySym keysym = TPrivate::CharacterKeysym(codePoint);
-        text.push_back(keysym);
-        TPrivate::TKeyPress press;
-        if (!d->FindKey(keysym, 0, true, &press))
-            missing.push_back(keysym);
-    }
-    // As many as there are keys for; the rest are bound while typing, once their keys are free.
-    d->BindKeys(missing, text);
-    d->mTextKeysyms = std::move(text);
+    for (const char32_t codePoint : aCodePoints)
+        text.push_back(TPrivate::CharacterKeysym(codePoint));
+    return d->PrepareText(text);
 }
 
 bool TX11Desktop::Character(char32_t aCodePoint) {

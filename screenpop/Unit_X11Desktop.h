@@ -11,8 +11,10 @@
 
 class TX11Desktop : public IDesktop, public IKeyInjector {
 public:
-    // An empty display name means $DISPLAY. The connection is opened on first use and kept.
-    explicit TX11Desktop(const QString& aDisplayName = QString());
+    // An empty display name means $DISPLAY. The connection is opened on first use and kept. aClock
+    // measures how long keys bound for characters the keymap lacks are held (the system's monotonic
+    // clock when null).
+    explicit TX11Desktop(const QString& aDisplayName = QString(), std::shared_ptr<IClock> aClock = nullptr);
     ~TX11Desktop() override;
 
     bool IsAvailable() override;
@@ -22,7 +24,7 @@ public:
 
     bool HasVirtualKey(uint32_t aVirtualKey, bool aExtended) override;
     bool VirtualKey(uint32_t aVirtualKey, bool aExtended, bool aDown) override;
-    void PrepareText(const std::vector<char32_t>& aCodePoints) override;
+    TTextKeys PrepareText(const std::vector<char32_t>& aCodePoints) override;
     bool Character(char32_t aCodePoint) override;
     void Sync() override;
     void Flush() override;

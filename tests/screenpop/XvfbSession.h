@@ -117,8 +117,8 @@ public:
         mProcess.kill();
         mProcess.waitForFinished(5000);
     }
-    bool WaitReady() {
-        return WaitUntil([this] { return Log().contains(QLatin1String("READY ")); });
+    bool WaitReady(int aTimeoutMs = 10000) {
+        return WaitUntil([this] { return Log().contains(QLatin1String("READY ")); }, aTimeoutMs);
     }
     QString Log() const { return ReadLog(mLog); }
     static QString ReadLog(const QString& aPath) {

@@ -411,6 +411,44 @@ TEST(ScreenpopExecute, TheWebPageOpenerIsLookedForOnPathAndAFailureSaysWhy) {
     EXPECT_EQ(launcher->OpenAddressFailure(), QLatin1String(TScreenpopLauncher::kNoOpener));
 }
 
+// "Test script" of a web page said "Script executed successfully" when nothing opened: only the start of
+// the opener was checked, not how it ended.
+TEST(ScreenpopExecute, HowTheWebPageOpenerEndsSaysWhetherThePageOpened) {
+    const QString address = QStringLiteral("https://crm.example/find?q=a%20b");
+    const struct {
+        const char* what;
+        QByteArray opener;
+        const char* reason; // none: the page opened
+        QString detail = QString();
+    } cases[] = {
+        {"handed over", "#!/bin/sh\n(sleep 5 &)\nexit 0\n", nullptr},
+        {"no program can open it", "#!/bin/sh\nexit 3\n", TScreenpopLauncher::kNoProgramForAddress},
+        {"the chosen program failed", "#!/bin/sh\nexit 4\n", TScreenpopLauncher::kChosenProgramFailed},
+        {"the address refused", "#!/bin/sh\nexit 1\n", TScreenpopLauncher::kOpenerRefusedAddress},
+        {"another failure", "#!/bin/sh\nexit 9\n", TScreenpopLauncher::kOpenerExitCode, QStringLiteral("9")},
+        {"a crash", "#!/bin/sh\nkill -SEGV $$\n", TScreenpopLauncher::kOpenerCrashed},
+        // xdg-open runs a browser that does not return in its own place.
+        {"still running after its wait", "#!/bin/sh\nexec sleep 5\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir folder;
+        const QString opener = MakeProgram(folder, QStringLiteral("opener"), c.opener);
+        TFakeScreenpop fake;
+        TScreenpopPlatform platform = fake.Platform();
+        platform.mLauncher = std::make_shared<TScreenpopLauncher>(opener, 500);
+        TScreenpopExecuter2014 executer(platform);
+        TScript script = Script(eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage);
+        script.WebPage = address;
+        QString reason = c.reason ? QString::fromLatin1(c.reason) : QString();
+        if (!c.detail.isEmpty())
+            reason = reason.arg(c.detail);
+        EXPECT_EQ(executer.ExecutePopup(script),
+                  c.reason ? QStringLiteral("Unable to open the url\n") + address + u'\n' + reason
+                           : QString())
+            << c.what;
+    }
+}
+
 // --- Keys ------------------------------------------------------------------------------------------
 
 TEST(ScreenpopKeys, ModifiersArePressedAndReleasedLowestByteFirst) {
@@ -635,6 +673,53 @@ TEST(ScreenpopKeys, TypingStopsAtOnceWhenTheIntendedWindowLosesTheKeyboardOrACha
         EXPECT_EQ(executer.ExecutePopup(script), QString::fromLatin1(c.result)) << c.what;
         EXPECT_EQ(fake.mKeys->mEvents, c.typed) << c.what;
         EXPECT_GE(fake.mKeys->mFlushes, 1) << c.what << ": the keyboard is given back as it was";
+    }
+}
+
+// The keys for characters the keyboard lacks were bound while typing, and when they ran out the text was
+// left half typed in the application: every text of the script is made typeable before its first key.
+TEST(ScreenpopKeys, AScriptWhoseTextsCannotAllBeMadeTypeableIsRefusedBeforeItsFirstKey) {
+    using TTextKeys = IKeyInjector::TTextKeys;
+    const struct {
+        const char* what;
+        TTextKeys prepared;
+        const char* result;
+    } cases[] = {
+        {"every character typeable", TTextKeys::eReady, ""},
+        {"more characters the keyboard lacks than keys to spare", TTextKeys::eTooManyMissing,
+         kScreenpopTooManyMissingCharacters},
+        {"the keys to spare not read yet", TTextKeys::eKeysStillInUse, kScreenpopEarlierTextNotRead},
+    };
+    for (const auto& c : cases) {
+        TFakeScreenpop fake;
+        fake.mDesktop->Add(1, QStringLiteral("Target"));
+        fake.mKeys->mPrepareResult = c.prepared;
+        TScreenpopExecuter2014 executer(fake.Platform());
+        QStringList log;
+        executer.SetOnLog([&log](QObject*, const QString& aMessage) { log << aMessage; });
+        TScript script = Script(eVoxidra2014CommunicationReplicatorScriptTypeFindApplication);
+        script.ApplicationCaption = QStringLiteral("target");
+        script.KeyStrokes = {Key(65),
+                             Key(kKeystrokeRecognitionFieldText, 0, QString::fromUtf8("\xC3\xA9t\xC3\xA9\n")),
+                             Key(kKeystrokePause, 0, QStringLiteral("10ms")),
+                             Key(kKeystrokeCallFieldText, 0,
+                                 QString::fromUtf8("\xE2\x82\xAC"
+                                                   "5"))};
+        EXPECT_EQ(executer.ExecutePopup(script), QString::fromLatin1(c.result)) << c.what;
+        EXPECT_EQ(fake.mKeys->mPrepared, QStringList({QString::fromUtf8("\xC3\xA9t\xC3\xA9\xE2\x82\xAC"
+                                                                        "5")}))
+            << c.what << ": the characters of every text, at once, without the line break";
+        if (c.prepared == TTextKeys::eReady) {
+            EXPECT_EQ(fake.mKeys->mEvents, QStringList({"v65+", "v65-", QString::fromUtf8("c:\xC3\xA9"),
+                                                        "c:t", QString::fromUtf8("c:\xC3\xA9"),
+                                                        QString::fromUtf8("c:\xE2\x82\xAC"), "c:5"}))
+                << c.what;
+        } else {
+            EXPECT_TRUE(fake.mKeys->mEvents.isEmpty())
+                << c.what << ": " << qPrintable(fake.mKeys->mEvents.join(' '));
+            EXPECT_EQ(log, QStringList({QString::fromLatin1(c.result)})) << c.what;
+            EXPECT_GE(fake.mKeys->mFlushes, 1) << c.what << ": the keyboard is given back as it was";
+        }
     }
 }
 

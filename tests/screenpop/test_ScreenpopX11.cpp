@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -128,6 +129,12 @@ public:
         XkbLockGroup(mDisplay, XkbUseCoreKbd, static_cast<unsigned int>(aState.mGroup));
         XSync(mDisplay, False);
     }
+    // The keycodes that give nothing.
+    int SpareKeys() const {
+        int first = 0, last = 0;
+        XDisplayKeycodes(mDisplay, &first, &last);
+        return last - first + 1 - BoundKeys();
+    }
     // The keycodes that give anything.
     int BoundKeys() const {
         int first = 0, last = 0, perKeycode = 0;
@@ -166,7 +173,9 @@ public:
     bool VirtualKey(uint32_t aVirtualKey, bool aExtended, bool aDown) override {
         return mKeys->VirtualKey(aVirtualKey, aExtended, aDown);
     }
-    void PrepareText(const std::vector<char32_t>& aCodePoints) override { mKeys->PrepareText(aCodePoints); }
+    TTextKeys PrepareText(const std::vector<char32_t>& aCodePoints) override {
+        return mKeys->PrepareText(aCodePoints);
+    }
     bool Character(char32_t aCodePoint) override {
         const bool typed = mKeys->Character(aCodePoint);
         if (++mTyped == mAfter) {
@@ -184,6 +193,50 @@ private:
     int mAfter;
     int mTyped = 0;
     std::function<void()> mInterrupt;
+};
+
+// The system's clock, put forward by the test: calls that come seconds apart, without the wait.
+class TShiftedClock : public IClock {
+public:
+    void Sleep(int aMilliseconds) override { mSystem.Sleep(aMilliseconds); }
+    qint64 MonotonicMs() override { return mSystem.MonotonicMs() + mShiftMs; }
+    void Forward(qint64 aMilliseconds) { mShiftMs += aMilliseconds; }
+
+private:
+    TSystemClock mSystem;
+    qint64 mShiftMs = 0;
+};
+
+// An xterm whose terminal writes every byte it receives to a log: a plain X client without
+// _NET_WM_PING among its protocols, so it can never say that it has read its keys.
+class TXterm {
+public:
+    TXterm(const QString& aTitle, const QString& aLog)
+        : mLog(aLog) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+        mProcess.setProcessEnvironment(environment);
+        mProcess.setProgram(QStringLiteral("xterm"));
+        mProcess.setArguments({QStringLiteral("-u8"), QStringLiteral("-title"), aTitle, QStringLiteral("-e"),
+                               QStringLiteral("sh"), QStringLiteral("-c"),
+                               QStringLiteral("stty raw -echo && exec cat > \"$0\""), aLog});
+        mProcess.setStandardErrorFile(QProcess::nullDevice());
+        mProcess.start();
+    }
+    ~TXterm() {
+        mProcess.kill();
+        mProcess.waitForFinished(5000);
+    }
+    // The terminal reads what it is sent.
+    bool WaitReady(int aTimeoutMs) {
+        return mProcess.waitForStarted(10000) &&
+               WaitUntil([this] { return QFile::exists(mLog); }, aTimeoutMs);
+    }
+    QString Text() const { return TKeySink::ReadLog(mLog); }
+
+private:
+    QString mLog;
+    QProcess mProcess;
 };
 
 class ScreenpopX11 : public ::testing::TestWithParam<bool> {
@@ -423,6 +476,132 @@ TEST_P(ScreenpopX11, TextAndKeypadArriveAsGivenWhateverTheUsersLocks) {
         mDesktop->Finish();
         EXPECT_EQ(user.BoundKeys(), boundKeys) << c.what;
         user.Set({});
+    }
+}
+
+// A window that cannot say that it has read its keys (xterm), or does not (busy, or hung), kept every key
+// bound for a character the keyboard lacks for the program's life: from the fourth text of five such
+// characters on, every run failed with the text half typed. Each text now arrives whole or fails before
+// its first character, and the keys come back once such a window had time to read them.
+TEST_P(ScreenpopX11, TextsOfCharactersTheLayoutLacksArriveWholeOrNotAtAllWhateverTheWindow) {
+    ASSERT_TRUE(SetLayouts("us")) << "setxkbmap must be installed";
+    TUserKeyboard user;
+    // Characters the us layout lacks, five to a text, none twice: Latin-1 letters, Cyrillic, Greek.
+    std::vector<char32_t> lacking;
+    for (char32_t c = 0xC0; c <= 0xFF; ++c) {
+        if (c != 0xD7 && c != 0xF7)
+            lacking.push_back(c);
+    }
+    for (char32_t c = 0x410; c <= 0x44F; ++c)
+        lacking.push_back(c);
+    for (char32_t c = 0x391; c <= 0x3A9; ++c) {
+        if (c != 0x3A2)
+            lacking.push_back(c);
+    }
+    ASSERT_EQ(lacking.size(), 150u);
+    const auto text = [&](int aCall) {
+        const size_t first = static_cast<size_t>(aCall) * 5 % lacking.size();
+        return QString::fromUcs4(lacking.data() + first, 5);
+    };
+    enum TTarget { eXterm, eBusySink, eSinkThatNeverAnswers };
+    struct Case {
+        const char* what;
+        TTarget target;
+        int calls;
+        qint64 gapMs; // between the calls
+        bool refusesOnceKeysRunOut = false;
+    };
+    // Every keymap change makes the window manager grab its keys anew: openbox takes seconds to catch up
+    // after many, and maps the next window only then. The xterm's row, with the most, comes last.
+    constexpr int kManagedMs = 60000;
+    const Case cases[] = {
+        {"a window busy for 1.5 s at every call, a call every 4 s", eBusySink, 5, 4000},
+        {"a window that never answers, calls at once", eSinkThatNeverAnswers, 5, 0, true},
+        {"xterm, a call every 4 s", eXterm, 30, 4000},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        const QString title = QStringLiteral("Lacking target %1").arg(++number);
+        const QString log = mFolder.filePath(title + QStringLiteral(".log"));
+        std::optional<TXterm> xterm;
+        std::optional<TKeySink> sink;
+        if (c.target == eXterm) {
+            xterm.emplace(title, log);
+            ASSERT_TRUE(xterm->WaitReady(kManagedMs)) << "xterm must be installed (scripts/install-deps.sh)";
+        } else {
+            sink.emplace(SinkProgram(), title, log,
+                         c.target == eSinkThatNeverAnswers
+                             ? QStringList({QStringLiteral("--pings"), QStringLiteral("unanswered")})
+                             : QStringList());
+            ASSERT_TRUE(sink->WaitReady(kManagedMs)) << c.what << "\n" << qPrintable(sink->Log());
+        }
+        const auto received = [&] { return xterm ? xterm->Text() : TypedText(sink->Log()); };
+        ASSERT_TRUE(WaitUntil(
+            [&] {
+                const TApplicationSearchRecord found = FindApplication(*mDesktop, title, QString());
+                const auto window = WindowOf(found.PerfectMatch);
+                return window && window->mVisible;
+            },
+            kManagedMs))
+            << c.what;
+        const int bound = user.BoundKeys();
+        const int fits = user.SpareKeys() / 5;
+        ASSERT_GE(fits, 3) << "spare keycodes for three texts";
+
+        auto clock = std::make_shared<TShiftedClock>();
+        auto desktop = std::make_shared<TX11Desktop>(QString(), clock);
+        TScreenpopExecuter2014 executer({desktop, desktop, std::make_shared<TScreenpopLauncher>(), clock});
+        QString expected;
+        const auto call = [&](int aCall) {
+            TVoxidra2014CommunicationReplicatorScriptRecord script;
+            script.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeFindApplication;
+            script.ApplicationCaption = title;
+            script.KeyStrokes = {Key(kKeystrokeRecognitionFieldText, 0, text(aCall))};
+            std::thread wake;
+            if (c.target == eBusySink) {
+                const pid_t process = static_cast<pid_t>(sink->ProcessId());
+                ::kill(process, SIGSTOP);
+                wake = std::thread([process] {
+                    QThread::msleep(1500);
+                    ::kill(process, SIGCONT);
+                });
+            }
+            const QString result = executer.ExecutePopup(script);
+            if (wake.joinable())
+                wake.join();
+            return result;
+        };
+        for (int i = 0; i < c.calls; ++i) {
+            clock->Forward(i > 0 ? c.gapMs : 0);
+            const QString result = call(i);
+            if (c.refusesOnceKeysRunOut && i >= fits) {
+                // Before its first character: nothing of it arrives.
+                EXPECT_EQ(result, QString::fromLatin1(kScreenpopEarlierTextNotRead))
+                    << c.what << ", call " << i;
+            } else {
+                EXPECT_EQ(result, QString()) << c.what << ", call " << i;
+                expected += text(i);
+            }
+            EXPECT_TRUE(WaitUntil([&] { return received().size() >= expected.size(); }, 5000))
+                << c.what << ", call " << i;
+            EXPECT_EQ(received(), expected) << c.what << ", call " << i;
+            EXPECT_LE(user.BoundKeys(), bound + 15)
+                << c.what << ", call " << i << ": three texts' keys at most";
+            if (::testing::Test::HasFailure())
+                break;
+        }
+        // Once the window had its time to read them, the keys serve the next text, and the run's end
+        // gives them back.
+        clock->Forward(10000);
+        EXPECT_EQ(call(c.calls), QString()) << c.what << ": after the keys' time";
+        expected += text(c.calls);
+        EXPECT_TRUE(WaitUntil([&] { return received().size() >= expected.size(); }, 5000)) << c.what;
+        EXPECT_EQ(received(), expected) << c.what;
+        clock->Forward(10000);
+        desktop->Finish();
+        EXPECT_EQ(user.BoundKeys(), bound) << c.what << ": every key given back";
+        if (::testing::Test::HasFailure())
+            break;
     }
 }
 

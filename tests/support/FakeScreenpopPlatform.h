@@ -79,6 +79,11 @@ public:
             << QStringLiteral("v%1%2%3").arg(aVirtualKey).arg(aDown ? '+' : '-').arg(aExtended ? "e" : "");
         return true;
     }
+    TTextKeys PrepareText(const std::vector<char32_t>& aCodePoints) override {
+        mPrepared.push_back(
+            QString::fromUcs4(aCodePoints.data(), static_cast<qsizetype>(aCodePoints.size())));
+        return mPrepareResult;
+    }
     bool Character(char32_t aCodePoint) override {
         if (aCodePoint == mUntypeableCharacter)
             return false;
@@ -98,6 +103,9 @@ public:
     std::set<uint32_t> mUnknown;
     // A character that cannot be typed when its turn comes.
     char32_t mUntypeableCharacter = 0;
+    // What PrepareText answers, and the characters each call was given.
+    TTextKeys mPrepareResult = TTextKeys::eReady;
+    QStringList mPrepared;
     int mFlushes = 0;
 };
 

@@ -1,11 +1,12 @@
 // A plain X11 window that writes every key it receives to a log file, for the keystroke tests.
 //
-//   vox-keysink --title TEXT --log FILE [--delay-map MS] [--icon SIZE]
+//   vox-keysink --title TEXT --log FILE [--delay-map MS] [--icon SIZE] [--pings unanswered]
 //
 // Log lines: "READY <window id in hex>" once the window is shown, then per key event
 // "DOWN <keysym hex> <state hex> <utf8 text, if printable>" or "UP <keysym hex> <state hex>", and "FOCUS
 // IN"/"FOCUS OUT". Text arrives through an input context, as an ordinary application reads it. The
-// window answers the window manager's pings (_NET_WM_PING), as toolkits do.
+// window answers the window manager's pings (_NET_WM_PING), as toolkits do; with "--pings unanswered" it
+// lists _NET_WM_PING among its protocols and never answers, as a hung application.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -24,6 +25,7 @@ int main(int argc, char** argv) {
     const char* logPath = nullptr;
     int delayMs = 0;
     int iconSize = 0;
+    bool answerPings = true;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--title"))
             title = argv[i + 1];
@@ -33,6 +35,8 @@ int main(int argc, char** argv) {
             delayMs = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--icon"))
             iconSize = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--pings"))
+            answerPings = std::strcmp(argv[i + 1], "unanswered") != 0;
     }
     FILE* log = logPath ? std::fopen(logPath, "a") : stdout;
     if (!log)
@@ -130,7 +134,7 @@ int main(int argc, char** argv) {
             break;
         }
         case ClientMessage:
-            if (event.xclient.message_type == wmProtocols &&
+            if (answerPings && event.xclient.message_type == wmProtocols &&
                 static_cast<Atom>(event.xclient.data.l[0]) == ping) {
                 event.xclient.window = DefaultRootWindow(display);
                 XSendEvent(display, event.xclient.window, False,
