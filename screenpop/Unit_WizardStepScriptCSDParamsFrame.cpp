@@ -154,8 +154,10 @@ void TWizardStepScriptCSDParamsFrame::BuildParameterControls() {
         label->setFont(italic);
         label->move(0, 3);
         label->show();
+        ChainTabOrder({});
         return;
     }
+    std::vector<QWidget*> controls;
     int top = 3;
     const auto addLabel = [&](const QString& aText) {
         auto* label = new QLabel(aText, Panel_Arguments);
@@ -232,7 +234,10 @@ void TWizardStepScriptCSDParamsFrame::BuildParameterControls() {
         control->setObjectName(QStringLiteral("Parameter_") + definition.Identifier);
         if (definition.PresentationType != eVoxidra2014CommunicationCSDParamPresentationTypeHidden)
             control->show();
+        controls.push_back(control);
     }
+    // The parameters come right after the name, as on the other pages the page's own fields do.
+    ChainTabOrder(controls);
 }
 
 TVoxidra2014CommunicationReplicatorScriptRecord TWizardStepScriptCSDParamsFrame::GetScriptRecord() const {

@@ -76,6 +76,9 @@ TWizardStepScriptFindApplicationFrame::TWizardStepScriptFindApplicationFrame(
     CheckBox_ApplicationCaption->setChecked(true);
     ShowCheckStates();
     PlaceControls();
+    ChainTabOrder({CheckBox_ApplicationExePath, Edit_ApplicationExePath, Button_ApplicationExePathBrowse,
+                   CheckBox_StartWhenNotActive, CheckBox_ApplicationCaption, Edit_ApplicationCaption,
+                   Button_ChooseFromAListOfActiveApplications, mActionResetDefaults});
 }
 
 void TWizardStepScriptFindApplicationFrame::ApplyStaticLanguage() {

@@ -7,8 +7,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QSortFilterProxyModel>
 
@@ -89,6 +91,35 @@ void VisitScriptFileElements(const QString& aXmlFile, const QString& aScriptsFol
     VisitXmlDocumentChildren(path, u"script", aVisit);
 }
 
+// The script name's box: a name the page filled in for the user (the default name) is selected whenever
+// the box takes the focus, also by a click, so that what the user types replaces it. A name of the
+// user's own is left as it is.
+class TScriptNameEdit : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    void SetDefaultName(const QString& aName) { mDefaultName = aName; }
+
+protected:
+    void focusInEvent(QFocusEvent* aEvent) override {
+        QLineEdit::focusInEvent(aEvent);
+        mSelectOnRelease = aEvent->reason() == Qt::MouseFocusReason;
+        if (ShowsDefaultName())
+            selectAll();
+    }
+    void mouseReleaseEvent(QMouseEvent* aEvent) override {
+        QLineEdit::mouseReleaseEvent(aEvent);
+        // The click that gave the focus placed the cursor; a part the user dragged over stays chosen.
+        if (std::exchange(mSelectOnRelease, false) && ShowsDefaultName() && !hasSelectedText())
+            selectAll();
+    }
+
+private:
+    bool ShowsDefaultName() const { return !mDefaultName.isEmpty() && text() == mDefaultName; }
+
+    QString mDefaultName;
+    bool mSelectOnRelease = false;
+};
+
 TWizardStepScriptFrame::TWizardStepScriptFrame(
     QWidget* aParent, const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields)
     : TWizardStepFrame(aParent)
@@ -111,7 +142,8 @@ TWizardStepScriptDetailsFrame::TWizardStepScriptDetailsFrame(
 
     Label_ScriptName = new QLabel(QStringLiteral("Script name"), this);
     Label_ScriptName->setObjectName(QStringLiteral("Label_ScriptName"));
-    Edit_ScriptName = new QLineEdit(this);
+    mScriptNameEdit = new TScriptNameEdit(this);
+    Edit_ScriptName = mScriptNameEdit;
     Edit_ScriptName->setObjectName(QStringLiteral("Edit_ScriptName"));
     connect(Edit_ScriptName, &QLineEdit::textChanged, this, [this] { StateChanged(); });
 
@@ -155,9 +187,20 @@ void TWizardStepScriptDetailsFrame::ApplyEnabledTexts() {
     Label_Disable->adjustSize();
 }
 
+void TWizardStepScriptDetailsFrame::ChainTabOrder(const std::vector<QWidget*>& aControls) {
+    QWidget* previous = Edit_ScriptName;
+    for (QWidget* control : aControls) {
+        QWidget::setTabOrder(previous, control);
+        previous = control;
+    }
+    QWidget::setTabOrder(previous, CheckBox_AutoExecute);
+    QWidget::setTabOrder(CheckBox_AutoExecute, Button_Disable);
+}
+
 void TWizardStepScriptDetailsFrame::ShowCommonValues() {
-    Edit_ScriptName->setText(mScriptRecord.Name.isEmpty() ? Translate(QStringLiteral("My Custom Script"))
-                                                          : mScriptRecord.Name);
+    const QString defaultName = Translate(QStringLiteral("My Custom Script"));
+    mScriptNameEdit->SetDefaultName(defaultName);
+    Edit_ScriptName->setText(mScriptRecord.Name.isEmpty() ? defaultName : mScriptRecord.Name);
     if (!CheckBox_AutoExecute->isHidden())
         CheckBox_AutoExecute->setChecked(mScriptRecord.AutoExecute);
     mScriptEnabled = mScriptRecord.Enabled;

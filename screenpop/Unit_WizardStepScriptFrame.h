@@ -17,6 +17,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TScriptNameEdit;
 
 // The call fields a script can use, in their table order; the last ("Application name") only when the
 // script belongs to an integration.
@@ -74,6 +75,7 @@ public:
 
     QLabel* Label_SubHeaderHelp = nullptr;
     QLabel* Label_ScriptName = nullptr;
+    // Selects the default name whenever it takes the focus, so that what the user types replaces it.
     QLineEdit* Edit_ScriptName = nullptr;
     QCheckBox* CheckBox_AutoExecute = nullptr;
     QPushButton* Button_Disable = nullptr;
@@ -92,6 +94,12 @@ protected:
     void ReadCommonValues(TVoxidra2014CommunicationReplicatorScriptRecord& aRecord) const;
     // Shows the help text of a predefined script's help element.
     void ShowHelp(const TXmlElement& aHelp);
+    // Tab goes from the script name through aControls in their order, then to the automatic-execution
+    // box and the enable button.
+    void ChainTabOrder(const std::vector<QWidget*>& aControls);
 
     bool mScriptEnabled = true;
+
+private:
+    TScriptNameEdit* mScriptNameEdit = nullptr;
 };

@@ -23,6 +23,8 @@ TWizardStepScriptOpenApplicationFrame::TWizardStepScriptOpenApplicationFrame(
     connect(Edit_Link, &QLineEdit::textChanged, this, [this] { ShowProgramTokenHint(); });
     RememberTokenEditSelection();
     PlaceControls();
+    ChainTabOrder({Edit_Link, Button_LinkBrowse, Edit_Arguments, ListBox_RecognitionFields,
+                   ListBox_CallFields, mActionResetDefaults});
 }
 
 void TWizardStepScriptOpenApplicationFrame::ApplyStaticLanguage() {

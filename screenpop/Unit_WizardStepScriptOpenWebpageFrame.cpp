@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 
 TWizardStepScriptOpenWebpageFrame::TWizardStepScriptOpenWebpageFrame(
     QWidget* aParent, const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aDatasourceFields,
@@ -12,6 +13,7 @@ TWizardStepScriptOpenWebpageFrame::TWizardStepScriptOpenWebpageFrame(
     , mSearchAddress(aSearchAddress) {
     RememberTokenEditSelection();
     PlaceControls();
+    ChainTabOrder({Edit_Link, ListBox_RecognitionFields, ListBox_CallFields, mActionResetDefaults});
 }
 
 void TWizardStepScriptOpenWebpageFrame::ApplyStaticLanguage() {

@@ -26,6 +26,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -174,6 +175,103 @@ TEST_F(ScriptWizardFixture, TheTypePageHidesTheButtonsAndEachChoiceMovesOnToItsP
             EXPECT_EQ(NextRole(), eScriptWizardNextRoleFinish);
         }
     }
+}
+
+// From "Script name" Tab went to the automatic-execution box, so that an address typed after a Tab ticked
+// the box at every blank and went nowhere: the name, then the page's own fields, then the rest.
+TEST_F(ScriptWizardFixture, TabGoesFromTheNameToThePagesOwnFieldsAndThenToTheRest) {
+    mForm->show();
+    mForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mForm.get()));
+    const QStringList common = {"CheckBox_AutoExecute", "Button_Disable"};
+    const struct {
+        const char* mChoice; // an own kind, or a catalogue key
+        QStringList mOrder;
+    } cases[] = {
+        {"OpenWebPage",
+         QStringList{"Edit_ScriptName", "Edit_Link", "ListBox_RecognitionFields", "ListBox_CallFields"} +
+             common},
+        {"OpenApplication", QStringList{"Edit_ScriptName", "Edit_Link", "Button_LinkBrowse", "Edit_Arguments",
+                                        "ListBox_RecognitionFields", "ListBox_CallFields"} +
+                                common},
+        {"FindApplication",
+         QStringList{"Edit_ScriptName", "CheckBox_ApplicationExePath", "Edit_ApplicationExePath",
+                     "Button_ApplicationExePathBrowse", "CheckBox_StartWhenNotActive",
+                     "CheckBox_ApplicationCaption", "Edit_ApplicationCaption",
+                     "Button_ChooseFromAListOfActiveApplications"} +
+             common},
+        // A server-side macro has no automatic-execution box.
+        {"Macro",
+         {"Edit_ScriptName", "Parameter_Flag", "Parameter_Count", "Parameter_Key", "Parameter_Exact",
+          "Parameter_Secret", "Parameter_Mode", "Parameter_Free", "Button_Disable"}},
+    };
+    for (const auto& c : cases) {
+        mForm->PrepareCreateScript(SomeFields(), {});
+        const QString choice = QString::fromLatin1(c.mChoice);
+        if (choice == u"FindApplication")
+            TypePage()->Button_FindApplication->click();
+        else if (choice == u"OpenApplication")
+            TypePage()->Button_OpenApplication->click();
+        else if (choice == u"OpenWebPage")
+            TypePage()->Button_OpenWebpage->click();
+        else
+            ChoosePredefined(choice);
+        auto* page = dynamic_cast<TWizardStepScriptDetailsFrame*>(mForm->VisibleStepFrame());
+        ASSERT_NE(page, nullptr) << c.mChoice;
+        EXPECT_EQ(QApplication::focusWidget(), page->Edit_ScriptName)
+            << c.mChoice << ": the page opens on the name";
+        page->Edit_ScriptName->setFocus(Qt::TabFocusReason);
+        QStringList order;
+        for (int i = 0; i < 30 && page->isAncestorOf(QApplication::focusWidget()); ++i) {
+            order << QApplication::focusWidget()->objectName();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        }
+        EXPECT_EQ(order, c.mOrder) << c.mChoice;
+    }
+    mForm->hide();
+}
+
+// "My Custom Script" opened unselected, so that what the user typed was added to it.
+TEST_F(ScriptWizardFixture, TheDefaultNameIsSelectedWhenTheBoxTakesTheFocus) {
+    mForm->show();
+    mForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mForm.get()));
+    enum THow { ePageOpens, eTab, eClick };
+    const struct {
+        const char* mWhat;
+        THow mHow;
+        const char* mStoredName; // empty: a new script
+        const char* mAfterTyping;
+    } cases[] = {
+        {"the page opens", ePageOpens, "", "Lookup"},
+        {"Tab", eTab, "", "Lookup"},
+        {"a click", eClick, "", "Lookup"},
+        // A name of the user's own stays: a click places the cursor, here at the end.
+        {"a click on an own name", eClick, "Stored", "StoredLookup"},
+    };
+    for (const auto& c : cases) {
+        TVoxidra2014CommunicationReplicatorScriptRecord script;
+        InitReplicatorScriptRecord(script);
+        script.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage;
+        script.Name = QString::fromLatin1(c.mStoredName);
+        mForm->PrepareUpdateScript(SomeFields(), {}, script, false);
+        mForm->show();
+        mForm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mForm.get()));
+        auto* page = Visible<TWizardStepScriptOpenWebpageFrame>();
+        ASSERT_NE(page, nullptr);
+        QLineEdit* name = page->Edit_ScriptName;
+        if (c.mHow != ePageOpens)
+            page->Edit_Link->setFocus(Qt::OtherFocusReason);
+        if (c.mHow == eTab)
+            QTest::keyClick(page->Edit_Link, Qt::Key_Backtab);
+        else if (c.mHow == eClick)
+            QTest::mouseClick(name, Qt::LeftButton, {}, QPoint(name->width() - 4, name->height() / 2));
+        ASSERT_TRUE(name->hasFocus()) << c.mWhat;
+        QTest::keyClicks(name, QStringLiteral("Lookup"));
+        EXPECT_EQ(name->text(), QString::fromLatin1(c.mAfterTyping)) << c.mWhat;
+    }
+    mForm->hide();
 }
 
 TEST_F(ScriptWizardFixture, ChoosingTheSameKindAgainKeepsTheInputAnotherKindStartsAfresh) {

@@ -646,6 +646,30 @@ TEST_F(WizardScriptsThroughScriptWizard,
     EXPECT_TRUE(mQuestions.isEmpty());
 }
 
+// A call field typed in the recognition-field form got the green check when the script was made, and the
+// problem mark only when the step was shown again.
+TEST_F(WizardScriptsThroughScriptWizard, ACallFieldTypedAsARecognitionFieldIsMarkedWhenTheScriptIsMade) {
+    TWizardStepScriptsFrame* step = OpenForScripts(0);
+    ASSERT_NE(step, nullptr);
+    mDriver.Then([&](TVoxidraConfiguration2014ScriptWizardForm& aForm) {
+        auto* type = dynamic_cast<TWizardStepScriptTypeFrame*>(aForm.VisibleStepFrame());
+        ASSERT_NE(type, nullptr);
+        type->Button_OpenWebpage->click();
+        auto* web = dynamic_cast<TWizardStepScriptOpenWebpageFrame*>(aForm.VisibleStepFrame());
+        ASSERT_NE(web, nullptr);
+        web->Edit_Link->setText(QStringLiteral("https://crm.example/?q=$(Caller number)"));
+        aForm.Button_Next->click();
+        EXPECT_EQ(aForm.result(), QDialog::Accepted);
+    });
+    step->Button_AddScript->click();
+    ASSERT_EQ(step->Scripts().size(), 1u);
+    ASSERT_NE(step->ScriptButton(0), nullptr);
+    EXPECT_EQ(step->ScriptButton(0)->property("ImageIndex").toInt(), 1);
+    EXPECT_EQ(step->ScriptButton(0)->toolTip(),
+              QStringLiteral("Unknown recognition field in webpage: Caller number"));
+    mWizard->hide();
+}
+
 // The wizard's own confirmation used to replace the step's: "delete this script?" came with the
 // question icon and Yes as default, so Enter deleted a script for good.
 TEST_F(WizardScriptsThroughScriptWizard, DeletingAScriptAsksWithAWarningAndNoAsTheDefault) {
