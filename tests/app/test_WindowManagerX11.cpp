@@ -155,19 +155,18 @@ TEST_F(WindowManagerX11, WindowTitlesAreTheCaptionsAlone) {
         EXPECT_EQ(mDisplay.TextProperty(window->winId(), "_NET_WM_NAME"), caption);
         if (window == &location) {
             // The decoration is the window manager's; its frame comes after the map, when the window
-            // manager says so, and Qt learns it from the same notice.
+            // manager says so. The frame is read from the X server: Qt learns it from a notice of its
+            // own, which may come later still.
             ASSERT_TRUE(mDisplay.WaitForFrameExtents(location.winId(), 60000))
                 << "the dialog is never framed";
-            EXPECT_TRUE(
-                QTest::qWaitFor([&] { return location.frameGeometry() != location.geometry(); }, 60000))
-                << "the dialog has no title bar";
-            const QRect frame = location.frameGeometry().adjusted(-2, -2, 2, 2);
-            Save(mDisplay.Grab(frame), QStringLiteral("wm-dialog-title.png"));
+            const QRect frame = mDisplay.FrameGeometry(location.winId());
+            const QRect client = mDisplay.ScreenRect(location.winId());
+            EXPECT_GT(frame.height(), client.height()) << "the dialog has no title bar";
+            Save(mDisplay.Grab(frame.adjusted(-2, -2, 2, 2)), QStringLiteral("wm-dialog-title.png"));
             // The title bar shows the caption as it is, with room for it beside the window's buttons.
             const QString shown = mDisplay.TextProperty(window->winId(), "_NET_WM_VISIBLE_NAME");
             EXPECT_TRUE(shown.isEmpty() || shown == caption) << shown.toStdString();
-            EXPECT_GT(location.frameGeometry().width(),
-                      QFontMetrics(QApplication::font()).horizontalAdvance(caption) + 3 * 20)
+            EXPECT_GT(frame.width(), QFontMetrics(QApplication::font()).horizontalAdvance(caption) + 3 * 20)
                 << "the caption is cut";
         }
         window->hide();
