@@ -238,9 +238,11 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
     const QString toolSocket = mSettings.mToolSocketPath.isEmpty()
                                    ? DefaultPipePath(Brand().Product, QString::fromLatin1(kTizzoPipeName))
                                    : mSettings.mToolSocketPath;
-    mPipeClientServer = std::make_unique<TPipeClientServer>(
-        toolSocket, mEnvironment.mPipePartnerPolicy, QStringConverter::Utf16LE, nullptr,
-        mEnvironment.mPipeMessageSizeLimit > 0 ? mEnvironment.mPipeMessageSizeLimit : kPipeMessageSizeLimit);
+    TPipeServerLimits pipeLimits;
+    if (mEnvironment.mPipeMessageSizeLimit > 0)
+        pipeLimits.MessageSizeLimit = mEnvironment.mPipeMessageSizeLimit;
+    mPipeClientServer = std::make_unique<TPipeClientServer>(toolSocket, mEnvironment.mPipePartnerPolicy,
+                                                            QStringConverter::Utf16LE, pipeLimits);
 
     // The call fields a script test uses until the user saves values of their own.
     const QString now = mEnvironment.mNowLocal().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -354,7 +356,8 @@ void TVoxidraConfiguration2014::Start(const QStringList& aArguments) {
                 LocalMessageTooLarge();
         });
         // The same rule as for writing (in the program: this user, and a running image signed by the
-        // service's maker), checked for every message.
+        // service's maker), checked for every message when its writer connects, on the socket's server
+        // thread: the policy is safe to ask from there.
         mPipeClientServer->SetOnVerifyPipeServerPartner([this](QObject*, quintptr aProcessId) {
             return mPipeHandlersAssigned && aProcessId != 0 &&
                    mEnvironment.mPipePartnerPolicy->CheckProcess(static_cast<qint64>(aProcessId)).isEmpty();

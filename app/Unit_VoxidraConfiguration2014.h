@@ -25,6 +25,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <map>
@@ -374,8 +375,9 @@ private:
     QByteArray mPipeExtraPass;
     // Integration id and its data source settings as JSON text, for settings the local service keeps.
     std::vector<std::pair<QString, QString>> mZOLTLocalDatasourceSettings;
-    // Pipe handlers are "assigned" from the end of Start to Stop; messages outside that are dropped.
-    bool mPipeHandlersAssigned = false;
+    // Pipe handlers are "assigned" from the end of Start to Stop; messages outside that are dropped. Read
+    // by the partner check on the socket's server thread too.
+    std::atomic<bool> mPipeHandlersAssigned = false;
     bool mInTick = false;
     // Requests of the wizard on the cloud request client, by the numeric id they were sent with; an
     // entry goes when its answer has come.

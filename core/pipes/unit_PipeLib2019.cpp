@@ -120,13 +120,13 @@ QString PipeSystemErrorText(int aErrorCode) {
 
 TPipeServerThread::TPipeServerThread(TPipeServer* aServer, int aListenSocket,
                                      QStringConverter::Encoding aEncoding, const QString& aPipePath,
-                                     qint64 aMessageSizeLimit)
+                                     const TPipeServerLimits& aLimits)
     : TDllSafeThread(true)
     , mServer(aServer)
     , mListenSocket(aListenSocket)
     , mEncoding(aEncoding)
     , mPipePath(aPipePath)
-    , mMessageSizeLimit(aMessageSizeLimit) {
+    , mLimits(aLimits) {
     mWakeEvent = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (mWakeEvent < 0)
         throw EPipeError(PipeSystemErrorText(errno));
@@ -158,16 +158,16 @@ void TPipeServerThread::Execute() {
 struct TPipeConnection {
     TFd mFd;
     pid_t mPid = 0;
-    quint64 mStartTime = 0;
     QByteArray mData;
-    // When the last byte came (the connection's acceptance until the first one). The read time-out
-    // counts from it, as each read of the Windows version waited that long: a large message that keeps
-    // coming on a busy machine arrives whole, and one that stops is dropped after the time-out.
+    // When the last byte came (the connection's acceptance until the first one): what the give-up of
+    // idle connections goes by.
     std::chrono::steady_clock::time_point mLastByte;
+    // The message time limit after the first byte (after the acceptance until it comes). Counted from
+    // the first byte and not the last, so that a writer sending a byte now and then cannot hold its
+    // place for ever: an honest writer has sent its whole message by then.
+    std::chrono::steady_clock::time_point mDeadline;
 
-    std::chrono::steady_clock::time_point ReadDeadline() const {
-        return mLastByte + std::chrono::milliseconds(kPipeReadTimeoutMs);
-    }
+    std::chrono::steady_clock::time_point ReadDeadline() const { return mDeadline; }
 };
 
 void TPipeServerThread::Serve() {
@@ -259,13 +259,35 @@ void TPipeServerThread::AcceptConnections(std::vector<std::unique_ptr<TPipeConne
             PostLog(QStringLiteral("Incoming connection of another user closed unread"));
             continue;
         }
+        // A refused sender is closed unread, so it never gets the answer of a message that is not
+        // delivered.
+        if (!SenderAccepted(credentials.pid))
+            continue;
         auto entry = std::make_unique<TPipeConnection>();
         entry->mFd.reset(connection.release());
         entry->mPid = credentials.pid;
-        entry->mStartTime = GetProcessStartTime(credentials.pid);
         entry->mLastByte = std::chrono::steady_clock::now();
+        entry->mDeadline = entry->mLastByte + std::chrono::milliseconds(mLimits.MessageTimeLimitMs);
         aConnections.push_back(std::move(entry));
     }
+}
+
+bool TPipeServerThread::SenderAccepted(pid_t aProcessId) {
+    // Judged now, while the writer is connected: a writer may end as soon as it has written, and a
+    // message answered must be a message delivered. The judgement holds only when the process lived
+    // through all of it, so what was judged is the process that connected and not one that took its
+    // id since.
+    const quint64 startTime = aProcessId > 0 ? GetProcessStartTime(aProcessId) : 0;
+    QString refusal;
+    if (startTime != 0) {
+        refusal = mServer->CheckSender(static_cast<quintptr>(aProcessId));
+        if (GetProcessStartTime(aProcessId) != startTime)
+            refusal.clear();
+        else if (refusal.isEmpty())
+            return true;
+    }
+    PostLog(refusal.isEmpty() ? QStringLiteral("Incoming message dropped: its sender has ended") : refusal);
+    return false;
 }
 
 bool TPipeServerThread::GiveUpIdleConnection(std::vector<std::unique_ptr<TPipeConnection>>& aConnections,
@@ -314,7 +336,7 @@ bool TPipeServerThread::ReadConnection(TPipeConnection& aConnection, qint64& aBu
         }
         if (n == 0)
             return true;
-        if (aConnection.mData.size() + n > mMessageSizeLimit) {
+        if (aConnection.mData.size() + n > mLimits.MessageSizeLimit) {
             aError = EMSGSIZE;
             return true;
         }
@@ -322,8 +344,11 @@ bool TPipeServerThread::ReadConnection(TPipeConnection& aConnection, qint64& aBu
             aError = ENOBUFS;
             return true;
         }
+        const auto now = std::chrono::steady_clock::now();
+        if (aConnection.mData.isEmpty())
+            aConnection.mDeadline = now + std::chrono::milliseconds(mLimits.MessageTimeLimitMs);
         aConnection.mData.append(buffer.data(), n);
-        aConnection.mLastByte = std::chrono::steady_clock::now();
+        aConnection.mLastByte = now;
         aBuffered += n;
     }
     return false;
@@ -345,32 +370,30 @@ void TPipeServerThread::FinishConnection(TPipeConnection& aConnection, int aErro
                   false);
         // Whoever waits for that message must learn that it will not come.
         if (aError == EMSGSIZE)
-            PostTooLarge(static_cast<quintptr>(aConnection.mPid), aConnection.mStartTime);
+            PostTooLarge(static_cast<quintptr>(aConnection.mPid));
         return;
     }
     aConnection.mData = QByteArray();
-    PostReceived(text, static_cast<quintptr>(aConnection.mPid), aConnection.mStartTime);
+    PostReceived(text, static_cast<quintptr>(aConnection.mPid));
     // The writer may be gone already; that is no error. The 4 bytes always fit an empty socket buffer.
     (void)::send(aConnection.mFd.get(), kAcknowledgement, sizeof kAcknowledgement,
                  MSG_NOSIGNAL | MSG_DONTWAIT);
 }
 
-void TPipeServerThread::PostReceived(const QString& aText, quintptr aProcessId, quint64 aStartTime) {
+void TPipeServerThread::PostReceived(const QString& aText, quintptr aProcessId) {
     TPipeServer* server = mServer;
     QMetaObject::invokeMethod(
         server,
-        [server, aText, aProcessId, aStartTime] {
-            server->HandleReceivedData(std::make_unique<TStringRecord>(TStringRecord{aText}), aProcessId,
-                                       aStartTime);
+        [server, aText, aProcessId] {
+            server->HandleReceivedData(std::make_unique<TStringRecord>(TStringRecord{aText}), aProcessId);
         },
         Qt::QueuedConnection);
 }
 
-void TPipeServerThread::PostTooLarge(quintptr aProcessId, quint64 aStartTime) {
+void TPipeServerThread::PostTooLarge(quintptr aProcessId) {
     TPipeServer* server = mServer;
     QMetaObject::invokeMethod(
-        server, [server, aProcessId, aStartTime] { server->HandleTooLarge(aProcessId, aStartTime); },
-        Qt::QueuedConnection);
+        server, [server, aProcessId] { server->HandleTooLarge(aProcessId); }, Qt::QueuedConnection);
 }
 
 void TPipeServerThread::PostError(const QString& aText, bool aThreadEnded) {
@@ -393,12 +416,12 @@ void TPipeServerThread::PostLog(const QString& aText) {
 // --- TPipeServer --------------------------------------------------------------------------------------
 
 TPipeServer::TPipeServer(const QString& aPipePath, QStringConverter::Encoding aEncoding,
-                         bool aDefaultWindowsSecurity, QObject* aParent, qint64 aMessageSizeLimit)
+                         bool aDefaultWindowsSecurity, const TPipeServerLimits& aLimits, QObject* aParent)
     : QObject(aParent)
     , mPipeDefaultSecurity(aDefaultWindowsSecurity)
     , mPipePath(aPipePath)
     , mEncoding(aEncoding)
-    , mMessageSizeLimit(aMessageSizeLimit) {
+    , mLimits(aLimits) {
     CreateListenSocket();
     try {
         StartServerThread();
@@ -471,7 +494,7 @@ void TPipeServer::CreateListenSocket() {
 }
 
 void TPipeServer::StartServerThread() {
-    auto* thread = new TPipeServerThread(this, mListenSocket, mEncoding, mPipePath, mMessageSizeLimit);
+    auto* thread = new TPipeServerThread(this, mListenSocket, mEncoding, mPipePath, mLimits);
     try {
         thread->Start();
     } catch (...) {
@@ -513,25 +536,32 @@ void TPipeServer::ReportHandlerException(const QString& aText) {
     }
 }
 
-void TPipeServer::HandleReceivedData(std::unique_ptr<TStringRecord> aRecord, quintptr aProcessId,
-                                     quint64 aStartTime) {
-    if (aStartTime == 0 || GetProcessStartTime(static_cast<qint64>(aProcessId)) != aStartTime) {
-        Guarded([&] {
-            if (mLogEvent)
-                mLogEvent(this, QStringLiteral("Incoming message dropped: its sender has ended"));
-        });
-        return;
+void TPipeServer::SetOnCheckSender(TPipeSenderCheck aCheck) {
+    std::lock_guard lock(mCheckSenderMutex);
+    mCheckSender = std::move(aCheck);
+}
+
+QString TPipeServer::CheckSender(quintptr aProcessId) {
+    std::lock_guard lock(mCheckSenderMutex);
+    try {
+        return mCheckSender ? mCheckSender(aProcessId) : QString();
+    } catch (const std::exception& error) {
+        // A check that cannot answer refuses; the server thread goes on.
+        return QStringLiteral("Incoming message blocked: ") + QString::fromLocal8Bit(error.what());
+    } catch (...) {
+        return QStringLiteral("Incoming message blocked: unknown exception");
     }
+}
+
+void TPipeServer::HandleReceivedData(std::unique_ptr<TStringRecord> aRecord, quintptr aProcessId) {
     Guarded([&] {
         if (mReceivedMessageEvent)
             mReceivedMessageEvent(this, aRecord->Value, aProcessId);
     });
 }
 
-void TPipeServer::HandleTooLarge(quintptr aProcessId, quint64 aStartTime) {
-    // As for a message that was read: a sender that has ended is nobody to judge.
-    if (aStartTime == 0 || GetProcessStartTime(static_cast<qint64>(aProcessId)) != aStartTime)
-        return;
+void TPipeServer::HandleTooLarge(quintptr aProcessId) {
+    // As for a message that is read, its sender was judged when it connected.
     Guarded([&] {
         if (mTooLargeEvent)
             mTooLargeEvent(this, aProcessId);
@@ -643,18 +673,17 @@ QString TPipeClient::CachedProcessServicePath(qint64 aProcessId) {
 
 TPipeClientServer::TPipeClientServer(const QString& aServerPipe,
                                      std::shared_ptr<const IPipePartnerPolicy> aPartnerPolicy,
-                                     QStringConverter::Encoding aEncoding, QObject* aParent,
-                                     qint64 aMessageSizeLimit)
+                                     QStringConverter::Encoding aEncoding, const TPipeServerLimits& aLimits,
+                                     QObject* aParent)
     : QObject(aParent)
     , mPartnerPolicy(std::move(aPartnerPolicy))
     , mEncoding(aEncoding)
-    , mMessageSizeLimit(aMessageSizeLimit) {
+    , mMessageSizeLimit(aLimits.MessageSizeLimit) {
     // Writing without a rule would trust whoever holds the service's socket name.
     if (!mPartnerPolicy)
         throw std::invalid_argument("the pipe client/server was given no partner policy");
     try {
-        mPipeServer =
-            std::make_unique<TPipeServer>(aServerPipe, aEncoding, false, nullptr, aMessageSizeLimit);
+        mPipeServer = std::make_unique<TPipeServer>(aServerPipe, aEncoding, false, aLimits);
     } catch (const std::exception&) {
         return; // without a server the object still writes
     }
@@ -665,10 +694,17 @@ TPipeClientServer::TPipeClientServer(const QString& aServerPipe,
     });
     mPipeServer->SetOnMessageTooLarge(
         [this](QObject*, quintptr aProcessId) { PipeServerMessageTooLarge(aProcessId); });
+    mPipeServer->SetOnCheckSender([this](quintptr aProcessId) {
+        return FireVerifyPipeServerPartnerEvent(aProcessId)
+                   ? QString()
+                   : QStringLiteral(
+                         "Incoming message blocked. FireVerifyPipeServerPartnerEvent returned false");
+    });
 }
 
 TPipeClientServer::~TPipeClientServer() {
     if (mPipeServer) {
+        mPipeServer->SetOnCheckSender({});
         mPipeServer->SetOnException({});
         mPipeServer->SetOnLog({});
         mPipeServer->SetOnReceivedData({});
@@ -699,21 +735,14 @@ void TPipeClientServer::ClearProcessServicePaths() {
     TPipeClient::ClearPipeClientProcessServicePaths();
 }
 
-void TPipeClientServer::PipeServerReceivedData(const QString& aText, quintptr aProcessId) {
-    if (aText.isEmpty())
-        return;
-    if (!FireVerifyPipeServerPartnerEvent(aProcessId)) {
-        FireLog(QStringLiteral("Incoming message blocked. FireVerifyPipeServerPartnerEvent returned false"));
-        return;
-    }
-    FireReceivedData(aText);
+void TPipeClientServer::PipeServerReceivedData(const QString& aText, quintptr /*aProcessId*/) {
+    // Its sender passed the partner check when it connected (a refused one was closed unread).
+    if (!aText.isEmpty())
+        FireReceivedData(aText);
 }
 
-void TPipeClientServer::PipeServerMessageTooLarge(quintptr aProcessId) {
-    if (!FireVerifyPipeServerPartnerEvent(aProcessId)) {
-        FireLog(QStringLiteral("Incoming message blocked. FireVerifyPipeServerPartnerEvent returned false"));
-        return;
-    }
+void TPipeClientServer::PipeServerMessageTooLarge(quintptr /*aProcessId*/) {
+    // Its sender passed the partner check when it connected, as for a message that is read.
     if (mTooLargeEvent)
         mTooLargeEvent(this);
 }
@@ -734,6 +763,7 @@ void TPipeClientServer::FireReceivedData(const QString& aMessage) {
 }
 
 bool TPipeClientServer::FireVerifyPipeServerPartnerEvent(quintptr aProcessId) {
+    std::lock_guard lock(mVerifyMutex);
     // Fail closed: until the owner says who its partner is, nobody is.
     return mVerifyPipeServerPartnerEvent && mVerifyPipeServerPartnerEvent(this, aProcessId);
 }

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <stdexcept>
 #include <sys/types.h>
 #include <vector>
@@ -23,7 +24,10 @@
 inline constexpr auto kTizzoPipeName = "Tizzo20151029"; // served by the tool
 inline constexpr auto kZOLTPipeName = "ZOLT20151029";   // served by the local service
 inline constexpr qint64 kPipeMessageSizeLimit = 64 * 1024 * 1024;
-// A connection that sends no byte for this long is dropped with what it sent.
+// A writer sends its whole message within this time of its first byte (the program's writer keeps one
+// deadline of this length for the whole message): a connection whose message is not whole by then is
+// given up with what it sent, however it trickles, and one that sends nothing is given up this long
+// after it was taken.
 inline constexpr int kPipeReadTimeoutMs = 5000;
 inline constexpr int kPipeWriteTimeoutMs = 5000;
 inline constexpr int kPipeBusyRetryDelayMs = 1000;
@@ -68,6 +72,17 @@ using TPipeClientServerVerifyPipePartnerEvent = std::function<bool(QObject* aSen
 // A message that was refused unread for its size; aProcessId is its sender.
 using TPipeMessageTooLargeEvent = std::function<void(QObject* aSender, quintptr aProcessId)>;
 using TPipeClientServerNotifyEvent = std::function<void(QObject* aSender)>;
+// Judges the process of a connection that was just taken, on the server thread; empty when it is
+// accepted, else the log line of its refusal.
+using TPipeSenderCheck = std::function<QString(quintptr aProcessId)>;
+
+// What one connection may take of the server. The defaults are the socket's contract; tests make them
+// smaller.
+struct TPipeServerLimits {
+    // A longer message is refused.
+    qint64 MessageSizeLimit = kPipeMessageSizeLimit;
+    int MessageTimeLimitMs = kPipeReadTimeoutMs;
+};
 
 class TPipeServer;
 struct TPipeConnection;
@@ -80,7 +95,7 @@ class TPipeServerThread : public TDllSafeThread {
 public:
     // Created suspended; the owner starts it.
     TPipeServerThread(TPipeServer* aServer, int aListenSocket, QStringConverter::Encoding aEncoding,
-                      const QString& aPipePath, qint64 aMessageSizeLimit = kPipeMessageSizeLimit);
+                      const QString& aPipePath, const TPipeServerLimits& aLimits);
     ~TPipeServerThread() override;
     // Sets Terminated and wakes the thread out of its wait for a connection.
     void TerminateAndWake();
@@ -98,8 +113,11 @@ private:
     bool ReadConnection(TPipeConnection& aConnection, qint64& aBuffered, int& aError);
     // aFailure is the log line of a failed one; empty: "Read failed. " and the error.
     void FinishConnection(TPipeConnection& aConnection, int aError, const QString& aFailure = QString());
-    void PostReceived(const QString& aText, quintptr aProcessId, quint64 aStartTime);
-    void PostTooLarge(quintptr aProcessId, quint64 aStartTime);
+    // True when the writer of a connection just taken may be read: it is still the process that
+    // connected, and the server's sender check accepts it; otherwise the refusal is logged.
+    bool SenderAccepted(pid_t aProcessId);
+    void PostReceived(const QString& aText, quintptr aProcessId);
+    void PostTooLarge(quintptr aProcessId);
     void PostError(const QString& aText, bool aThreadEnded);
     void PostLog(const QString& aText);
 
@@ -108,7 +126,7 @@ private:
     int mWakeEvent = -1;
     QStringConverter::Encoding mEncoding;
     QString mPipePath;
-    qint64 mMessageSizeLimit;
+    TPipeServerLimits mLimits;
 };
 
 // The tool's own socket and its server thread. Raises its events on the main thread.
@@ -120,8 +138,8 @@ public:
     // aMessageSizeLimit bytes is refused.
     explicit TPipeServer(const QString& aPipePath,
                          QStringConverter::Encoding aEncoding = QStringConverter::Utf16LE,
-                         bool aDefaultWindowsSecurity = false, QObject* aParent = nullptr,
-                         qint64 aMessageSizeLimit = kPipeMessageSizeLimit);
+                         bool aDefaultWindowsSecurity = false, const TPipeServerLimits& aLimits = {},
+                         QObject* aParent = nullptr);
     ~TPipeServer() override;
 
     const QString& PipePath() const { return mPipePath; }
@@ -130,15 +148,18 @@ public:
     void SetOnException(TPipeClientServerExceptionEvent aEvent) { mExceptionEvent = std::move(aEvent); }
     void SetOnLog(TPipeClientServerLogEvent aEvent) { mLogEvent = std::move(aEvent); }
     void SetOnMessageTooLarge(TPipeMessageTooLargeEvent aEvent) { mTooLargeEvent = std::move(aEvent); }
-    qint64 MessageSizeLimit() const { return mMessageSizeLimit; }
+    qint64 MessageSizeLimit() const { return mLimits.MessageSizeLimit; }
+    // Asked on the server thread for every connection it takes, while the writer is connected and
+    // before a byte of it is read: only a message of an accepted sender is read, answered and handed
+    // on. Unassigned, every sender of this user is read. Setting it waits for a check under way.
+    void SetOnCheckSender(TPipeSenderCheck aCheck);
 
 protected:
     friend class TPipeServerThread;
-    // The three messages of the server thread, served on the main thread.
-    // aStartTime names the sending process as it was when it connected; a message whose process id
-    // names another process by now is dropped, so the partner check never judges a stranger.
-    void HandleReceivedData(std::unique_ptr<TStringRecord> aRecord, quintptr aProcessId, quint64 aStartTime);
-    void HandleTooLarge(quintptr aProcessId, quint64 aStartTime);
+    // The three messages of the server thread, served on the main thread. The sender of a received
+    // message was judged while it was connected; it may have ended since.
+    void HandleReceivedData(std::unique_ptr<TStringRecord> aRecord, quintptr aProcessId);
+    void HandleTooLarge(quintptr aProcessId);
     void HandleException(std::unique_ptr<TStringRecord> aRecord, bool aThreadEnded);
     void HandleLog(std::unique_ptr<TStringRecord> aRecord);
 
@@ -149,6 +170,8 @@ private:
     template <typename TCall>
     void Guarded(TCall aCall);
     void ReportHandlerException(const QString& aText);
+    // On the server thread: what the sender check says (empty: accepted).
+    QString CheckSender(quintptr aProcessId);
 
     void CreateListenSocket();
     void StartServerThread();
@@ -157,7 +180,7 @@ private:
     bool mPipeDefaultSecurity;
     QString mPipePath;
     QStringConverter::Encoding mEncoding;
-    qint64 mMessageSizeLimit;
+    TPipeServerLimits mLimits;
     int mListenSocket = -1;
     dev_t mSocketDevice = 0;
     ino_t mSocketInode = 0;
@@ -166,6 +189,8 @@ private:
     TPipeMessageTooLargeEvent mTooLargeEvent;
     TPipeClientServerExceptionEvent mExceptionEvent;
     TPipeClientServerLogEvent mLogEvent;
+    std::mutex mCheckSenderMutex;
+    TPipeSenderCheck mCheckSender;
 };
 
 // The checked writer.
@@ -191,7 +216,7 @@ public:
     // refuses an incoming message longer than aMessageSizeLimit bytes.
     TPipeClientServer(const QString& aServerPipe, std::shared_ptr<const IPipePartnerPolicy> aPartnerPolicy,
                       QStringConverter::Encoding aEncoding = QStringConverter::Utf16LE,
-                      QObject* aParent = nullptr, qint64 aMessageSizeLimit = kPipeMessageSizeLimit);
+                      const TPipeServerLimits& aLimits = {}, QObject* aParent = nullptr);
     ~TPipeClientServer() override;
 
     // Empty on success; "empty message", "Bytes sent failed" or "Pipe error: " and the reason.
@@ -206,11 +231,15 @@ public:
         mReceivedDataEvent = std::move(aEvent);
     }
     // A message of the partner refused for its size: what it said is lost, so whoever waits for it
-    // learns that it will not come. Judged by the same partner check as a message that is read.
+    // learns that it will not come. Its sender passed the same partner check as a message that is read.
     void SetOnMessageTooLarge(TPipeClientServerNotifyEvent aEvent) { mTooLargeEvent = std::move(aEvent); }
     qint64 MessageSizeLimit() const { return mMessageSizeLimit; }
-    // Unassigned means every incoming message is refused.
+    // Raised on the server thread when a writer connects, before anything of it is read or answered,
+    // so the sender is judged while it is there (a writer may end as soon as it has written); it must
+    // be safe to call from that thread. Unassigned means every incoming message is refused. Setting it
+    // waits for a check under way.
     void SetOnVerifyPipeServerPartner(TPipeClientServerVerifyPipePartnerEvent aEvent) {
+        std::lock_guard lock(mVerifyMutex);
         mVerifyPipeServerPartnerEvent = std::move(aEvent);
     }
 
@@ -233,5 +262,6 @@ private:
     TPipeClientServerLogEvent mLogEvent;
     TPipeClientServerReceivedDataEvent mReceivedDataEvent;
     TPipeClientServerNotifyEvent mTooLargeEvent;
+    std::mutex mVerifyMutex;
     TPipeClientServerVerifyPipePartnerEvent mVerifyPipeServerPartnerEvent;
 };

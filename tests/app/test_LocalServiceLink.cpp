@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <unistd.h>
 
@@ -398,7 +399,7 @@ TEST_F(LocalServiceLinkTest, TheHandedInPartnerRuleJudgesBothDirections) {
             ++mAsked;
             return QStringLiteral("refused by the test's rule");
         }
-        mutable int mAsked = 0;
+        mutable std::atomic<int> mAsked = 0;
     };
     auto rule = std::make_shared<TRefuseEveryone>();
     mPartnerPolicy = rule;

@@ -14,8 +14,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <fcntl.h>
+#include <mutex>
+#include <optional>
+#include <poll.h>
 #include <spawn.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -68,8 +73,10 @@ protected:
         mServiceSocket = mFolder.path() + QStringLiteral("/run/") + QLatin1String(kZOLTPipeName);
     }
     void MakeClientServer(bool aAcceptPartner = true, qint64 aMessageSizeLimit = kPipeMessageSizeLimit) {
-        mClientServer = std::make_unique<TPipeClientServer>(
-            mToolSocket, mWriterPolicy, QStringConverter::Utf16LE, nullptr, aMessageSizeLimit);
+        TPipeServerLimits limits = mLimits;
+        limits.MessageSizeLimit = aMessageSizeLimit;
+        mClientServer = std::make_unique<TPipeClientServer>(mToolSocket, mWriterPolicy,
+                                                            QStringConverter::Utf16LE, limits);
         ASSERT_TRUE(mClientServer->HasServer());
         mClientServer->SetOnLog([this](QObject*, const QString& aLine) { mLog << aLine; });
         mClientServer->SetOnException([this](QObject*, const QString& aText) { mExceptions << aText; });
@@ -93,11 +100,14 @@ protected:
     // The rule the tool's writer applies: the program's own unless a test sets another before
     // MakeClientServer.
     std::shared_ptr<const IPipePartnerPolicy> mWriterPolicy = std::make_shared<TSignedPartnerPolicy>();
+    // The server's limits: the socket's contract unless a test sets others before MakeClientServer.
+    TPipeServerLimits mLimits;
     std::unique_ptr<TPipeClientServer> mClientServer;
     QStringList mLog;
     QStringList mExceptions;
     std::vector<TReceivedMessage> mReceived;
-    quintptr mLastVerifiedPid = 0;
+    // Set by the partner check, which runs on the server thread.
+    std::atomic<quintptr> mLastVerifiedPid = 0;
 };
 
 TEST_F(PipeTransport, RawWriterGetsTheAcknowledgementAndTheTextArrives) {
@@ -195,32 +205,177 @@ TEST_F(PipeTransport, SlowWriterArrivesAndAStalledOneTimesOut) {
     ::close(stalled);
 }
 
-// On a busy machine a large message can take longer than the read time-out to come through; as long
-// as its bytes keep coming it is read whole.
-TEST_F(PipeTransport, MessageThatKeepsComingPastTheReadTimeOutArrivesWhole) {
-    MakeClientServer();
-    const QString text =
-        QStringLiteral("{\"steady\":\"") + QString(120, QLatin1Char('s')) + QStringLiteral("\"}");
-    const QByteArray bytes = TFakeLocalService::Utf16Le(text);
-    const sockaddr_un address = AddressOf(mToolSocket);
-    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
-    QElapsedTimer timer;
-    timer.start();
-    const int pieces = 14;
-    const qsizetype piece = (bytes.size() + pieces - 1) / pieces;
-    for (qsizetype sent = 0; sent < bytes.size(); sent += piece) {
-        if (sent > 0)
-            std::this_thread::sleep_for(std::chrono::milliseconds(kPipeReadTimeoutMs / 12));
-        const size_t n = static_cast<size_t>(std::min(piece, bytes.size() - sent));
-        ASSERT_EQ(::send(fd, bytes.constData() + sent, n, MSG_NOSIGNAL), static_cast<ssize_t>(n));
+// Connections from this process that each send one byte now and then, never pausing as long as the
+// give-up of idle connections waits for, until Stop().
+class TTricklers {
+public:
+    TTricklers(const QString& aSocket, int aCount, std::chrono::milliseconds aInterval) {
+        const sockaddr_un address = AddressOf(aSocket);
+        for (int i = 0; i < aCount; ++i) {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+                if (fd >= 0)
+                    ::close(fd);
+                mAllConnected = false;
+                break;
+            }
+            mFds.push_back(fd);
+        }
+        mThread = std::thread([this, aInterval] {
+            std::unique_lock lock(mMutex);
+            while (!mStop) {
+                for (const int fd : mFds)
+                    (void)::send(fd, "{", 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                mWake.wait_for(lock, aInterval, [this] { return mStop; });
+            }
+        });
     }
-    ASSERT_GT(timer.elapsed(), kPipeReadTimeoutMs) << "the message took less than the read time-out";
-    ::shutdown(fd, SHUT_WR);
-    ASSERT_TRUE(SpinUntil([&] { return mReceived.size() == 1; }));
-    EXPECT_EQ(mReceived[0].Text, text);
-    EXPECT_TRUE(mExceptions.isEmpty());
-    ::close(fd);
+    ~TTricklers() { Stop(); }
+    bool AllConnected() const { return mAllConnected; }
+    // The connections the server has closed so far, and whether it sent any of them a byte.
+    int ClosedByTheServer(bool& aAnyAnswered) const {
+        int closed = 0;
+        aAnyAnswered = false;
+        for (const int fd : mFds) {
+            char byte = 0;
+            const ssize_t n = ::recv(fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+            closed += n == 0 ? 1 : 0;
+            aAnyAnswered = aAnyAnswered || n > 0;
+        }
+        return closed;
+    }
+    void Stop() {
+        if (mThread.joinable()) {
+            {
+                std::lock_guard lock(mMutex);
+                mStop = true;
+            }
+            mWake.notify_all();
+            mThread.join();
+        }
+        for (const int fd : mFds)
+            ::close(fd);
+        mFds.clear();
+    }
+
+private:
+    std::vector<int> mFds;
+    bool mAllConnected = true;
+    std::mutex mMutex;
+    std::condition_variable mWake;
+    bool mStop = false;
+    std::thread mThread;
+};
+
+const QString kTimedOut = QStringLiteral("Read failed. Error 0x0000006E: Connection timed out");
+
+// A message that keeps coming in pieces is read whole while it is whole within the message time after
+// its first byte, and given up (unanswered, nothing of it handed on) when it is not, however short its
+// pauses: the time counts from the first byte, not the last.
+TEST_F(PipeTransport, MessageInPiecesArrivesWithinItsTimeAndIsGivenUpPastIt) {
+    const struct {
+        const char* name;
+        int limitMs;
+        int pieces;
+        int pauseMs;
+        bool arrives;
+    } cases[] = {
+        // About 0.8 s against the 5 s contract.
+        {"whole in time", kPipeReadTimeoutMs, 14, 60, true},
+        // Pauses far shorter than the give-up of idle connections, 3 s in all against 1 s.
+        {"still coming past the time", 1000, 30, 100, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mLimits.MessageTimeLimitMs = c.limitMs;
+        mClientServer.reset();
+        mReceived.clear();
+        mLog.clear();
+        mExceptions.clear();
+        MakeClientServer();
+        const QString text =
+            QStringLiteral("{\"steady\":\"") + QString(120, QLatin1Char('s')) + QStringLiteral("\"}");
+        const QByteArray bytes = TFakeLocalService::Utf16Le(text);
+        const sockaddr_un address = AddressOf(mToolSocket);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        const qsizetype piece = (bytes.size() + c.pieces - 1) / c.pieces;
+        for (qsizetype sent = 0; sent < bytes.size(); sent += piece) {
+            if (sent > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(c.pauseMs));
+            const size_t n = static_cast<size_t>(std::min(piece, bytes.size() - sent));
+            // Once given up, the rest of the message goes nowhere.
+            (void)::send(fd, bytes.constData() + sent, n, MSG_NOSIGNAL);
+        }
+        ::shutdown(fd, SHUT_WR);
+        QByteArray answer;
+        char buffer[16];
+        pollfd pfd{fd, POLLIN, 0};
+        while (::poll(&pfd, 1, 15000) > 0) {
+            const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            answer.append(buffer, n);
+        }
+        ::close(fd);
+        if (c.arrives) {
+            EXPECT_EQ(answer, QByteArray("\x01\x00\x00\x00", 4));
+            ASSERT_TRUE(SpinUntil([&] { return mReceived.size() == 1; }));
+            EXPECT_EQ(mReceived[0].Text, text);
+            EXPECT_TRUE(mExceptions.isEmpty());
+        } else {
+            EXPECT_TRUE(answer.isEmpty()) << "a message given up was answered";
+            ASSERT_TRUE(SpinUntil([&] { return mLog.contains(kTimedOut); }));
+            QCoreApplication::processEvents();
+            EXPECT_TRUE(mReceived.empty());
+        }
+    }
+}
+
+// 64 writers that each send a byte now and then hold every place, and none of them is ever idle long
+// enough to give its place up; each still must have its message whole within the message time of its
+// first byte, so an honest writer waiting behind them gets its place when that time is up.
+TEST_F(PipeTransport, SixtyFourTricklersLetAnHonestWriterThroughWhenTheirTimeIsUp) {
+    mLimits.MessageTimeLimitMs = 1000;
+    MakeClientServer();
+    TTricklers tricklers(mToolSocket, kPipeConnectionsInFlight, std::chrono::milliseconds(50));
+    ASSERT_TRUE(tricklers.AllConnected());
+    std::atomic<bool> honestDone = false;
+    TFakeLocalService::TWriteResult honest;
+    const QString text = QStringLiteral("{\"honest\":1}");
+    std::thread writer([&] {
+        honest = RawWrite(text);
+        honestDone = true;
+    });
+    // The tricklers go on all the while; only the message time can let the honest writer in.
+    const bool arrived = SpinUntil(
+        [&] {
+            return std::any_of(mReceived.begin(), mReceived.end(),
+                               [&](const TReceivedMessage& aMessage) { return aMessage.Text == text; });
+        },
+        20000);
+    // However they trickle, their time is up (a trickler that a busy machine held back may have given
+    // its place up as idle first).
+    const bool timedOut = arrived && SpinUntil([&] { return mLog.contains(kTimedOut); }, 10000);
+    bool anyTricklerAnswered = false;
+    const int givenUp = tricklers.ClosedByTheServer(anyTricklerAnswered);
+    const std::vector<TReceivedMessage> received = mReceived;
+    tricklers.Stop();
+    writer.join();
+    ASSERT_TRUE(arrived) << "the honest writer waited behind the tricklers";
+    ASSERT_TRUE(honestDone);
+    EXPECT_EQ(honest.Answer, QByteArray("\x01\x00\x00\x00", 4));
+    EXPECT_TRUE(timedOut) << qPrintable(mLog.join(QLatin1Char('\n')));
+    // It came after a trickler gave its place up, and nothing of theirs was answered or handed on.
+    qsizetype firstGiveUp = -1;
+    for (qsizetype i = 0; i < mLog.size() && firstGiveUp < 0; ++i)
+        if (mLog[i] == kTimedOut || mLog[i].startsWith(QLatin1String("Incoming connection closed: idle")))
+            firstGiveUp = i;
+    ASSERT_GE(firstGiveUp, 0);
+    EXPECT_GT(givenUp, 0);
+    EXPECT_FALSE(anyTricklerAnswered);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_GT(received[0].LogLinesBefore, firstGiveUp);
 }
 
 TEST_F(PipeTransport, HeldHalfMessagesDoNotDelayAWholeOne) {
@@ -382,6 +537,8 @@ TEST_F(PipeTransport, BurstOfAThousandWritersIsServedWhole) {
 }
 
 TEST_F(PipeTransport, MessageOfTheSizeLimitArrivesAndOneByteMoreIsRefused) {
+    // About the size alone: on a busy machine 64 MiB may take longer than the socket's 5 s.
+    mLimits.MessageTimeLimitMs = 120000;
     MakeClientServer();
     const qsizetype units = kPipeMessageSizeLimit / 2;
     const QString largest =
@@ -439,8 +596,9 @@ TEST_F(PipeTransport, AMessageOverTheLimitIsRefusedAndThePartnersRefusalIsTold) 
             ASSERT_TRUE(SpinUntil([&] { return mLog.contains(blocked); }));
         EXPECT_EQ(mReceived.size(), c.received);
         EXPECT_EQ(tooLarge, c.tooLarge);
+        // A refused sender is closed before a byte of it is read.
         EXPECT_EQ(mLog.contains(QStringLiteral("Read failed. Error 0x0000005A: Message too long")),
-                  c.bytes > kLimit);
+                  c.bytes > kLimit && c.partner);
     }
 }
 
@@ -476,7 +634,7 @@ TEST_F(PipeTransport, PartnerCheckDecidesAndFailsClosed) {
     ASSERT_TRUE(SpinUntil([&] { return mLog.contains(blocked); }));
     EXPECT_TRUE(mReceived.empty());
 
-    quintptr asked = 0;
+    std::atomic<quintptr> asked = 0;
     mClientServer->SetOnVerifyPipeServerPartner([&](QObject*, quintptr aPid) {
         asked = aPid;
         return false;
@@ -484,27 +642,124 @@ TEST_F(PipeTransport, PartnerCheckDecidesAndFailsClosed) {
     mLog.clear();
     EXPECT_TRUE(RawWrite(QStringLiteral("{\"x\":2}")).Connected);
     ASSERT_TRUE(SpinUntil([&] { return mLog.contains(blocked); }));
-    EXPECT_EQ(asked, static_cast<quintptr>(::getpid()));
+    EXPECT_EQ(asked.load(), static_cast<quintptr>(::getpid()));
     EXPECT_TRUE(mReceived.empty());
 }
 
-TEST_F(PipeTransport, MessageOfASenderThatHasEndedIsNotJudgedByItsProcessId) {
-    MakeClientServer();
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const auto result =
-            TFakeLocalService::Write(mToolSocket, TFakeLocalService::Utf16Le(QStringLiteral("{\"gone\":1}")));
-        ::_exit(result.Answer.size() == 4 ? 0 : 1);
+// A writer in a forked process of its own. This process keeps a copy of its connection, so that what
+// the server answered can be read after the writer has ended.
+struct TForkedWriter {
+    pid_t Pid = -1;
+    int Copy = -1;
+    QString Text;
+    bool Answered = false;
+};
+
+TForkedWriter ForkWriter(const QString& aSocket, const QString& aText, bool aReadTheAnswer) {
+    TForkedWriter writer;
+    writer.Text = aText;
+    // Made before the fork, so that nothing of Qt runs in the child.
+    const QByteArray bytes = TFakeLocalService::Utf16Le(aText);
+    const sockaddr_un address = AddressOf(aSocket);
+    writer.Copy = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    writer.Pid = ::fork();
+    if (writer.Pid == 0) {
+        // Connected here, so the socket names the child as its writer.
+        if (::connect(writer.Copy, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+            ::send(writer.Copy, bytes.constData(), static_cast<size_t>(bytes.size()), MSG_NOSIGNAL) !=
+                bytes.size())
+            ::_exit(2);
+        ::shutdown(writer.Copy, SHUT_WR);
+        if (!aReadTheAnswer)
+            ::_exit(0);
+        char answer[8];
+        ssize_t got = 0;
+        for (ssize_t n = 1; n > 0 && got < 4; got += n)
+            n = ::recv(writer.Copy, answer + got, sizeof answer - static_cast<size_t>(got), 0);
+        ::_exit(got == 4 ? 0 : 3);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    // The id may name another process by now; the message must not reach the partner check.
-    ASSERT_TRUE(SpinUntil(
-        [&] { return mLog.contains(QStringLiteral("Incoming message dropped: its sender has ended")); }));
-    EXPECT_TRUE(mReceived.empty());
-    EXPECT_EQ(mLastVerifiedPid, 0u);
+    return writer;
+}
+
+// A writer may end as soon as it has written, with or without reading the answer. Its sender is judged
+// while it is connected: a message that is answered is delivered, and one that is refused (its writer
+// ended before it could be judged) gets no answer. A writer that waits for the answer is always
+// delivered.
+TEST_F(PipeTransport, EachForkedWritersMessageIsDeliveredOrRefusedUnanswered) {
+    const struct {
+        const char* name;
+        bool readsTheAnswer;
+        // Every place is held while the writers connect and end, so they end before they are taken.
+        bool placesHeld;
+        int writers;
+    } cases[] = {
+        {"reads the answer and exits", true, false, 10},
+        {"exits without reading", false, false, 10},
+        {"exits before the server takes its connection", false, true, 3},
+    };
+    const QString ended = QStringLiteral("Incoming message dropped: its sender has ended");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        mClientServer.reset();
+        mReceived.clear();
+        mLog.clear();
+        MakeClientServer();
+        std::optional<TTricklers> held;
+        if (c.placesHeld) {
+            held.emplace(mToolSocket, kPipeConnectionsInFlight, std::chrono::milliseconds(50));
+            ASSERT_TRUE(held->AllConnected());
+        }
+        std::vector<TForkedWriter> writers;
+        for (int i = 0; i < c.writers; ++i) {
+            writers.push_back(
+                ForkWriter(mToolSocket, QStringLiteral("{\"writer\":%1}").arg(i), c.readsTheAnswer));
+            ASSERT_GT(writers.back().Pid, 0);
+        }
+        // Every writer has ended (and is reaped, so its process id names nobody) before this process
+        // looks at a single event.
+        for (TForkedWriter& writer : writers) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(writer.Pid, &status, 0), writer.Pid);
+            ASSERT_TRUE(WIFEXITED(status));
+            ASSERT_NE(WEXITSTATUS(status), 2) << "the writer could not write";
+            writer.Answered = c.readsTheAnswer && WEXITSTATUS(status) == 0;
+        }
+        if (held)
+            held->Stop();
+        // The server closes every connection once it has answered or refused it.
+        for (TForkedWriter& writer : writers) {
+            QByteArray answer;
+            char buffer[16];
+            pollfd pfd{writer.Copy, POLLIN, 0};
+            while (::poll(&pfd, 1, 15000) > 0) {
+                const ssize_t n = ::recv(writer.Copy, buffer, sizeof buffer, 0);
+                if (n <= 0)
+                    break;
+                answer.append(buffer, n);
+            }
+            ::close(writer.Copy);
+            if (!c.readsTheAnswer)
+                writer.Answered = answer == QByteArray("\x01\x00\x00\x00", 4);
+        }
+        const auto delivered = [&](const TForkedWriter& aWriter) {
+            return std::any_of(mReceived.begin(), mReceived.end(), [&](const TReceivedMessage& aMessage) {
+                return aMessage.Text == aWriter.Text;
+            });
+        };
+        ASSERT_TRUE(SpinUntil([&] {
+            const auto arrived = std::count_if(writers.begin(), writers.end(), delivered);
+            return arrived + mLog.count(ended) >= c.writers;
+        })) << qPrintable(mLog.join(QLatin1Char('\n')));
+        int answered = 0;
+        for (const TForkedWriter& writer : writers) {
+            EXPECT_EQ(writer.Answered, delivered(writer)) << qPrintable(writer.Text);
+            answered += writer.Answered ? 1 : 0;
+        }
+        EXPECT_EQ(mLog.count(ended), c.writers - answered);
+        if (c.readsTheAnswer) {
+            EXPECT_EQ(answered, c.writers) << "a writer that waited for the answer was refused";
+        }
+    }
 }
 
 TEST_F(PipeTransport, SenderOfAnotherUserIsDroppedUnread) {
