@@ -79,6 +79,11 @@ void TCloudSession::StopListClient() {
 }
 
 QString TCloudSession::LoggableText(const QString& aText, const QStringList& aLeftOut) {
+    // A log line holds a request and an answer besides the address: each gets a part of what one line
+    // may cost. A text that long is no document to leave members out of, only one to cut.
+    constexpr qsizetype cTextLimit = kRedactedLineLimit / 4;
+    if (aText.size() > cTextLimit)
+        return RedactSecretsWithin(aText, cTextLimit);
     auto document = ParseJson(aText);
     if (!document)
         return RedactSecrets(aText);
@@ -109,7 +114,7 @@ TCloudSession::BuildLogRecord(TVoxidra2014CommunicationLogTypeEnum aType, const 
 
 void TCloudSession::QueueLog(TVoxidra2014CommunicationLogTypeEnum aType, const QString& aMessage) {
     // Every line passes the redactor: callers log request and answer texts that may carry secrets.
-    mCorventQueue.push_back(BuildLogRecord(aType, RedactSecrets(aMessage)));
+    mCorventQueue.push_back(BuildLogRecord(aType, RedactSecretsWithin(aMessage)));
 }
 
 void TCloudSession::FlushLogQueue(bool aPause) {

@@ -105,7 +105,10 @@ QString Requote(const QString& aValue, QChar aQuote) {
 }
 
 std::vector<TTextRange> UnparsedPasswordRanges(QStringView aText) {
-    static const QRegularExpression key(QStringLiteral("(?:\\bpwd|password)\\s*=\\s*"),
+    // Only blanks may stand before an opening quote or brace, as the reader has it: a value that starts
+    // with a line break (or a form feed) is not quoted, so a quote after the break is part of it and
+    // the password runs on to the ";".
+    static const QRegularExpression key(QStringLiteral("(?:\\bpwd|password)\\s*=[ \\t]*"),
                                         QRegularExpression::CaseInsensitiveOption);
     std::vector<TTextRange> ranges;
     qsizetype last = 0;

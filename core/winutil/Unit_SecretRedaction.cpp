@@ -147,9 +147,16 @@ void AddMask(TMasks& aMasks, qsizetype aStart, qsizetype aEnd, QLatin1String aRe
         aMasks.push_back({aStart, aEnd, aReplacement});
 }
 
+// The patterns below read a text that CollectPlainTextMasks has checked for valid UTF-16 once: checked
+// again at every call, as a match does by default, a line's cost grew with the square of its length.
+QRegularExpressionMatch MatchChecked(const QRegularExpression& aPattern, QStringView aText, qsizetype aFrom) {
+    return aPattern.match(aText, aFrom, QRegularExpression::NormalMatch,
+                          QRegularExpression::DontCheckSubjectStringMatchOption);
+}
+
 void MaskCaptures(QStringView aText, const QRegularExpression& aPattern, int aGroup, TMasks& aMasks) {
     for (qsizetype from = 0;;) {
-        const QRegularExpressionMatch match = aPattern.match(aText, from);
+        const QRegularExpressionMatch match = MatchChecked(aPattern, aText, from);
         if (!match.hasMatch())
             break;
         AddMask(aMasks, match.capturedStart(aGroup), match.capturedEnd(aGroup));
@@ -209,7 +216,7 @@ void MaskJsonPairs(QStringView aText, TMasks& aMasks) {
     const qsizetype size = aText.size();
     qsizetype from = 0;
     while (true) {
-        const QRegularExpressionMatch match = jsonPair.match(aText, from);
+        const QRegularExpressionMatch match = MatchChecked(jsonPair, aText, from);
         if (!match.hasMatch())
             break;
         const QString name = match.captured(1);
@@ -255,7 +262,7 @@ void MaskPlainPairs(QStringView aText, TMasks& aMasks) {
     static const QRegularExpression plainName(QStringLiteral("\\b([A-Za-z0-9_]+)\\s*([=:])\\s*"));
     qsizetype from = 0;
     while (true) {
-        const QRegularExpressionMatch match = plainName.match(aText, from);
+        const QRegularExpressionMatch match = MatchChecked(plainName, aText, from);
         if (!match.hasMatch())
             break;
         const QString name = match.captured(1);
@@ -277,15 +284,39 @@ void MaskPlainPairs(QStringView aText, TMasks& aMasks) {
     }
 }
 
+// aText itself when it is valid UTF-16; otherwise a copy with every lone surrogate replaced by U+FFFD.
+// The copy has the same length, so what a pass finds in it lies at the same place in aText. A regular
+// expression finds nothing at all in a text that is not valid UTF-16, so a lone surrogate anywhere in a
+// line would otherwise keep every secret of it.
+QStringView ValidUtf16(QStringView aText, QString& aCopy) {
+    const qsizetype size = aText.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const QChar c = aText[i];
+        if (!c.isSurrogate())
+            continue;
+        if (c.isHighSurrogate() && i + 1 < size && aText[i + 1].isLowSurrogate()) {
+            ++i;
+            continue;
+        }
+        if (aCopy.isNull())
+            aCopy = aText.toString();
+        aCopy[i] = QChar::ReplacementCharacter;
+    }
+    return aCopy.isNull() ? aText : QStringView(aCopy);
+}
+
 void CollectPlainTextMasks(QStringView aText, TMasks& aMasks) {
     // Every form has a colon or an equals sign; most strings of a large answer have neither.
     if (!aText.contains(QLatin1Char(':')) && !aText.contains(QLatin1Char('=')))
         return;
-    for (const TTextRange& range : ConnectionStringPasswordRanges(aText))
+    // Checked once for every pass, not at every match.
+    QString copy;
+    const QStringView text = ValidUtf16(aText, copy);
+    for (const TTextRange& range : ConnectionStringPasswordRanges(text))
         AddMask(aMasks, range.Start, range.End, QLatin1String(kMaskedConnectionStringPassword));
-    MaskJsonPairs(aText, aMasks);
-    MaskPlainPairs(aText, aMasks);
-    MaskUrlUserInfoAndAuthorization(aText, aMasks);
+    MaskJsonPairs(text, aMasks);
+    MaskPlainPairs(text, aMasks);
+    MaskUrlUserInfoAndAuthorization(text, aMasks);
 }
 
 // Where a character of a text with its JSON escapes undone was written in the text as it was given.
@@ -427,6 +458,10 @@ void MaskSecretsInText(TJsonValue& aString) {
         aString = TJsonValue::String(std::move(masked));
 }
 
+// The settings of the program's own forms that are secrets by what they hold, not by their names: an
+// application token (webCRM), a link key (SnelStart), an account code (Infolinq).
+const char* const kSecretSettingNames[] = {"AuthorizationCode", "KoppelingSleutel", "XCode"};
+
 // True when aName ends with aWord (letter case ignored) and the word stands apart: the whole name, or
 // after "_", "-", a digit or a small letter (a camel-case boundary).
 bool EndsWithWord(const QString& aName, QLatin1String aWord) {
@@ -452,6 +487,11 @@ bool IsSecretMemberName(const QString& aName) {
     for (const char* part : {"password", "passwd", "passphrase", "secret", "token", "credential", "signature",
                              "sessionid", "session_id", "cookie"})
         if (lower.contains(QLatin1String(part)))
+            return true;
+    // Settings that the program's own forms mask although their names speak of no secret (the forms'
+    // test holds every masked setting to this rule).
+    for (const char* name : kSecretSettingNames)
+        if (aName.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
             return true;
     // The OAuth authorisation code, as the relay and the vendors name it.
     if (lower == QLatin1String("code") || lower == QLatin1String("authcode") ||
@@ -514,4 +554,17 @@ QString RedactSecrets(const QString& aText) {
         }
     }
     return MaskPlainText(aText);
+}
+
+QString RedactSecretsWithin(const QString& aText, qsizetype aLimit) {
+    if (aText.size() <= aLimit)
+        return RedactSecrets(aText);
+    qsizetype cut = std::max<qsizetype>(aLimit, 0);
+    // A character of two halves stays whole or goes whole.
+    if (cut > 0 && aText[cut - 1].isHighSurrogate())
+        --cut;
+    // What is cut off is never looked at; what is kept is redacted as a cut line (a secret whose value
+    // the cut ends is masked to the end).
+    return RedactSecrets(aText.left(cut)) +
+           QStringLiteral("\u2026 (%1 characters left out)").arg(aText.size() - cut);
 }

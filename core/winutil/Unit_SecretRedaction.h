@@ -21,3 +21,12 @@ void RedactSecretsInJson(TJsonValue& aValue);
 // "...Message={...}"), or anything else; name/value pairs of secret names are masked in whatever is
 // left over.
 QString RedactSecrets(const QString& aText);
+
+// What redacting one log line may cost: a longer line is redacted up to this many characters and the
+// rest is left out, never logged unredacted. The cloud log is written on the window's thread, and a
+// gateway's error page can be megabytes.
+inline constexpr qsizetype kRedactedLineLimit = 256 * 1024;
+
+// RedactSecrets of the first aLimit characters of aText at most, followed by "… (N characters left
+// out)" when there were more.
+QString RedactSecretsWithin(const QString& aText, qsizetype aLimit = kRedactedLineLimit);

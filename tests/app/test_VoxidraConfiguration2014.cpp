@@ -11,6 +11,7 @@
 #include "i18n/Unit_VoxidraConfiguration2014Translator.h"
 #include "settings/Unit_RegistryKey.h"
 #include "winutil/Unit_DataProtection.h"
+#include "winutil/Unit_SecretRedaction.h"
 #include "winutil/Unit_WindowsHelpers.h"
 #include "json/Unit_JsonValue.h"
 
@@ -1311,6 +1312,25 @@ TEST_F(CentralObjectTest, FailedCallsLeaveTheirLogLinesAndAFailedSaveIsShown) {
     EXPECT_TRUE(central->CorventQueue().back().Message.contains(
         QLatin1String(R"({"Exception":"database busy"} (Status=ProtocolError, Code=Bad Request))")))
         << "the log keeps the whole answer: " << central->CorventQueue().back().Message.toStdString();
+}
+
+// A gateway's error page that is not JSON can be megabytes, and the cloud log is written on the
+// window's thread: the line keeps what one line may cost, redacted, and says how much it left out.
+TEST_F(CentralObjectTest, ALargeErrorPageIsLoggedCutAndWithoutItsSecrets) {
+    auto central = SignedIn();
+    const QByteArray page =
+        "<html>token=Zq7Sekr1t " + QByteArray(1024 * 1024, 'x') + " token=Zq7Sekr1t</html>";
+    mOtherAnswer = Answer(502, page);
+    TVoxidra2014CommunicationCommandTriggerScriptRecord trigger;
+    EXPECT_FALSE(central->TriggerScript(trigger));
+    const QString message = central->CorventQueue().back().Message;
+    EXPECT_FALSE(message.contains(QLatin1String("Sekr")));
+    EXPECT_LE(message.size(), kRedactedLineLimit + 200);
+    EXPECT_TRUE(message.contains(QLatin1String("Body=<html>token=*** xxx"))) << qPrintable(message.left(400));
+    const qsizetype leftOut = message.lastIndexOf(QStringLiteral("\u2026 ("));
+    ASSERT_GT(leftOut, 0);
+    EXPECT_TRUE(message.mid(leftOut).endsWith(QLatin1String(" characters left out))")))
+        << qPrintable(message.mid(leftOut));
 }
 
 // The cloud stored a new integration and the connection closed before its answer came: the tool said

@@ -8,6 +8,7 @@
 #include "QtPrinters.h"
 
 #include "records/Unit_IdentifierValueRecord.h"
+#include "winutil/Unit_SecretRedaction.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -335,6 +336,10 @@ TEST_F(FormPageTest, FormsWriteEveryEditUnderItsKeyInOrderAndNeedEveryRequiredOn
             const bool masked = Contains(c.masked, name);
             EXPECT_EQ(edit->echoMode(), masked ? QLineEdit::Password : QLineEdit::Normal) << name;
             EXPECT_EQ(edit->actions().size(), masked ? 1 : 0) << name;
+            // What the form masks, the logs mask too: the redactor reads the same names.
+            if (masked) {
+                EXPECT_TRUE(IsSecretMemberName(QString::fromLatin1(key))) << key << " is masked here only";
+            }
         }
         EXPECT_TRUE(mPage->ReadyToProceed());
         EXPECT_EQ(Text(mPage->DatasourceSettings()),

@@ -218,6 +218,16 @@ TEST(SecretRedaction, CutAndEscapedLinesLoseTheirSecrets) {
         // JSON name.
         {"connection string password before a JSON member",
          QStringLiteral(R"(password=",ca}B"Password":"Zq7Sekr1t")"), QString()},
+        // Found by fuzzing: a value that starts with a line break or a form feed is not quoted, so the
+        // quote after the break does not end it.
+        {"password after line breaks and a quote",
+         QStringLiteral("Connecting with ;PWD=\n\n\n\"\n\n\"Zq7Sekr1t;"), QStringLiteral("Connecting with")},
+        {"password after a form feed and quotes",
+         QStringLiteral("Connecting with ;SSLPassword=\f\"\"[\"\"Zq7Sekr1t;"),
+         QStringLiteral("Connecting with")},
+        {"password after a carriage return and a quoted word",
+         QStringLiteral("Connecting with ;Jet OLEDB:Database Password=\r\"i\":Zq7Sekr1t;"),
+         QStringLiteral("Connecting with")},
     };
     for (const TForm& form : forms) {
         const qsizetype end = form.line.indexOf(kSecret) + kSecret.size();
@@ -234,8 +244,11 @@ TEST(SecretRedaction, CutAndEscapedLinesLoseTheirSecrets) {
         };
         for (const auto& variant : variants) {
             const QString redacted = RedactSecrets(variant.line);
-            EXPECT_FALSE(redacted.contains(kSecret.left(4)))
-                << form.name << ", " << variant.variant << ": " << qPrintable(redacted);
+            // A mask that ends early leaves the secret's tail: no four characters of it may survive.
+            for (qsizetype at = 0; at + 4 <= kSecret.size(); ++at)
+                EXPECT_FALSE(redacted.contains(kSecret.mid(at, 4)))
+                    << form.name << ", " << variant.variant << ": " << qPrintable(kSecret.mid(at, 4))
+                    << " survives in " << qPrintable(redacted);
             if (!form.readable.isEmpty()) {
                 EXPECT_TRUE(redacted.contains(form.readable))
                     << form.name << ", " << variant.variant << ": " << qPrintable(redacted);
@@ -244,12 +257,64 @@ TEST(SecretRedaction, CutAndEscapedLinesLoseTheirSecrets) {
     }
 }
 
+// A lone half of a character of two halves (a cut UTF-16 text, a broken answer) anywhere in a line: a
+// regular expression finds nothing in such a text, so every pass that uses one has to read it whole
+// still, and what is not a secret stays as it was.
+TEST(SecretRedaction, LoneSurrogatesHideNoSecret) {
+    const QString high(QChar(0xD83D));
+    const QString low(QChar(0xDE00));
+    const QString lines[] = {
+        QStringLiteral("login user=ann password=Zq7Sekr1t"),
+        QStringLiteral("GET /api Authorization: Bearer Zq7Sekr1t Accept: */*"),
+        QStringLiteral("cut {\"User\":\"ann\",\"Password\":\"Zq7Sekr1t\""),
+        QStringLiteral("GetUrl=https://ann:Zq7Sekr1t@crm.example/api"),
+        QStringLiteral("Set-Cookie: session=Zq7Sekr1t; Path=/\n"),
+        QStringLiteral("Connecting with ;PWD=Zq7Sekr1t;"),
+    };
+    for (const QString& line : lines) {
+        for (const QString& lone : {high, low, low + high}) {
+            const QString text = lone + QStringLiteral(" ") + line + QStringLiteral(" ") + lone;
+            const QString redacted = RedactSecrets(text);
+            EXPECT_FALSE(redacted.contains(QLatin1String("Sekr"))) << qPrintable(redacted);
+            EXPECT_TRUE(redacted.startsWith(lone + QLatin1Char(' '))) << qPrintable(line);
+            EXPECT_TRUE(redacted.endsWith(QLatin1Char(' ') + lone)) << qPrintable(line);
+        }
+    }
+}
+
+// A line longer than one log line may cost is redacted up to the limit and the rest is left out, said
+// how much; a secret beyond the limit never shows, one before it is masked, and a character of two
+// halves at the limit stays whole or goes whole.
+TEST(SecretRedaction, ALongLineIsRedactedUpToTheLimitAndTheRestLeftOut) {
+    const QString head = QStringLiteral("<html>token=Zq7Sekr1t ");
+    const QString filler(100, QLatin1Char('x'));
+    const QString tail = QStringLiteral(" token=Zq7Sekr1t</html>");
+    const QString line = head + filler + tail;
+    const qsizetype limit = head.size() + 50;
+    EXPECT_EQ(RedactSecretsWithin(line, limit),
+              QStringLiteral("<html>token=*** ") + QString(50, QLatin1Char('x')) +
+                  QStringLiteral("\u2026 (%1 characters left out)").arg(line.size() - limit));
+    EXPECT_EQ(RedactSecretsWithin(line, line.size()), RedactSecrets(line));
+    // Cut inside the secret's value, it goes to the end of what is kept.
+    EXPECT_EQ(RedactSecretsWithin(line, 16),
+              QStringLiteral("<html>token=***\u2026 (%1 characters left out)").arg(line.size() - 16));
+    const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");
+    const QString faces = QStringLiteral("ab") + face + face;
+    EXPECT_EQ(RedactSecretsWithin(faces, 3), QStringLiteral("ab\u2026 (4 characters left out)"));
+    EXPECT_EQ(RedactSecretsWithin(faces, 4),
+              QStringLiteral("ab") + face + QStringLiteral("\u2026 (2 characters left out)"));
+    EXPECT_EQ(RedactSecretsWithin(QString(kRedactedLineLimit + 7, QLatin1Char('y'))),
+              QString(kRedactedLineLimit, QLatin1Char('y')) +
+                  QStringLiteral("\u2026 (7 characters left out)"));
+}
+
 TEST(SecretRedaction, SecretNamesAndTheirLookAlikes) {
-    for (const char* name :
-         {"Password",   "PassWord", "AccessToken", "RefreshToken",  "ClientSecret",  "ApiKey",
-          "apiKey",     "userkey",  "private_key", "SecurityToken", "Authorization", "Pin",
-          "PIN",        "user_pin", "Passphrase",  "Credentials",   "Signature",     "SessionId",
-          "session_id", "Auth",     "BasicAuth",   "Cookie",        "Code",          "code"})
+    for (const char* name : {"Password", "PassWord", "AccessToken", "RefreshToken", "ClientSecret", "ApiKey",
+                             "apiKey", "userkey", "private_key", "SecurityToken", "Authorization", "Pin",
+                             "PIN", "user_pin", "Passphrase", "Credentials", "Signature", "SessionId",
+                             "session_id", "Auth", "BasicAuth", "Cookie", "Code", "code",
+                             // Masked by the program's own forms, though their names say nothing of a secret.
+                             "AuthorizationCode", "XCode", "KoppelingSleutel"})
         EXPECT_TRUE(IsSecretMemberName(QString::fromLatin1(name))) << name;
     for (const char* name : {"Keystrokes", "KeyStrokes", "XmlSkipKeys", "PasswordEncryption",
                              "SecurityTokenExpirationTime", "TokenUrl", "Username", "Product", "VirtualKey",
