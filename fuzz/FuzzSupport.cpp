@@ -17,13 +17,23 @@ QString& ScratchFolder() {
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* aArgc, char*** aArgv) {
-    QByteArray base = qgetenv("TMPDIR");
-    if (base.isEmpty())
-        base = "/tmp";
-    QByteArray folder = base + "/vox-fuzz-XXXXXX";
-    if (!::mkdtemp(folder.data())) {
-        std::perror("mkdtemp");
-        std::abort();
+    // The fixed round names the folder (a fresh one of the same path everywhere): a made-up name
+    // would reach what the decoders compare and change the round's figures from run to run.
+    QByteArray folder = qgetenv("VOX_FUZZ_SCRATCH");
+    if (!folder.isEmpty()) {
+        if (!QDir().mkpath(QString::fromLocal8Bit(folder))) {
+            std::perror("VOX_FUZZ_SCRATCH");
+            std::abort();
+        }
+    } else {
+        QByteArray base = qgetenv("TMPDIR");
+        if (base.isEmpty())
+            base = "/tmp";
+        folder = base + "/vox-fuzz-XXXXXX";
+        if (!::mkdtemp(folder.data())) {
+            std::perror("mkdtemp");
+            std::abort();
+        }
     }
     ScratchFolder() = QString::fromLocal8Bit(folder);
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {

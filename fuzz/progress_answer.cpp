@@ -5,7 +5,8 @@
 #include "zolt/Unit_ZOLTApi.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
-    TZOLTApi api;
+    // A fixed moment for what is stored: the time of the run must not reach what the fuzzer compares.
+    TZOLTApi api([] { return TDateTime(45000.5); });
     int changes = 0;
     api.SetOnIntegrationStateChanged([&](QObject*, const QString& aGuid) {
         ++changes;

@@ -52,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* aData, size_t aSize) {
     if (text.isEmpty())
         return 0;
 
-    TZOLTApi api;
+    // A fixed moment for what is stored: the time of the run must not reach what the fuzzer compares.
+    TZOLTApi api([] { return TDateTime(45000.5); });
     api.SetOnAuthMe([](QObject*) {});
     api.SetOnSendSigninData([](QObject*) {});
     api.SetOnGetDataResponse(

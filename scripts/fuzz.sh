@@ -73,15 +73,29 @@ mkdir -p "$scratch" "$build/logs"
 # the same few relative paths and values everywhere. Qt's hashes are seeded at random in every process
 # otherwise.
 launch=(env "TMPDIR=$PWD/$scratch" QT_HASH_SEED=0)
+# In the fixed round every target explores in a folder of the same absolute path on every machine, from
+# a copy of itself there, with its inputs reached through links of fixed names: its own path, its working
+# folder and its arguments are then the same bytes whatever the clone's folder is called, and so is
+# everything the process makes of them, its heap included. One fixed round at a time uses the folder.
+fixed_folder=/tmp/voxidra-fuzz-round
+explore=("${launch[@]}")
 if [ "$mode" = fixed ]; then
     seed=$fixed_seed
     echo "fuzz round: committed inputs replayed, then $fixed_runs runs per target from seed $seed"
     launch=(env -i "TMPDIR=$scratch" QT_HASH_SEED=0)
+    explore=(env -i "TMPDIR=$fixed_folder/tmp" "VOX_FUZZ_SCRATCH=$fixed_folder/scratch" QT_HASH_SEED=0)
     if setarch "$(uname -m)" -R true 2>/dev/null; then
         launch=(setarch "$(uname -m)" -R "${launch[@]}")
+        explore=(setarch "$(uname -m)" -R "${explore[@]}")
     else
         echo "fuzz round: address randomisation cannot be turned off here, so the figures may vary" >&2
     fi
+    exec 9>"$fixed_folder.lock"
+    if ! flock -w 1800 9; then
+        echo "fuzz round: $fixed_folder is in use by another round" >&2
+        exit 1
+    fi
+    trap 'rm -rf "$fixed_folder"' EXIT
 else
     seed=${FUZZ_SEED:-$(($(od -An -N4 -tu4 /dev/urandom) % 2147483646 + 1))}
     echo "fuzz exploration: ${seconds} s per target from seed $seed (FUZZ_SEED=$seed repeats this start)"
@@ -167,8 +181,24 @@ for name in "${targets[@]}"; do
     mkdir -p "$learnt" "$build/findings/$name"
     log="$build/logs/$name.log"
     status=0
-    "${launch[@]}" "$program" "${run[@]}" -seed="$seed" -reload=0 "${limits[@]}" -print_final_stats=1 \
-        -artifact_prefix="$build/findings/$name/" "$learnt" "${committed[@]}" >"$log" 2>&1 || status=$?
+    if [ "$mode" = fixed ]; then
+        rm -rf "$fixed_folder"
+        mkdir -p "$fixed_folder/tmp"
+        cp "$program" "$fixed_folder/fuzz_$name"
+        ln -s "$PWD/$learnt" "$fixed_folder/learnt"
+        ln -s "$PWD/$build/findings/$name" "$fixed_folder/findings"
+        inputs=(learnt)
+        for folder in "${committed[@]}"; do
+            link=$(basename "$(dirname "$folder")")
+            ln -s "$PWD/$folder" "$fixed_folder/$link"
+            inputs+=("$link")
+        done
+        (cd "$fixed_folder" && "${explore[@]}" "./fuzz_$name" "${run[@]}" -seed="$seed" -reload=0 "${limits[@]}" \
+            -print_final_stats=1 -artifact_prefix=findings/ "${inputs[@]}") >"$log" 2>&1 || status=$?
+    else
+        "${explore[@]}" "$program" "${run[@]}" -seed="$seed" -reload=0 "${limits[@]}" -print_final_stats=1 \
+            -artifact_prefix="$build/findings/$name/" "$learnt" "${committed[@]}" >"$log" 2>&1 || status=$?
+    fi
     runs=$(last_figure 'stat::number_of_executed_units:')
     coverage=$(last_figure 'cov:')
     features=$(last_figure 'ft:')
@@ -180,6 +210,8 @@ for name in "${targets[@]}"; do
     fi
     failed=1
     input=$(sed -n 's/.*Test unit written to //p' "$log" | tail -1)
+    # Written through the fixed folder's link in the fixed round.
+    input=${input/#findings\//$build/findings/$name/}
     report "$name: ${runs:-0} runs, 1 finding: $(what_failed "$status") (input ${input:-not kept}, log $log)"
     if [ -n "$input" ] && [ -f "$input" ]; then
         report "$name: the input in base64: $(base64 -w0 "$input")"

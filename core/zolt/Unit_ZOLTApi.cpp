@@ -29,10 +29,11 @@ bool IsRunningForEvent(const QString& aStatus) {
            aStatus != QLatin1String("Completed");
 }
 
-TZOLTIntegrationProgressInfoRecord ProgressRecordOf(const TJsonValue& aResult, const QString& aTaskStatus) {
+TZOLTIntegrationProgressInfoRecord ProgressRecordOf(const TJsonValue& aResult, const QString& aTaskStatus,
+                                                    TDateTime aReceived) {
     TZOLTIntegrationProgressInfoRecord record;
     InitZOLTIntegrationProgressInfoRecord(record);
-    record.ReceivedTime = DateTimeNow();
+    record.ReceivedTime = aReceived;
     record.TaskStatus = aTaskStatus;
     if (const TJsonValue* info = GetJsonObjectMember(aResult, u"ProgressInfo")) {
         record.FailReason = StringMember(*info, u"FailReason");
@@ -55,7 +56,11 @@ QString DecipherZOLTMessage(const QString& aMessage, const QByteArray& aSessionK
 }
 
 TZOLTApi::TZOLTApi(QObject* aParent)
-    : QObject(aParent) {}
+    : TZOLTApi(DateTimeNow, aParent) {}
+
+TZOLTApi::TZOLTApi(TClock aNow, QObject* aParent)
+    : QObject(aParent)
+    , mNow(aNow ? std::move(aNow) : TClock(DateTimeNow)) {}
 
 QString TZOLTApi::SignInMessage(const QString& aUserName, const QString& aPassword) const {
     TJsonValue message = TJsonValue::Object();
@@ -280,7 +285,7 @@ void TZOLTApi::ApplyProgress(const TJsonValue& aResult, bool aFromProgressUrl) {
     const bool running =
         aFromProgressUrl ? (!status.isEmpty() && status != QLatin1String("Idle")) : IsRunningForEvent(status);
     if (running) {
-        StoreProgress(guid, ProgressRecordOf(aResult, status));
+        StoreProgress(guid, ProgressRecordOf(aResult, status, mNow()));
         FireIntegrationStateChanged(guid);
     } else if (RemoveProgress(guid)) {
         FireIntegrationStateChanged(guid);
@@ -303,7 +308,7 @@ bool TZOLTApi::ProcessProgressUrl(const QString& aMessage) {
             return false;
         const QString status = StringMember(*inner, u"TaskStatus");
         if (!status.isEmpty() && status != QLatin1String("Idle")) {
-            StoreProgress(guid, ProgressRecordOf(*inner, status));
+            StoreProgress(guid, ProgressRecordOf(*inner, status, mNow()));
             FireIntegrationStateChanged(guid);
             return true;
         }
@@ -321,7 +326,7 @@ void TZOLTApi::SimulatedProgressEvent(const QString& aIntegrationGuid, const QSt
     if (!aTaskStatus.isEmpty() && aTaskStatus != QLatin1String("Idle")) {
         TZOLTIntegrationProgressInfoRecord record;
         InitZOLTIntegrationProgressInfoRecord(record);
-        record.ReceivedTime = DateTimeNow();
+        record.ReceivedTime = mNow();
         record.TaskStatus = aTaskStatus;
         record.ProgressInfoStatus = aProgressInfoStatus;
         record.ProgressInfoProgress = aProgressInfoRecords;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "records/Unit_ConfigurationTypes.h"
+#include "records/Unit_DateTimeValue.h"
 #include "records/Unit_IdentifierValueRecord.h"
 #include "json/Unit_JsonValue.h"
 
@@ -44,7 +45,12 @@ QString DecipherZOLTMessage(const QString& aMessage, const QByteArray& aSessionK
 class TZOLTApi : public QObject {
     Q_OBJECT
 public:
+    // The time a stored progress record was received.
+    using TClock = std::function<TDateTime()>;
+
     explicit TZOLTApi(QObject* aParent = nullptr);
+    // With a clock of the caller's (fuzz targets and tests, whose runs must not depend on the time).
+    explicit TZOLTApi(TClock aNow, QObject* aParent = nullptr);
 
     void SetBrandValues(const TZOLTBrandValues& aValues) { mBrandValues = aValues; }
 
@@ -109,6 +115,7 @@ protected:
     void FireStateChanged();
 
 private:
+    TClock mNow;
     void HandleMessage(const QString& aName, const TJsonValue& aMessage);
     void ApplySignedIn(const TJsonValue& aResult);
     void PruneProgress(const TJsonValue& aResult);
