@@ -109,7 +109,7 @@ void TConfigurationStatusLine::LumedraStateChanged() {
         text = mModel.Translate(QStringLiteral("Connecting to the server..."));
     } else if (!mModel.CloudProblem().isEmpty()) {
         text = mModel.Translate(QStringLiteral("Connecting to the server failed")) + QStringLiteral(": ") +
-               mModel.CloudProblem();
+               mModel.Translate(mModel.CloudProblem());
     } else {
         switch (mModel.CloudState()) {
         case eLumedraStateOK:

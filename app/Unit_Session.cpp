@@ -5,6 +5,7 @@
 #include "cloudapi/Unit_CommunicationJson.h"
 #include "https/Unit_FailureInWords.h"
 #include "records/Unit_IdentifierValueRecord.h"
+#include "winutil/Unit_WindowsHelpers.h"
 
 #include <QRegularExpression>
 
@@ -140,11 +141,20 @@ TSession::ApplyReplicatorList(const TVoxidra2014CommunicationEventReplicatorList
     return applied;
 }
 
+const QString TSession::kNotAList = QStringLiteral("The answer was not the list of recognitions");
+
 std::optional<TVoxidra2014CommunicationEventReplicatorListResultRecord>
 TSession::ReadList(TCallFailure* aFailure) {
     const auto answer = mCloudSession.GetIntegrationList(aFailure);
     if (!answer)
         return std::nullopt;
+    // A page that is no list, read as one, emptied the window: a user who believed the integrations
+    // gone made them again.
+    if (!IsIntegrationListAnswer(*answer)) {
+        if (aFailure)
+            *aFailure = NotAListFailure();
+        return std::nullopt;
+    }
     TVoxidra2014CommunicationEventReplicatorListResultRecord list;
     ReplicatorListResultFromJsonText(*answer, list);
     return list;
@@ -180,19 +190,40 @@ bool TSession::Connect() {
         ApplyReplicatorList(*list);
         return true;
     }
-    MarkOffline();
-    // The status and the HTTP code of the failure; an answer's body (a proxy's page) does not fit the line.
-    mCloudProblem = QStringLiteral("Status=") + HttpsWithCertCheckResponseStatusName(failure.State) +
-                    (failure.Phrase.isEmpty() ? QString() : QStringLiteral(", Code=") + failure.Phrase);
-    if (mLumedraState == eLumedraStateOK)
-        mLumedraState = eLumedraStateNotOk;
-    CloudStateChanged();
+    ListUnread(failure);
     return false;
 }
 
-void TSession::MarkOffline() {
+std::optional<TVoxidra2014CommunicationEventReplicatorListResultRecord> TSession::ReadListOrSayWhy() {
+    TCallFailure failure;
+    auto list = ReadList(&failure);
+    if (!list)
+        ListUnread(failure);
+    return list;
+}
+
+TCallFailure TSession::NotAListFailure() {
+    // Answered with status 200, but no list: the words are the failure's body.
+    TCallFailure failure;
+    failure.Body = kNotAList;
+    failure.State = eHttpsWithCertCheckResponseStatusSuccess;
+    failure.Status = 200;
+    return failure;
+}
+
+void TSession::ListUnread(const TCallFailure& aFailure) {
     if (!mCloudOfflineSince.isValid())
         mCloudOfflineSince = mNowLocal();
+    // The status and the HTTP code of the failure; an answer's body (a proxy's page) does not fit the
+    // line. An answer that is no list says so in words.
+    if (aFailure.State == eHttpsWithCertCheckResponseStatusSuccess)
+        mCloudProblem = aFailure.Body;
+    else
+        mCloudProblem = QStringLiteral("Status=") + HttpsWithCertCheckResponseStatusName(aFailure.State) +
+                        (aFailure.Phrase.isEmpty() ? QString() : QStringLiteral(", Code=") + aFailure.Phrase);
+    if (mLumedraState == eLumedraStateOK)
+        mLumedraState = eLumedraStateNotOk;
+    CloudStateChanged();
 }
 
 void TSession::CloudStateChanged() {
@@ -222,4 +253,158 @@ void TSession::ScheduleReplicatorListRequest(int aSeconds) {
         });
     mSecondsUntilRequestReplicatorList =
         ScheduledListCountdown(IsSignedIn(), aSeconds, mSecondsUntilRequestReplicatorList, anyRemoteEnabled);
+}
+
+TVoxidra2014CommunicationIntegrationBaseRecord
+TSession::IntegrationSettingsOf(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand) {
+    TVoxidra2014CommunicationIntegrationBaseRecord settings;
+    settings.IntegrationGuid = aCommand.ReplicatorId;
+    settings.ApplicationName = aCommand.ApplicationName;
+    settings.NumberSettings = aCommand.NumberSettings;
+    settings.NotificationTemplate = aCommand.NotificationTemplate;
+    settings.DatasourceType = aCommand.DatasourceType;
+    settings.DatasourceFields = aCommand.DatasourceFields;
+    settings.DatasourceSettings = aCommand.DatasourceSettings;
+    settings.Scripts = aCommand.Scripts;
+    settings.WizardSettings = aCommand.WizardSettings;
+    settings.AutoUpdateFlags = aCommand.AutoUpdateFlags;
+    settings.Enabled = aCommand.Enabled;
+    return settings;
+}
+
+TVoxidra2014CommunicationCommandIntegrationUpdateRecord
+TSession::UpdateOf(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand) {
+    TVoxidra2014CommunicationCommandIntegrationUpdateRecord update;
+    update.IntegrationSettings = IntegrationSettingsOf(aCommand);
+    update.UpdateType =
+        aCommand.UpdateType == eVoxidra2014CommunicationCommandReplicatorInfoUpdateReplicatorName
+            ? eVoxidra2014CommunicationCommandReplicatorInfoUpdateApplicationName
+            : aCommand.UpdateType;
+    return update;
+}
+
+void TSession::KeepDatasourceSettingsLocal(TVoxidra2014CommunicationIntegrationBaseRecord& aSettings) const {
+    if (mStoreDatasourceSettingsLocal)
+        aSettings.DatasourceSettings = {{QStringLiteral("Source"), QStringLiteral("Local")}};
+}
+
+bool TSession::ApplyAnswer(const QString& aAnswer, TChangeResult& aResult) {
+    // The answer of a change is the fresh list; a page in its place (a guest network's, a proxy's)
+    // emptied the window, and the change it stood for never reached the cloud.
+    if (!IsIntegrationListAnswer(aAnswer)) {
+        aResult.mError = NotAListFailure();
+        return false;
+    }
+    TVoxidra2014CommunicationEventReplicatorListResultRecord list;
+    ReplicatorListResultFromJsonText(aAnswer, list);
+    aResult.mSaved = true;
+    aResult.mId = ApplyReplicatorList(list).mNewId;
+    return true;
+}
+
+TSession::TChangeResult
+TSession::CreateIntegration(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand,
+                            bool aCloudSync, bool aCloudOnly, int aSource) {
+    TVoxidra2014CommunicationCommandIntegrationCreateRecord create;
+    create.UserGuid = mSignInResultRecord.UserGuid;
+    create.TenantGuid = mSignInResultRecord.TenantGuid;
+    create.IntegrationSettings = IntegrationSettingsOf(aCommand);
+    KeepDatasourceSettingsLocal(create.IntegrationSettings);
+    create.IntegrationSettings.Enabled = true;
+    create.IntegrationSettings.CloudSync = aCloudSync;
+    if (!aCloudOnly) {
+        create.ComputerName = mComputerName();
+        create.WindowsUserName = GetWindowsUserName(QString());
+    } else if (!IsUnlinkedScriptsCreate(create)) {
+        GiveCreateIdentity(create);
+    }
+
+    TChangeResult result;
+    // A create whose answer was lost is not sent again before the cloud's list shows that it was not
+    // stored: every try of the user stored another copy, each synchronising and popping up on its own.
+    if (mUnconfirmedCreate && CreateLooksForUnconfirmed(*mUnconfirmedCreate, create, aSource)) {
+        const auto list = ReadList();
+        if (!list) {
+            result.mError = mUnconfirmedCreate->mError;
+            result.mOutcomeUnknown = true;
+            return result;
+        }
+        const QString storedId = FindRecordOfCreate(list->InfoRecords, *mUnconfirmedCreate);
+        if (storedId.isEmpty()) {
+            mUnconfirmedCreate.reset();
+        } else {
+            TUnconfirmedCreate unconfirmed = std::move(*mUnconfirmedCreate);
+            mUnconfirmedCreate.reset();
+            ApplyReplicatorList(*list);
+            result.mId = storedId;
+            if (SameCreate(unconfirmed.mCreate, create)) {
+                result.mSaved = true;
+                return result;
+            }
+            // Changed in the wizard since: the stored integration takes the change. Should that fail,
+            // the next try looks for it again rather than making another one.
+            TVoxidra2014CommunicationCommandReplicatorInfoRecord change = aCommand;
+            change.ReplicatorId = storedId;
+            change.UpdateType = IsUnlinkedScriptsCreate(create)
+                                    ? eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts
+                                    : eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll;
+            const TChangeResult changed = ChangeIntegration(UpdateOf(change));
+            result.mSaved = changed.mSaved;
+            if (!changed.mSaved) {
+                result.mError = changed.mError;
+                result.mChangeFailed = true;
+                mUnconfirmedCreate = std::move(unconfirmed);
+            }
+            return result;
+        }
+    }
+
+    QStringList listedBefore;
+    for (const auto& record : mReplicatorList)
+        listedBefore << record.ReplicatorId;
+    const auto answer = mCloudSession.PostIntegration(create, &result.mError);
+    if (answer) {
+        ApplyAnswer(*answer, result);
+        return result;
+    }
+    if (OutcomeOf(result.mError) != TCallOutcome::eUnknown)
+        return result;
+    const auto list = ReadList();
+    if (!list) {
+        mUnconfirmedCreate = TUnconfirmedCreate{create, listedBefore, result.mError, aSource};
+        result.mOutcomeUnknown = true;
+        return result;
+    }
+    const QString storedId = FindRecordOfCreate(
+        list->InfoRecords, TUnconfirmedCreate{create, listedBefore, result.mError, aSource});
+    if (storedId.isEmpty())
+        return result;
+    // Stored, only the answer was lost: saved.
+    ApplyReplicatorList(*list);
+    result.mSaved = true;
+    result.mError = TCallFailure();
+    result.mId = storedId;
+    return result;
+}
+
+TSession::TChangeResult
+TSession::ChangeIntegration(TVoxidra2014CommunicationCommandIntegrationUpdateRecord aUpdate) {
+    KeepDatasourceSettingsLocal(aUpdate.IntegrationSettings);
+    aUpdate.UserGuid = mSignInResultRecord.UserGuid;
+    aUpdate.TenantGuid = mSignInResultRecord.TenantGuid;
+    aUpdate.ComputerName = mComputerName();
+    aUpdate.WindowsUserName = GetWindowsUserName(QString());
+    TChangeResult result;
+    if (const auto answer = mCloudSession.PutIntegration(aUpdate, &result.mError))
+        ApplyAnswer(*answer, result);
+    result.mId.clear();
+    return result;
+}
+
+TSession::TChangeResult TSession::DeleteIntegration(const QString& aId) {
+    TChangeResult result;
+    if (const auto answer = mCloudSession.DeleteIntegration(aId, &result.mError))
+        ApplyAnswer(*answer, result);
+    result.mId.clear();
+    return result;
 }

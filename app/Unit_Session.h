@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Unit_CloudSession.h"
+#include "Unit_LostCreate.h"
 
 #include "records/Unit_CommunicationRecords.h"
 #include "records/Unit_ConfigurationTypes.h"
@@ -65,10 +66,14 @@ public:
     };
     // The cloud answered with a list: it becomes the list, and the cloud counts as reached.
     TListApplied ApplyReplicatorList(const TVoxidra2014CommunicationEventReplicatorListResultRecord& aList);
-    // Reads the cloud's list now. A failure, or an answer that is no list (a proxy's page), leaves the
-    // list as it is and gives the call's failure; the state is the caller's to change.
+    // Reads the cloud's list now. A failure, or an answer that is no list (a guest network's or a
+    // proxy's page with status 200), leaves the list as it is and gives the call error (for a page the
+    // words kNotAList); the state is the caller's to change.
     std::optional<TVoxidra2014CommunicationEventReplicatorListResultRecord>
     ReadList(TCallFailure* aFailure = nullptr);
+    // The same, and a failure goes into the cloud's state: offline since now, and what went wrong.
+    std::optional<TVoxidra2014CommunicationEventReplicatorListResultRecord> ReadListOrSayWhy();
+    static const QString kNotAList;
     // The periodic list's answer: the list, when it is one; otherwise the failures in a row are
     // counted, and the third says the connection is lost.
     std::optional<TVoxidra2014CommunicationEventReplicatorListResultRecord>
@@ -107,15 +112,47 @@ public:
     // The cloud's state, its offline time or "Connect"'s problem changed.
     void SetOnCloudStateChanged(std::function<void()> aEvent) { mOnCloudStateChanged = std::move(aEvent); }
 
-    // A create whose answer was lost, kept until the list tells whether the cloud holds it.
-    std::optional<TVoxidra2014CommunicationCommandIntegrationCreateRecord> mUnconfirmedCreate;
-    QStringList mListedBeforeUnconfirmedCreate;
-    TCallFailure mUnconfirmedCreateError;
+    // What a change of the cloud's integrations came to. Saved: the cloud's answer (its list) is applied.
+    struct TChangeResult {
+        bool mSaved = false;
+        // Why it was not saved.
+        TCallFailure mError;
+        // Its answer was lost and the list could not be read: it may have been saved all the same.
+        bool mOutcomeUnknown = false;
+        // A create: the integration the list shows for it (also when the change since was refused).
+        QString mId;
+        // A create found stored: the change made in the wizard since was refused.
+        bool mChangeFailed = false;
+    };
+    // The integration settings of a command, as a create or an update sends them.
+    static TVoxidra2014CommunicationIntegrationBaseRecord
+    IntegrationSettingsOf(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand);
+    // The update a command asks for (a new name goes as "ApplicationName").
+    static TVoxidra2014CommunicationCommandIntegrationUpdateRecord
+    UpdateOf(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand);
+    // Creates the integration (or the unlinked scripts) aCommand describes, from the wizard aSource.
+    // aCloudSync: the cloud synchronises it; aCloudOnly: its type is read by the cloud alone, and the
+    // create names no computer. A create whose answer was lost is looked for in the list before it is
+    // sent again: a stored one counts as saved and takes what the wizard changed since.
+    TChangeResult CreateIntegration(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand,
+                                    bool aCloudSync, bool aCloudOnly, int aSource);
+    TChangeResult ChangeIntegration(TVoxidra2014CommunicationCommandIntegrationUpdateRecord aUpdate);
+    TChangeResult DeleteIntegration(const QString& aId);
+    // The create whose answer was lost, while the list has not told whether the cloud holds it.
+    const std::optional<TUnconfirmedCreate>& UnconfirmedCreate() const { return mUnconfirmedCreate; }
 
 private:
+    // The cloud's answer to a change, its list, applied: saved, with the first integration it lists
+    // that was not listed before. False, with the error, when the answer is no list.
+    bool ApplyAnswer(const QString& aAnswer, TChangeResult& aResult);
+    // While the tenant keeps them on this computer, no body to the cloud carries real data source
+    // settings, partial updates included.
+    void KeepDatasourceSettingsLocal(TVoxidra2014CommunicationIntegrationBaseRecord& aSettings) const;
+
     void CloudStateChanged();
-    // The list could not be read: offline from now on, unless it already was.
-    void MarkOffline();
+    // The list could not be read (aError): offline from now on, unless it already was, and why.
+    void ListUnread(const TCallFailure& aFailure);
+    static TCallFailure NotAListFailure();
 
     std::function<QDateTime()> mNowLocal;
     std::function<QString()> mComputerName;
@@ -132,6 +169,7 @@ private:
     QString mCloudProblem;
     int mSecondsUntilRequestReplicatorList = -1;
     int mSecondsUntilRequestReplicatorProgress = -1;
+    std::optional<TUnconfirmedCreate> mUnconfirmedCreate;
     std::function<void(const TListApplied&)> mOnListApplied;
     std::function<void()> mOnCloudStateChanged;
 };

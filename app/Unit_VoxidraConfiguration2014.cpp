@@ -742,169 +742,28 @@ void TVoxidraConfiguration2014::StoreLocalDatasourceSettings(
     SendToZOLT(TZOLTApi::SetDatasourceSettingsLocalMessage(aReplicatorId, json), true);
 }
 
-TVoxidra2014CommunicationIntegrationBaseRecord TVoxidraConfiguration2014::IntegrationSettingsOf(
-    const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand) {
-    TVoxidra2014CommunicationIntegrationBaseRecord settings;
-    settings.IntegrationGuid = aCommand.ReplicatorId;
-    settings.ApplicationName = aCommand.ApplicationName;
-    settings.NumberSettings = aCommand.NumberSettings;
-    settings.NotificationTemplate = aCommand.NotificationTemplate;
-    settings.DatasourceType = aCommand.DatasourceType;
-    settings.DatasourceFields = aCommand.DatasourceFields;
-    settings.DatasourceSettings = aCommand.DatasourceSettings;
-    settings.Scripts = aCommand.Scripts;
-    settings.WizardSettings = aCommand.WizardSettings;
-    settings.AutoUpdateFlags = aCommand.AutoUpdateFlags;
-    settings.Enabled = aCommand.Enabled;
-    return settings;
-}
-
-void TVoxidraConfiguration2014::KeepDatasourceSettingsLocal(
-    TVoxidra2014CommunicationIntegrationBaseRecord& aSettings) const {
-    // While the tenant keeps them on this computer, no body to the cloud carries real settings, partial
-    // updates included.
-    if (mSession->StoreDatasourceSettingsLocal())
-        aSettings.DatasourceSettings = {{QStringLiteral("Source"), QStringLiteral("Local")}};
-}
-
-namespace {
-
-// Whether aRecord, listed by the cloud, is what aCreate asked for: the record the cloud made for it
-// carries what the tool sent, and it was not listed before the create went out. The unlinked scripts
-// are recognised by their fixed id.
-bool IsRecordOfCreate(const TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord,
-                      const TVoxidra2014CommunicationCommandIntegrationCreateRecord& aCreate,
-                      const QStringList& aListedBefore) {
-    if (aListedBefore.contains(aRecord.ReplicatorId))
-        return false;
-    const auto& sent = aCreate.IntegrationSettings;
-    if (sent.IntegrationGuid == kDefaultScriptsId || aRecord.ReplicatorId == kDefaultScriptsId)
-        return sent.IntegrationGuid == aRecord.ReplicatorId;
-    if (aRecord.ApplicationName != sent.ApplicationName || aRecord.DatasourceType != sent.DatasourceType ||
-        (!aCreate.ComputerName.isEmpty() && aRecord.CreatorComputerName != aCreate.ComputerName) ||
-        aRecord.NotificationTemplate.Header != sent.NotificationTemplate.Header ||
-        aRecord.NotificationTemplate.Body != sent.NotificationTemplate.Body ||
-        aRecord.DatasourceFields.size() != sent.DatasourceFields.size() ||
-        aRecord.Scripts.size() != sent.Scripts.size())
-        return false;
-    for (size_t i = 0; i < sent.DatasourceFields.size(); ++i)
-        if (aRecord.DatasourceFields[i].FieldLabel != sent.DatasourceFields[i].FieldLabel ||
-            aRecord.DatasourceFields[i].Identifier != sent.DatasourceFields[i].Identifier)
-            return false;
-    for (size_t i = 0; i < sent.Scripts.size(); ++i)
-        if (aRecord.Scripts[i].Name != sent.Scripts[i].Name)
-            return false;
-    return true;
-}
-
-bool SameCreate(const TVoxidra2014CommunicationCommandIntegrationCreateRecord& aLeft,
-                const TVoxidra2014CommunicationCommandIntegrationCreateRecord& aRight) {
-    return CommandIntegrationCreateToJsonText(aLeft) == CommandIntegrationCreateToJsonText(aRight);
-}
-
-} // namespace
-
-TVoxidraConfiguration2014::TUnconfirmedCreate TVoxidraConfiguration2014::LookForUnconfirmedCreate(
-    TVoxidra2014CommunicationEventReplicatorListResultRecord& aList, QString& aStoredId) {
-    const auto answer = mSession->Cloud().GetIntegrationList();
-    if (!answer)
-        return TUnconfirmedCreate::eUnknown;
-    ReplicatorListResultFromJsonText(*answer, aList);
-    for (const auto& record : aList.InfoRecords)
-        if (IsRecordOfCreate(record, *mSession->mUnconfirmedCreate,
-                             mSession->mListedBeforeUnconfirmedCreate)) {
-            aStoredId = record.ReplicatorId;
-            return TUnconfirmedCreate::eStored;
-        }
-    return TUnconfirmedCreate::eNotStored;
-}
-
 bool TVoxidraConfiguration2014::CreateIntegration(
     const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand) {
-    TVoxidra2014CommunicationCommandIntegrationCreateRecord create;
-    create.UserGuid = mSession->SignInResult().UserGuid;
-    create.TenantGuid = mSession->SignInResult().TenantGuid;
-    create.IntegrationSettings = IntegrationSettingsOf(aCommand);
-    KeepDatasourceSettingsLocal(create.IntegrationSettings);
-    auto& settings = create.IntegrationSettings;
-    settings.Enabled = true;
     const bool cloudOnly = mDatasourcePool->GetDatasourceTypeCloudOnly(aCommand.DatasourceType);
-    settings.CloudSync = cloudOnly || (IsCloudMethodAllowed(aCommand.DatasourceType) && aCommand.CloudSync);
-    if (!cloudOnly) {
-        create.ComputerName = ComputerName();
-        create.WindowsUserName = GetWindowsUserName(QString());
-    }
-    const auto failed = [&](const TCallFailure& aFailure) {
-        // The wizard stays open with what the user entered; the error says why.
-        ShowError(SaveFailedText(aFailure));
-        return false;
-    };
-
-    // A create whose answer was lost is not sent again before the cloud's list shows that it was not
-    // stored: every try of the user stored another copy, each synchronising and popping up on its own.
-    if (mSession->mUnconfirmedCreate) {
-        TVoxidra2014CommunicationEventReplicatorListResultRecord list;
-        QString storedId;
-        switch (LookForUnconfirmedCreate(list, storedId)) {
-        case TUnconfirmedCreate::eUnknown:
-            return failed(mSession->mUnconfirmedCreateError);
-        case TUnconfirmedCreate::eStored: {
-            auto unconfirmed = std::exchange(mSession->mUnconfirmedCreate, std::nullopt);
-            ApplyReplicatorList(list);
-            CreatedIntegration(storedId, aCommand);
-            if (SameCreate(*unconfirmed, create))
-                return true;
-            // Changed in the wizard since: the stored integration takes the change. Should that fail,
-            // the next try looks for it again rather than making another one.
-            TVoxidra2014CommunicationCommandReplicatorInfoRecord change = aCommand;
-            change.ReplicatorId = storedId;
-            change.UpdateType = storedId == kDefaultScriptsId
-                                    ? eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts
-                                    : eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll;
-            if (UpdateReplicator(change, true))
-                return true;
-            mSession->mUnconfirmedCreate = std::move(unconfirmed);
-            return false;
-        }
-        case TUnconfirmedCreate::eNotStored:
-            mSession->mUnconfirmedCreate.reset();
-            break;
-        }
-    }
-
-    TCallFailure failure;
-    const auto answer = mSession->Cloud().PostIntegration(create, &failure);
-    if (!answer) {
-        if (OutcomeOf(failure) != TCallOutcome::eUnknown)
-            return failed(failure);
-        mSession->mUnconfirmedCreate = create;
-        mSession->mUnconfirmedCreateError = failure;
-        mSession->mListedBeforeUnconfirmedCreate.clear();
-        for (const auto& record : mSession->ReplicatorList())
-            mSession->mListedBeforeUnconfirmedCreate << record.ReplicatorId;
-        TVoxidra2014CommunicationEventReplicatorListResultRecord list;
-        QString storedId;
-        switch (LookForUnconfirmedCreate(list, storedId)) {
-        case TUnconfirmedCreate::eStored:
-            // Stored, only the answer was lost: saved.
-            mSession->mUnconfirmedCreate.reset();
-            ApplyReplicatorList(list);
-            CreatedIntegration(storedId, aCommand);
-            return true;
-        case TUnconfirmedCreate::eNotStored:
-            mSession->mUnconfirmedCreate.reset();
-            break;
-        case TUnconfirmedCreate::eUnknown:
-            break;
-        }
-        return failed(failure);
-    }
-    TVoxidra2014CommunicationEventReplicatorListResultRecord list;
-    ReplicatorListResultFromJsonText(*answer, list);
-    QString newId;
-    ApplyReplicatorList(list, &newId);
-    CreatedIntegration(newId, aCommand);
-    return true;
+    const bool cloudSync = cloudOnly || (IsCloudMethodAllowed(aCommand.DatasourceType) && aCommand.CloudSync);
+    const TSession::TChangeResult result =
+        mSession->CreateIntegration(aCommand, cloudSync, cloudOnly, mCreateSource);
+    if (result.mSaved || !result.mId.isEmpty())
+        CreatedIntegration(result.mId, aCommand);
+    if (result.mSaved)
+        return true;
+    // The wizard stays open with what the user entered; the error says why.
+    if (result.mChangeFailed)
+        ShowChangeFailed(result.mError);
+    else if (result.mOutcomeUnknown)
+        // Told it as a refusal, the user cancelled and made it again: it may be in the cloud already.
+        ShowError(
+            TranslateText(QStringLiteral("The recognition may have been saved")) + QLatin1Char('\n') +
+            TranslateText(QStringLiteral("Its answer was lost and the list could not be read; before it "
+                                         "is saved again, the list is checked for it")));
+    else
+        ShowError(SaveFailedText(result.mError));
+    return false;
 }
 
 void TVoxidraConfiguration2014::CreatedIntegration(
@@ -934,17 +793,11 @@ bool TVoxidraConfiguration2014::UpdateReplicator(
     // The PUT's own selection of the whole integration drops the script index; the page the user
     // acted on is restored from here.
     const int selectedScript = mConfigurationForm ? mConfigurationForm->SelectedScriptIndex() : -1;
-    TVoxidra2014CommunicationCommandIntegrationUpdateRecord update;
-    update.IntegrationSettings = IntegrationSettingsOf(aCommand);
     // The real settings of a whole update go to the local service; the cloud gets the placeholder.
     if (mSession->StoreDatasourceSettingsLocal() &&
         aCommand.UpdateType == eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll)
         StoreLocalDatasourceSettings(aCommand.ReplicatorId, aCommand.DatasourceSettings);
-    update.UpdateType =
-        aCommand.UpdateType == eVoxidra2014CommunicationCommandReplicatorInfoUpdateReplicatorName
-            ? eVoxidra2014CommunicationCommandReplicatorInfoUpdateApplicationName
-            : aCommand.UpdateType;
-    if (const auto failure = PutIntegration(update)) {
+    if (const auto failure = PutIntegration(TSession::UpdateOf(aCommand))) {
         ShowChangeFailed(*failure);
         return false;
     }
@@ -969,36 +822,23 @@ bool TVoxidraConfiguration2014::UpdateReplicator(
     return true;
 }
 
-std::optional<TCallFailure>
-TVoxidraConfiguration2014::PutIntegration(TVoxidra2014CommunicationCommandIntegrationUpdateRecord aUpdate) {
-    KeepDatasourceSettingsLocal(aUpdate.IntegrationSettings);
-    aUpdate.UserGuid = mSession->SignInResult().UserGuid;
-    aUpdate.TenantGuid = mSession->SignInResult().TenantGuid;
-    aUpdate.ComputerName = ComputerName();
-    aUpdate.WindowsUserName = GetWindowsUserName(QString());
-    TCallFailure failure;
-    const auto answer = mSession->Cloud().PutIntegration(aUpdate, &failure);
-    if (!answer)
-        return failure;
-    TVoxidra2014CommunicationEventReplicatorListResultRecord list;
-    ReplicatorListResultFromJsonText(*answer, list);
-    ApplyReplicatorList(list);
+std::optional<TCallFailure> TVoxidraConfiguration2014::PutIntegration(
+    const TVoxidra2014CommunicationCommandIntegrationUpdateRecord& aUpdate) {
+    const TSession::TChangeResult result = mSession->ChangeIntegration(aUpdate);
+    if (!result.mSaved)
+        return result.mError;
     if (mConfigurationForm)
         mConfigurationForm->SelectReplicator(aUpdate.IntegrationSettings.IntegrationGuid, -1);
     return std::nullopt;
 }
 
 void TVoxidraConfiguration2014::DeleteIntegration(const QString& aReplicatorId) {
-    TCallFailure failure;
-    const auto answer = mSession->Cloud().DeleteIntegration(aReplicatorId, &failure);
-    if (!answer) {
+    const TSession::TChangeResult result = mSession->DeleteIntegration(aReplicatorId);
+    if (!result.mSaved) {
         // A failed delete said nothing: the user was left to guess whether the integration was gone.
-        ShowChangeFailed(failure);
+        ShowChangeFailed(result.mError);
         return;
     }
-    TVoxidra2014CommunicationEventReplicatorListResultRecord list;
-    ReplicatorListResultFromJsonText(*answer, list);
-    ApplyReplicatorList(list);
     UpdateDossiflowState();
     if (mConfigurationForm)
         mConfigurationForm->SelectReplicator(QString(), -1);
@@ -1035,7 +875,9 @@ void TVoxidraConfiguration2014::ShowChangeFailed(const TCallFailure& aFailure) {
         return;
     const QString selected = mConfigurationForm->SelectedReplicatorId();
     const int script = mConfigurationForm->SelectedScriptIndex();
-    RequestReplicatorList();
+    // A page in place of the list keeps the list, and the status line says why, as after Connect.
+    if (const auto list = mSession->ReadListOrSayWhy())
+        ApplyListAnswer(*list);
     // A delete whose answer was lost may have deleted it all the same.
     if (GetReplicatorInfoRecord(selected).ReplicatorId.isEmpty())
         mConfigurationForm->SelectReplicator(QString(), -1);

@@ -261,18 +261,9 @@ private:
     // The session applied a list: the local service, the local settings and the window follow it.
     void ListApplied(const TSession::TListApplied& aApplied);
     void ApplyLocalDatasourceSettings();
-    static TVoxidra2014CommunicationIntegrationBaseRecord
-    IntegrationSettingsOf(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand);
-    void KeepDatasourceSettingsLocal(TVoxidra2014CommunicationIntegrationBaseRecord& aSettings) const;
-    // Nothing when the cloud took the update, else the failure.
+    // The change through the session; nothing when the cloud took it, else the failure.
     std::optional<TCallFailure>
-    PutIntegration(TVoxidra2014CommunicationCommandIntegrationUpdateRecord aUpdate);
-    // What the cloud's list says of a create whose answer was lost.
-    enum class TUnconfirmedCreate { eStored, eNotStored, eUnknown };
-    // aList: the list the cloud answered with, to apply when the create was stored.
-    TUnconfirmedCreate
-    LookForUnconfirmedCreate(TVoxidra2014CommunicationEventReplicatorListResultRecord& aList,
-                             QString& aStoredId);
+    PutIntegration(const TVoxidra2014CommunicationCommandIntegrationUpdateRecord& aUpdate);
     // After a create the cloud stored under aNewId, with its list applied: the new integration is
     // selected.
     void CreatedIntegration(const QString& aNewId,
@@ -395,4 +386,7 @@ private:
         int mSecondsLeft = 0;
     };
     std::map<QString, TLocalRequest> mLocalRequests;
+    // The wizard a create comes from: a number for each wizard opened. A create whose answer was lost
+    // belongs to its wizard; another wizard looks for it only when it asks for the same.
+    int mCreateSource = 0;
 };

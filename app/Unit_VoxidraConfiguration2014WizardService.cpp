@@ -144,8 +144,9 @@ void TVoxidraConfiguration2014::ConfigurationFormOpenWizardFormRecognition(
         mWizardForm->BringToFront();
         return;
     }
-    // A create left unconfirmed by the wizard before is not this wizard's to look for.
-    mSession->mUnconfirmedCreate.reset();
+    // A create the wizard before left unconfirmed is this one's to look for only when it asks for the
+    // same.
+    ++mCreateSource;
     if (aReplicatorId.isEmpty()) {
         mWizardForm->CreateReplicator();
     } else {
@@ -188,6 +189,7 @@ void TVoxidraConfiguration2014::WireScriptWizard(IScriptWizardPort& aScriptWizar
 void TVoxidraConfiguration2014::ConfigurationFormOpenWizardFormScript(const QString& aReplicatorId,
                                                                       int32_t aScriptIndex) {
     ReadScriptCatalogue();
+    ++mCreateSource;
     // Copies: the list may be replaced while the script wizard is open.
     const TVoxidra2014CommunicationEventReplicatorInfoRecord record = GetReplicatorInfoRecord(aReplicatorId);
     const bool listed =

@@ -310,6 +310,52 @@ TEST_F(ConfigurationWiringTest, WhileTheCloudIsDownTheListStaysAndTheLineSaysSoU
     EXPECT_TRUE(mErrors.isEmpty()) << mErrors.join(u'\n').toStdString();
 }
 
+// Behind a guest network's sign-in page (status 200 and a page in place of the list), Connect read the
+// page as an empty list: no integrations where three were listed, and a user who believed them gone
+// made them again. The list stays and the line says why; a change behind the page is refused as such
+// and its re-read keeps the list too. Once the network lets the requests through, the periodic list
+// brings the line back by itself.
+TEST_F(ConfigurationWiringTest, ConnectBehindAGuestNetworksPageKeepsTheListAndSaysWhy) {
+    const size_t listed = mWindow.mModel->Integrations().size();
+    ASSERT_GT(listed, 0u);
+    auto* line = mForm->findChild<QLabel*>(QStringLiteral("Label_LumedraState"));
+    ASSERT_NE(line, nullptr);
+    mCloud.SetHandler([](const TFakeCloudRequest&, TFakeCloudAnswer& aAnswer) {
+        aAnswer.mContentType = "text/html";
+        aAnswer.mBody = "<html><body><form>Accept the terms of the guest network</form></body></html>";
+        return true;
+    });
+    Click("Button_LumedraReset");
+    EXPECT_EQ(mWindow.mModel->Integrations().size(), listed);
+    EXPECT_TRUE(line->isVisible());
+    // Too long for the line: the whole text is its tip.
+    const QString said = line->toolTip().isEmpty() ? line->text() : line->toolTip();
+    EXPECT_TRUE(said.startsWith(QLatin1String(
+        "Connecting to the server failed: The answer was not the list of recognitions (since ")))
+        << said.toStdString();
+
+    mForm->SelectReplicator(kSheet, -1);
+    mDialogs->mName = QStringLiteral("Customers");
+    Click("mActionReplicatorRename");
+    ASSERT_EQ(mErrors.size(), 1);
+    EXPECT_EQ(mErrors[0],
+              QStringLiteral("Unable to save the recognition\nThe answer was not the list of recognitions"));
+    EXPECT_EQ(mWindow.mModel->Integrations().size(), listed);
+    EXPECT_EQ(mCentral->GetReplicatorInfoRecord(kSheet).ApplicationName, QStringLiteral("Customer sheet"));
+    EXPECT_EQ(mForm->SelectedReplicatorId(), kSheet);
+
+    InstallDemoTenant(mCloud);
+    mCloud.ClearRequests();
+    // The next periodic request goes out within 31 ticks.
+    for (int tick = 0; tick < 31; ++tick)
+        mCentral->SecondTimerTimer();
+    ASSERT_TRUE(WaitUntil([&] { return mWindow.mModel->CloudProblem().isEmpty(); }))
+        << line->text().toStdString();
+    EXPECT_FALSE(line->isVisible()) << line->text().toStdString();
+    EXPECT_EQ(mWindow.mModel->CloudState(), eLumedraStateOK);
+    EXPECT_EQ(mWindow.mModel->Integrations().size(), listed);
+}
+
 // An integration made here used to show an empty source line and "Can only be modified from computer"
 // with no name: the window's summary was not wired and the cloud did not keep the creating computer.
 TEST_F(ConfigurationWiringTest, AnIntegrationMadeHereShowsItsSourceAndOffersConfigure) {

@@ -467,6 +467,146 @@ TEST_F(OversizedAnswerEndToEnd, APreviewWhoseAnswerIsOverTheSocketsLimitEndsOnTh
                                       "Caller Lookup Service was too large to receive (more than 256 KiB)"));
 }
 
+// The user's new web-page script, as the script wizard hands it over after OK.
+class TWebPageScriptWizard : public IScriptWizardPort {
+public:
+    void ApplyStaticLanguage() override {}
+    bool CreateScript() override { return true; }
+    bool CreateScript(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray&,
+                      const TVoxidra2014CommunicationIdentifierValueRecordArray&) override {
+        return true;
+    }
+    bool UpdateScript(const TVoxidra2014CommunicationReplicatorDatasourceFieldArray&,
+                      const TVoxidra2014CommunicationIdentifierValueRecordArray&,
+                      const TVoxidra2014CommunicationReplicatorScriptRecord&, bool) override {
+        return true;
+    }
+    TVoxidra2014CommunicationReplicatorScriptRecord GetScriptRecord() const override {
+        TVoxidra2014CommunicationReplicatorScriptRecord script;
+        InitReplicatorScriptRecord(script);
+        script.Name = QStringLiteral("Web search");
+        script.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage;
+        script.WebPage = QStringLiteral("https://search.example/?q=$(Caller number)");
+        return script;
+    }
+};
+
+// The cloud stores the new integration, its answer is lost and the list it is then looked for in is
+// refused for a moment: the tool cannot tell whether it was saved, and the user cancels the wizard.
+class LostCreateUnreadableListEndToEnd : public PlainConnectorEndToEnd {
+protected:
+    LostCreateUnreadableListEndToEnd() {
+        mTenant.mCreatesStoredUnanswered = 1;
+        mTenant.mListsRefusedAfterUnansweredCreate = 1;
+        mEnvironment.mCreateScriptWizard = [](QWidget*) { return std::make_unique<TWebPageScriptWizard>(); };
+    }
+
+    // A new Forth integration in a new wizard up to its last step, Finish pressed once, and the wizard
+    // cancelled when it is still open; empty when it went so.
+    QString FinishOnceThenCancel() {
+        QString problem = QStringLiteral("not run");
+        WhenShown([&] {
+            auto* page =
+                TypeSettings(QStringLiteral("Forth"),
+                             {{"Edit_ClientId", "forth-client"}, {"Edit_ClientSecret", "s3cret"}}, problem);
+            if (!page)
+                return;
+            mWizard->Button_NextClick();
+            if (!WaitUntil([&] { return Visible<TWizardStepDataSourceSettingsFrame>() == nullptr; })) {
+                problem = QStringLiteral("no preview: ") + page->StateText();
+                return;
+            }
+            for (int step = 0; step < 10 && mWizard->Button_Next->text() != u"Finish"; ++step) {
+                if (auto* fields = Visible<TWizardStepDataSourceFieldsFrame>())
+                    for (int column = 0; fields->NameEdit(column); ++column)
+                        if (fields->NameEdit(column)->text() == u"Phone")
+                            fields->TypeBox(column)->setCurrentIndex(
+                                eVoxidra2014CommunicationDatasourceFieldTypePhoneNumber);
+                mWizard->Button_NextClick();
+                QCoreApplication::processEvents();
+            }
+            if (mWizard->Button_Next->text() != u"Finish") {
+                problem = QStringLiteral("no Finish");
+                return;
+            }
+            mWizard->Button_NextClick();
+            problem = mWizard->isVisible() ? QString() : QStringLiteral("the wizard closed");
+        });
+        mCentral->ConfigurationFormOpenWizardFormRecognition(
+            QString(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+        return problem;
+    }
+
+    size_t Sent(const QByteArray& aMethod) const {
+        size_t sent = 0;
+        for (const auto& request : mCloud.Requests())
+            sent += request.mPath == "/api/integration" && request.mMethod == aMethod;
+        return sent;
+    }
+    std::vector<TVoxidra2014CommunicationEventReplicatorInfoRecord> Listed(const QString& aType) const {
+        std::vector<TVoxidra2014CommunicationEventReplicatorInfoRecord> found;
+        for (const auto& record : mWindow.mModel->Integrations())
+            if (record.DatasourceType == aType)
+                found.push_back(record);
+        return found;
+    }
+};
+
+// The first unlinked script after such a create was sent as a whole update onto the new integration:
+// its name, type, fields, template and settings emptied, the script in their place, and no record of
+// the unlinked scripts made.
+TEST_F(LostCreateUnreadableListEndToEnd, TheFirstUnlinkedScriptAfterwardsLeavesTheNewIntegrationAlone) {
+    mCentral->DeleteIntegration(QStringLiteral("DefaultScripts"));
+    ASSERT_TRUE(mCentral->GetReplicatorInfoRecord(QStringLiteral("DefaultScripts")).ReplicatorId.isEmpty());
+    ASSERT_EQ(FinishOnceThenCancel(), QString());
+    ASSERT_EQ(mErrors.size(), 1) << mErrors.join(u'\n').toStdString();
+    // The cloud answers again: the new integration is listed.
+    mCentral->ConfigurationFormLumedraReset();
+    const auto made = Listed(QStringLiteral("Forth LIVE"));
+    ASSERT_EQ(made.size(), 1u);
+    mCloud.ClearRequests();
+    mErrors.clear();
+
+    mCentral->ConfigurationFormOpenWizardFormScript(QStringLiteral("DefaultScripts"), -1);
+    EXPECT_TRUE(mErrors.isEmpty()) << mErrors.join(u'\n').toStdString();
+    EXPECT_EQ(Sent("PUT"), 0u) << "nothing goes onto the new integration";
+    ASSERT_EQ(Sent("POST"), 1u);
+    const auto scripts = mCentral->GetReplicatorInfoRecord(QStringLiteral("DefaultScripts"));
+    ASSERT_EQ(scripts.Scripts.size(), 1u) << "the script is stored with the unlinked ones";
+    EXPECT_EQ(scripts.Scripts[0].WebPage, QStringLiteral("https://search.example/?q=$(Caller number)"));
+    const auto after = Listed(QStringLiteral("Forth LIVE"));
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0].ReplicatorId, made[0].ReplicatorId);
+    EXPECT_EQ(after[0].ApplicationName, made[0].ApplicationName);
+    EXPECT_EQ(after[0].DatasourceFields.size(), made[0].DatasourceFields.size());
+    EXPECT_TRUE(after[0].Scripts.empty());
+    EXPECT_EQ(after[0].NotificationTemplate.Header, made[0].NotificationTemplate.Header);
+    EXPECT_FALSE(after[0].ApplicationName.isEmpty());
+}
+
+// Told that it failed, the user cancelled and made the integration again in a new wizard, which
+// started with the lost create forgotten: a second copy was stored.
+TEST_F(LostCreateUnreadableListEndToEnd, MakingItAgainInANewWizardGivesOneIntegration) {
+    ASSERT_EQ(FinishOnceThenCancel(), QString());
+    ASSERT_EQ(mErrors.size(), 1) << mErrors.join(u'\n').toStdString();
+    // Not the words of a refusal, which sent the user off to make it again.
+    EXPECT_EQ(mErrors[0],
+              QStringLiteral("The recognition may have been saved\nIts answer was lost and the list "
+                             "could not be read; before it is saved again, the list is checked for it"));
+    QString problem = QStringLiteral("not run");
+    WhenShown([&] {
+        problem = Drive(QStringLiteral("Forth"),
+                        {{"Edit_ClientId", "forth-client"}, {"Edit_ClientSecret", "s3cret"}});
+    });
+    mCentral->ConfigurationFormOpenWizardFormRecognition(
+        QString(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+    EXPECT_EQ(problem, QString()) << mErrors.join(u'\n').toStdString();
+    EXPECT_EQ(mErrors.size(), 1) << "the second wizard saved: " << mErrors.join(u'\n').toStdString();
+    EXPECT_EQ(Sent("POST"), 1u) << "the POST went out once";
+    mCentral->ConfigurationFormLumedraReset();
+    EXPECT_EQ(Listed(QStringLiteral("Forth LIVE")).size(), 1u) << "one integration in the cloud";
+}
+
 // Choosing the file or folder of a local source again on its settings page raised the page's clear,
 // which emptied the template, the scripts and the fields the wizard had collected: Finish stored the
 // integration with no scripts, a default template and every column a "Custom field" again.

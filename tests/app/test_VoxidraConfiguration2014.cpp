@@ -1337,33 +1337,87 @@ TEST_F(CentralObjectTest, ALargeErrorPageIsLoggedCutAndWithoutItsSecrets) {
 // it could not save, and every further try stored another copy. Now the cloud's list says first
 // whether it holds the create; only a refusal with a status, or a list without it, lets it go again.
 TEST_F(CentralObjectTest, ACreateWhoseAnswerWasLostIsLookedForBeforeItIsSentAgain) {
+    const QByteArray here = GetComputerNameOrDefault(QString()).toUtf8();
     const QByteArray stored =
         R"({"InfoRecords":[{"ReplicatorId":"R2","ApplicationName":"Zeta"},)"
         R"({"ReplicatorId":"R1","ApplicationName":"alpha"},{"ReplicatorId":"N1","ApplicationName":"New",)"
         R"("CreatorComputerName":")" +
-        GetComputerNameOrDefault(QString()).toUtf8() + R"("}],"ServerTime":"2026-12-16 08:00:00"})";
+        here + R"("}],"ServerTime":"2026-12-16 08:00:00"})";
+    // A second integration from the same preset on the same computer, listed before the create.
+    const QByteArray lookAlike = R"({"InfoRecords":[{"ReplicatorId":"R2","ApplicationName":"Zeta"},)"
+                                 R"({"ReplicatorId":"OLD","ApplicationName":"New","CreatorComputerName":")" +
+                                 here + R"("}],"ServerTime":"2026-12-16 08:00:00"})";
+    QByteArray lookAlikeAndStored = lookAlike;
+    lookAlikeAndStored.replace(R"(}],"ServerTime")", R"(},{"ReplicatorId":"N1","ApplicationName":"New",)"
+                                                     R"("CreatorComputerName":")" +
+                                                         here + R"("}],"ServerTime")");
     TFakeCloudAnswer lost;
     lost.mDrop = true;
     struct TCase {
         const char* mName;
+        QByteArray mListedBefore;
         TFakeCloudAnswer mFirstCreate;
         std::vector<TFakeCloudAnswer> mLists; // the cloud's list after the first try, in turn
         bool mFirstSaved;
+        QLatin1String mFirstError; // how its text starts
+        // The user changes the still open wizard before the second try.
+        bool mChangedOnSecondTry;
         size_t mPosts; // when the user tries until it is saved
+        size_t mPuts;
     };
+    const QLatin1String refused("Unable to save the recognition\n");
+    const QLatin1String unknown("The recognition may have been saved\n");
     const TCase cases[] = {
-        {"stored, its answer lost", lost, {Answer(200, stored)}, true, 1},
-        {"not stored, its answer lost", lost, {Answer(200, kList), Answer(200, stored)}, false, 2},
+        {"stored, its answer lost", kList, lost, {Answer(200, stored)}, true, {}, false, 1, 0},
+        {"not stored, its answer lost",
+         kList,
+         lost,
+         {Answer(200, kList), Answer(200, stored)},
+         false,
+         refused,
+         false,
+         2,
+         0},
         {"answer lost and the list unreadable, then stored",
+         kList,
          lost,
          {Answer(500, "busy"), Answer(200, stored)},
          false,
+         unknown,
+         false,
+         1,
+         0},
+        {"answer lost and the list unreadable, then stored and changed in the wizard since",
+         kList,
+         lost,
+         {Answer(500, "busy"), Answer(200, stored)},
+         false,
+         unknown,
+         true,
+         1,
          1},
-        {"refused with a status", Answer(500, ""), {Answer(200, kList), Answer(200, stored)}, false, 2},
+        {"refused with a status",
+         kList,
+         Answer(500, ""),
+         {Answer(200, kList), Answer(200, stored)},
+         false,
+         refused,
+         false,
+         2,
+         0},
+        {"not stored, beside a look-alike listed before",
+         lookAlike,
+         lost,
+         {Answer(200, lookAlike), Answer(200, lookAlikeAndStored)},
+         false,
+         refused,
+         false,
+         2,
+         0},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.mName);
-        mListAnswers = {Answer(200, kList)};
+        mListAnswers = {Answer(200, c.mListedBefore)};
         auto central = SignedIn();
         mErrors.clear();
         mListAnswers = c.mLists;
@@ -1374,15 +1428,28 @@ TEST_F(CentralObjectTest, ACreateWhoseAnswerWasLostIsLookedForBeforeItIsSentAgai
         EXPECT_EQ(central->CreateIntegration(command), c.mFirstSaved);
         if (!c.mFirstSaved) {
             ASSERT_EQ(mErrors.size(), 1);
-            EXPECT_TRUE(mErrors[0].startsWith(QLatin1String("Unable to save the recognition\n")));
-            mChangeAnswer = Answer(200, stored);
+            EXPECT_TRUE(mErrors[0].startsWith(c.mFirstError)) << mErrors[0].toStdString();
+            // What the cloud holds once the second try is in.
+            mChangeAnswer = c.mLists.back();
+            if (c.mChangedOnSecondTry)
+                command.NotificationTemplate.Body = {QStringLiteral("Added after the first try")};
             EXPECT_TRUE(central->CreateIntegration(command));
         }
         EXPECT_EQ(mErrors.size(), c.mFirstSaved ? 0 : 1);
         size_t posts = 0;
-        for (const auto& request : RequestsTo("/api/integration"))
+        size_t puts = 0;
+        for (const auto& request : RequestsTo("/api/integration")) {
             posts += request.mMethod == "POST";
+            if (request.mMethod == "PUT") {
+                ++puts;
+                EXPECT_TRUE(request.mBody.contains(R"("IntegrationGuid":"N1")"))
+                    << request.mBody.toStdString();
+                EXPECT_TRUE(request.mBody.contains("Added after the first try"))
+                    << request.mBody.toStdString();
+            }
+        }
         EXPECT_EQ(posts, c.mPosts);
+        EXPECT_EQ(puts, c.mPuts) << "a change made since goes onto the stored integration";
         EXPECT_EQ(central->GetReplicatorInfoRecord(QStringLiteral("N1")).ApplicationName,
                   QStringLiteral("New"));
         EXPECT_EQ(mView->SelectedReplicatorId(), QStringLiteral("N1"));

@@ -190,6 +190,7 @@ void InstallDemoTenant(TFakeCloudServer& aServer, const TFakeCloudDemoTenant& aT
         std::mutex mMutex;
         TDemoList mList;
         int mCreatesToLeaveUnanswered = 0;
+        int mListsToRefuse = 0;
     };
     auto state = std::make_shared<TState>();
     state->mCreatesToLeaveUnanswered = aTenant.mCreatesStoredUnanswered;
@@ -223,9 +224,15 @@ void InstallDemoTenant(TFakeCloudServer& aServer, const TFakeCloudDemoTenant& aT
                     state->mList.Create(aRequest.mBody);
                     if (state->mCreatesToLeaveUnanswered > 0) {
                         --state->mCreatesToLeaveUnanswered;
+                        state->mListsToRefuse = aTenant.mListsRefusedAfterUnansweredCreate;
                         aAnswer.mDrop = true;
                         return true;
                     }
+                } else if (aRequest.mMethod == "GET" && state->mListsToRefuse > 0) {
+                    --state->mListsToRefuse;
+                    aAnswer.mStatus = 503;
+                    aAnswer.mBody = R"~({"Exception":"The service is busy, try again later"})~";
+                    return true;
                 } else if (aRequest.mMethod == "PUT")
                     state->mList.Update(aRequest.mBody);
                 else if (aRequest.mMethod == "DELETE")

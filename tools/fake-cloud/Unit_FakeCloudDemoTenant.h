@@ -20,6 +20,9 @@ struct TFakeCloudDemoTenant {
     // The first that many creates are stored, and then their connections are closed without an answer:
     // a service that did the work and whose answer was lost on the way.
     int mCreatesStoredUnanswered = 0;
+    // After each create left unanswered, the next that many list requests are refused (503): a service
+    // that is overloaded for a moment.
+    int mListsRefusedAfterUnansweredCreate = 0;
 };
 
 // Answers the demo tenant's paths on aServer (under /signin/, /api/ and /log/); other paths keep the

@@ -2,10 +2,11 @@
 // its first two lines, then serves until SIGTERM, SIGINT or, when its standard input is a pipe, the end of
 // it.
 //   fake-cloud [--port N] [--certificate trusted|untrusted|wronghost|expired] [--demo]
-//              [--creates-unanswered N]
+//              [--creates-unanswered N] [--lists-refused-after-unanswered N]
 // With --demo it also answers as the demo tenant (sign-in demo@voxidra.example / demo); with
 // --creates-unanswered the tenant stores its first N new integrations and closes each of those
-// connections without an answer.
+// connections without an answer, and with --lists-refused-after-unanswered it then refuses the next N
+// list requests (503).
 #include "Unit_FakeCloudDemoTenant.h"
 #include "Unit_FakeCloudServer.h"
 
@@ -37,6 +38,8 @@ int main(int argc, char** argv) {
             demo = true;
         } else if (std::strcmp(argv[i], "--creates-unanswered") == 0 && hasValue) {
             tenant.mCreatesStoredUnanswered = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--lists-refused-after-unanswered") == 0 && hasValue) {
+            tenant.mListsRefusedAfterUnansweredCreate = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--port") == 0 && hasValue) {
             port = static_cast<uint16_t>(std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--certificate") == 0 && hasValue) {
