@@ -19,10 +19,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace {
 
 class PauseEndToEndTest : public SignedInProgramTest {
 protected:
+    // Set by the cloud's thread once it has stored the integration.
+    std::atomic<bool> mStored{false};
+
     void SetUp() override {
         ASSERT_NO_FATAL_FAILURE(StartCloud());
         mCloud.SetHandler([this](const TFakeCloudRequest& aRequest, TFakeCloudAnswer& aAnswer) {
@@ -33,9 +38,15 @@ protected:
                     R"("Email":"jan@example.com","UserName":"Jan","UserGuid":"U1","TenantName":"Demo",)"
                     R"("TenantGuid":"T1","IntegrationOne":true,"Host":"127.0.0.1:)" +
                     port + R"(/api","CorventHost":"https://127.0.0.1:)" + port + R"(/log/"})";
-            else if (aRequest.mPath == "/api/integration" && aRequest.mMethod == "GET")
-                aAnswer.mBody = R"({"InfoRecords":[],"ServerTime":"2026-12-16 08:00:00"})";
-            else
+            else if (aRequest.mPath == "/api/integration") {
+                // The cloud answers a create, as every read, with the tenant's list.
+                if (aRequest.mMethod == "POST")
+                    mStored = true;
+                aAnswer.mBody = mStored ? R"({"InfoRecords":[{"ReplicatorId":"N1",)"
+                                          R"("ApplicationName":"Quayside Phone Book"}],)"
+                                          R"("ServerTime":"2026-12-16 08:00:00"})"
+                                        : R"({"InfoRecords":[],"ServerTime":"2026-12-16 08:00:00"})";
+            } else
                 aAnswer.mBody = "{}";
             return true;
         });
