@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Unit_ConfigurationFormLogic.h"
+#include "https/Unit_FailureInWords.h"
 #include "records/Unit_CommunicationRecords.h"
 #include "records/Unit_ConfigurationTypes.h"
 
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 class IDatasourceTypeList;
 
@@ -33,7 +35,7 @@ public:
     virtual QDateTime CloudOfflineSince() const = 0;
     // "Connect" is asking the cloud now; what its last try failed with (empty when it did not fail).
     virtual bool CloudConnecting() const = 0;
-    virtual QString CloudProblem() const = 0;
+    virtual std::optional<TCallFailure> CloudProblem() const = 0;
     // Local time minus UTC (days) at the last list update; added to the service's UTC times.
     virtual TDateTime CloudTimeDifference() const = 0;
     // The local service's state, and the user it reports as signed in (empty when none).

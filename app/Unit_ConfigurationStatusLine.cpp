@@ -4,6 +4,7 @@
 #include "Unit_ConfigurationModel.h"
 #include "Unit_ConfigurationPageHost.h"
 #include "Unit_ServiceControl.h"
+#include "https/Unit_FailureInWords.h"
 #include "records/Unit_DateTimeValue.h"
 
 #include <QDateTime>
@@ -107,9 +108,11 @@ void TConfigurationStatusLine::LumedraStateChanged() {
     QString text;
     if (mModel.CloudConnecting()) {
         text = mModel.Translate(QStringLiteral("Connecting to the server..."));
-    } else if (!mModel.CloudProblem().isEmpty()) {
-        text = mModel.Translate(QStringLiteral("Connecting to the server failed")) + QStringLiteral(": ") +
-               mModel.Translate(mModel.CloudProblem());
+    } else if (const auto problem = mModel.CloudProblem()) {
+        // Why, in words: a state's name or an answer's body (a proxy's page) is for the log.
+        text = mModel.Translate(QStringLiteral("Connecting to the server failed"));
+        if (const QString why = CallFailureInWords(*problem); !why.isEmpty())
+            text += QStringLiteral(": ") + mModel.Translate(why);
     } else {
         switch (mModel.CloudState()) {
         case eLumedraStateOK:

@@ -135,7 +135,7 @@ TSession::ApplyReplicatorList(const TVoxidra2014CommunicationEventReplicatorList
 
     mLumedraState = eLumedraStateOK;
     mCloudOfflineSince = QDateTime();
-    mCloudProblem.clear();
+    mCloudProblem.reset();
     CloudStateChanged();
     ScheduleReplicatorListRequest(0);
     return applied;
@@ -181,7 +181,7 @@ TSession::PeriodicListAnswer(const QString& aResponse) {
 
 bool TSession::Connect() {
     mCloudConnecting = true;
-    mCloudProblem.clear();
+    mCloudProblem.reset();
     CloudStateChanged();
     TCallFailure failure;
     const auto list = ReadList(&failure);
@@ -214,13 +214,8 @@ TCallFailure TSession::NotAListFailure() {
 void TSession::ListUnread(const TCallFailure& aFailure) {
     if (!mCloudOfflineSince.isValid())
         mCloudOfflineSince = mNowLocal();
-    // The status and the HTTP code of the failure; an answer's body (a proxy's page) does not fit the
-    // line. An answer that is no list says so in words.
-    if (aFailure.State == eHttpsWithCertCheckResponseStatusSuccess)
-        mCloudProblem = aFailure.Body;
-    else
-        mCloudProblem = QStringLiteral("Status=") + HttpsWithCertCheckResponseStatusName(aFailure.State) +
-                        (aFailure.Phrase.isEmpty() ? QString() : QStringLiteral(", Code=") + aFailure.Phrase);
+    // Kept as it came: the status line says it in words (an answer that is no list carries its words).
+    mCloudProblem = aFailure;
     if (mLumedraState == eLumedraStateOK)
         mLumedraState = eLumedraStateNotOk;
     CloudStateChanged();

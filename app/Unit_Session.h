@@ -88,8 +88,8 @@ public:
     // Since when no list came; invalid while the cloud answers.
     QDateTime CloudOfflineSince() const { return mCloudOfflineSince; }
     bool CloudConnecting() const { return mCloudConnecting; }
-    // What the last try of "Connect" failed with; empty when it did not fail.
-    QString CloudProblem() const { return mCloudProblem; }
+    // What the last try of "Connect" failed with; nothing when it did not fail.
+    const std::optional<TCallFailure>& CloudProblem() const { return mCloudProblem; }
     // Local time minus UTC (days) at the last list.
     double LumedraTimeDifference() const { return mLumedraTimeDifference; }
 
@@ -166,7 +166,7 @@ private:
     TLumedraStateEnum mLumedraState = eLumedraStateNeverOk;
     QDateTime mCloudOfflineSince;
     bool mCloudConnecting = false;
-    QString mCloudProblem;
+    std::optional<TCallFailure> mCloudProblem;
     int mSecondsUntilRequestReplicatorList = -1;
     int mSecondsUntilRequestReplicatorProgress = -1;
     std::optional<TUnconfirmedCreate> mUnconfirmedCreate;

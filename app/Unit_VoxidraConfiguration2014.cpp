@@ -439,6 +439,7 @@ TVoxidraConfiguration2014::TRequestTokenResult TVoxidraConfiguration2014::Reques
             failure = HttpsWithCertCheckResponseStatusName(answer.ResponseStatus);
         QueueLog(eVoxidra2014CommunicationLogTypeOskel, QStringLiteral("gettoken error: ") + failure);
         result.mError = failure;
+        result.mFailure = CallFailureOf(answer);
         return result;
     }
 
@@ -490,7 +491,11 @@ bool TVoxidraConfiguration2014::SignIn() {
         // The splash goes before the window comes back, so nothing covers the answer.
         HideSplash();
         mLoginForm->ShowEx();
-        ShowSignInState(TranslateText(token.mError), kGold);
+        // A state's name or a proxy's page tells the user nothing: a failed call says why in words.
+        QString shown = token.mFailure ? CallFailureInWords(*token.mFailure) : token.mError;
+        if (shown.isEmpty())
+            shown = QStringLiteral("Unable to sign in");
+        ShowSignInState(TranslateText(shown), kGold);
         mLoginForm->raise();
         mLoginForm->activateWindow();
         return false;
@@ -836,7 +841,7 @@ void TVoxidraConfiguration2014::DeleteIntegration(const QString& aReplicatorId) 
     const TSession::TChangeResult result = mSession->DeleteIntegration(aReplicatorId);
     if (!result.mSaved) {
         // A failed delete said nothing: the user was left to guess whether the integration was gone.
-        ShowChangeFailed(result.mError);
+        ShowChangeFailed(result.mError, TChange::eDelete);
         return;
     }
     UpdateDossiflowState();
@@ -860,17 +865,19 @@ void TVoxidraConfiguration2014::EnableIntegration(const QString& aReplicatorId, 
         CheckScheduler(aReplicatorId);
 }
 
-QString TVoxidraConfiguration2014::SaveFailedText(const TCallFailure& aFailure) const {
+QString TVoxidraConfiguration2014::SaveFailedText(const TCallFailure& aFailure, TChange aChange) const {
     // The reason in words: the cloud's JSON body and the transport's state names are for the log.
-    const QString text = TranslateText(QStringLiteral("Unable to save the recognition"));
+    const QString text = aChange == TChange::eDelete
+                             ? TranslateText(QStringLiteral("Unable to delete the recognition"))
+                             : TranslateText(QStringLiteral("Unable to save the recognition"));
     const QString reason = CallFailureInWords(aFailure);
     return reason.isEmpty() ? text : text + QLatin1Char('\n') + TranslateText(reason);
 }
 
-void TVoxidraConfiguration2014::ShowChangeFailed(const TCallFailure& aFailure) {
+void TVoxidraConfiguration2014::ShowChangeFailed(const TCallFailure& aFailure, TChange aChange) {
     // Said as a failed whole update says it. The list is asked for again so that the window shows what
     // the cloud holds: the change may have been made when only its answer was lost.
-    ShowError(SaveFailedText(aFailure));
+    ShowError(SaveFailedText(aFailure, aChange));
     if (!mConfigurationForm)
         return;
     const QString selected = mConfigurationForm->SelectedReplicatorId();
@@ -892,7 +899,11 @@ void TVoxidraConfiguration2014::SynchronizeIntegration(const QString& aReplicato
     if (const auto failure = PutIntegration(update)) {
         if (mConfigurationForm) {
             mConfigurationForm->SelectReplicator(aReplicatorId, -1);
-            mConfigurationForm->ReplicatorSynchronizationMessage(aReplicatorId, CallFailureLogText(*failure));
+            // Why, in words, as every failed call says it; the whole answer is in the log.
+            QString why = CallFailureInWords(*failure);
+            if (why.isEmpty())
+                why = QStringLiteral("An error occurred while executing this request");
+            mConfigurationForm->ReplicatorSynchronizationMessage(aReplicatorId, TranslateText(why));
         }
         return;
     }

@@ -229,9 +229,12 @@ private:
     bool IsCloudMethodAllowed(const QString& aDatasourceType) const;
 
     // Sign-in, session and sign-out.
+    // mError is empty on success. A call that failed without the server's refusal also keeps its
+    // failure, from which the sign-in window says why in words.
     struct TRequestTokenResult {
         QString mResponse;
         QString mError;
+        std::optional<TCallFailure> mFailure;
     };
     TRequestTokenResult RequestToken();
     bool SignIn();
@@ -269,9 +272,11 @@ private:
     void CreatedIntegration(const QString& aNewId,
                             const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand);
     // A change the cloud did not take: the user is told, and the window shows the cloud's list.
-    void ShowChangeFailed(const TCallFailure& aFailure);
+    // What the user was doing when the cloud did not take a change.
+    enum class TChange { eSave, eDelete };
+    void ShowChangeFailed(const TCallFailure& aFailure, TChange aChange = TChange::eSave);
     // "Unable to save the recognition" and why, in words.
-    QString SaveFailedText(const TCallFailure& aFailure) const;
+    QString SaveFailedText(const TCallFailure& aFailure, TChange aChange = TChange::eSave) const;
     void SimulatePendingProgress(const QString& aReplicatorId);
     void StoreLocalDatasourceSettings(const QString& aReplicatorId,
                                       const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings);

@@ -32,7 +32,7 @@ public:
     TLumedraStateEnum CloudState() const override { return mSession.LumedraState(); }
     QDateTime CloudOfflineSince() const override { return mSession.CloudOfflineSince(); }
     bool CloudConnecting() const override { return mSession.CloudConnecting(); }
-    QString CloudProblem() const override { return mSession.CloudProblem(); }
+    std::optional<TCallFailure> CloudProblem() const override { return mSession.CloudProblem(); }
     TDateTime CloudTimeDifference() const override { return mSession.LumedraTimeDifference(); }
     TServiceStateEnum ServiceState() const override { return mCentral.mServiceControl->State(); }
     QString ServiceSignedInAs() const override { return mCentral.mZOLTApi->ZOLTSignedInAs(); }

@@ -472,7 +472,10 @@ bool TVoxidraConfiguration2014::TriggerScript(
     TCallFailure failure;
     if (TriggerScript(command, &failure))
         return true;
-    aError = failure.Body;
+    // A macro's own words ("Macro stopped at line 3") say most about why it stopped; a JSON body or a
+    // proxy's page is said in words as every failed call says it.
+    const QString body = failure.Body.trimmed();
+    aError = !body.isEmpty() && !LooksLikeMarkup(body) ? body : TranslateText(CallFailureInWords(failure));
     return false;
 }
 

@@ -23,7 +23,7 @@ struct TFakeCentral : IConfigurationModel, IConfigurationCommands {
     TLumedraStateEnum LumedraState = eLumedraStateOK;
     QDateTime OfflineSince;
     bool Connecting = false;
-    QString Problem;
+    std::optional<TCallFailure> Problem;
     TDateTime TimeDifference = 0;
     bool ClientInstalledFlag = false;
     uint16_t Language = 9;
@@ -137,7 +137,7 @@ struct TFakeCentral : IConfigurationModel, IConfigurationCommands {
     TLumedraStateEnum CloudState() const override { return LumedraState; }
     QDateTime CloudOfflineSince() const override { return OfflineSince; }
     bool CloudConnecting() const override { return Connecting; }
-    QString CloudProblem() const override { return Problem; }
+    std::optional<TCallFailure> CloudProblem() const override { return Problem; }
     TDateTime CloudTimeDifference() const override { return TimeDifference; }
     TServiceStateEnum ServiceState() const override { return ZOLTState; }
     QString ServiceSignedInAs() const override { return ZOLTSignedInAs; }

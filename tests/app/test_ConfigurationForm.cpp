@@ -925,32 +925,46 @@ TEST_F(ConfigurationForm, StatusLine) {
 TEST_F(ConfigurationForm, TheCloudsLineSaysSinceWhenAndWhatConnectTriedAndWhatFailed) {
     // "Today" is the window's clock's.
     const QDateTime today(DateTimeToQDateTime(kNow).date(), QTime(6, 40));
+    const auto failure = [](THttpsWithCertCheckResponseStatusEnum aState, int32_t aStatus = 0,
+                            const char* aBody = "") {
+        return CallFailureOf({aState, aStatus, QString::fromLatin1(aBody)});
+    };
     struct TCase {
         const char* mName;
         TLumedraStateEnum mState;
         QDateTime mSince;
         bool mConnecting;
-        const char* mProblem;
+        std::optional<TCallFailure> mProblem;
         QString mLine;
     };
+    // What failed is said in words: the line said "Status=ConnectFailure".
     const TCase cases[] = {
-        {"lost", eLumedraStateNotOk, today, false, "",
+        {"lost", eLumedraStateNotOk, today, false, std::nullopt,
          QStringLiteral("Configuration Tool lost connection to the server (since 06:40)")},
-        {"never connected, since yesterday", eLumedraStateNeverOk, today.addDays(-1), false, "",
+        {"never connected, since yesterday", eLumedraStateNeverOk, today.addDays(-1), false, std::nullopt,
          QStringLiteral("Configuration Tool could not connect to the server (since ") +
              today.addDays(-1).toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 06:40)")},
-        {"connecting", eLumedraStateNotOk, today, true, "", QStringLiteral("Connecting to the server...")},
-        {"connect failed", eLumedraStateNotOk, today, false, "Status=ConnectFailure",
-         QStringLiteral("Connecting to the server failed: Status=ConnectFailure (since 06:40)")},
+        {"connecting", eLumedraStateNotOk, today, true, std::nullopt,
+         QStringLiteral("Connecting to the server...")},
+        {"connect failed", eLumedraStateNotOk, today, false,
+         failure(eHttpsWithCertCheckResponseStatusConnectFailure),
+         QStringLiteral("Connecting to the server failed: The server could not be reached (since 06:40)")},
         {"connect failed while the list was still coming", eLumedraStateOK, QDateTime(), false,
-         "Status=Timeout", QStringLiteral("Connecting to the server failed: Status=Timeout")},
+         failure(eHttpsWithCertCheckResponseStatusTimeout),
+         QStringLiteral("Connecting to the server failed: The server did not answer in time")},
+        {"a proxy's page", eLumedraStateNotOk, today, false,
+         failure(eHttpsWithCertCheckResponseStatusProtocolError, 502, "<html><body>502</body></html>"),
+         QStringLiteral("Connecting to the server failed: Bad Gateway (since 06:40)")},
+        {"nothing to say", eLumedraStateNotOk, today, false,
+         failure(eHttpsWithCertCheckResponseStatusUnknownError),
+         QStringLiteral("Connecting to the server failed (since 06:40)")},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.mName);
         mFake.LumedraState = c.mState;
         mFake.OfflineSince = c.mSince;
         mFake.Connecting = c.mConnecting;
-        mFake.Problem = QLatin1String(c.mProblem);
+        mFake.Problem = c.mProblem;
         mForm->LumedraStateChanged();
         EXPECT_TRUE(Shown("Label_LumedraState"));
         EXPECT_TRUE(Shown("Button_LumedraReset"));

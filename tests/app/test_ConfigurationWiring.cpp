@@ -249,10 +249,13 @@ TEST_F(ConfigurationWiringTest, AChangeTheCloudDoesNotTakeSaysSoAndTheWindowKeep
         c.mAnswer();
         Click(c.mControl);
         ASSERT_EQ(mErrors.size(), 1) << c.mName;
-        EXPECT_TRUE(mErrors[0].startsWith(QStringLiteral("Unable to save the recognition\n"))) << c.mName;
+        // A refused delete said that the recognition could not be saved.
+        const QString said =
+            QLatin1String(std::string(c.mName) == "delete" ? "Unable to delete the recognition\n"
+                                                           : "Unable to save the recognition\n");
+        EXPECT_TRUE(mErrors[0].startsWith(said)) << c.mName << ": " << mErrors[0].toStdString();
         EXPECT_FALSE(mErrors[0].contains(QStringLiteral("(Status="))) << mErrors[0].toStdString();
-        EXPECT_GT(mErrors[0].size(), QStringLiteral("Unable to save the recognition\n").size())
-            << c.mName << ": the reason is said";
+        EXPECT_GT(mErrors[0].size(), said.size()) << c.mName << ": the reason is said";
         // The page the user acted on stays, showing the integration as the cloud last listed it.
         EXPECT_EQ(mForm->SelectedReplicatorId(), c.mId) << c.mName;
         EXPECT_EQ(mForm->SelectedScriptIndex(), c.mScript) << c.mName;
@@ -294,10 +297,10 @@ TEST_F(ConfigurationWiringTest, WhileTheCloudIsDownTheListStaysAndTheLineSaysSoU
         line->text().startsWith(QLatin1String("Configuration Tool lost connection to the server (since ")))
         << line->text().toStdString();
 
-    // Connect says what failed.
+    // Connect says what failed, in words: it said "Status=ConnectFailure".
     Click("Button_LumedraReset");
     EXPECT_TRUE(line->text().startsWith(
-        QLatin1String("Connecting to the server failed: Status=ConnectFailure (since ")))
+        QLatin1String("Connecting to the server failed: The server could not be reached (since ")))
         << line->text().toStdString();
     EXPECT_TRUE(sheetInMenu());
 
@@ -349,7 +352,7 @@ TEST_F(ConfigurationWiringTest, ConnectBehindAGuestNetworksPageKeepsTheListAndSa
     // The next periodic request goes out within 31 ticks.
     for (int tick = 0; tick < 31; ++tick)
         mCentral->SecondTimerTimer();
-    ASSERT_TRUE(WaitUntil([&] { return mWindow.mModel->CloudProblem().isEmpty(); }))
+    ASSERT_TRUE(WaitUntil([&] { return !mWindow.mModel->CloudProblem().has_value(); }))
         << line->text().toStdString();
     EXPECT_FALSE(line->isVisible()) << line->text().toStdString();
     EXPECT_EQ(mWindow.mModel->CloudState(), eLumedraStateOK);

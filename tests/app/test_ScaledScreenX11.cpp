@@ -136,14 +136,17 @@ TEST_F(ScaledScreenX11, TheWindowOpensOnTheScreenAndTheUserCanMakeItSmaller) {
 
     // A long status text ends in "…" inside the line, and shows whole as its tool tip.
     mFake.LumedraState = eLumedraStateNotOk;
-    mFake.Problem = QStringLiteral("The connection was closed before the answer came from the server");
+    const QString why = QStringLiteral("The connection was closed before the answer came from the server");
+    mFake.Problem = TCallFailure{QStringLiteral(R"({"Message":")") + why + QStringLiteral(R"("})"),
+                                 eHttpsWithCertCheckResponseStatusProtocolError, 500,
+                                 QStringLiteral("Internal Server Error")};
     mForm->LumedraStateChanged();
     auto* state = Find<QLabel>("Label_LumedraState");
     auto* connect = Find<QPushButton>("Button_LumedraReset");
     EXPECT_GE(state->x(), 0);
     EXPECT_LT(state->geometry().right(), connect->x());
     EXPECT_LE(connect->geometry().right(), Find("Panel_ZOLTState")->width() - 1);
-    EXPECT_TRUE(state->toolTip().endsWith(mFake.Problem)) << state->toolTip().toStdString();
+    EXPECT_TRUE(state->toolTip().endsWith(why)) << state->toolTip().toStdString();
     EXPECT_TRUE(state->text().endsWith(QChar(0x2026))) << state->text().toStdString();
     QTest::qWait(100);
     Save(mDisplay.Grab(kScreen), QStringLiteral("scaled-150-smallest.png"));

@@ -48,10 +48,11 @@ QStringList ReadEveryModelQuery(const IConfigurationModel& aModel) {
          << aModel.Integration(QStringLiteral("A")).ReplicatorId
          << aModel.IntegrationProgress(QStringLiteral("A")).TaskStatus << QString::number(aModel.CloudState())
          << aModel.CloudOfflineSince().toString() << QString::number(aModel.CloudConnecting())
-         << aModel.CloudProblem() << QString::number(aModel.CloudTimeDifference())
-         << QString::number(aModel.ServiceState()) << aModel.ServiceSignedInAs()
-         << aModel.InstalledProgramVersion() << QString::number(aModel.ClientInstalled())
-         << aModel.ClientApplicationName() << aModel.ToolFolder() << aModel.ComputerName();
+         << QString::number(aModel.CloudProblem().has_value())
+         << QString::number(aModel.CloudTimeDifference()) << QString::number(aModel.ServiceState())
+         << aModel.ServiceSignedInAs() << aModel.InstalledProgramVersion()
+         << QString::number(aModel.ClientInstalled()) << aModel.ClientApplicationName() << aModel.ToolFolder()
+         << aModel.ComputerName();
     const IDatasourceTypeList& types = aModel.DatasourceTypes();
     int cloudTypes = 0;
     for (int i = 0; i < types.GetDatasourceTypeCount(); ++i) {
@@ -490,6 +491,8 @@ TEST_F(CentralObjectTest, TheCloudLogNeverCarriesTheTokenOrTheCookie) {
     EXPECT_TRUE(all.contains("[OS]"));
 }
 
+// A sign-in whose call failed showed the state's name ("ConnectionClosed", "Timeout") or the answer's
+// body as it came: it now says why in words.
 TEST_F(CentralObjectTest, FailedSignInsShowWhyInTheSignInWindow) {
     struct Case {
         const char* mName;
@@ -507,11 +510,18 @@ TEST_F(CentralObjectTest, FailedSignInsShowWhyInTheSignInWindow) {
     TFakeCloudAnswer broken;
     broken.mStatus = 500;
     broken.mBody = "";
+    TFakeCloudAnswer closed;
+    closed.mDrop = true;
     const Case cases[] = {
         {"refused", refused, "Invalid user name or password"},
-        {"timeout", slow, "Timeout"},
+        {"timeout", slow, "The server did not answer in time"},
         {"no token", empty, "Unable to sign in"},
-        {"server error", broken, "ProtocolError"},
+        {"server error", broken, "Internal Server Error"},
+        {"closed", closed, "The connection was closed before the answer came"},
+        {"a proxy's page", Answer(502, "<html><body>Bad gateway</body></html>"), "Bad Gateway"},
+        {"the server's message", Answer(500, R"({"Message":"An error has occurred."})"),
+         "An error has occurred."},
+        {"nothing to say", Answer(418, "<html></html>"), "Unable to sign in"},
     };
     for (const auto& c : cases) {
         mTokenAnswer = c.mAnswer;
@@ -1096,12 +1106,13 @@ TEST_F(CentralObjectTest, EachUpdateSendsItsUpdateKindAndAnUnchangedScriptSendsN
     }
 }
 
+// The page showed the call's whole error text, JSON body and state name included: it says why in
+// words, and the log keeps the whole answer.
 TEST_F(CentralObjectTest, ARefusedSynchronizeShowsTheServersTextOnThePage) {
     auto central = SignedIn();
     mChangeAnswer = Answer(400, R"({"Exception":"x"})");
     central->SynchronizeIntegration(QStringLiteral("R1"));
-    EXPECT_TRUE(mView->mCalls.contains(
-        QStringLiteral(R"(SyncMessage R1 {"Exception":"x"} (Status=ProtocolError, Code=Bad Request))")))
+    EXPECT_TRUE(mView->mCalls.contains(QStringLiteral("SyncMessage R1 x")))
         << mView->mCalls.join(u'|').toStdString();
     ASSERT_FALSE(central->CorventQueue().empty());
     EXPECT_TRUE(
@@ -1469,6 +1480,7 @@ TEST_F(CentralObjectTest, AFailedDeleteSaysWhyAndTheWindowShowsWhatTheCloudHolds
         const char* mReason;   // in words, after the sentence
         QString mSelected;
     };
+    // A refused delete said "Unable to save the recognition".
     const TCase cases[] = {
         {"refused", Answer(500, "busy"), kList, "Internal Server Error", QStringLiteral("R1")},
         {"deleted, its answer lost", lost, withoutR1, "The connection was closed before the answer came",
@@ -1484,7 +1496,7 @@ TEST_F(CentralObjectTest, AFailedDeleteSaysWhyAndTheWindowShowsWhatTheCloudHolds
         mListAnswers = {Answer(200, c.mListAfter)};
         central->DeleteIntegration(QStringLiteral("R1"));
         ASSERT_EQ(mErrors.size(), 1);
-        EXPECT_TRUE(mErrors[0].startsWith(QLatin1String("Unable to save the recognition\n")))
+        EXPECT_TRUE(mErrors[0].startsWith(QLatin1String("Unable to delete the recognition\n")))
             << mErrors[0].toStdString();
         EXPECT_EQ(mErrors[0].section(QLatin1Char('\n'), 1), QLatin1String(c.mReason));
         const auto requests = RequestsTo("/api/integration");

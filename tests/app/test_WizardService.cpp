@@ -660,11 +660,16 @@ TEST_F(WizardServiceTest, ACloudMacroThatFailsIsAFailedTest) {
         bool passed;
         const char* error;
     };
+    // Why, in words, as every failed call says it: the service's JSON and a proxy's page were shown
+    // as they came.
     const Case cases[] = {
         {200, "{}", true, nullptr},
         {500, "Macro stopped at line 3", false, "Macro stopped at line 3"},
+        {500, R"({"Exception":"Macro not found"})", false, "Macro not found"},
+        {502, "<html><body>Bad gateway</body></html>", false, "Bad Gateway"},
+        {500, "", false, "Internal Server Error"},
         // Nothing said about why is still a failure.
-        {500, "", false, "Failed to execute script"},
+        {418, "<html></html>", false, "Failed to execute script"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
