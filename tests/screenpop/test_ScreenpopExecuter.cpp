@@ -425,6 +425,8 @@ TEST(ScreenpopExecute, HowTheWebPageOpenerEndsSaysWhetherThePageOpened) {
         {"no program can open it", "#!/bin/sh\nexit 3\n", TScreenpopLauncher::kNoProgramForAddress},
         {"the chosen program failed", "#!/bin/sh\nexit 4\n", TScreenpopLauncher::kChosenProgramFailed},
         {"the address refused", "#!/bin/sh\nexit 1\n", TScreenpopLauncher::kOpenerRefusedAddress},
+        // A mistyped file address must not pass as opened.
+        {"the file named does not exist", "#!/bin/sh\nexit 2\n", TScreenpopLauncher::kNoFile},
         {"another failure", "#!/bin/sh\nexit 9\n", TScreenpopLauncher::kOpenerExitCode, QStringLiteral("9")},
         {"a crash", "#!/bin/sh\nkill -SEGV $$\n", TScreenpopLauncher::kOpenerCrashed},
         // xdg-open runs a browser that does not return in its own place.
