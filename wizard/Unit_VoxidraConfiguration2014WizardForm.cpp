@@ -1,12 +1,8 @@
 #include "Unit_VoxidraConfiguration2014WizardForm.h"
 
-#include "Unit_ApplicationPresets.h"
 #include "Unit_WindowPlacement.h"
-#include "Unit_WizardFinish.h"
 #include "Unit_WizardSettingsPageAccess.h"
 #include "Unit_WizardStepFrame.h"
-#include "phone/Unit_TelephonyLocationSources.h"
-#include "records/Unit_BareFileName.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -20,9 +16,6 @@
 
 namespace {
 
-const QString kNone = QStringLiteral("none");
-const QString kXmlFileSetting = QStringLiteral("xmlfile");
-const QString kXmlDatasourceIdSetting = QStringLiteral("xmldatasourceid");
 const QString kAreaCode = QStringLiteral("AreaCode");
 const QString kCountryCode = QStringLiteral("CountryCode");
 
@@ -63,23 +56,13 @@ bool StoreDataStep(TWizardStepFrame* aStep, TVoxidra2014CommunicationCommandRepl
     return true;
 }
 
-bool SameCollectedSettings(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aLeft,
-                           const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRight) {
-    return aLeft.AutoUpdateFlags == aRight.AutoUpdateFlags &&
-           IdentifierValueArraysEqual(aLeft.NumberSettings, aRight.NumberSettings) &&
-           NotificationTemplatesEqual(aLeft.NotificationTemplate, aRight.NotificationTemplate) &&
-           DatasourceFieldArraysEqual(aLeft.DatasourceFields, aRight.DatasourceFields) &&
-           IdentifierValueArraysEqual(aLeft.DatasourceSettings, aRight.DatasourceSettings) &&
-           ReplicatorScriptArraysEqual(aLeft.Scripts, aRight.Scripts);
-}
-
 } // namespace
 
 TVoxidraConfiguration2014WizardForm::TVoxidraConfiguration2014WizardForm(
     QWidget* aParent, std::unique_ptr<IWizardStepFactory> aSteps, const QString& aApplicationsFolder)
     : QDialog(aParent)
     , mSteps(std::move(aSteps))
-    , mApplicationsFolder(aApplicationsFolder) {
+    , mController(mSteps->DatasourceTypes(), mSteps->ScriptCatalogue(), aApplicationsFolder) {
     setObjectName(QStringLiteral("TVoxidraConfiguration2014WizardForm"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     QFont formFont(QStringLiteral("Segoe UI"));
@@ -129,7 +112,10 @@ TVoxidraConfiguration2014WizardForm::TVoxidraConfiguration2014WizardForm(
     connect(Button_Cancel, &QPushButton::clicked, this, [this] { Button_CancelClick(); });
     installEventFilter(this);
 
-    InitCommandReplicatorInfoRecord(mCurrentSettings);
+    mController.SetOnTranslate([this](const QString& aText) { return DoTranslate(aText); });
+    mController.SetOnGetCurrentLanguageId([this] { return DoGetCurrentLanguageId(); });
+    mController.SetOnShowError([this](const QString& aText) { ShowError(aText); });
+    mController.SetCommands(&mFinishedCommand);
     LanguageChanged();
     // Placed for its screen's free area each time it opens: the wizard is opened again and again.
     new TScreenPlacement(this, QSize(kWidth, kHeight), QSize(kMinimumWidth, kMinimumHeight),
@@ -149,7 +135,7 @@ TVoxidraConfiguration2014WizardForm::~TVoxidraConfiguration2014WizardForm() {
 
 void TVoxidraConfiguration2014WizardForm::CreateReplicator() {
     Reset();
-    AddStepFrame(mSteps->CreateApplicationStep(Panel_Main));
+    AddStepFrame(MakeStep(mController.StartCreate()));
     mVisibleStep = 0;
     ShowVisibleStep();
     mCloseQuery = TCloseQuery::eCreateReplicator;
@@ -159,47 +145,10 @@ void TVoxidraConfiguration2014WizardForm::UpdateReplicator(
     const TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord,
     TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType) {
     Reset();
-    mCurrentSettings.UpdateType = aUpdateType;
-    mCurrentSettings.ReplicatorId = aRecord.ReplicatorId;
-    mCurrentSettings.ApplicationName = aRecord.ApplicationName;
-    mCurrentSettings.Enabled = aRecord.Enabled;
-    mCurrentSettings.AutoUpdateFlags = aRecord.AutoUpdateFlags;
-    CopyIdentifierValueArray(aRecord.NumberSettings, mCurrentSettings.NumberSettings);
-    CopyNotificationTemplate(aRecord.NotificationTemplate, mCurrentSettings.NotificationTemplate);
-    mCurrentSettings.DatasourceType = aRecord.DatasourceType;
-    CopyDatasourceFieldArray(aRecord.DatasourceFields, mCurrentSettings.DatasourceFields);
-    CopyIdentifierValueArray(aRecord.DatasourceSettings, mCurrentSettings.DatasourceSettings);
-    CopyReplicatorScriptArray(aRecord.Scripts, mCurrentSettings.Scripts);
-    CopyIdentifierValueArray(aRecord.WizardSettings, mCurrentSettings.WizardSettings);
-    // Without this a cloud-synchronised integration would be previewed through the local service
-    // while it is changed, and the options step would show cloud synchronisation off.
-    mCurrentSettings.CloudSync = aRecord.CloudSync;
-    mExistingSettings = mCurrentSettings;
-
-    QString preset = PresetNameFromXmlFileSetting(
-        VariantValueToText(GetIdentifierValue(mCurrentSettings.WizardSettings, kXmlFileSetting, QString())));
-    if (preset == QLatin1String("MS CRM Online"))
-        preset = QStringLiteral("Microsoft Dynamics 365");
-    if (!preset.isEmpty())
-        ReadApplicationXml(preset);
-
+    const TWizardStepPlan first = mController.StartUpdate(aRecord, aUpdateType);
     mVisibleStep = 0;
-    switch (aUpdateType) {
-    case eVoxidra2014CommunicationCommandReplicatorInfoUpdateClientNotification:
-        AddStepFrame(
-            mSteps->CreateClientNotificationStep(Panel_Main, true, mCurrentSettings.DatasourceFields));
-        Button_Next->setProperty("Tag", kNextTagOK);
-        break;
-    case eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts:
-        AddStepFrame(mSteps->CreateScriptsStep(Panel_Main, true, {}, mCurrentSettings.DatasourceFields,
-                                               mCurrentSettings.DatasourceSettings, XmlApplication()));
-        Button_Next->setProperty("Tag", kNextTagOK);
-        break;
-    default:
-        AddStepFrame(CreateDatasourceSettingsFrame(mCurrentSettings.DatasourceType));
-        Button_Next->setProperty("Tag", kNextTagNext);
-        break;
-    }
+    AddStepFrame(MakeStep(first));
+    Button_Next->setProperty("Tag", first.mSingleStep ? kNextTagOK : kNextTagNext);
     ShowVisibleStep();
     mCloseQuery = TCloseQuery::eUpdateReplicator;
 }
@@ -272,82 +221,15 @@ TWizardStepFrame* TVoxidraConfiguration2014WizardForm::VisibleStepFrame() const 
 // ---------------------------------------------------------------------------------------------------
 // Presets.
 
-// aName by value: callers pass mApplicationXmlFile itself, which changes below.
 void TVoxidraConfiguration2014WizardForm::ReadApplicationXml(QString aName) {
-    const QString file = FindApplicationPresetFile(mApplicationsFolder, aName);
-    if (file.isEmpty())
-        return;
-    mApplicationXmlFile = file;
-    TVoxidra2014ConfigurationApplicationRecord record;
-    // A preset without a data source cannot shape the wizard; it counts as unreadable.
-    if (!ReadApplicationPresetFile(file, aName, DoGetCurrentLanguageId(), record) ||
-        record.Datasources.empty()) {
-        mApplicationXmlFile.clear();
-        mApplicationRecord.reset();
-        ShowError(DoTranslate(QStringLiteral("Unable to read the application xml file")));
-        return;
-    }
-    mApplicationRecord = std::move(record);
-    mApplicationDatasourceId = mApplicationRecord->Datasources.front().Id;
-}
-
-const TVoxidra2014ConfigurationApplicationDatasourceRecord&
-TVoxidraConfiguration2014WizardForm::CurrentPresetDatasource() const {
-    static const TVoxidra2014ConfigurationApplicationDatasourceRecord kEmpty;
-    if (mApplicationRecord)
-        for (const auto& datasource : mApplicationRecord->Datasources)
-            if (datasource.Id == mApplicationDatasourceId)
-                return datasource;
-    return kEmpty;
-}
-
-bool TVoxidraConfiguration2014WizardForm::PresetDatasourceIsNone() const {
-    return CurrentPresetDatasource().DatasourceType == kNone;
-}
-
-QString TVoxidraConfiguration2014WizardForm::XmlApplication() const {
-    QString name = PresetNameFromXmlFileSetting(mApplicationXmlFile);
-    return name;
-}
-
-QString TVoxidraConfiguration2014WizardForm::HelpPdf() const {
-    QString name = mApplicationXmlFile.mid(mApplicationXmlFile.lastIndexOf(QLatin1Char('/')) + 1);
-    if (name.isEmpty())
-        return QString();
-    name.replace(QStringLiteral(".xml"), QStringLiteral(".pdf"));
-    return FindBareFileIgnoringCase(mApplicationsFolder, name).isEmpty() ? QString() : name;
-}
-
-TWizardPresetScripts TVoxidraConfiguration2014WizardForm::PresetScripts() const {
-    if (!mApplicationRecord)
-        return {};
-    const auto& datasource = CurrentPresetDatasource();
-    return {datasource.EnabledScripts, datasource.DisabledScripts, datasource.PrimaryScript};
-}
-
-QString TVoxidraConfiguration2014WizardForm::AreaCodeForFields() const {
-    const QString stored = NumberSettingText(mCurrentSettings.NumberSettings, kAreaCode);
-    if (!stored.isEmpty())
-        return stored;
-    return mGetComputerAreaCodeEvent ? mGetComputerAreaCodeEvent(nullptr) : GetTelephonyAreaCode();
-}
-
-QString TVoxidraConfiguration2014WizardForm::CountryCodeForFields() const {
-    const QString stored = NumberSettingText(mCurrentSettings.NumberSettings, kCountryCode);
-    if (!stored.isEmpty())
-        return stored;
-    return mGetComputerCountryCodeEvent ? mGetComputerCountryCodeEvent(nullptr) : GetUserCountryCallingCode();
+    mController.ReadApplicationXml(std::move(aName));
 }
 
 // ---------------------------------------------------------------------------------------------------
 // Steps.
 
 void TVoxidraConfiguration2014WizardForm::Reset() {
-    mApplicationRecord.reset();
-    mApplicationXmlFile.clear();
-    mApplicationDatasourceId.clear();
-    InitCommandReplicatorInfoRecord(mCurrentSettings);
-    mExistingSettings.reset();
+    mController.Reset();
     FreeSteps(0);
     mVisibleStep = -1;
     mCloseQuery = TCloseQuery::eNone;
@@ -390,30 +272,20 @@ void TVoxidraConfiguration2014WizardForm::WireStepFrame(TWizardStepFrame* aStep)
     aStep->SetOnDatasourceRequestData(
         [this](QObject*, const QString& aType, const QString& aRequestId,
                const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, int32_t aCount) {
-            DoDatasourceRequestData(aType, aRequestId, aSettings, aCount, mCurrentSettings.CloudSync);
+            DoDatasourceRequestData(aType, aRequestId, aSettings, aCount, mController.Collected().CloudSync);
         });
     aStep->SetOnDatasourceRequestInfo(
         [this](QObject*, const QString& aType, const QString& aRequestId,
                const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings, const QString& aInfo) {
-            DoDatasourceRequestInfo(aType, aRequestId, aSettings, aInfo, mCurrentSettings.CloudSync);
+            DoDatasourceRequestInfo(aType, aRequestId, aSettings, aInfo, mController.Collected().CloudSync);
         });
-    aStep->SetOnGetApplicationDatasourceCount([this](QObject*) {
-        return mApplicationRecord ? static_cast<int32_t>(mApplicationRecord->Datasources.size()) : 0;
-    });
-    aStep->SetOnGetApplicationDatasourceDescription([this](QObject*, const QString& aId) {
-        if (mApplicationRecord)
-            for (const auto& datasource : mApplicationRecord->Datasources)
-                if (datasource.Id == aId)
-                    return datasource.Description;
-        return QString();
-    });
-    aStep->SetOnGetApplicationDatasourceId([this](QObject*, int32_t aIndex) {
-        if (!mApplicationRecord || aIndex < 0 ||
-            static_cast<size_t>(aIndex) >= mApplicationRecord->Datasources.size())
-            return QString();
-        return mApplicationRecord->Datasources[static_cast<size_t>(aIndex)].Id;
-    });
-    aStep->SetOnGetApplicationDatasourceHelpPdf([this](QObject*) { return HelpPdf(); });
+    aStep->SetOnGetApplicationDatasourceCount(
+        [this](QObject*) { return mController.ApplicationDatasourceCount(); });
+    aStep->SetOnGetApplicationDatasourceDescription(
+        [this](QObject*, const QString& aId) { return mController.ApplicationDatasourceDescription(aId); });
+    aStep->SetOnGetApplicationDatasourceId(
+        [this](QObject*, int32_t aIndex) { return mController.ApplicationDatasourceId(aIndex); });
+    aStep->SetOnGetApplicationDatasourceHelpPdf([this](QObject*) { return mController.HelpPdf(); });
     aStep->SetOnGetCurrentLanguageId([this](QObject*) { return DoGetCurrentLanguageId(); });
     aStep->SetOnLog([this](QObject*, const QString& aLine) { DoLog(aLine); });
     // Hiding a modal window ends its modal loop, so the wizard stays where it is while a nested
@@ -425,7 +297,7 @@ void TVoxidraConfiguration2014WizardForm::WireStepFrame(TWizardStepFrame* aStep)
     });
     aStep->SetOnTestScript([this](QObject*, const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
                                   const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) {
-        return StepFrameTestScript(aScript, aFields);
+        return DoTestScript(mController.ScriptForTest(aScript), aFields);
     });
     aStep->SetOnTranslate([this](QObject*, const QString& aText) { return DoTranslate(aText); });
     if (auto* scripts = As<IWizardScriptsStep>(aStep)) {
@@ -436,9 +308,9 @@ void TVoxidraConfiguration2014WizardForm::WireStepFrame(TWizardStepFrame* aStep)
 }
 
 void TVoxidraConfiguration2014WizardForm::ApplyPresetToStep(TWizardStepFrame* aStep) {
-    if (!mApplicationRecord)
+    if (!mController.HasApplicationRecord())
         return;
-    const auto& datasource = CurrentPresetDatasource();
+    const auto& datasource = mController.CurrentPresetDatasource();
     const TVoxidra2014ConfigurationStepEnum type = aStep->StepType();
     for (const TStepHeaderRecord& header : datasource.StepHeaders)
         if (header.Step == type)
@@ -453,7 +325,7 @@ void TVoxidraConfiguration2014WizardForm::ApplyPresetToStep(TWizardStepFrame* aS
             return;
         for (const QString& required : datasource.DefaultClientNotificationRequiredFields) {
             bool present = false;
-            for (const auto& field : mCurrentSettings.DatasourceFields)
+            for (const auto& field : mController.Collected().DatasourceFields)
                 present = present || field.FieldLabel.compare(required, Qt::CaseInsensitive) == 0;
             if (!present)
                 return;
@@ -466,7 +338,7 @@ void TVoxidraConfiguration2014WizardForm::ApplyPresetToStep(TWizardStepFrame* aS
 }
 
 void TVoxidraConfiguration2014WizardForm::LoadStepFromSettings(TWizardStepFrame* aStep) {
-    const auto& settings = mCurrentSettings;
+    const auto& settings = mController.Collected();
     // A new integration's steps start empty, unless they are made again after the page's source was
     // chosen anew: then what the user had made on them is given back.
     const bool isNew = settings.ReplicatorId.isEmpty();
@@ -480,8 +352,8 @@ void TVoxidraConfiguration2014WizardForm::LoadStepFromSettings(TWizardStepFrame*
     } else if (auto* scripts = As<IWizardScriptsStep>(aStep)) {
         if (!isNew || !settings.Scripts.empty()) {
             scripts->SetScripts(settings.Scripts);
-        } else if (mApplicationRecord) {
-            const auto& datasource = CurrentPresetDatasource();
+        } else if (mController.HasApplicationRecord()) {
+            const auto& datasource = mController.CurrentPresetDatasource();
             if (!datasource.OpenScript.isEmpty())
                 scripts->OpenScript(datasource.OpenScript, datasource.OpenScriptKeys);
         }
@@ -500,27 +372,14 @@ void TVoxidraConfiguration2014WizardForm::LoadStepFromSettings(TWizardStepFrame*
 }
 
 void TVoxidraConfiguration2014WizardForm::StoreStep(TWizardStepFrame* aStep) {
-    if (auto* application = As<IWizardApplicationStep>(aStep)) {
-        // The preset read for this choice stays, with the data source chosen from it. Another one is
-        // read afresh, the one before dropped first, so a preset whose file went missing leaves none.
-        if (!mApplicationRecord || !IsChosenApplication(application->SelectedApplication())) {
-            mApplicationRecord.reset();
-            mApplicationXmlFile = application->SelectedApplication();
-            if (!mApplicationXmlFile.isEmpty())
-                ReadApplicationXml(mApplicationXmlFile);
-        }
-        mCurrentSettings.ApplicationName = mApplicationRecord ? mApplicationRecord->DisplayName : QString();
-        SetIdentifierValue(mCurrentSettings.WizardSettings, kXmlFileSetting, mApplicationXmlFile);
-    } else if (auto* presetDatasource = As<IWizardApplicationDatasourceStep>(aStep)) {
-        mApplicationDatasourceId = presetDatasource->DatasourceId();
-        SetIdentifierValue(mCurrentSettings.WizardSettings, kXmlDatasourceIdSetting,
-                           mApplicationDatasourceId);
-    } else if (aStep->StepType() == eVoxidra2014ConfigurationStepDatasourceInformation) {
-        mCurrentSettings.DatasourceType = kNone;
-        mCurrentSettings.DatasourceSettings.clear();
-    } else {
-        StoreDataStep(aStep, mCurrentSettings);
-    }
+    if (auto* application = As<IWizardApplicationStep>(aStep))
+        mController.StoreApplication(application->SelectedApplication());
+    else if (auto* presetDatasource = As<IWizardApplicationDatasourceStep>(aStep))
+        mController.StorePresetDatasource(presetDatasource->DatasourceId());
+    else if (aStep->StepType() == eVoxidra2014ConfigurationStepDatasourceInformation)
+        mController.StoreInformation();
+    else
+        StoreDataStep(aStep, mController.Collected());
 }
 
 TWizardStepFrame* TVoxidraConfiguration2014WizardForm::CreateDatasourceSettingsFrame(const QString& aType) {
@@ -539,85 +398,76 @@ void TVoxidraConfiguration2014WizardForm::DatasourceClear() {
     // template go to the new steps as they are (a field they name that the new source lacks is marked
     // there), and the fields find their columns again by identifier. Emptying them here lost a whole
     // integration's scripts and template when the same file was only chosen again.
-    mCurrentSettings.DatasourceSettings.clear();
+    mController.ClearDatasourceSettings();
     FreeSteps(static_cast<size_t>(std::max(mVisibleStep + 1, 0)));
     UpdateNextButton();
 }
 
-TWizardStepFrame* TVoxidraConfiguration2014WizardForm::CreateNextStep(TWizardStepFrame* aStep, bool aFlag,
-                                                                      bool& aGoOn) {
-    aGoOn = true;
+QString TVoxidraConfiguration2014WizardForm::StepType(TWizardStepFrame* aStep) const {
+    if (auto* type = As<IWizardDatasourceTypeStep>(aStep))
+        return type->SelectedDatasourceType();
+    if (auto* page = AsSettingsPage(aStep))
+        return PageDatasourceIdentifier(page);
+    if (auto* fields = As<IWizardDatasourceFieldsStep>(aStep))
+        return fields->DatasourceIdentifier();
+    return QString();
+}
+
+bool TVoxidraConfiguration2014WizardForm::CanGoOn(TWizardStepFrame* aStep, bool aFlag) {
+    // A settings page goes on once its test read has succeeded (aFlag) or it finishes now; the fields
+    // when they can be taken, or when a live search needs none.
+    if (auto* page = AsSettingsPage(aStep))
+        return aFlag || AsStep(page)->FinishConfiguration();
+    if (auto* fields = As<IWizardDatasourceFieldsStep>(aStep))
+        return fields->FieldsOK() || mController.IsLiveSearch(fields->DatasourceIdentifier());
+    return true;
+}
+
+TWizardStepFrame* TVoxidraConfiguration2014WizardForm::MakeStep(const TWizardStepPlan& aPlan,
+                                                                TWizardStepFrame* aFrom) {
     QWidget* parent = Panel_Main;
-    switch (aStep->StepType()) {
+    const auto& collected = mController.Collected();
+    switch (aPlan.mStep) {
     case eVoxidra2014ConfigurationStepApplication:
-        StoreStep(aStep);
-        if (!mApplicationRecord)
-            return mSteps->CreateDatasourceTypeStep(parent);
-        if (mApplicationRecord->Datasources.size() >= 2)
-            return mSteps->CreateApplicationDatasourceStep(parent);
-        if (PresetDatasourceIsNone())
-            return mSteps->CreateDatasourceInformationStep(parent);
-        return CreateDatasourceSettingsFrame(CurrentPresetDatasource().DatasourceType);
+        return mSteps->CreateApplicationStep(parent);
     case eVoxidra2014ConfigurationStepApplicationDatasource:
-        StoreStep(aStep);
-        if (PresetDatasourceIsNone())
-            return mSteps->CreateDatasourceInformationStep(parent);
-        return CreateDatasourceSettingsFrame(CurrentPresetDatasource().DatasourceType);
-    case eVoxidra2014ConfigurationStepDatasourceType: {
-        auto* type = As<IWizardDatasourceTypeStep>(aStep);
-        return type ? CreateDatasourceSettingsFrame(type->SelectedDatasourceType()) : nullptr;
-    }
-    case eVoxidra2014ConfigurationStepDatasourceSettings: {
-        auto* page = AsSettingsPage(aStep);
+        return mSteps->CreateApplicationDatasourceStep(parent);
+    case eVoxidra2014ConfigurationStepDatasourceInformation:
+        return mSteps->CreateDatasourceInformationStep(parent);
+    case eVoxidra2014ConfigurationStepDatasourceType:
+        return mSteps->CreateDatasourceTypeStep(parent);
+    case eVoxidra2014ConfigurationStepDatasourceSettings:
+        return CreateDatasourceSettingsFrame(aPlan.mDatasourceType);
+    case eVoxidra2014ConfigurationStepDatasourceFields: {
+        // The fields are made from the preview of the page they follow.
+        auto* page = AsSettingsPage(aFrom);
         if (!page)
             return nullptr;
-        aGoOn = aFlag || AsStep(page)->FinishConfiguration();
-        if (!aGoOn)
-            return nullptr;
-        StoreStep(aStep);
-        TFieldTypesArray fieldTypes;
-        if (mApplicationRecord)
-            fieldTypes = CurrentPresetDatasource().FieldTypes;
-        TWizardStepFrame* fields =
-            mSteps->CreateDatasourceFieldsStep(parent, PagePreviewFields(page), PagePreviewRows(page),
-                                               PageDatasourceIdentifier(page), fieldTypes);
+        TWizardStepFrame* fields = mSteps->CreateDatasourceFieldsStep(
+            parent, PagePreviewFields(page), PagePreviewRows(page), PageDatasourceIdentifier(page),
+            mController.PresetFieldTypes());
         if (auto* contract = As<IWizardDatasourceFieldsStep>(fields)) {
-            contract->SetOnGetAreaCode([this](QObject*) { return AreaCodeForFields(); });
-            contract->SetOnGetCountryCode([this](QObject*) { return CountryCodeForFields(); });
+            contract->SetOnGetAreaCode([this](QObject*) { return mController.AreaCodeForFields(); });
+            contract->SetOnGetCountryCode([this](QObject*) { return mController.CountryCodeForFields(); });
         }
         return fields;
     }
-    case eVoxidra2014ConfigurationStepDatasourceFields: {
-        auto* fields = As<IWizardDatasourceFieldsStep>(aStep);
-        if (!fields)
-            return nullptr;
-        const bool liveSearch =
-            mSteps->DatasourceTypes().GetDatasourceTypeLiveSearchMethod(fields->DatasourceIdentifier());
-        aGoOn = fields->FieldsOK() || liveSearch;
-        if (!aGoOn)
-            return nullptr;
-        StoreStep(aStep);
-        if (liveSearch) {
-            mCurrentSettings.AutoUpdateFlags = QStringLiteral("never");
-            return mSteps->CreateClientNotificationStep(parent, false, mCurrentSettings.DatasourceFields);
-        }
-        return mSteps->CreateDatasourceOptionsStep(parent, mCurrentSettings.DatasourceType);
-    }
     case eVoxidra2014ConfigurationStepDatasourceOptions:
-        StoreStep(aStep);
-        return mSteps->CreateClientNotificationStep(parent, false, mCurrentSettings.DatasourceFields);
-    case eVoxidra2014ConfigurationStepDatasourceInformation:
-        StoreStep(aStep);
-        return mSteps->CreateScriptsStep(parent, false, PresetScripts(), {}, {}, XmlApplication());
+        return mSteps->CreateDatasourceOptionsStep(parent, aPlan.mDatasourceType);
     case eVoxidra2014ConfigurationStepClientNotification:
-        StoreStep(aStep);
-        return mSteps->CreateScriptsStep(parent, false, PresetScripts(), mCurrentSettings.DatasourceFields,
-                                         mCurrentSettings.DatasourceSettings, XmlApplication());
+        return mSteps->CreateClientNotificationStep(parent, aPlan.mSingleStep, collected.DatasourceFields);
     case eVoxidra2014ConfigurationStepScripts:
-        StoreStep(aStep);
+        if (aPlan.mWithoutRecognition)
+            return mSteps->CreateScriptsStep(parent, false, mController.PresetScripts(), {}, {},
+                                             mController.XmlApplication());
+        // A single-step change offers no preset scripts.
+        return mSteps->CreateScriptsStep(
+            parent, aPlan.mSingleStep,
+            aPlan.mSingleStep ? TWizardPresetScripts() : mController.PresetScripts(),
+            collected.DatasourceFields, collected.DatasourceSettings, mController.XmlApplication());
+    case eVoxidra2014ConfigurationStepFinish:
         return mSteps->CreateSummaryStep(parent);
     default:
-        StoreStep(aStep);
         return nullptr;
     }
 }
@@ -628,18 +478,13 @@ void TVoxidraConfiguration2014WizardForm::StepNext(bool aFlag) {
         return;
     DiscardLaterStepsIfChanged();
     const bool last = static_cast<size_t>(mVisibleStep) + 1 == mStepFrames.size();
-    bool goOn = true;
-    if (last) {
-        AddStepFrame(CreateNextStep(visible, aFlag, goOn));
-    } else {
-        // A kept step follows: the visible one is stored when its condition holds, nothing is made.
-        if (auto* page = AsSettingsPage(visible))
-            goOn = aFlag || AsStep(page)->FinishConfiguration();
-        else if (auto* fields = As<IWizardDatasourceFieldsStep>(visible))
-            goOn = fields->FieldsOK() || mSteps->DatasourceTypes().GetDatasourceTypeLiveSearchMethod(
-                                             fields->DatasourceIdentifier());
-        if (goOn)
+    // The choice of the type step is stored with its settings page; the other steps are stored when
+    // their condition to go on holds. Only the last step makes the one after it; a kept one follows.
+    if (CanGoOn(visible, aFlag)) {
+        if (visible->StepType() != eVoxidra2014ConfigurationStepDatasourceType)
             StoreStep(visible);
+        if (last)
+            AddStepFrame(MakeStep(mController.StepAfter(visible->StepType(), StepType(visible)), visible));
     }
     if (static_cast<size_t>(mVisibleStep) + 1 >= mStepFrames.size()) {
         UpdateNextButton();
@@ -648,11 +493,12 @@ void TVoxidraConfiguration2014WizardForm::StepNext(bool aFlag) {
     ++mVisibleStep;
     TWizardStepFrame* shown = VisibleStepFrame();
     // The summary shows what will be saved now, also when it was kept from an earlier pass.
-    if (auto* summary = As<IWizardSummaryStep>(shown))
-        summary->ShowSummary(
-            mCurrentSettings.ApplicationName,
-            DoGetDatasourceSummary(mCurrentSettings.DatasourceType, mCurrentSettings.DatasourceSettings),
-            mCurrentSettings.Scripts);
+    if (auto* summary = As<IWizardSummaryStep>(shown)) {
+        const auto& collected = mController.Collected();
+        summary->ShowSummary(collected.ApplicationName,
+                             DoGetDatasourceSummary(collected.DatasourceType, collected.DatasourceSettings),
+                             collected.Scripts);
+    }
     if (IsVisibleStepSkipped()) {
         const int skipped = mVisibleStep;
         StepNext(false);
@@ -664,30 +510,7 @@ void TVoxidraConfiguration2014WizardForm::StepNext(bool aFlag) {
 
 bool TVoxidraConfiguration2014WizardForm::IsVisibleStepSkipped() {
     TWizardStepFrame* step = VisibleStepFrame();
-    if (!step)
-        return false;
-    if (auto* fields = As<IWizardDatasourceFieldsStep>(step))
-        if (mSteps->DatasourceTypes().GetDatasourceTypeLiveSearchMethod(fields->DatasourceIdentifier()))
-            return true;
-    if (!mApplicationRecord)
-        return false;
-    const TVoxidra2014ConfigurationStepEnum type = step->StepType();
-    if (PresetDatasourceIsNone() && type != eVoxidra2014ConfigurationStepApplication &&
-        type != eVoxidra2014ConfigurationStepApplicationDatasource &&
-        type != eVoxidra2014ConfigurationStepDatasourceInformation &&
-        type != eVoxidra2014ConfigurationStepFinish && type != eVoxidra2014ConfigurationStepScripts)
-        return true;
-    const auto& skip = CurrentPresetDatasource().SkipSteps;
-    return std::find(skip.begin(), skip.end(), type) != skip.end();
-}
-
-bool TVoxidraConfiguration2014WizardForm::IsChosenApplication(const QString& aSelected) const {
-    // A preset that was read keeps its full path in mApplicationXmlFile; the name it was chosen by
-    // is its DisplayName. Comparing the path threw away all later work when the same preset was
-    // chosen again.
-    if (mApplicationRecord)
-        return aSelected == mApplicationRecord->DisplayName;
-    return aSelected == mApplicationXmlFile;
+    return step && mController.IsSkipped(step->StepType(), StepType(step));
 }
 
 void TVoxidraConfiguration2014WizardForm::DiscardLaterStepsIfChanged() {
@@ -696,20 +519,22 @@ void TVoxidraConfiguration2014WizardForm::DiscardLaterStepsIfChanged() {
         return;
     bool same = true;
     if (auto* application = As<IWizardApplicationStep>(step))
-        same = IsChosenApplication(application->SelectedApplication());
+        same = mController.IsChosenApplication(application->SelectedApplication());
     else if (auto* presetDatasource = As<IWizardApplicationDatasourceStep>(step))
-        same = presetDatasource->DatasourceId() == mApplicationDatasourceId;
+        same = presetDatasource->DatasourceId() == mController.ApplicationDatasourceId();
     else if (auto* type = As<IWizardDatasourceTypeStep>(step))
         // The page that follows is the choice made before, also while it has not read its data yet
         // (only then does the working record learn its type): what was typed into it stays.
         if (auto* next = AsSettingsPage(mStepFrames[static_cast<size_t>(mVisibleStep) + 1]))
             same = type->SelectedDatasourceType() == PageDatasourceIdentifier(next);
         else
-            same = type->SelectedDatasourceType() == mCurrentSettings.DatasourceType;
+            same = type->SelectedDatasourceType() == mController.Collected().DatasourceType;
     else if (auto* page = AsSettingsPage(step))
-        same = IdentifierValueArraysEqual(PageDatasourceSettings(page), mCurrentSettings.DatasourceSettings);
+        same = IdentifierValueArraysEqual(PageDatasourceSettings(page),
+                                          mController.Collected().DatasourceSettings);
     else if (auto* fields = As<IWizardDatasourceFieldsStep>(step))
-        same = DatasourceFieldArraysEqual(fields->DatasourceFields(), mCurrentSettings.DatasourceFields);
+        same =
+            DatasourceFieldArraysEqual(fields->DatasourceFields(), mController.Collected().DatasourceFields);
     if (same)
         return;
     FreeSteps(static_cast<size_t>(mVisibleStep) + 1);
@@ -717,17 +542,7 @@ void TVoxidraConfiguration2014WizardForm::DiscardLaterStepsIfChanged() {
 }
 
 void TVoxidraConfiguration2014WizardForm::ResetCollectedSettings() {
-    if (mExistingSettings) {
-        mCurrentSettings.AutoUpdateFlags.clear();
-        mCurrentSettings.NumberSettings.clear();
-        InitNotificationTemplate(mCurrentSettings.NotificationTemplate);
-        mCurrentSettings.DatasourceFields.clear();
-        mCurrentSettings.DatasourceSettings.clear();
-        mCurrentSettings.Scripts.clear();
-        mCurrentSettings.WizardSettings.clear();
-    } else {
-        InitCommandReplicatorInfoRecord(mCurrentSettings);
-    }
+    mController.ResetCollectedSettings();
     for (TWizardStepFrame* step : mStepFrames)
         if (As<IWizardApplicationStep>(step) || AsSettingsPage(step))
             StoreStep(step);
@@ -803,31 +618,13 @@ void TVoxidraConfiguration2014WizardForm::Button_NextClick() {
 }
 
 void TVoxidraConfiguration2014WizardForm::FinishWizard() {
-    Q_ASSERT_X(HasWizardFinished(), "FinishWizard",
-               "OnWizardFinished must be assigned before the wizard is shown");
     Button_Next->setEnabled(false);
-    // Prepared on a copy: a save the cloud refuses leaves the wizard as it was, for another try or
-    // another change.
-    TVoxidra2014CommunicationCommandReplicatorInfoRecord finished = mCurrentSettings;
-    PrepareSettingsForFinish(
-        finished, DoTranslate(QStringLiteral("Custom application")),
-        [this](const QString& aFile) { return mSteps->ScriptCatalogue().ScriptAvailabilityRecord(aFile); });
-    if (!DoWizardFinished(finished)) {
+    if (!mController.Finish()) {
         UpdateNextButton();
         return;
     }
     mCloseQuery = TCloseQuery::eNone;
     accept();
-}
-
-bool TVoxidraConfiguration2014WizardForm::StepFrameTestScript(
-    const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
-    const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields) {
-    TVoxidra2014CommunicationReplicatorScriptRecord script = aScript;
-    script.RecognitionFields.clear();
-    for (const auto& field : mCurrentSettings.DatasourceFields)
-        script.RecognitionFields.push_back({field.FieldLabel, field.DefaultTestValue});
-    return DoTestScript(script, aFields);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -857,10 +654,10 @@ bool TVoxidraConfiguration2014WizardForm::CanClose() {
     case TCloseQuery::eUpdateReplicator: {
         // A single-step change keeps its edits in the step until OK: they count too, or closing
         // would drop them without a word.
-        TVoxidra2014CommunicationCommandReplicatorInfoRecord probe = mCurrentSettings;
+        TVoxidra2014CommunicationCommandReplicatorInfoRecord probe = mController.Collected();
         if (TWizardStepFrame* step = VisibleStepFrame(); step && step->SingleFrameWizard())
             StoreDataStep(step, probe);
-        if (!mExistingSettings || SameCollectedSettings(probe, *mExistingSettings))
+        if (mController.IsUnchanged(probe))
             return true;
         return Confirm(DoTranslate(QStringLiteral(
                            "You have not finished changing the settings. Are you sure you want to exit?")),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Unit_RecognitionWizardView.h"
+#include "Unit_WizardController.h"
 #include "Unit_WizardStepFactory.h"
 
 #include <QDialog>
@@ -14,9 +15,9 @@ class QScrollArea;
 class TWizardStepFrame;
 
 // The modal window in which the user creates an integration or changes part of one. It owns its step
-// pages, decides which step follows which, collects what each produced into one working record and
-// hands that record to its owner with OnWizardFinished. Everything it needs from outside it asks
-// through its events.
+// pages and shows the ones its controller plans, stores what they hold through the controller and
+// forwards the user's moves; the controller collects the record and finishes. Everything it needs
+// from outside it asks through its events.
 class TVoxidraConfiguration2014WizardForm : public QDialog, public IRecognitionWizardView {
     Q_OBJECT
 public:
@@ -59,9 +60,11 @@ public:
 
     // The telephony area code and the country calling code of this computer, for the fields step when
     // the integration names none; the settings and the locale when unassigned.
-    void SetOnGetComputerAreaCode(TGetStringEvent aEvent) { mGetComputerAreaCodeEvent = std::move(aEvent); }
+    void SetOnGetComputerAreaCode(TGetStringEvent aEvent) {
+        mController.SetOnGetComputerAreaCode([aEvent] { return aEvent ? aEvent(nullptr) : QString(); });
+    }
     void SetOnGetComputerCountryCode(TGetStringEvent aEvent) {
-        mGetComputerCountryCodeEvent = std::move(aEvent);
+        mController.SetOnGetComputerCountryCode([aEvent] { return aEvent ? aEvent(nullptr) : QString(); });
     }
     // Asks the user a yes/no question of its kind; a message box when unassigned.
     void SetOnConfirm(TConfirmEvent aEvent) { mConfirmEvent = std::move(aEvent); }
@@ -74,11 +77,12 @@ public:
     const std::vector<TWizardStepFrame*>& StepFrames() const { return mStepFrames; }
     int VisibleStep() const { return mVisibleStep; }
     TWizardStepFrame* VisibleStepFrame() const;
+    const TWizardController& Controller() const { return mController; }
     const TVoxidra2014CommunicationCommandReplicatorInfoRecord& CurrentSettings() const {
-        return mCurrentSettings;
+        return mController.Collected();
     }
-    const QString& ApplicationXmlFile() const { return mApplicationXmlFile; }
-    bool HasApplicationRecord() const { return mApplicationRecord.has_value(); }
+    const QString& ApplicationXmlFile() const { return mController.ApplicationXmlFile(); }
+    bool HasApplicationRecord() const { return mController.HasApplicationRecord(); }
 
     // The user's moves.
     void StepNext(bool aFlag);
@@ -110,47 +114,48 @@ private:
     void ApplyPresetToStep(TWizardStepFrame* aStep);
     void LoadStepFromSettings(TWizardStepFrame* aStep);
     void StoreStep(TWizardStepFrame* aStep);
-    // The step that follows aStep in the usual order, made now; null when none follows or it could
-    // not be made. aGoOn is false when aStep's condition to go on fails.
-    TWizardStepFrame* CreateNextStep(TWizardStepFrame* aStep, bool aFlag, bool& aGoOn);
+    // The step aPlan names, made now; null when none is planned or it could not be made. aFrom is the
+    // step it follows (the fields are made from its page's preview).
+    TWizardStepFrame* MakeStep(const TWizardStepPlan& aPlan, TWizardStepFrame* aFrom = nullptr);
+    // The data source type aStep chose or reads; empty for the steps that name none.
+    QString StepType(TWizardStepFrame* aStep) const;
+    // aStep's condition to go on holds (aFlag: a settings page's test read succeeded).
+    bool CanGoOn(TWizardStepFrame* aStep, bool aFlag);
     TWizardStepFrame* CreateDatasourceSettingsFrame(const QString& aType);
     void DatasourceClear();
     bool IsVisibleStepSkipped();
-    // aSelected, an application step's choice, is the preset (or the custom configuration) in use.
-    bool IsChosenApplication(const QString& aSelected) const;
     void DiscardLaterStepsIfChanged();
     void ResetCollectedSettings();
     void ShowVisibleStep();
     void UpdateNextButton();
     void FinishWizard();
-    bool StepFrameTestScript(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
-                             const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields);
     bool CanClose();
 
-    const TVoxidra2014ConfigurationApplicationDatasourceRecord& CurrentPresetDatasource() const;
-    bool PresetDatasourceIsNone() const;
-    QString XmlApplication() const;
-    QString HelpPdf() const;
-    QString AreaCodeForFields() const;
-    QString CountryCodeForFields() const;
-    TWizardPresetScripts PresetScripts() const;
     bool Confirm(const QString& aText, TQuestionKind aKind);
     void ShowError(const QString& aText);
 
-    std::unique_ptr<IWizardStepFactory> mSteps;
-    QString mApplicationsFolder;
+    // A finished wizard's record goes to the owner as OnWizardFinished.
+    class TFinishedCommand final : public IWizardCommands {
+    public:
+        explicit TFinishedCommand(TVoxidraConfiguration2014WizardForm& aForm)
+            : mForm(aForm) {}
+        bool FinishIntegration(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) override {
+            Q_ASSERT_X(mForm.HasWizardFinished(), "FinishWizard",
+                       "OnWizardFinished must be assigned before the wizard is shown");
+            return mForm.DoWizardFinished(aRecord);
+        }
 
-    QString mApplicationXmlFile;
-    std::optional<TVoxidra2014ConfigurationApplicationRecord> mApplicationRecord;
-    QString mApplicationDatasourceId;
-    TVoxidra2014CommunicationCommandReplicatorInfoRecord mCurrentSettings;
-    std::optional<TVoxidra2014CommunicationCommandReplicatorInfoRecord> mExistingSettings;
+    private:
+        TVoxidraConfiguration2014WizardForm& mForm;
+    };
+
+    std::unique_ptr<IWizardStepFactory> mSteps;
+    TFinishedCommand mFinishedCommand{*this};
+    TWizardController mController;
     std::vector<TWizardStepFrame*> mStepFrames;
     int mVisibleStep = 0;
     TCloseQuery mCloseQuery = TCloseQuery::eNone;
 
-    TGetStringEvent mGetComputerAreaCodeEvent;
-    TGetStringEvent mGetComputerCountryCodeEvent;
     TConfirmEvent mConfirmEvent;
     std::function<void(const QString&)> mShowErrorEvent;
 };

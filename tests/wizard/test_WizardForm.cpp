@@ -868,28 +868,33 @@ TEST_F(WizardFormTest, AClearingPageFreesTheStepsAfterItAndKeepsWhatWasMadeOnThe
         const char* mCountry;
         const char* mSync;
     };
+    // A new integration whose user types aArea as the area code on the options step.
+    const auto newIntegration = [&](const QString& aArea) {
+        return [&, aArea] {
+            mWizard->CreateReplicator();
+            ChooseApplication(QStringLiteral("One"));
+            mWizard->Button_NextClick();
+            dynamic_cast<TFakeFieldsStep*>(VisibleFrame())->mFields = made;
+            mWizard->Button_NextClick(); // options
+            auto* options = dynamic_cast<TFakeOptionsStep*>(VisibleFrame());
+            ASSERT_NE(options, nullptr);
+            options->mArea = aArea;
+            options->mCountry = QStringLiteral("44");
+            options->mSync = QStringLiteral("hour");
+            mWizard->Button_NextClick(); // notification
+            dynamic_cast<TFakeNotificationStep*>(VisibleFrame())->mTemplate = notification;
+            mWizard->Button_NextClick(); // scripts
+            dynamic_cast<TFakeScriptsStep*>(VisibleFrame())->mScripts = {script};
+            mWizard->Button_NextClick(); // summary
+            while (VisibleKind() != QLatin1String("datasourcesettings"))
+                mWizard->Button_BackClick();
+        };
+    };
     const TCase cases[] = {
-        {"new integration",
-         [&] {
-             mWizard->CreateReplicator();
-             ChooseApplication(QStringLiteral("One"));
-             mWizard->Button_NextClick();
-             dynamic_cast<TFakeFieldsStep*>(VisibleFrame())->mFields = made;
-             mWizard->Button_NextClick(); // options
-             auto* options = dynamic_cast<TFakeOptionsStep*>(VisibleFrame());
-             ASSERT_NE(options, nullptr);
-             options->mArea = QStringLiteral("10");
-             options->mCountry = QStringLiteral("44");
-             options->mSync = QStringLiteral("hour");
-             mWizard->Button_NextClick(); // notification
-             dynamic_cast<TFakeNotificationStep*>(VisibleFrame())->mTemplate = notification;
-             mWizard->Button_NextClick(); // scripts
-             dynamic_cast<TFakeScriptsStep*>(VisibleFrame())->mScripts = {script};
-             mWizard->Button_NextClick(); // summary
-             while (VisibleKind() != QLatin1String("datasourcesettings"))
-                 mWizard->Button_BackClick();
-         },
-         "10", "44", "hour"},
+        {"new integration", newIntegration(QStringLiteral("10")), "10", "44", "hour"},
+        // Mobile numbers, or a country without area codes: the options the user stored are still
+        // theirs, known by the country code they always hold.
+        {"new integration without an area code", newIntegration(QString()), "", "44", "hour"},
         {"change",
          [&] {
              auto stored = Stored();
