@@ -65,9 +65,8 @@ TCloudSession::TCloudSession(const TVoxidra2014CommunicationEventGetTokenResultR
     // The list client: periodic list, progress addresses and the cloud log.
     mListClient = std::make_unique<THttpsWithCertCheckAsync>();
     mListClient->SetOnDebugLog([](QObject*, const QString&) {});
-    mListClient->SetOnResponse([this](QObject*, int32_t aId, const QString& aResponse, const QString&) {
-        ListClientResponse(aId, aResponse);
-    });
+    mListClient->SetOnResponse([this](QObject*, int32_t aId, const QString& aResponse, const QString&,
+                                      const TCallFailure*) { ListClientResponse(aId, aResponse); });
 }
 
 TCloudSession::~TCloudSession() {

@@ -121,9 +121,8 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
     mHttpsWithCertCheckAsyncCloudZOLT = std::make_unique<THttpsWithCertCheckAsyncWithErrors>();
     mHttpsWithCertCheckAsyncCloudZOLT->SetOnLog([](QObject*, const QString&) {});
     mHttpsWithCertCheckAsyncCloudZOLT->SetOnResponse(
-        [this](QObject*, int32_t aId, const QString& aResponse, const QString& aError) {
-            HttpsCloudZOLTResponse(aId, aResponse, aError);
-        });
+        [this](QObject*, int32_t aId, const QString& aResponse, const QString&,
+               const TCallFailure* aFailure) { HttpsCloudZOLTResponse(aId, aResponse, aFailure); });
 
     // The parts the configuration window's model reads come before the window: it may read any of them
     // as soon as it is made and initialised. The translator first: every part's texts pass through it.

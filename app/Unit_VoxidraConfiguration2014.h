@@ -282,7 +282,7 @@ private:
                                       const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings);
     void IntegrationListAnswer(const QString& aResponse);
     void ProgressAnswer(const QString& aResponse);
-    void HttpsCloudZOLTResponse(int32_t aIdentifier, const QString& aResponse, const QString& aError);
+    void HttpsCloudZOLTResponse(int32_t aIdentifier, const QString& aResponse, const TCallFailure* aFailure);
     void RequestReplicatorProgress();
 
     // The local synchronisation service.

@@ -382,7 +382,7 @@ void TVoxidraConfiguration2014::RequestDatasourceInfoFromCloud(
 }
 
 void TVoxidraConfiguration2014::HttpsCloudZOLTResponse(int32_t aIdentifier, const QString& aResponse,
-                                                       const QString& aError) {
+                                                       const TCallFailure* aFailure) {
     // An entry goes when its answer comes; an answer to nothing asked, or asked in an earlier session,
     // is dropped.
     const auto pending = mCloudZOLTIdentifiers.find(aIdentifier);
@@ -397,10 +397,13 @@ void TVoxidraConfiguration2014::HttpsCloudZOLTResponse(int32_t aIdentifier, cons
                   aResponse);
     const auto document = ParseJson(aResponse);
     const TJsonValue* result = document && document->isObject() ? &*document : nullptr;
+    // The page is told why in words, made here from the failure as it came; with none to say, the
+    // page's own sentence stands alone.
+    const QString reason = aFailure ? CallFailureInWords(*aFailure, TBodyAfterPhrase::eYes) : QString();
     if (request.mInfo)
-        mWizardForm->DatasourceRequestInfoResponse(request.mRequestId, aError, result);
+        mWizardForm->DatasourceRequestInfoResponse(request.mRequestId, reason, result);
     else
-        mWizardForm->DatasourceRequestDataResponse(request.mRequestId, aError, result);
+        mWizardForm->DatasourceRequestDataResponse(request.mRequestId, reason, result);
 }
 
 // ---------------------------------------------------------------------------------------------------

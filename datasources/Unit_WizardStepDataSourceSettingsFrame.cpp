@@ -35,21 +35,11 @@ QString StringMemberOf(const TJsonValue& aObject, QStringView aName) {
 } // namespace
 
 QString TWizardStepDataSourceSettingsFrame::PlainFailReason(const QString& aFailReason) {
-    // The asynchronous client's texts are a status or an HTTP reason phrase, then " - " and the body.
-    const qsizetype split = aFailReason.indexOf(QLatin1String(" - "));
-    const QString head = (split < 0 ? aFailReason : aFailReason.left(split)).trimmed();
-    const QString body = split < 0 ? QString() : aFailReason.mid(split + 3);
-    if (const QString message = MessageOfJsonBody(split < 0 ? aFailReason : body); !message.isEmpty())
+    // A cloud request's reason comes in words already; the local service's may be a JSON document, of
+    // which only its message is words.
+    if (const QString message = MessageOfJsonBody(aFailReason); !message.isEmpty())
         return message;
-    if (const QString words = StatusInWords(head); !words.isEmpty())
-        return words;
-    if (LooksLikeMarkup(head))
-        return QString();
-    // A reason phrase ("Internal Server Error") or the local service's own words, with a body that
-    // says something only when it is words too.
-    if (!body.trimmed().isEmpty() && !LooksLikeMarkup(body))
-        return head + QStringLiteral(": ") + body.trimmed();
-    return head;
+    return LooksLikeMarkup(aFailReason) ? QString() : aFailReason.trimmed();
 }
 
 TWizardStepDataSourceSettingsFrame::TWizardStepDataSourceSettingsFrame(QWidget* aOwner,

@@ -99,7 +99,7 @@ public:
     void ShowStateAt(const QString& aText, bool aAnimate, const QPoint& aPoint);
 
     // A request's failure as the user reads it: what the server or the service said in words, never a
-    // JSON body, and transport states ("ConnectionClosed") said in plain words.
+    // JSON body.
     static QString PlainFailReason(const QString& aFailReason);
 
 protected:

@@ -3,27 +3,6 @@
 #include "records/Unit_IdentifierValueRecord.h"
 #include "json/Unit_JsonValue.h"
 
-namespace {
-
-struct TPlainStatus {
-    const char* mStatus;
-    const char* mWords;
-};
-const TPlainStatus kPlainStatuses[] = {
-    {"NameResolutionFailure", "The server's name could not be found"},
-    {"ConnectFailure", "The server could not be reached"},
-    {"ConnectionClosed", "The connection was closed before the answer came"},
-    {"ReceiveFailure", "The connection broke off"},
-    {"SendFailure", "The connection broke off"},
-    {"KeepAliveFailure", "The connection broke off"},
-    {"TrustFailure", "The server's certificate was not accepted"},
-    {"SecureChannelFailure", "No secure connection could be made"},
-    {"Connect timeout", "The server did not answer in time"},
-    {"Timeout", "The server did not answer in time"},
-};
-
-} // namespace
-
 QString MessageOfJsonBody(const QString& aBody) {
     const auto body = ParseJson(aBody);
     if (!body || !body->isObject())
@@ -36,10 +15,40 @@ QString MessageOfJsonBody(const QString& aBody) {
     return QString();
 }
 
-QString StatusInWords(const QString& aStatusName) {
-    for (const TPlainStatus& status : kPlainStatuses)
-        if (aStatusName == QLatin1String(status.mStatus))
-            return QString::fromLatin1(status.mWords);
+QString StateInWords(THttpsWithCertCheckResponseStatusEnum aState) {
+    // Every state is named, so that a state added to the enumeration cannot go without its words
+    // unnoticed: the compiler asks for it here.
+    switch (aState) {
+    case eHttpsWithCertCheckResponseStatusNameResolutionFailure:
+        return QStringLiteral("The server's name could not be found");
+    case eHttpsWithCertCheckResponseStatusConnectFailure:
+        return QStringLiteral("The server could not be reached");
+    case eHttpsWithCertCheckResponseStatusConnectionClosed:
+        return QStringLiteral("The connection was closed before the answer came");
+    case eHttpsWithCertCheckResponseStatusReceiveFailure:
+    case eHttpsWithCertCheckResponseStatusSendFailure:
+    case eHttpsWithCertCheckResponseStatusKeepAliveFailure:
+        return QStringLiteral("The connection broke off");
+    case eHttpsWithCertCheckResponseStatusTrustFailure:
+        return QStringLiteral("The server's certificate was not accepted");
+    case eHttpsWithCertCheckResponseStatusSecureChannelFailure:
+        return QStringLiteral("No secure connection could be made");
+    case eHttpsWithCertCheckResponseStatusTimeout:
+        return QStringLiteral("The server did not answer in time");
+    case eHttpsWithCertCheckResponseStatusSuccess:
+    case eHttpsWithCertCheckResponseStatusPipelineFailure:
+    case eHttpsWithCertCheckResponseStatusRequestCanceled:
+    case eHttpsWithCertCheckResponseStatusProtocolError:
+    case eHttpsWithCertCheckResponseStatusServerProtocolViolation:
+    case eHttpsWithCertCheckResponseStatusPending:
+    case eHttpsWithCertCheckResponseStatusProxyNameResolutionFailure:
+    case eHttpsWithCertCheckResponseStatusUnknownError:
+    case eHttpsWithCertCheckResponseStatusMessageLengthLimitExceeded:
+    case eHttpsWithCertCheckResponseStatusCacheEntryNotFound:
+    case eHttpsWithCertCheckResponseStatusRequestProhibitedByCachePolicy:
+    case eHttpsWithCertCheckResponseStatusRequestProhibitedByProxy:
+        return QString();
+    }
     return QString();
 }
 
@@ -74,15 +83,16 @@ QString CallFailureLogText(const TCallFailure& aFailure) {
            aFailure.Phrase + QLatin1Char(')');
 }
 
-QString CallFailureInWords(const TCallFailure& aFailure) {
+QString CallFailureInWords(const TCallFailure& aFailure, TBodyAfterPhrase aBodyAfterPhrase) {
     if (const QString message = MessageOfJsonBody(aFailure.Body); !message.isEmpty())
         return message;
-    if (const QString words = StatusInWords(HttpsWithCertCheckResponseStatusName(aFailure.State));
-        !words.isEmpty())
+    if (const QString words = StateInWords(aFailure.State); !words.isEmpty())
         return words;
+    const QString body = aFailure.Body.trimmed();
+    const bool bodyIsWords = !body.isEmpty() && !LooksLikeMarkup(body);
     if (!aFailure.Phrase.isEmpty())
-        return aFailure.Phrase;
-    if (!aFailure.Body.trimmed().isEmpty() && !LooksLikeMarkup(aFailure.Body))
-        return aFailure.Body.trimmed();
-    return QString();
+        return bodyIsWords && aBodyAfterPhrase == TBodyAfterPhrase::eYes
+                   ? aFailure.Phrase + QStringLiteral(": ") + body
+                   : aFailure.Phrase;
+    return bodyIsWords ? body : QString();
 }

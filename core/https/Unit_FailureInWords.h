@@ -11,9 +11,9 @@
 // "error_description" or "error"); empty when the body holds none.
 QString MessageOfJsonBody(const QString& aBody);
 
-// A transport state ("ConnectionClosed", "Timeout", ...) in words; empty for a state that says too
-// little to be worth more than the sentence before it.
-QString StatusInWords(const QString& aStatusName);
+// A transport state in words; empty for a state that says too little to be worth more than the sentence
+// before it (Success, ProtocolError, whose answer speaks for itself, UnknownError).
+QString StateInWords(THttpsWithCertCheckResponseStatusEnum aState);
 
 // The text looks like a JSON or markup document rather than words.
 bool LooksLikeMarkup(const QString& aText);
@@ -46,6 +46,11 @@ TCallOutcome OutcomeOf(const TCallFailure& aFailure);
 // and ")".
 QString CallFailureLogText(const TCallFailure& aFailure);
 
-// In words: the service's message, else what the state means, else the reason phrase, else a body
-// that is words. Empty when none of them says anything.
-QString CallFailureInWords(const TCallFailure& aFailure);
+// Whether a body that is words follows the reason phrase ("Not Found: no such collection"): a preview
+// page has the room for it, the status line and a message box say the phrase alone.
+enum class TBodyAfterPhrase { eNo, eYes };
+
+// In words: the service's message, else what the state means, else the reason phrase (with the body
+// when asked and it is words), else a body that is words. Empty when none of them says anything.
+QString CallFailureInWords(const TCallFailure& aFailure,
+                           TBodyAfterPhrase aBodyAfterPhrase = TBodyAfterPhrase::eNo);

@@ -193,6 +193,7 @@ void THttpsWithCertCheckAsyncThread::Serve(const THttpsWithCertCheckAsyncThreadR
         const QString logText = HttpsAsyncLogText(aRequest.Url, result);
         response->Response = aRequest.DefaultResult;
         response->Error = mErrorText == TErrorText::eLog ? logText : HttpsAsyncUserErrorText(result);
+        response->Failure = CallFailureOf(result);
         PostLog(logText);
     }
     if (QObject* receiver = mMessageReceiver.data())
@@ -209,8 +210,7 @@ public:
         if (aEvent->type() == static_cast<QEvent::Type>(cHttpsAsyncResponseEventType)) {
             auto* event = static_cast<TResponseEvent*>(aEvent);
             if (event->mRecord)
-                mClient->FireResponse(event->mRecord->Identifier, event->mRecord->Response,
-                                      event->mRecord->Error);
+                mClient->FireResponse(*event->mRecord);
             return true;
         }
         if (aEvent->type() == static_cast<QEvent::Type>(cHttpsAsyncLogEventType)) {
@@ -248,12 +248,13 @@ void THttpsWithCertCheckAsyncClientBase::Shutdown() {
     mMessageHandler.reset();
 }
 
-void THttpsWithCertCheckAsyncClientBase::FireResponse(int32_t aIdentifier, const QString& aResponse,
-                                                      const QString& aError) {
+void THttpsWithCertCheckAsyncClientBase::FireResponse(
+    const THttpsWithCertCheckAsyncThreadResponseRecord& aRecord) {
     if (!mResponseEvent || !mThread)
         return;
     try {
-        mResponseEvent(this, aIdentifier, aResponse, aError);
+        mResponseEvent(this, aRecord.Identifier, aRecord.Response, aRecord.Error,
+                       aRecord.Failure ? &*aRecord.Failure : nullptr);
     } catch (...) {
         // A failing handler must not take the event loop down.
     }

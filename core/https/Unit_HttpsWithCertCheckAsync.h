@@ -6,6 +6,7 @@
 // line before its response. Once destruction has begun no event is raised: the queued requests are
 // dropped, the one in flight is given up, and answers still posted are dropped with the receiver.
 
+#include "https/Unit_FailureInWords.h"
 #include "https/Unit_HttpsWithCertCheck.h"
 
 #include <QObject>
@@ -19,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 enum THttpsWithCertCheckAsyncCommandType : int32_t {
@@ -44,14 +46,19 @@ struct THttpsWithCertCheckAsyncThreadResponseRecord {
     int32_t Identifier = 0;
     QString Response;
     QString Error;
+    // The failed request's answer as it came, for whoever says why in words: Error is a text made for
+    // the log or the Windows version's callers, which would have to be taken apart again.
+    std::optional<TCallFailure> Failure;
 };
 
 struct THttpsWithCertCheckAsyncThreadLogRecord {
     QString LogMessage;
 };
 
-using TWebapiClient2018AsyncResponseEvent = std::function<void(
-    QObject* aSender, int32_t aIdentifier, const QString& aResponse, const QString& aError)>;
+// aFailure: null when the request succeeded.
+using TWebapiClient2018AsyncResponseEvent =
+    std::function<void(QObject* aSender, int32_t aIdentifier, const QString& aResponse, const QString& aError,
+                       const TCallFailure* aFailure)>;
 using TWebapiClient2018AsyncDebugLogEvent = std::function<void(QObject* aSender, const QString& aMessage)>;
 using TWebapiClient2018AsyncWithErrorsResponseEvent = TWebapiClient2018AsyncResponseEvent;
 using TWebapiClient2018AsyncWithErrorsLogEvent = TWebapiClient2018AsyncDebugLogEvent;
@@ -143,7 +150,7 @@ protected:
     // Stops the worker and drops the receiver; derived destructors call it after clearing their events.
     void Shutdown();
 
-    void FireResponse(int32_t aIdentifier, const QString& aResponse, const QString& aError);
+    void FireResponse(const THttpsWithCertCheckAsyncThreadResponseRecord& aRecord);
     void FireLog(const QString& aMessage);
     TWebapiClient2018AsyncResponseEvent mResponseEvent;
     // The log event (OnDebugLog of the first client, OnLog of the second).

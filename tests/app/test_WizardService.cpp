@@ -375,17 +375,23 @@ TEST_F(WizardServiceTest, CloudAnswersReachTheWizardAsTheyCame) {
     ASSERT_TRUE(WaitForAnswers(2));
     EXPECT_EQ(mWizard->mAnswers[1], QStringLiteral("info 8||<none>"));
 
-    // A failure: the client's error text, no result.
+    // A failure: why in words, made from the failure as it came (never the client's text of a reason
+    // phrase, " - " and the body), and no result.
     mPreviewAnswer.mStatus = 500;
     mPreviewAnswer.mBody = "{\"Exception\":\"Vendor down\"}";
     central->WizardFormDatasourceRequestData(QStringLiteral("Forth LIVE"), QStringLiteral("9"), {}, 50,
                                              false);
     ASSERT_TRUE(WaitForAnswers(3));
-    EXPECT_TRUE(mWizard->mAnswers[2].startsWith(QStringLiteral("data 9|")))
-        << mWizard->mAnswers[2].toStdString();
-    EXPECT_TRUE(mWizard->mAnswers[2].endsWith(QStringLiteral("|<none>")));
-    EXPECT_FALSE(mWizard->mAnswers[2].startsWith(QStringLiteral("data 9||")));
-    EXPECT_TRUE(RequestsTo("/api/datasourceinfo").size() == 1u);
+    EXPECT_EQ(mWizard->mAnswers[2], QStringLiteral("data 9|Vendor down|<none>"));
+    mPreviewAnswer.mStatus = 404;
+    mPreviewAnswer.mContentType = "text/plain";
+    mPreviewAnswer.mBody = "no such collection - ask the vendor";
+    central->WizardFormDatasourceRequestInfo(QStringLiteral("Forth LIVE"), QStringLiteral("10"), {},
+                                             QStringLiteral("X"), false);
+    ASSERT_TRUE(WaitForAnswers(4));
+    EXPECT_EQ(mWizard->mAnswers[3],
+              QStringLiteral("info 10|Not Found: no such collection - ask the vendor|<none>"));
+    EXPECT_TRUE(RequestsTo("/api/datasourceinfo").size() == 2u);
 }
 
 TEST_F(WizardServiceTest, EveryUnsentLocalRequestIsAnsweredAsWhatItAsked) {

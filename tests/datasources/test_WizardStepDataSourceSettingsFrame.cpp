@@ -214,7 +214,8 @@ TEST(DatasourceSettingsFrame, AnAnswerThatNeverComesLetsNextTryAgain) {
 }
 
 // The page used to show the transport's own text as its error: a status name, or a reason phrase with
-// the service's JSON body after it.
+// the service's JSON body after it. A cloud request's reason now comes in words (made from its failure
+// where it arrives); the local service's may be a JSON document.
 TEST(DatasourceSettingsFrame, AFailedReadSaysSoInWordsAfterThePagesSentence) {
     const QString sentence = QStringLiteral("An error occurred while executing this request");
     struct Case {
@@ -222,16 +223,13 @@ TEST(DatasourceSettingsFrame, AFailedReadSaysSoInWordsAfterThePagesSentence) {
         QString mShown;
     };
     const Case cases[] = {
-        {"ConnectionClosed", sentence + QStringLiteral(": The connection was closed before the answer came")},
-        {"Connect timeout", sentence + QStringLiteral(": The server did not answer in time")},
-        {"ConnectFailure", sentence + QStringLiteral(": The server could not be reached")},
-        {R"(Internal Server Error - {"Exception":"Invalid API key","StackTrace":"at Voxidra.Api"})",
-         sentence + QStringLiteral(": Invalid API key")},
-        {R"(Bad Request - {"Code":17})", sentence + QStringLiteral(": Bad Request")},
+        {"The server did not answer in time",
+         sentence + QStringLiteral(": The server did not answer in time")},
+        {"Not Found: no such collection", sentence + QStringLiteral(": Not Found: no such collection")},
+        // A text with " - " in it is words like any other, and stays whole.
+        {"Sheet 2 - no header row", sentence + QStringLiteral(": Sheet 2 - no header row")},
         {R"({"Exception":"Tenant is locked"})", sentence + QStringLiteral(": Tenant is locked")},
-        {"Internal Server Error - <html><body>Oops</body></html>",
-         sentence + QStringLiteral(": Internal Server Error")},
-        {"Not Found - no such collection", sentence + QStringLiteral(": Not Found: no such collection")},
+        {"<html><body>Oops</body></html>", sentence},
         // The local service's reasons are words already.
         {"Failed to send message to the Caller Lookup Service",
          sentence + QStringLiteral(": Failed to send message to the Caller Lookup Service")},

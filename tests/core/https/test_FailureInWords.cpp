@@ -17,34 +17,55 @@ TCallFailure Failure(const char* aBody, THttpsWithCertCheckResponseStatusEnum aS
 constexpr auto kProtocolError = eHttpsWithCertCheckResponseStatusProtocolError;
 constexpr auto kUnknownError = eHttpsWithCertCheckResponseStatusUnknownError;
 
-// The refused save showed the cloud's JSON body and the state's name as they came.
+// The refused save showed the cloud's JSON body and the state's name as they came; a preview page
+// showed the asynchronous client's text, a reason phrase or a state's name with " - " and the body, taken
+// apart again. Both say it in words from the failure itself, a preview with a body of words after its
+// reason phrase.
 TEST(FailureInWords, AFailedCallSaysWhyInWordsNeverAsABodyOrAStateName) {
     struct Case {
         TCallFailure mFailure;
         const char* mWords;
+        const char* mPreviewWords; // with the body after the phrase; nullptr: the same words
     };
     const Case cases[] = {
-        {Failure(R"({"Exception":"database busy"})", kProtocolError, 400), "database busy"},
-        {Failure(R"({"Message":"Quota exceeded"})", kProtocolError, 403), "Quota exceeded"},
-        {Failure(R"({"other":1})", kProtocolError, 500), "Internal Server Error"},
-        {Failure("<html><body>502</body></html>", kProtocolError, 502), "Bad Gateway"},
+        {Failure(R"({"Exception":"database busy"})", kProtocolError, 400), "database busy", nullptr},
+        {Failure(R"({"Message":"Quota exceeded"})", kProtocolError, 403), "Quota exceeded", nullptr},
+        {Failure(R"({"Exception":"Invalid API key","StackTrace":"at Voxidra.Api"})", kProtocolError, 500),
+         "Invalid API key", nullptr},
+        {Failure(R"({"other":1})", kProtocolError, 500), "Internal Server Error", nullptr},
+        {Failure(R"({"Code":17})", kProtocolError, 400), "Bad Request", nullptr},
+        {Failure("<html><body>502</body></html>", kProtocolError, 502), "Bad Gateway", nullptr},
+        {Failure("no such collection", kProtocolError, 404), "Not Found", "Not Found: no such collection"},
+        {Failure("", kProtocolError, 404), "Not Found", nullptr},
         {Failure("", eHttpsWithCertCheckResponseStatusConnectionClosed),
-         "The connection was closed before the answer came"},
-        {Failure("", eHttpsWithCertCheckResponseStatusConnectFailure), "The server could not be reached"},
-        {Failure("", eHttpsWithCertCheckResponseStatusTimeout), "The server did not answer in time"},
+         "The connection was closed before the answer came", nullptr},
+        {Failure("", eHttpsWithCertCheckResponseStatusConnectFailure), "The server could not be reached",
+         nullptr},
+        {Failure("", eHttpsWithCertCheckResponseStatusTimeout), "The server did not answer in time", nullptr},
         {Failure("", eHttpsWithCertCheckResponseStatusNameResolutionFailure),
-         "The server's name could not be found"},
-        {Failure("Service down for maintenance", kProtocolError, 299), "Service down for maintenance"},
+         "The server's name could not be found", nullptr},
+        {Failure("", eHttpsWithCertCheckResponseStatusTrustFailure),
+         "The server's certificate was not accepted", nullptr},
+        {Failure("", eHttpsWithCertCheckResponseStatusSecureChannelFailure),
+         "No secure connection could be made", nullptr},
+        {Failure("", eHttpsWithCertCheckResponseStatusReceiveFailure), "The connection broke off", nullptr},
+        {Failure("Service down for maintenance", kProtocolError, 299), "Service down for maintenance",
+         nullptr},
         // A body that looks like the log's own form is words like any other, and stays whole.
-        {Failure("Paused (Status=Busy, Code=7)", kUnknownError), "Paused (Status=Busy, Code=7)"},
-        {Failure("Invalid dll", kUnknownError), "Invalid dll"},
-        {Failure(R"({"Exception":"x"})", kUnknownError), "x"},
-        {Failure("", kUnknownError), ""},
-        {Failure("[1,2]", kUnknownError), ""},
+        {Failure("Paused (Status=Busy, Code=7)", kUnknownError), "Paused (Status=Busy, Code=7)", nullptr},
+        {Failure("Invalid dll", kUnknownError), "Invalid dll", nullptr},
+        {Failure(R"({"Exception":"x"})", kUnknownError), "x", nullptr},
+        {Failure("", kUnknownError), "", nullptr},
+        {Failure("", eHttpsWithCertCheckResponseStatusRequestCanceled), "", nullptr},
+        {Failure("[1,2]", kUnknownError), "", nullptr},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(CallFailureInWords(c.mFailure), QString::fromUtf8(c.mWords))
-            << c.mFailure.Body.toStdString();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mFailure.Body.toStdString() + " " +
+                     HttpsWithCertCheckResponseStatusName(c.mFailure.State).toStdString());
+        EXPECT_EQ(CallFailureInWords(c.mFailure), QString::fromUtf8(c.mWords));
+        EXPECT_EQ(CallFailureInWords(c.mFailure, TBodyAfterPhrase::eYes),
+                  QString::fromUtf8(c.mPreviewWords ? c.mPreviewWords : c.mWords));
+    }
 }
 
 // The cloud log keeps the whole answer in the form it has always had; what is known of the request's
@@ -64,6 +85,9 @@ TEST(FailureInWords, TheLogHasTheWholeAnswerAndTheOutcomeFollowsFromWhatCame) {
          TCallOutcome::eUnknown},
         {Failure("", eHttpsWithCertCheckResponseStatusConnectFailure), " (Status=ConnectFailure, Code=)",
          TCallOutcome::eNotSent},
+        // No name, no connection: an offline Finish has saved nothing.
+        {Failure("", eHttpsWithCertCheckResponseStatusNameResolutionFailure),
+         " (Status=NameResolutionFailure, Code=)", TCallOutcome::eNotSent},
         {Failure("", eHttpsWithCertCheckResponseStatusTrustFailure), " (Status=TrustFailure, Code=)",
          TCallOutcome::eNotSent},
         {Failure("odd", kUnknownError, 299), "odd (Status=UnknownError, Code=)", TCallOutcome::eAnswered},

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -23,6 +24,7 @@ struct TEventLog {
         QString mResponse;
         QString mError; // or the log text
         bool mOnMainThread = false;
+        std::optional<TCallFailure> mFailure;
     };
     std::vector<TEntry> mEntries;
     size_t Responses() const {
@@ -47,13 +49,16 @@ bool WaitUntil(const std::function<bool()>& aCondition, int aTimeoutMs = 10000) 
 
 template <typename TClient>
 void Attach(TClient& aClient, std::shared_ptr<TEventLog> aLog) {
-    auto onResponse = [aLog](QObject*, int32_t aIdentifier, const QString& aResponse, const QString& aError) {
+    auto onResponse = [aLog](QObject*, int32_t aIdentifier, const QString& aResponse, const QString& aError,
+                             const TCallFailure* aFailure) {
         aLog->mEntries.push_back({false, aIdentifier, aResponse, aError,
-                                  QThread::currentThread() == QCoreApplication::instance()->thread()});
+                                  QThread::currentThread() == QCoreApplication::instance()->thread(),
+                                  aFailure ? std::optional(*aFailure) : std::nullopt});
     };
     auto onLog = [aLog](QObject*, const QString& aMessage) {
         aLog->mEntries.push_back({true, 0, QString(), aMessage,
-                                  QThread::currentThread() == QCoreApplication::instance()->thread()});
+                                  QThread::currentThread() == QCoreApplication::instance()->thread(),
+                                  std::nullopt});
     };
     aClient.SetOnResponse(onResponse);
     if constexpr (std::is_same_v<TClient, THttpsWithCertCheckAsync>)
@@ -96,6 +101,7 @@ void ThreeRequestsAnsweredInOrder(const std::function<QString(const char*)>& aUr
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(log->mEntries[i].mIdentifier, i + 1);
         EXPECT_EQ(log->mEntries[i].mError, QString());
+        EXPECT_FALSE(log->mEntries[i].mFailure) << "a success hands over no failure";
         EXPECT_TRUE(log->mEntries[i].mOnMainThread);
     }
     EXPECT_EQ(log->mEntries[0].mResponse, QStringLiteral("delayed"));
@@ -128,20 +134,29 @@ TEST_F(HttpsAsyncTest, FailuresGiveTheDefaultResultAndTheClientsErrorTextAfterTh
         int32_t mTimeout;
         QString mError;   // expected error; empty: the same as the log line
         QString mLogPart; // the log line contains this
+        // The failure handed over with the texts, as the request came back.
+        THttpsWithCertCheckResponseStatusEnum mState;
+        int32_t mStatus;
+        const char* mBody;
     };
+    constexpr auto kTimeout = eHttpsWithCertCheckResponseStatusTimeout;
+    constexpr auto kProtocolError = eHttpsWithCertCheckResponseStatusProtocolError;
     const TCase cases[] = {
         {"timeout, user errors", true, "delay/5000", 300, QStringLiteral("Connect timeout"),
-         QStringLiteral(". ResponseStatus=Timeout, ResponseCode=, ResponseBody=")},
+         QStringLiteral(". ResponseStatus=Timeout, ResponseCode=, ResponseBody="), kTimeout, 0, ""},
         {"404, user errors", true, "status/404", 5000, QStringLiteral("Not Found - status 404"),
-         QStringLiteral(". ResponseStatus=ProtocolError, ResponseCode=Not Found, ResponseBody=status 404")},
+         QStringLiteral(". ResponseStatus=ProtocolError, ResponseCode=Not Found, ResponseBody=status 404"),
+         kProtocolError, 404, "status 404"},
         {"500 empty, user errors", true, "empty500", 5000, QStringLiteral("Internal Server Error"),
-         QStringLiteral("ResponseCode=Internal Server Error, ResponseBody=")},
+         QStringLiteral("ResponseCode=Internal Server Error, ResponseBody="), kProtocolError, 500, ""},
         {"dropped, user errors", true, "close", 5000, QString(),
-         QStringLiteral("ResponseStatus=ConnectionClosed")},
+         QStringLiteral("ResponseStatus=ConnectionClosed"), eHttpsWithCertCheckResponseStatusConnectionClosed,
+         0, ""},
         {"404, log errors", false, "status/404", 5000, QString(),
-         QStringLiteral(". ResponseStatus=ProtocolError, ResponseCode=Not Found, ResponseBody=status 404")},
-        {"timeout, log errors", false, "delay/5000", 300, QString(),
-         QStringLiteral("ResponseStatus=Timeout")},
+         QStringLiteral(". ResponseStatus=ProtocolError, ResponseCode=Not Found, ResponseBody=status 404"),
+         kProtocolError, 404, "status 404"},
+        {"timeout, log errors", false, "delay/5000", 300, QString(), QStringLiteral("ResponseStatus=Timeout"),
+         kTimeout, 0, ""},
     };
     TFakeCloudAnswer empty500;
     empty500.mStatus = 500;
@@ -181,6 +196,11 @@ TEST_F(HttpsAsyncTest, FailuresGiveTheDefaultResultAndTheClientsErrorTextAfterTh
                 << "no answer, so no body after the name";
         else
             EXPECT_EQ(response.mError, c.mError);
+        ASSERT_TRUE(response.mFailure) << "a failure hands over its record";
+        EXPECT_EQ(HttpsWithCertCheckResponseStatusName(response.mFailure->State),
+                  HttpsWithCertCheckResponseStatusName(c.mState));
+        EXPECT_EQ(response.mFailure->Status, c.mStatus);
+        EXPECT_EQ(response.mFailure->Body, QString::fromLatin1(c.mBody));
     }
 }
 
@@ -269,11 +289,12 @@ TEST_F(HttpsAsyncTest, AnswersAlreadyPostedAreDroppedWithTheClient) {
 TEST_F(HttpsAsyncTest, AnExceptionInAHandlerIsSwallowed) {
     THttpsWithCertCheckAsync client;
     std::vector<int32_t> seen;
-    client.SetOnResponse([&](QObject* aSender, int32_t aIdentifier, const QString&, const QString&) {
-        EXPECT_EQ(aSender, &client);
-        seen.push_back(aIdentifier);
-        throw std::runtime_error("handler failed");
-    });
+    client.SetOnResponse(
+        [&](QObject* aSender, int32_t aIdentifier, const QString&, const QString&, const TCallFailure*) {
+            EXPECT_EQ(aSender, &client);
+            seen.push_back(aIdentifier);
+            throw std::runtime_error("handler failed");
+        });
     client.GetNoAuth(1, Url("echo"), QString(), QString(), 5000);
     client.GetNoAuth(2, Url("echo"), QString(), QString(), 5000);
     ASSERT_TRUE(WaitUntil([&] { return seen.size() == 2; }));
