@@ -1,9 +1,10 @@
 #include "Unit_FakeLocalSources.h"
 
+#include "Unit_CellNumberFormat.h"
+
 #include "odbc/Unit_OdbcCatalogue.h"
 #include "odbc/Unit_OdbcConnectionString.h"
 
-#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,7 +18,6 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <map>
@@ -749,8 +749,8 @@ struct TWorkbookFormats {
     std::map<int, QString> Codes;
     bool Date1904 = false;
 
-    // The format code of a style; empty for one without a date or time.
-    QString DateCode(int aStyle) const;
+    // The format code of a style, the workbook's own or a built-in one; empty for the general format.
+    QString Code(int aStyle) const;
 };
 
 TWorkbookFormats ReadWorkbookFormats(const QByteArray& aArchive) {
@@ -785,177 +785,17 @@ TWorkbookFormats ReadWorkbookFormats(const QByteArray& aArchive) {
     return formats;
 }
 
-// The built-in formats with a date or a time, by the codes they show in English (USA), as Calc and
-// Excel show them there; the ones East Asian versions number 27 to 36 and 50 to 58 as the short date.
-QString BuiltInDateCode(int aFormat) {
-    switch (aFormat) {
-    case 14:
-        return QStringLiteral("m/d/yyyy");
-    case 15:
-        return QStringLiteral("d-mmm-yy");
-    case 16:
-        return QStringLiteral("d-mmm");
-    case 17:
-        return QStringLiteral("mmm-yy");
-    case 18:
-        return QStringLiteral("h:mm AM/PM");
-    case 19:
-        return QStringLiteral("h:mm:ss AM/PM");
-    case 20:
-        return QStringLiteral("h:mm");
-    case 21:
-        return QStringLiteral("h:mm:ss");
-    case 22:
-        return QStringLiteral("m/d/yyyy h:mm");
-    case 45:
-        return QStringLiteral("mm:ss");
-    case 46:
-        return QStringLiteral("[h]:mm:ss");
-    case 47:
-        return QStringLiteral("mm:ss");
-    default:
-        return (aFormat >= 27 && aFormat <= 36) || (aFormat >= 50 && aFormat <= 58)
-                   ? QStringLiteral("m/d/yyyy")
-                   : QString();
-    }
-}
-
-// The first section of a format code, with what it shows literally marked apart: quoted text and
-// escaped characters come back as themselves, brackets ([Red], [$-409]) as nothing, and the rest as the
-// letters that stand for parts of the date.
-struct TFormatPiece {
-    QString Text;
-    bool Literal = false;
-};
-
-std::vector<TFormatPiece> FormatPieces(const QString& aCode) {
-    std::vector<TFormatPiece> pieces;
-    for (qsizetype i = 0; i < aCode.size(); ++i) {
-        const QChar c = aCode[i];
-        if (c == u';')
-            break;
-        if (c == u'"') {
-            const qsizetype end = aCode.indexOf(u'"', i + 1);
-            pieces.push_back({aCode.mid(i + 1, (end < 0 ? aCode.size() : end) - i - 1), true});
-            i = end < 0 ? aCode.size() : end;
-        } else if (c == u'\\' && i + 1 < aCode.size()) {
-            pieces.push_back({aCode.mid(++i, 1), true});
-        } else if (c == u'[') {
-            const qsizetype end = aCode.indexOf(u']', i + 1);
-            const QString inside = aCode.mid(i + 1, (end < 0 ? aCode.size() : end) - i - 1);
-            // Elapsed hours, minutes or seconds keep their letters.
-            if (!inside.isEmpty() && QStringLiteral("hHmMsS").contains(inside[0]) &&
-                inside.count(inside[0]) == inside.size())
-                pieces.push_back({inside.toLower(), false});
-            i = end < 0 ? aCode.size() : end;
-        } else if (c == u'_' || c == u'*') {
-            ++i; // room for a character, or a fill: nothing in a text
-        } else if (aCode.mid(i, 5).compare(u"AM/PM", Qt::CaseInsensitive) == 0) {
-            pieces.push_back({QStringLiteral("AM/PM"), false});
-            i += 4;
-        } else if (aCode.mid(i, 3).compare(u"A/P", Qt::CaseInsensitive) == 0) {
-            pieces.push_back({QStringLiteral("A/P"), false});
-            i += 2;
-        } else if (QStringLiteral("yYmMdDhHsS").contains(c)) {
-            qsizetype end = i;
-            while (end < aCode.size() && aCode[end].toLower() == c.toLower())
-                ++end;
-            pieces.push_back({aCode.mid(i, end - i).toLower(), false});
-            i = end - 1;
-        } else {
-            pieces.push_back({QString(c), true});
-        }
-    }
-    return pieces;
-}
-
-QString TWorkbookFormats::DateCode(int aStyle) const {
+QString TWorkbookFormats::Code(int aStyle) const {
     if (aStyle < 0 || aStyle >= static_cast<int>(StyleFormats.size()))
         return QString();
     const int format = StyleFormats[static_cast<size_t>(aStyle)];
     const auto custom = Codes.find(format);
-    const QString code = custom != Codes.end() ? custom->second : BuiltInDateCode(format);
-    for (const TFormatPiece& piece : FormatPieces(code))
-        if (!piece.Literal)
-            return code;
-    return QString();
-}
-
-// A serial date as the format code shows it, in English names as Calc shows them in that language.
-QString FormatSerialDate(double aSerial, const QString& aCode, bool aDate1904) {
-    // Whole seconds, as the cell shows them; the fraction of the day is the time.
-    const qint64 seconds = std::llround(aSerial * 86400.0);
-    qint64 days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
-    const qint64 time = seconds - days * 86400;
-    // Counted from 30 December 1899, as Calc counts them; Excel's own count before March 1900 holds a
-    // 29 February 1900 that never was, which no contact's date reaches.
-    const QDate date = aDate1904 ? QDate(1904, 1, 1).addDays(days) : QDate(1899, 12, 30).addDays(days);
-    const int hour = static_cast<int>(time / 3600);
-    const int minute = static_cast<int>(time / 60 % 60);
-    const int second = static_cast<int>(time % 60);
-    const std::vector<TFormatPiece> pieces = FormatPieces(aCode);
-    const bool twelveHours = std::any_of(pieces.begin(), pieces.end(), [](const TFormatPiece& aPiece) {
-        return !aPiece.Literal && aPiece.Text.contains(u'/');
-    });
-    static const char* const kMonths[] = {"January",   "February", "March",    "April",
-                                          "May",       "June",     "July",     "August",
-                                          "September", "October",  "November", "December"};
-    static const char* const kDays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
-                                        "Friday", "Saturday", "Sunday"};
-    auto padded = [](int aValue, qsizetype aWidth) {
-        return QString::number(aValue).rightJustified(aWidth, u'0');
-    };
-    QString text;
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        const TFormatPiece& piece = pieces[i];
-        if (piece.Literal) {
-            text += piece.Text;
-            continue;
-        }
-        const QChar kind = piece.Text[0];
-        const qsizetype n = piece.Text.size();
-        // "m" is the minute right after an hour or right before a second, else the month.
-        bool isMinute = false;
-        if (kind == u'm') {
-            for (size_t j = i; j-- > 0;)
-                if (!pieces[j].Literal) {
-                    isMinute = pieces[j].Text[0] == u'h';
-                    break;
-                }
-            for (size_t j = i + 1; j < pieces.size() && !isMinute; ++j)
-                if (!pieces[j].Literal) {
-                    isMinute = pieces[j].Text[0] == u's';
-                    break;
-                }
-        }
-        if (kind == u'y')
-            text += n <= 2 ? padded(date.year() % 100, 2) : QString::number(date.year());
-        else if (kind == u'm' && isMinute)
-            text += padded(minute, n >= 2 ? 2 : 1);
-        else if (kind == u'm')
-            text += n >= 5   ? QString(QLatin1Char(kMonths[date.month() - 1][0]))
-                    : n == 4 ? QLatin1String(kMonths[date.month() - 1])
-                    : n == 3 ? QLatin1String(kMonths[date.month() - 1]).left(3)
-                             : padded(date.month(), n);
-        else if (kind == u'd')
-            text += n >= 4   ? QString(QLatin1String(kDays[date.dayOfWeek() - 1]))
-                    : n == 3 ? QLatin1String(kDays[date.dayOfWeek() - 1]).left(3)
-                             : padded(date.day(), n);
-        else if (kind == u'h')
-            text += padded(twelveHours ? (hour % 12 == 0 ? 12 : hour % 12) : hour, n >= 2 ? 2 : 1);
-        else if (kind == u's')
-            text += padded(second, n >= 2 ? 2 : 1);
-        else if (piece.Text == u"AM/PM")
-            text += hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
-        else if (piece.Text == u"A/P")
-            text += hour < 12 ? QStringLiteral("A") : QStringLiteral("P");
-    }
-    return text;
+    return custom != Codes.end() ? custom->second : TCellNumberFormat::BuiltInCode(format);
 }
 
 // A cell as the office program shows it: its value, never its formula (<f>); a shared string by its
-// number, an inline string (<is>) by its text, a Boolean as TRUE or FALSE, and a number in a date or
-// time format as that date or time.
+// number, an inline string (<is>) by its text, a Boolean as TRUE or FALSE, and a number through its
+// style's number format.
 QString CellText(QXmlStreamReader& aReader, const QStringList& aShared, const TWorkbookFormats& aFormats) {
     const QString type = aReader.attributes().value(QLatin1String("t")).toString();
     const int style = aReader.attributes().hasAttribute(QLatin1String("s"))
@@ -978,8 +818,7 @@ QString CellText(QXmlStreamReader& aReader, const QStringList& aShared, const TW
         return value;
     bool number = false;
     const double serial = value.toDouble(&number);
-    const QString code = number ? aFormats.DateCode(style) : QString();
-    return code.isEmpty() ? value : FormatSerialDate(serial, code, aFormats.Date1904);
+    return number ? TCellNumberFormat::Text(serial, aFormats.Code(style), aFormats.Date1904) : value;
 }
 
 TFakeLocalSources::TAnswer ExcelData(const QString& aPath, const QString& aSheet, int aReturnSize) {
@@ -1021,8 +860,11 @@ TFakeLocalSources::TAnswer ExcelData(const QString& aPath, const QString& aSheet
             row << value;
         }
     }
-    if (reader.hasError() || rows.empty())
+    if (reader.hasError())
         return Failure(QStringLiteral("The sheet cannot be read: ") + aSheet);
+    // Rows without a cell (Calc writes them for a height or a style of their own) hold nothing either.
+    if (std::all_of(rows.begin(), rows.end(), [](const QStringList& aRow) { return aRow.isEmpty(); }))
+        return Failure(QStringLiteral("The sheet holds no rows"));
     const QStringList columns = rows.front();
     rows.erase(rows.begin());
     return {QString(), Preview(columns, rows, aReturnSize, static_cast<qint64>(rows.size()))};

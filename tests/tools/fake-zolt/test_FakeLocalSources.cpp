@@ -4,6 +4,7 @@
 
 #include "AnswerText.h"
 #include "QuietPageServices.h"
+#include "Unit_CellNumberFormat.h"
 #include "Unit_FakeLocalSources.h"
 
 #include "Unit_VoxidraConfiguration2014DatasourcePool.h"
@@ -31,6 +32,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <map>
 #include <memory>
 #include <thread>
 
@@ -433,6 +435,120 @@ TEST(FakeLocalSources, WorkbookCellsAreReadAsTheOfficeProgramShowsThem) {
         EXPECT_TRUE(result.startsWith(QLatin1String(columns[i]))) << result.toStdString();
         EXPECT_TRUE(result.endsWith(QLatin1String(c.preview))) << result.toStdString();
     }
+}
+
+namespace {
+
+// The preview of a sheet as lines of cells: the column names, then the rows.
+std::vector<QStringList> PreviewLines(const TFakeLocalSources::TAnswer& aAnswer) {
+    std::vector<QStringList> lines;
+    if (!aAnswer.Result)
+        return lines;
+    QStringList names;
+    for (const TJsonValue& field : aAnswer.Result->member(u"DatasourceFields")->items())
+        names << field.member(u"FieldLabel")->text();
+    lines.push_back(names);
+    for (const TJsonValue& row : aAnswer.Result->member(u"DatasourceRows")->items()) {
+        QStringList cells;
+        for (const TJsonValue& cell : row.items())
+            cells << cell.text();
+        lines.push_back(cells);
+    }
+    return lines;
+}
+
+} // namespace
+
+// Each number through its cell's format as Calc shows it, compared with Calc's own text of the same
+// workbook (its CSV export, made with soffice --convert-to csv, which writes cells as shown). Both
+// calc-numbers.xlsx, one row per format, and calc-1904.xlsx, whose dates count from 1904, are the
+// .fods beside them saved by LibreOffice Calc 7.4; builtin-formats.xlsx names its formats by the
+// built-in numbers, as Excel writes them. Fractions and exponents are not rendered: those rows show
+// the number as the general format does.
+TEST(FakeLocalSources, NumbersShowThroughTheirFormatsAsCalcShowsThem) {
+    struct Case {
+        const char* workbook;
+        const char* sheet;
+        const char* calcText;
+        // Rows, by their first cell, that show the general format instead of Calc's text.
+        std::map<QString, QStringList> general;
+    };
+    const Case cases[] = {
+        {"calc-numbers.xlsx",
+         "Numbers$",
+         "calc-numbers.csv",
+         {{QStringLiteral("fraction"), {QStringLiteral("fraction"), QStringLiteral("3.25")}},
+          {QStringLiteral("scientific"), {QStringLiteral("scientific"), QStringLiteral("12345")}}}},
+        {"builtin-formats.xlsx",
+         "Formats$",
+         "builtin-formats.csv",
+         {{QStringLiteral("11"), {"11", "1234.567", "-1234.567", "0"}},
+          {QStringLiteral("12"), {"12", "1234.567", "-1234.567", "0"}},
+          {QStringLiteral("13"), {"13", "1234.567", "-1234.567", "0"}},
+          {QStringLiteral("48"), {"48", "1234.567", "-1234.567", "0"}}}},
+        {"calc-1904.xlsx", "Contacts$", "calc-1904.csv", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.workbook);
+        QFile csv(Fixture(c.calcText));
+        ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+        std::vector<QStringList> expected =
+            TFakeLocalSources::ParseDelimitedText(QString::fromUtf8(csv.readAll()), u',', u'"');
+        ASSERT_GT(expected.size(), 1u);
+        for (QStringList& line : expected)
+            if (const auto general = c.general.find(line.value(0)); general != c.general.end())
+                line = general->second;
+        TJsonValue settings = TJsonValue::Object();
+        settings.add(QStringLiteral("File"), TJsonValue::String(Fixture(c.workbook)));
+        settings.add(QStringLiteral("Sheet"), TJsonValue::String(QString::fromUtf8(c.sheet)));
+        const auto answer = TFakeLocalSources().Data(QStringLiteral("excel"), settings, 50);
+        ASSERT_EQ(answer.Error, QString());
+        const std::vector<QStringList> shown = PreviewLines(answer);
+        ASSERT_EQ(shown.size(), expected.size());
+        for (size_t i = 0; i < shown.size(); ++i)
+            EXPECT_EQ(shown[i], expected[i]) << "row " << i;
+    }
+}
+
+// A format that this reading does not render (a condition, another digit system, an exponent, a
+// fraction, a text placeholder) shows the number as the general format does, never half rendered.
+TEST(FakeLocalSources, NumbersInFormatsThatAreNotRenderedShowAsTheGeneralFormat) {
+    struct Case {
+        const char* code;
+        double value;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"[<0]\"low\";[>=100]\"high\";0", 7, "7"},
+        {"[DBNum1]0", 12, "12"},
+        {"0.0E+0", -1234.5, "-1234.5"},
+        {"# ?\?/??", 0.5, "0.5"},
+        {"@", 201234567, "201234567"},
+        {"General", 1.0 / 3, "0.333333333333333"},
+        {"", 0.1 + 0.2, "0.3"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TCellNumberFormat::Text(c.value, QString::fromUtf8(c.code), false),
+                  QString::fromUtf8(c.shown))
+            << c.code;
+}
+
+// A sheet without a cell can be read; it holds nothing, and the answer says so as for a text file
+// without a line.
+TEST(FakeLocalSources, AnEmptySheetSaysItHoldsNoRows) {
+    TJsonValue settings = TJsonValue::Object();
+    settings.add(QStringLiteral("File"), TJsonValue::String(Fixture("calc-numbers.xlsx")));
+    settings.add(QStringLiteral("Sheet"), TJsonValue::String(QStringLiteral("Empty$")));
+    EXPECT_EQ(ResultText(TFakeLocalSources().Data(QStringLiteral("excel"), settings, 50)),
+              QStringLiteral("error: The sheet holds no rows"));
+    QTemporaryDir folder;
+    QFile csv(folder.filePath(QStringLiteral("empty.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.close();
+    TJsonValue text = TJsonValue::Object();
+    text.add(QStringLiteral("filename"), TJsonValue::String(csv.fileName()));
+    EXPECT_EQ(ResultText(TFakeLocalSources().Data(QStringLiteral("csv/text file"), text, 50)),
+              QStringLiteral("error: The file holds no lines"));
 }
 
 // A file that is not UTF-8 is read in the Windows code page of Western machines, as a CSV that Excel
