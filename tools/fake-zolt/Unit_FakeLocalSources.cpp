@@ -164,9 +164,10 @@ void GuardSqliteConnections() {
 // stepped through one at a time (by default the driver builds the whole result before the first fetch),
 // a database file that is not there is never made, and no library that the settings name is loaded.
 // PostgreSQL: rows come through a cursor a batch at a time (by default the driver reads the whole result
-// first), statements go by the extended protocol (parsed, bound and run apart, so a value bound to a
-// statement is never spliced into its text), and no statements that the settings carry run at connect,
-// outside the read-only transaction.
+// first), statements the driver does not run through that cursor are prepared on the server, and no
+// statements that the settings carry run at connect, outside the read-only transaction. None of these
+// keeps a query from writing: the driver still writes a bound value into the statement's text as a
+// quoted literal, and sends a reading query inside its own cursor statements by the simple protocol.
 // Each driver ignores the other's keys and takes the last of a key, so these go last, and the short
 // forms of the PostgreSQL driver's keys go too. A text that is no connection string is refused: a
 // driver could still read keys in it.
@@ -332,10 +333,13 @@ bool MakeReadOnly(TOdbcHandles& aHandles, QString* aError) {
 }
 
 // PostgreSQL's own parser judges a query of the user's before it runs, whatever the text's quotes and
-// comments: handed over as a bound value, never as part of a statement's text, the query is opened as a
-// cursor that is never read, so nothing of it runs, and the server refuses that for a text of more than
-// one command and for a command that is not a read. The driver splits a text of several commands at
-// their semicolons and runs each itself, so its extended protocol alone would not refuse them.
+// comments: query_to_xmlschema opens the query as a cursor that is never read, so nothing of it runs,
+// and the server refuses that for a text of more than one command and for a command that is not a read.
+// The query is bound to the check, but the driver writes it into the check's text as a quoted literal
+// and sends the whole by the simple protocol; what keeps a query from writing is this parse of the
+// whole query by the server and the read-only session, not how the driver passes it. Both matter: the
+// driver runs a reading query inside its own statements, in one text with them, where a second command
+// would run as well.
 bool PostgresReadsOneQuery(SQLHDBC aConnection, const QString& aSql, std::chrono::milliseconds aTimeout,
                            QString* aError) {
     TStatement statement;
@@ -529,7 +533,10 @@ TFakeLocalSources::TAnswer OdbcData(const TJsonValue& aSettings, int aReturnSize
     if (!query.isEmpty() && handles->SessionReadOnly &&
         !PostgresReadsOneQuery(handles->Connection, query, aTimeout, &error))
         return Failure(error);
-    QString sql = query;
+    // The PostgreSQL driver runs a query that reads inside a text of its own ("declare ... cursor for
+    // <query>;fetch 100 in ..."), so a query whose last line is a -- comment would comment out the
+    // driver's fetch. A line break ends the comment, and no database reads it as anything else.
+    QString sql = query.isEmpty() ? query : query + u'\n';
     if (sql.isEmpty()) {
         const auto tableQuery =
             TableQuery(handles->Connection, Member(aSettings, u"databasename"), table, &error);

@@ -132,6 +132,9 @@ TEST_F(FakeLocalSourcesOnPostgres, EveryQueryRunsInAReadOnlyTransaction) {
         {"SELECT set_config('default_transaction_read_only', 'off', false), nextval('contacts_id_seq')",
          "cannot execute nextval() in a read-only transaction"},
         {"select name from contacts order by name", nullptr},
+        // A last line that is a comment: the driver puts its own statements after the query.
+        {"select name from contacts order by name -- by name", nullptr},
+        {"-- the names\nselect name from contacts\norder by name\n-- sorted", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);
