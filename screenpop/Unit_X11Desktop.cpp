@@ -623,8 +623,10 @@ struct TX11Desktop::TPrivate {
             if (!SupportsPing(window))
                 continue;
             if (waiting.empty()) {
-                // The answers go to the root window, to whoever listens for its children's changes.
-                XSelectInput(mDisplay, mRoot, PropertyChangeMask | SubstructureNotifyMask);
+                // The answers go to the root window: the plain Xlib way for whoever listens for its
+                // children's changes, Qt 5 and 6 for whoever listens for the root's own changes.
+                XSelectInput(mDisplay, mRoot,
+                             PropertyChangeMask | SubstructureNotifyMask | StructureNotifyMask);
             }
             const long stamp = ++mPingStamp;
             XEvent ping{};

@@ -31,6 +31,11 @@ QString SinkProgram() {
     return QStringLiteral(VOX_KEYSINK_PROGRAM);
 }
 
+// The same sink as a Qt Widgets window: it answers pings the way every Qt application does.
+QString QtSinkProgram() {
+    return QStringLiteral(VOX_QTKEYSINK_PROGRAM);
+}
+
 // A copy of the sink under another name, for the executable tests.
 QString CopySink(const QTemporaryDir& aFolder, const QString& aRelative) {
     const QString path = aFolder.filePath(aRelative);
@@ -503,7 +508,7 @@ TEST_P(ScreenpopX11, TextsOfCharactersTheLayoutLacksArriveWholeOrNotAtAllWhateve
         const size_t first = static_cast<size_t>(aCall) * 5 % lacking.size();
         return QString::fromUcs4(lacking.data() + first, 5);
     };
-    enum TTarget { eXterm, eBusySink, eSinkThatNeverAnswers };
+    enum TTarget { eXterm, eBusySink, eSinkThatNeverAnswers, eSinkAnsweringAsQt, eQtWindow };
     struct Case {
         const char* what;
         TTarget target;
@@ -517,6 +522,11 @@ TEST_P(ScreenpopX11, TextsOfCharactersTheLayoutLacksArriveWholeOrNotAtAllWhateve
     const Case cases[] = {
         {"a window busy for 1.5 s at every call, a call every 4 s", eBusySink, 5, 4000},
         {"a window that never answers, calls at once", eSinkThatNeverAnswers, 5, 0, true},
+        // Qt answers a ping to the root window for whoever listens for the root's own changes: an
+        // answer never seen kept every key of a Qt window's texts for 10 s, and each run waited its
+        // second for it.
+        {"a window that answers pings as Qt does, calls at once", eSinkAnsweringAsQt, 5, 0},
+        {"a Qt window, calls at once", eQtWindow, 5, 0},
         {"xterm, a call every 4 s", eXterm, 30, 4000},
     };
     int number = 0;
@@ -529,10 +539,12 @@ TEST_P(ScreenpopX11, TextsOfCharactersTheLayoutLacksArriveWholeOrNotAtAllWhateve
             xterm.emplace(title, log);
             ASSERT_TRUE(xterm->WaitReady(kManagedMs)) << "xterm must be installed (scripts/install-deps.sh)";
         } else {
-            sink.emplace(SinkProgram(), title, log,
-                         c.target == eSinkThatNeverAnswers
-                             ? QStringList({QStringLiteral("--pings"), QStringLiteral("unanswered")})
-                             : QStringList());
+            QStringList options;
+            if (c.target == eSinkThatNeverAnswers)
+                options = {QStringLiteral("--pings"), QStringLiteral("unanswered")};
+            else if (c.target == eSinkAnsweringAsQt)
+                options = {QStringLiteral("--pings"), QStringLiteral("qt")};
+            sink.emplace(c.target == eQtWindow ? QtSinkProgram() : SinkProgram(), title, log, options);
             ASSERT_TRUE(sink->WaitReady(kManagedMs)) << c.what << "\n" << qPrintable(sink->Log());
         }
         const auto received = [&] { return xterm ? xterm->Text() : TypedText(sink->Log()); };

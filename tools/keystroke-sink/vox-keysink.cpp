@@ -1,12 +1,15 @@
 // A plain X11 window that writes every key it receives to a log file, for the keystroke tests.
 //
-//   vox-keysink --title TEXT --log FILE [--delay-map MS] [--icon SIZE] [--pings unanswered]
+//   vox-keysink --title TEXT --log FILE [--delay-map MS] [--icon SIZE] [--pings unanswered|qt]
 //
 // Log lines: "READY <window id in hex>" once the window is shown, then per key event
 // "DOWN <keysym hex> <state hex> <utf8 text, if printable>" or "UP <keysym hex> <state hex>", and "FOCUS
 // IN"/"FOCUS OUT". Text arrives through an input context, as an ordinary application reads it. The
-// window answers the window manager's pings (_NET_WM_PING), as toolkits do; with "--pings unanswered" it
-// lists _NET_WM_PING among its protocols and never answers, as a hung application.
+// window answers pings (_NET_WM_PING) the plain Xlib way: to the root window, for whoever listens for
+// its children's changes or redirects them. With "--pings qt" it answers as Qt 5 and Qt 6 do: to the
+// root window for whoever listens for the root's own changes or redirects its children's, which a
+// client listening for the children's changes alone never sees. With "--pings unanswered" it lists
+// _NET_WM_PING among its protocols and never answers, as a hung application.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -25,7 +28,7 @@ int main(int argc, char** argv) {
     const char* logPath = nullptr;
     int delayMs = 0;
     int iconSize = 0;
-    bool answerPings = true;
+    enum { ePlainPings, eQtPings, eUnansweredPings } pings = ePlainPings;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--title"))
             title = argv[i + 1];
@@ -35,8 +38,16 @@ int main(int argc, char** argv) {
             delayMs = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--icon"))
             iconSize = std::atoi(argv[i + 1]);
-        else if (!std::strcmp(argv[i], "--pings"))
-            answerPings = std::strcmp(argv[i + 1], "unanswered") != 0;
+        else if (!std::strcmp(argv[i], "--pings")) {
+            if (!std::strcmp(argv[i + 1], "unanswered"))
+                pings = eUnansweredPings;
+            else if (!std::strcmp(argv[i + 1], "qt"))
+                pings = eQtPings;
+            else {
+                std::fprintf(stderr, "vox-keysink: --pings takes unanswered or qt, not %s\n", argv[i + 1]);
+                return 2;
+            }
+        }
     }
     FILE* log = logPath ? std::fopen(logPath, "a") : stdout;
     if (!log)
@@ -134,11 +145,13 @@ int main(int argc, char** argv) {
             break;
         }
         case ClientMessage:
-            if (answerPings && event.xclient.message_type == wmProtocols &&
+            if (pings != eUnansweredPings && event.xclient.message_type == wmProtocols &&
                 static_cast<Atom>(event.xclient.data.l[0]) == ping) {
                 event.xclient.window = DefaultRootWindow(display);
                 XSendEvent(display, event.xclient.window, False,
-                           SubstructureNotifyMask | SubstructureRedirectMask, &event);
+                           (pings == eQtPings ? StructureNotifyMask : SubstructureNotifyMask) |
+                               SubstructureRedirectMask,
+                           &event);
             }
             break;
         case KeyRelease:

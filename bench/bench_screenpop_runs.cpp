@@ -1,0 +1,148 @@
+// A series of screen-pop runs into one window, each timed: a find-application script typing a text
+// with a character the keyboard layout lacks, as a day of calls types a caller's name.
+//
+//   bench_screenpop_runs [--target qt|xlib] [--runs N] [--gap-ms N] [--text TEXT] [--qt-beside]
+//
+// Under the caller's DISPLAY (xvfb-run gives one). --target: the window typed into, the Qt Widgets key
+// sink (qt, the default) or the plain Xlib one; --qt-beside keeps a Qt window open beside the target
+// that is never typed into. Prints each run's time and result, then the median and the range.
+
+#include "Unit_ScreenpopExecuter2014.h"
+#include "Unit_ScreenpopExecuter2014Support.h"
+#include "Unit_ScreenpopLauncher.h"
+#include "Unit_X11Desktop.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// A sink started for the series, with its log.
+class TSink {
+public:
+    TSink(const QString& aProgram, const QString& aTitle, const QString& aLog)
+        : mLog(aLog) {
+        mProcess.setProgram(aProgram);
+        mProcess.setArguments({QStringLiteral("--title"), aTitle, QStringLiteral("--log"), aLog});
+        mProcess.start();
+    }
+    ~TSink() {
+        mProcess.kill();
+        mProcess.waitForFinished(5000);
+    }
+    QString Log() const {
+        QFile file(mLog);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    bool WaitFor(const QString& aText, int aTimeoutMs) const {
+        QElapsedTimer timer;
+        timer.start();
+        while (!Log().contains(aText)) {
+            if (timer.elapsed() > aTimeoutMs)
+                return false;
+            QThread::msleep(10);
+        }
+        return true;
+    }
+
+private:
+    QString mLog;
+    QProcess mProcess;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    QString target = QStringLiteral("qt");
+    int runs = 20;
+    int gapMs = 0;
+    QString text = QString::fromUtf8("caf\xC3\xA9");
+    bool qtBeside = false;
+    const QStringList arguments = QCoreApplication::arguments();
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        const QString value = arguments.value(i + 1);
+        if (argument == QLatin1String("--target"))
+            target = value, ++i;
+        else if (argument == QLatin1String("--runs"))
+            runs = value.toInt(), ++i;
+        else if (argument == QLatin1String("--gap-ms"))
+            gapMs = value.toInt(), ++i;
+        else if (argument == QLatin1String("--text"))
+            text = value, ++i;
+        else if (argument == QLatin1String("--qt-beside"))
+            qtBeside = true;
+        else {
+            std::fprintf(stderr, "usage: bench_screenpop_runs [--target qt|xlib] [--runs N] [--gap-ms N] "
+                                 "[--text TEXT] [--qt-beside]\n");
+            return 2;
+        }
+    }
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        std::fprintf(stderr, "bench_screenpop_runs: no DISPLAY (run it under xvfb-run)\n");
+        return 2;
+    }
+    QTemporaryDir folder;
+    const QString title = QStringLiteral("Screen-pop target");
+    TSink sink(target == QLatin1String("xlib") ? QStringLiteral(VOX_KEYSINK_PROGRAM)
+                                               : QStringLiteral(VOX_QTKEYSINK_PROGRAM),
+               title, folder.filePath(QStringLiteral("target.log")));
+    std::unique_ptr<TSink> beside;
+    if (qtBeside) {
+        beside = std::make_unique<TSink>(QStringLiteral(VOX_QTKEYSINK_PROGRAM), QStringLiteral("Beside"),
+                                         folder.filePath(QStringLiteral("beside.log")));
+        if (!beside->WaitFor(QStringLiteral("READY "), 30000)) {
+            std::fprintf(stderr, "bench_screenpop_runs: the window beside did not show\n");
+            return 1;
+        }
+    }
+    if (!sink.WaitFor(QStringLiteral("READY "), 30000)) {
+        std::fprintf(stderr, "bench_screenpop_runs: the target did not show\n");
+        return 1;
+    }
+    auto desktop = std::make_shared<TX11Desktop>();
+    TScreenpopExecuter2014 executer(
+        {desktop, desktop, std::make_shared<TScreenpopLauncher>(), std::make_shared<TSystemClock>()});
+    std::printf("target %s%s, text \"%s\", %d runs %d ms apart\n", qPrintable(target),
+                qtBeside ? " (a Qt window open beside it)" : "", qPrintable(text), runs, gapMs);
+    std::vector<qint64> times;
+    for (int run = 1; run <= runs; ++run) {
+        if (run > 1 && gapMs > 0)
+            QThread::msleep(static_cast<unsigned long>(gapMs));
+        TVoxidra2014CommunicationReplicatorScriptRecord script;
+        script.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeFindApplication;
+        script.ApplicationCaption = title;
+        script.KeyStrokes = {{0, kKeystrokeRecognitionFieldText, text}};
+        QElapsedTimer timer;
+        timer.start();
+        const QString result = executer.ExecutePopup(script);
+        const qint64 elapsed = timer.elapsed();
+        times.push_back(elapsed);
+        std::printf("run %2d: %5lld ms  %s\n", run, static_cast<long long>(elapsed),
+                    result.isEmpty() ? "typed" : qPrintable(result));
+    }
+    std::vector<qint64> sorted = times;
+    std::sort(sorted.begin(), sorted.end());
+    if (!sorted.empty())
+        std::printf("median %lld ms, range %lld-%lld ms\n", static_cast<long long>(sorted[sorted.size() / 2]),
+                    static_cast<long long>(sorted.front()), static_cast<long long>(sorted.back()));
+    // Everything typed arrived: the target's log holds every run's text.
+    QThread::msleep(500);
+    QString received;
+    for (const QString& line : sink.Log().split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("DOWN ")))
+            received += line.section(QLatin1Char(' '), 3);
+    }
+    std::printf("received %s\n", received == text.repeated(runs) ? "every text whole" : "NOT every text");
+    return 0;
+}
