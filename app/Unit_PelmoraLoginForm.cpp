@@ -26,7 +26,8 @@ TPelmoraLoginForm::TPelmoraLoginForm(TOpener aOpener, QWidget* aParent)
     mRelaySignIn.SetWaitLimit(kWaitLimitMs);
     mRelaySignIn.SetOnCodeReceived(
         [this](const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) { CodeReceived(aRecord); });
-    mRelaySignIn.SetOnFailed([this](const QString& aError) { SignInFailed(aError); });
+    mRelaySignIn.SetOnFailed(
+        [this](const QString& aError, const QString& aRefusal) { SignInFailed(aError, aRefusal); });
 }
 
 TPelmoraLoginForm::~TPelmoraLoginForm() {
@@ -102,7 +103,7 @@ void TPelmoraLoginForm::StartSignIn() {
     const auto address = [this](const QString& aState) { return OpenIdTokenUrl(mOpenIdHost, aState); };
     if (!mRelaySignIn.Start(address, mOpener)) {
         // No browser came up: there is nothing to wait for.
-        SignInFailed(QString());
+        SignInFailed(QString(), QString());
         return;
     }
     const bool focused = focusWidget() == Button_Connect;
@@ -144,7 +145,7 @@ void TPelmoraLoginForm::CodeReceived(const TOAUTHPollingThreadCodeReceivedMessag
         DoSignIn();
 }
 
-void TPelmoraLoginForm::SignInFailed(const QString& aError) {
+void TPelmoraLoginForm::SignInFailed(const QString& aError, const QString& aRefusal) {
     StopWaiting();
     QString text = DoTranslate(QStringLiteral("Kan het token niet opvragen"));
     if (!aError.isEmpty()) {
@@ -154,5 +155,7 @@ void TPelmoraLoginForm::SignInFailed(const QString& aError) {
             reason.replace(at, 12, kProviderName);
         text += QStringLiteral(". ") + reason;
     }
+    if (!aRefusal.isEmpty())
+        text += QStringLiteral(". ") + aRefusal;
     ShowState(text, kStateGold);
 }

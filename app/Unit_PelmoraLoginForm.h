@@ -57,7 +57,7 @@ private:
     void StopWaiting();
     void StopWaitingClick();
     void CodeReceived(const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord);
-    void SignInFailed(const QString& aError);
+    void SignInFailed(const QString& aError, const QString& aRefusal);
 
     QLabel* Image_Background = nullptr;
     QPushButton* Button_Connect = nullptr;

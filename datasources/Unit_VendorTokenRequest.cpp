@@ -33,18 +33,6 @@ bool ReadVendorTokens(const TVendorHttpResponse& aResponse, TVendorTokens& aToke
 
 namespace {
 
-// A vendor's text as one line of plain text: up to its first line break, without control characters.
-QString OneLine(const QString& aText) {
-    QString line;
-    for (const QChar c : aText) {
-        if (c == u'\r' || c == u'\n')
-            break;
-        if (c.isPrint())
-            line += c;
-    }
-    return line.simplified();
-}
-
 QString ClientCredentialEncode(const QString& aText) {
     static const char kHex[] = "0123456789ABCDEF";
     QString encoded;
@@ -71,13 +59,8 @@ QString VendorTokenErrorText(const TVendorHttpResponse& aResponse) {
     const std::optional<TJsonValue> answer = ParseJson(aResponse.BodyText());
     if (!answer || !answer->isObject())
         return QString();
-    const QString error = OneLine(ReadJsonString(*answer, u"error"));
-    const QString description = OneLine(ReadJsonString(*answer, u"error_description"));
-    QString text = error.isEmpty() || description.isEmpty() ? error + description
-                                                            : error + QStringLiteral(": ") + description;
-    if (text.size() > kMaxVendorErrorLength)
-        text = text.left(kMaxVendorErrorLength - 3) + QStringLiteral("...");
-    return text;
+    return VendorErrorInWords(ReadJsonString(*answer, u"error"),
+                              ReadJsonString(*answer, u"error_description"));
 }
 
 void SetClientBasicAuth(TVendorHttpRequest& aRequest, const QString& aClientId,

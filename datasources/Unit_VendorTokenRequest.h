@@ -35,10 +35,8 @@ private:
 bool ReadVendorTokens(const TVendorHttpResponse& aResponse, TVendorTokens& aTokens);
 
 // What the vendor said when it refused a token request: its answer's "error" and "error_description"
-// ("invalid_client: Client authentication failed"), each as plain text cut at its first line break,
-// together at most kMaxVendorErrorLength characters; empty when the answer is a success or says neither.
+// in words (VendorErrorInWords); empty when the answer is a success or says neither.
 QString VendorTokenErrorText(const TVendorHttpResponse& aResponse);
-inline constexpr qsizetype kMaxVendorErrorLength = 200;
 
 // OAuth 2 client authentication with HTTP Basic: the client id and secret are each form-encoded
 // (letters and digits as they are, a blank as "+", every other byte of the UTF-8 form as "%XX") before

@@ -2,7 +2,9 @@
 
 #include "Unit_VendorTokenRequest.h"
 
+#include "https/Unit_UrlEncoding.h"
 #include "oauth/Unit_OAuthState.h"
+#include "oauth/Unit_VendorTokenAnswer.h"
 #include "records/Unit_IdentifierValueRecord.h"
 
 #include <QHideEvent>
@@ -100,8 +102,20 @@ void TWizardStepDataSourceSettingsBrowserSignInFrame::AuthorizationFormAfterRedi
                                                                                      bool& aDoCloseWebView) {
     // Only the redirect that ends the sign-in carries a code worth reading; every other address is a
     // page of the vendor.
-    if (mCode.isEmpty() && IsRedirect(aURL) && StateReturned(aURL) && TakeRedirect(aURL))
+    if (!mCode.isEmpty() || !IsRedirect(aURL) || !StateReturned(aURL))
+        return;
+    if (TakeRedirect(aURL)) {
         aDoCloseWebView = true;
+        return;
+    }
+    // A vendor that refused the sign-in at its page (the user denied it, an administrator must consent)
+    // sends the window to the redirect address with why instead of a code: the sign-in has ended, and
+    // the window, which loads no redirect, would otherwise stay empty until the user closes it.
+    const QString refusal = VendorRefusalInRedirect(aURL, mWaitingForState);
+    if (!refusal.isEmpty()) {
+        mVendorError = refusal;
+        aDoCloseWebView = true;
+    }
 }
 
 QString TWizardStepDataSourceSettingsBrowserSignInFrame::NewSignInState() {

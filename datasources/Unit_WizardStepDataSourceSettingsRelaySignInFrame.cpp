@@ -28,9 +28,9 @@ TWizardStepDataSourceSettingsRelaySignInFrame::TWizardStepDataSourceSettingsRela
         StopPolling();
         CodeReceived(aRecord.Code, aRecord);
     });
-    mRelaySignIn.SetOnFailed([this](const QString& aError) {
+    mRelaySignIn.SetOnFailed([this](const QString& aError, const QString& aRefusal) {
         StopPolling();
-        SignInFailed(aError);
+        SignInFailed(aError, aRefusal);
     });
 }
 
@@ -101,10 +101,14 @@ void TWizardStepDataSourceSettingsRelaySignInFrame::customEvent(QEvent* aEvent) 
         TWizardStepDataSourceSettingsFrame::customEvent(aEvent);
 }
 
-void TWizardStepDataSourceSettingsRelaySignInFrame::SignInFailed(const QString& aError) {
+void TWizardStepDataSourceSettingsRelaySignInFrame::SignInFailed(const QString& aError,
+                                                                 const QString& aRefusal) {
     QString text = Translate(QStringLiteral("Unable to retrieve token"));
     if (!aError.isEmpty())
         text += QStringLiteral(". ") + TranslateWithHeader(aError);
+    // The vendor's own words, as it sent them: not translated.
+    if (!aRefusal.isEmpty())
+        text += QStringLiteral(". ") + aRefusal;
     ShowStateText(text);
 }
 

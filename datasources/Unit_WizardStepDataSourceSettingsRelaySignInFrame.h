@@ -57,8 +57,9 @@ protected:
     // nothing decodes it.
     virtual void CodeReceived(const QString& aCode,
                               const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) = 0;
-    // "Unable to retrieve token", then ". " and the reason with the header put in when there is one.
-    virtual void SignInFailed(const QString& aError);
+    // "Unable to retrieve token", then ". " and the reason with the header put in when there is one,
+    // then ". " and what the vendor said when it refused the sign-in at its page (aRefusal).
+    virtual void SignInFailed(const QString& aError, const QString& aRefusal);
     // The page was left while its code was being exchanged; the answer will not come.
     virtual void SignInAbandoned() { ShowStateText(QString()); }
     // Exchanges a code: aRequest runs beside the window's thread, aOnAnswer gets its answer.

@@ -23,3 +23,17 @@ QByteArray FormEncode(const TFormFields& aFields);
 // The value after "?" + aName + "=" in aUrl, or else after "&" + aName + "=", up to the next "&" or the
 // end; empty when neither is there. Case-sensitive; the value is taken as it stands (not decoded).
 QString ExtractUrlQueryParameter(const QString& aUrl, const QString& aName);
+
+// Where in a query QueryParameterValue looks for a parameter.
+enum class TQueryParameterPlace {
+    // The first parameter of that name, wherever it stands.
+    eAnywhere,
+    // Only when it is the query's first parameter (right after the "?").
+    eFirstOnly,
+};
+
+// The value of the query parameter aName (case-sensitive) of aUrl, percent-decoded, or an empty text.
+// The raw query is split at "&" and "=" before any value is decoded, so an encoded "&" or "=" stays in
+// its value.
+QString QueryParameterValue(const QString& aUrl, const QString& aName,
+                            TQueryParameterPlace aPlace = TQueryParameterPlace::eAnywhere);

@@ -36,6 +36,9 @@ struct TOAUTHPollingThreadCodeReceivedMessageRecord {
 struct TOAUTHPollingThreadFailedMessageRecord {
     // May hold "$Application", which the receiver replaces with the type's header.
     QString Error;
+    // For an answer without a code: the address at which the vendor called the relay, as the relay
+    // gave it. A vendor that refused the sign-in at its page says why there (its error redirect).
+    QString ResponseUrl;
 };
 
 // Both events carry the state value of the sign-in they belong to: a page acts only on the event of

@@ -1,6 +1,7 @@
 #include "Unit_OAuthRelaySignIn.h"
 
 #include "Unit_OAuthState.h"
+#include "Unit_VendorTokenAnswer.h"
 
 #include "https/Unit_UrlEncoding.h"
 
@@ -13,7 +14,7 @@ TOAuthRelaySignIn::TOAuthRelaySignIn(QObject* aAnswersTo)
             return;
         Stop();
         if (mFailedEvent)
-            mFailedEvent(QString());
+            mFailedEvent(QString(), QString());
     });
 }
 
@@ -67,8 +68,10 @@ bool TOAuthRelaySignIn::Receive(QEvent* aEvent) {
         return true; // a late answer of an abandoned sign-in
     Stop();
     if (type == WM_OAUTH_FAILED) {
+        const TOAUTHPollingThreadFailedMessageRecord& record =
+            static_cast<TOAuthFailedEvent*>(aEvent)->mRecord;
         if (mFailedEvent)
-            mFailedEvent(static_cast<TOAuthFailedEvent*>(aEvent)->mRecord.Error);
+            mFailedEvent(record.Error, VendorRefusalInRedirect(record.ResponseUrl, state));
         return true;
     }
     const TOAUTHPollingThreadCodeReceivedMessageRecord record =
@@ -79,7 +82,7 @@ bool TOAuthRelaySignIn::Receive(QEvent* aEvent) {
         QStringLiteral("state"));
     if (!returned.isEmpty() && returned != state) {
         if (mFailedEvent)
-            mFailedEvent(QString());
+            mFailedEvent(QString(), QString());
         return true;
     }
     if (mCodeReceivedEvent)

@@ -33,8 +33,11 @@ public:
     void SetOnCodeReceived(std::function<void(const TOAUTHPollingThreadCodeReceivedMessageRecord&)> aEvent) {
         mCodeReceivedEvent = std::move(aEvent);
     }
-    // aError: the relay's reason (may hold "$Application"), empty when there is none to give.
-    void SetOnFailed(std::function<void(const QString& aError)> aEvent) { mFailedEvent = std::move(aEvent); }
+    // aError: the relay's reason (may hold "$Application"), empty when there is none to give. aRefusal:
+    // what the vendor said when it refused this sign-in at its page (VendorRefusalInRedirect), else
+    // empty.
+    using TFailedEvent = std::function<void(const QString& aError, const QString& aRefusal)>;
+    void SetOnFailed(TFailedEvent aEvent) { mFailedEvent = std::move(aEvent); }
     // After this long the waiting ends as a failure without a reason; 0 (the default) waits until an
     // answer comes or the owner stops.
     void SetWaitLimit(int aMilliseconds) { mWaitLimit.setInterval(aMilliseconds); }
@@ -68,5 +71,5 @@ private:
     QString mLastState;
     QTimer mWaitLimit;
     std::function<void(const TOAUTHPollingThreadCodeReceivedMessageRecord&)> mCodeReceivedEvent;
-    std::function<void(const QString&)> mFailedEvent;
+    TFailedEvent mFailedEvent;
 };

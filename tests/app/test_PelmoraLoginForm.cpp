@@ -199,6 +199,18 @@ TEST_F(PelmoraLoginFormTest, AFailedAnswerShowsWhyInGoldAndConnectWorksAgain) {
     }
 }
 
+// The provider refuses at its sign-in page: the relay has no code, only the provider's error redirect.
+TEST_F(PelmoraLoginFormTest, ARefusalAtTheProvidersPageSaysWhy) {
+    mBrowser->SetRefusal(QStringLiteral("access_denied"), QStringLiteral("End-User aborted interaction"));
+    Connect();
+    ASSERT_TRUE(WaitUntil([&] { return !mForm->Waiting(); }));
+    EXPECT_EQ(mForm->StateText(),
+              QStringLiteral("Kan het token niet opvragen. OneLogin OAuth server returned "
+                             "empty token. access_denied: End-User aborted interaction"));
+    EXPECT_EQ(mSignIns, 0);
+    EXPECT_TRUE(mForm->GetOpenIdToken().isEmpty());
+}
+
 TEST_F(PelmoraLoginFormTest, StopWaitingStopsWithoutOpeningTheBrowserAgain) {
     mBrowser->SetCode(QString());
     Connect();

@@ -9,6 +9,8 @@
 
 #include "Unit_AuthBrowserDialog.h"
 
+#include "https/Unit_UrlEncoding.h"
+
 #include <QStringList>
 
 #include <functional>

@@ -2,6 +2,8 @@
 
 #include "Unit_AuthBrowserDialog.h"
 
+#include "https/Unit_UrlEncoding.h"
+
 #include <gtest/gtest.h>
 
 namespace {

@@ -398,6 +398,45 @@ TEST_F(BrowserSignInPages, AFailedExchangeOrAClosedWindowLeavesThePageNotReady) 
     EXPECT_EQ(mPage->StateText(), QStringLiteral("Unable to connect. Please check your username/password"));
 }
 
+// A vendor that refuses at its sign-in page sends the window to the redirect address with why and the
+// state instead of a code (RFC 6749, section 4.1.2.1): the window closes and the page says why. The
+// refusal of another sign-in leaves the window open, as any address that is not this sign-in's end.
+TEST_F(BrowserSignInPages, ARefusalAtTheVendorsPageClosesTheWindowAndSaysWhy) {
+    const QString sentence = QStringLiteral("Unable to connect. Please check your username/password");
+    struct Case {
+        const char* mType;
+        const char* mRedirect;
+    };
+    const Case vendors[] = {
+        {"Infusionsoft", "https://www.voxidra.example/webapi/oauth2"},
+        {"Outreach", "https://relay.voxidra.example/webapi/oauth2"},
+        {"ZohoDesk", "https://relay.voxidra.example/webapi/oauth2"},
+        {"Bullhorn", "https://relay.voxidra.example/webapi/oauth2"},
+    };
+    for (const Case& c : vendors) {
+        SCOPED_TRACE(c.mType);
+        const QString redirect = QString::fromLatin1(c.mRedirect);
+        sVendor->Server().ClearRequests();
+        mNextSettings.clear();
+        Open(c.mType);
+        // The stand-in window puts the sign-in's state where the address says "{STATE}".
+        SignIn({OAuthErrorRedirect(redirect, QStringLiteral("access_denied"),
+                                   QStringLiteral("End-User aborted interaction"), QStringLiteral("OURSTATE"))
+                    .replace(QStringLiteral("OURSTATE"), QStringLiteral("{STATE}"))});
+        EXPECT_TRUE(mScript.mClosedByPage) << "the window waited for a token that cannot come";
+        EXPECT_EQ(mPage->StateText(),
+                  sentence + QStringLiteral(". access_denied: End-User aborted interaction"));
+        EXPECT_TRUE(TokenRequests().empty());
+        EXPECT_TRUE(mNextSettings.isEmpty());
+        EXPECT_FALSE(mPage->ReadyToProceed());
+
+        SignIn({OAuthErrorRedirect(redirect, QStringLiteral("access_denied"), QStringLiteral("Not yours"),
+                                   QStringLiteral("client2020FORGED"))});
+        EXPECT_FALSE(mScript.mClosedByPage) << "another sign-in's refusal ended this one";
+        EXPECT_EQ(mPage->StateText(), sentence);
+    }
+}
+
 TEST_F(BrowserSignInPages, BullhornSendsANewStateEachTimeAndShowsItsInformationLine) {
     Open("Bullhorn");
     SignIn({});

@@ -13,6 +13,7 @@
 
 #include "ModalGuard.h"
 #include "https/Unit_HttpsWithCertCheck.h"
+#include "https/Unit_UrlEncoding.h"
 #include "https/Unit_VendorHttpClient.h"
 #include "oauth/Unit_OAuthEndpoints.h"
 #include "records/Unit_IdentifierValueRecord.h"
@@ -287,42 +288,43 @@ TEST_F(ChromiumOAuthClientFormX11, ARedirectInAFrameOfThePageIsRefusedAndTakesNo
     EXPECT_FALSE(pages.mPaths.contains(QStringLiteral("/webapi/oauth2"))) << "the frame was loaded";
 }
 
-TEST_F(ChromiumOAuthClientFormX11, EachInAppVendorSignsInThroughTheRealBrowser) {
-    TFakeOAuthServer& vendor = *sVendor;
+// The fake vendor's sign-in pages for the four in-app vendors, as the browser reaches them; the vendor's
+// own requests to Zoho's regional host reach the fake too.
+void ServeInAppVendors(TFakeOAuthServer& aVendor, QMap<QString, QString>& aBuildValues) {
     SetOAuthRelayHost(QStringLiteral("relay.voxidra.example"));
     SetVendorHostOverrides({{QStringLiteral("VoxidraWebSite"), QStringLiteral("www.voxidra.example")},
-                            {QStringLiteral("InfusionSoftAccounts"), vendor.Host()},
-                            {QStringLiteral("InfusionSoftApi"), vendor.Host()},
-                            {QStringLiteral("OutreachApi"), vendor.Host()},
-                            {QStringLiteral("BullhornAuth"), vendor.Host()}});
-    // The vendor's own requests to Zoho's regional host reach the fake too.
-    SetVendorHttpConnectTo({vendor.ConnectTo(QStringLiteral("accounts.zoho.com"))});
-    QMap<QString, QString> buildValues;
+                            {QStringLiteral("InfusionSoftAccounts"), aVendor.Host()},
+                            {QStringLiteral("InfusionSoftApi"), aVendor.Host()},
+                            {QStringLiteral("OutreachApi"), aVendor.Host()},
+                            {QStringLiteral("BullhornAuth"), aVendor.Host()}});
+    SetVendorHttpConnectTo({aVendor.ConnectTo(QStringLiteral("accounts.zoho.com"))});
     for (const char* name : {"InfusionSoft", "Outreach", "ZohoDesk", "Bullhorn"}) {
-        buildValues.insert(QString::fromLatin1(name) + QStringLiteral(".ClientId"),
-                           QString::fromLatin1(name) + QStringLiteral("-id"));
-        buildValues.insert(QString::fromLatin1(name) + QStringLiteral(".ClientSecret"),
-                           QString::fromLatin1(name) + QStringLiteral("-secret"));
+        aBuildValues.insert(QString::fromLatin1(name) + QStringLiteral(".ClientId"),
+                            QString::fromLatin1(name) + QStringLiteral("-id"));
+        aBuildValues.insert(QString::fromLatin1(name) + QStringLiteral(".ClientSecret"),
+                            QString::fromLatin1(name) + QStringLiteral("-secret"));
     }
-    // The vendor's authorisation page sends the browser back with a code and the state it was given:
-    // to the redirect address it was handed, else to the one registered for the application (the
-    // relay's). (This suite polls no relay, whose handler this one replaces.)
-    vendor.Server().SetHandler([](const TFakeCloudRequest& aRequest, TFakeCloudAnswer& aAnswer) {
-        if (aRequest.mPath != "/app/oauth/authorize" && aRequest.mPath != "/oauth/authorize" &&
-            aRequest.mPath != "/oauth/v2/auth")
-            return false;
-        const QString query = QStringLiteral("?") + QString::fromLatin1(aRequest.mQuery);
-        QString redirect = QueryParameterValue(query, QStringLiteral("redirect_uri"));
-        if (redirect.isEmpty())
-            redirect = QStringLiteral("https://relay.voxidra.example/webapi/oauth2");
-        aAnswer = FakeAnswer(302);
-        aAnswer.mExtraHeaders = {
-            {"Location", redirect.toLatin1() +
-                             "?code=c0de%2F1&scope=full%7Cacme.example"
-                             "&state=" +
-                             QueryParameterValue(query, QStringLiteral("state")).toLatin1()}};
-        return true;
-    });
+    // The pages send the browser back to the redirect address they were handed, else to the one
+    // registered for the application (the relay's). (This suite polls no relay.)
+    for (const char* path : {"/app/oauth/authorize", "/oauth/authorize", "/oauth/v2/auth"})
+        aVendor.ServeSignInPage(path, QStringLiteral("https://relay.voxidra.example/webapi/oauth2"));
+}
+
+// A page of an in-app vendor made through the pool with the real browser window.
+std::unique_ptr<TWizardStepDataSourceSettingsFrame> InAppPage(const char* aType,
+                                                              const QMap<QString, QString>& aBuildValues) {
+    TDatasourcePageServices services = PageServicesWith(TOAuthBrowser({}, {}), aBuildValues);
+    services.mCreateAuthBrowserDialog = &CreateAuthBrowserDialog;
+    TVoxidraConfiguration2014DatasourcePool pool(std::move(services));
+    return std::unique_ptr<TWizardStepDataSourceSettingsFrame>(
+        pool.CreateWizardStepFrame(QString::fromLatin1(aType), nullptr));
+}
+
+TEST_F(ChromiumOAuthClientFormX11, EachInAppVendorSignsInThroughTheRealBrowser) {
+    TFakeOAuthServer& vendor = *sVendor;
+    QMap<QString, QString> buildValues;
+    ServeInAppVendors(vendor, buildValues);
+    vendor.SetSignInGrant(QStringLiteral("c0de/1"), QStringLiteral("&scope=full%7Cacme.example"));
     // An access token that carries an Outreach domain; the other vendors take it as it is.
     const QByteArray tokens = "{\"access_token\":\"" + QByteArray("{\"bento\":\"acme\"}").toBase64() +
                               "\",\"refresh_token\":\"R\"}";
@@ -341,11 +343,7 @@ TEST_F(ChromiumOAuthClientFormX11, EachInAppVendorSignsInThroughTheRealBrowser) 
         SCOPED_TRACE(c.mType);
         vendor.Server().ClearRequests();
         vendor.SetTokenAnswer(c.mTokenPath, tokens);
-        TDatasourcePageServices services = PageServicesWith(TOAuthBrowser({}, {}), buildValues);
-        services.mCreateAuthBrowserDialog = &CreateAuthBrowserDialog;
-        TVoxidraConfiguration2014DatasourcePool pool(std::move(services));
-        std::unique_ptr<TWizardStepDataSourceSettingsFrame> page(
-            pool.CreateWizardStepFrame(QString::fromLatin1(c.mType), nullptr));
+        std::unique_ptr<TWizardStepDataSourceSettingsFrame> page = InAppPage(c.mType, buildValues);
         ASSERT_TRUE(page);
         auto* signIn = static_cast<TWizardStepDataSourceSettingsBrowserSignInFrame*>(page.get());
         int nexts = 0;
@@ -361,6 +359,38 @@ TEST_F(ChromiumOAuthClientFormX11, EachInAppVendorSignsInThroughTheRealBrowser) 
         EXPECT_TRUE(requests[0].mBody.contains("code=c0de%2F1")) << requests[0].mBody.toStdString();
         EXPECT_EQ(nexts, 1) << signIn->StateText().toStdString();
     }
+    SetVendorHttpConnectTo({});
+    SetVendorHostOverrides({});
+}
+
+// The vendor refuses at its sign-in page (the user pressed Deny): it sends the browser to the redirect
+// address with why and the state, and no code. The window closes by itself and the page says why.
+TEST_F(ChromiumOAuthClientFormX11, ARefusalAtEachInAppVendorsPageClosesTheWindowWithWhy) {
+    TFakeOAuthServer& vendor = *sVendor;
+    QMap<QString, QString> buildValues;
+    ServeInAppVendors(vendor, buildValues);
+    vendor.SetSignInRefusal(QStringLiteral("access_denied"), QStringLiteral("End-User aborted interaction"));
+    for (const char* type : {"Infusionsoft", "Outreach", "ZohoDesk", "Bullhorn"}) {
+        SCOPED_TRACE(type);
+        vendor.Server().ClearRequests();
+        std::unique_ptr<TWizardStepDataSourceSettingsFrame> page = InAppPage(type, buildValues);
+        ASSERT_TRUE(page);
+        auto* signIn = static_cast<TWizardStepDataSourceSettingsBrowserSignInFrame*>(page.get());
+        int nexts = 0;
+        page->SetOnCommandNext([&](QObject*, bool) { ++nexts; });
+        // Only a guard against a hang: the window closes by itself once the refusal has come.
+        const TModalGuard guard(60000);
+        signIn->Button_ConnectClick();
+        ASSERT_FALSE(guard.Fired()) << "the window stayed open after the vendor refused";
+        EXPECT_FALSE(signIn->Exchanging());
+        EXPECT_EQ(signIn->StateText(),
+                  QStringLiteral("Unable to connect. Please check your username/password. "
+                                 "access_denied: End-User aborted interaction"));
+        EXPECT_EQ(nexts, 0);
+        for (const TFakeCloudRequest& request : vendor.Server().Requests())
+            EXPECT_FALSE(request.mPath.endsWith("/token")) << "a token was asked for";
+    }
+    vendor.SetSignInGrant(QStringLiteral("fake-code"));
     SetVendorHttpConnectTo({});
     SetVendorHostOverrides({});
 }

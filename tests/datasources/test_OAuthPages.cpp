@@ -329,6 +329,58 @@ TEST_F(OAuthPagesTest, FailuresOfTheRelayAndTheTokenEndpointAreShown) {
     }
 }
 
+// A vendor that refuses at its sign-in page sends the browser to the relay with why instead of a code
+// (RFC 6749, section 4.1.2.1); the relay hands that address on with an empty code.
+TEST_F(OAuthPagesTest, ARefusalAtTheVendorsPageSaysWhyWhenItIsOurs) {
+    const QString sentence =
+        QStringLiteral("Unable to retrieve token. Kleos OAuth server returned empty token");
+    struct TCase {
+        const char* mName;
+        QString mError;
+        QString mDescription;
+        const char* mRedirectState; // the sign-in's own when empty
+        QString mStatus;
+    };
+    const std::vector<TCase> cases = {
+        {"the user pressed Deny", QStringLiteral("access_denied"),
+         QStringLiteral("End-User aborted interaction"), "",
+         sentence + QStringLiteral(". access_denied: End-User aborted interaction")},
+        {"an administrator must consent", QStringLiteral("consent_required"),
+         QStringLiteral("AADSTS65001: The user or administrator has not consented & must"), "",
+         sentence + QStringLiteral(". consent_required: AADSTS65001: The user or administrator has not "
+                                   "consented & must")},
+        {"a scope refused, without a description", QStringLiteral("invalid_scope"), QString(), "",
+         sentence + QStringLiteral(". invalid_scope")},
+        // A hostile vendor's text is one line of plain text, cut to length.
+        {"line breaks, control characters and a turned text", QStringLiteral("access_denied"),
+         QStringLiteral("first") + QChar(7) + QStringLiteral(" line") + QChar(0x202E) +
+             QStringLiteral("\r\nsecond line"),
+         "", sentence + QStringLiteral(". access_denied: first line")},
+        {"an endless description", QStringLiteral("access_denied"), QString(400, QLatin1Char('d')), "",
+         sentence + QStringLiteral(". access_denied: ") + QString(200 - 18, QLatin1Char('d')) +
+             QStringLiteral("...")},
+        // The refusal of another sign-in says nothing about this one.
+        {"another sign-in's refusal", QStringLiteral("access_denied"), QStringLiteral("Not yours"),
+         "client2020OTHERSTATE", sentence},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mName);
+        mBrowser->SetRefusal(c.mError, c.mDescription);
+        mBrowser->SetRedirectState(QString::fromLatin1(c.mRedirectState));
+        sFake->SetTokenAnswer("/KLEOSIDENTITYv4/connect/token",
+                              R"({"access_token":"A","refresh_token":"R"})");
+        mNextCalls = 0;
+        Open("Kleos");
+        ConnectAndWait();
+        EXPECT_EQ(StatusText(), c.mStatus);
+        EXPECT_FALSE(mOAuthPage->ReadyToProceed());
+        EXPECT_EQ(mNextCalls, 0);
+        EXPECT_TRUE(sFake->RequestsTo("/KLEOSIDENTITYv4/connect/token").empty()) << "a code was exchanged";
+    }
+    mBrowser->SetRefusal(QString(), QString());
+    mBrowser->SetRedirectState(QString());
+}
+
 TEST_F(OAuthPagesTest, AStaleAnswerAfterCancelOrASecondConnectIsIgnored) {
     mBrowser->SetCode(QString()); // the user has not finished signing in
     sFake->SetTokenAnswer("/oauth2/token", R"({"access_token":"A","refresh_token":"R"})");
@@ -355,7 +407,8 @@ TEST_F(OAuthPagesTest, AStaleAnswerAfterCancelOrASecondConnectIsIgnored) {
     EXPECT_NE(second, third);
     QCoreApplication::postEvent(mOAuthPage,
                                 new TOAuthCodeReceivedEvent(second, {QStringLiteral("stale"), {}, {}}));
-    QCoreApplication::postEvent(mOAuthPage, new TOAuthFailedEvent(second, {QStringLiteral("stale failure")}));
+    QCoreApplication::postEvent(mOAuthPage,
+                                new TOAuthFailedEvent(second, {QStringLiteral("stale failure"), {}}));
     QCoreApplication::processEvents();
     EXPECT_TRUE(sFake->RequestsTo("/oauth2/token").empty());
     EXPECT_EQ(mOAuthPage->WaitingForState(), third);

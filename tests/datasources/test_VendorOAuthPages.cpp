@@ -226,6 +226,25 @@ TEST_F(VendorOAuthPages, AnEmptyCodeIsNotExchanged) {
     EXPECT_NE(page->WaitingForState(), state) << "every Connect draws a new state";
 }
 
+// Microsoft refuses at its sign-in page when an administrator must consent first; it sends the browser
+// to the relay with why and the state instead of a code.
+TEST_F(VendorOAuthPages, ARefusalAtTheVendorsPageEndsTheSignInWithWhy) {
+    auto* page = Open<TWizardStepDataSourceSettingsOfficeFrame>("Office");
+    ASSERT_TRUE(page);
+    mBrowser.SetRefusal(QStringLiteral("consent_required"),
+                        QStringLiteral("AADSTS65001: The user or administrator has not consented to use the "
+                                       "application"));
+    SignIn(page);
+    EXPECT_EQ(page->StateText(),
+              QStringLiteral("Unable to retrieve token. Office OAuth server returned empty "
+                             "token. consent_required: AADSTS65001: The user or "
+                             "administrator has not consented to use the application"));
+    EXPECT_TRUE(sVendor->RequestsTo(kMicrosoftToken).empty()) << "a code was exchanged";
+    EXPECT_TRUE(mNextSettings.isEmpty());
+    EXPECT_FALSE(page->ReadyToProceed());
+    EXPECT_FALSE(page->Button_Connect->isHidden()) << "Connect is offered again";
+}
+
 TEST_F(VendorOAuthPages, ACodeAfterThePageWasLeftMovesNothing) {
     auto* page = Open<TWizardStepDataSourceSettingsOfficeFrame>("Office");
     ASSERT_TRUE(page);

@@ -75,7 +75,50 @@ bool BasicClientMatches(const TFakeCloudRequest& aRequest, const std::pair<QStri
     return true;
 }
 
+// A value in a form-encoded query: blanks as "+", as authorization servers write their error texts.
+QString FormValue(const QString& aText) {
+    return PercentEncode(aText).replace(QStringLiteral("%20"), QStringLiteral("+"));
+}
+
+// The vendor's sign-in page: the browser is sent on to the redirect address with what the vendor gives.
+TFakeCloudAnswer SignInPageAnswer(const TFakeCloudRequest& aRequest, const QString& aRegisteredRedirect,
+                                  const QString& aCode, const QString& aExtra, const QString& aRefusalError,
+                                  const QString& aRefusalDescription) {
+    const QString query = QStringLiteral("?") + QString::fromLatin1(aRequest.mQuery);
+    // Without a known client there is no application whose redirect address could be trusted: the
+    // page says so itself and sends the browser nowhere.
+    if (QueryParameterValue(query, QStringLiteral("client_id")).isEmpty())
+        return FakeAnswer(400, "<html><body>invalid_request: client_id is missing</body></html>");
+    QString redirect = QueryParameterValue(query, QStringLiteral("redirect_uri"));
+    if (redirect.isEmpty())
+        redirect = aRegisteredRedirect;
+    const QString state = QueryParameterValue(query, QStringLiteral("state"));
+    QString location;
+    if (QueryParameterValue(query, QStringLiteral("response_type")) != u"code")
+        location = OAuthErrorRedirect(redirect, QStringLiteral("unsupported_response_type"),
+                                      QStringLiteral("Only the authorization code flow is supported"), state);
+    else if (!aRefusalError.isEmpty())
+        location = OAuthErrorRedirect(redirect, aRefusalError, aRefusalDescription, state);
+    else
+        location = redirect + QStringLiteral("?code=") + PercentEncode(aCode) + aExtra +
+                   (state.isEmpty() ? QString() : QStringLiteral("&state=") + PercentEncode(state));
+    TFakeCloudAnswer answer = FakeAnswer(302);
+    answer.mExtraHeaders = {{"Location", location.toUtf8()}};
+    return answer;
+}
+
 } // namespace
+
+QString OAuthErrorRedirect(const QString& aRedirect, const QString& aError, const QString& aDescription,
+                           const QString& aState) {
+    QString address = aRedirect + QStringLiteral("?error=") + FormValue(aError);
+    if (!aDescription.isEmpty())
+        address += QStringLiteral("&error_description=") + FormValue(aDescription);
+    // The state goes back whenever the request had one, so the client knows which sign-in was refused.
+    if (!aState.isEmpty())
+        address += QStringLiteral("&state=") + FormValue(aState);
+    return address;
+}
 
 TFakeOAuthServer::TFakeOAuthServer(const QStringList& aExtraHostNames)
     : mServer(TFakeCloudServer::TCertificate::eTrusted, QString(), aExtraHostNames) {
@@ -84,6 +127,11 @@ TFakeOAuthServer::TFakeOAuthServer(const QStringList& aExtraHostNames)
         if (const auto client = mClients.constFind(aRequest.mPath); client != mClients.constEnd())
             // A refusal is the answer; a good client gets the endpoint's scripted answer.
             return !BasicClientMatches(aRequest, client.value(), aAnswer);
+        if (const auto page = mSignInPages.constFind(aRequest.mPath); page != mSignInPages.constEnd()) {
+            aAnswer = SignInPageAnswer(aRequest, page.value(), mGrantCode, mGrantExtra, mRefusalError,
+                                       mRefusalDescription);
+            return true;
+        }
         if (aRequest.mPath != cPollPath || !aRequest.mQuery.startsWith("state="))
             return false;
         const QString state = QString::fromUtf8(aRequest.mQuery.mid(6));
@@ -141,6 +189,25 @@ void TFakeOAuthServer::ForgetBasicClients() {
     mClients.clear();
 }
 
+void TFakeOAuthServer::ServeSignInPage(const QByteArray& aPath, const QString& aRegisteredRedirect) {
+    std::lock_guard lock(mMutex);
+    mSignInPages.insert(aPath, aRegisteredRedirect);
+}
+
+void TFakeOAuthServer::SetSignInGrant(const QString& aCode, const QString& aExtraQuery) {
+    std::lock_guard lock(mMutex);
+    mGrantCode = aCode;
+    mGrantExtra = aExtraQuery;
+    mRefusalError.clear();
+    mRefusalDescription.clear();
+}
+
+void TFakeOAuthServer::SetSignInRefusal(const QString& aError, const QString& aDescription) {
+    std::lock_guard lock(mMutex);
+    mRefusalError = aError;
+    mRefusalDescription = aDescription;
+}
+
 std::vector<TFakeCloudRequest> TFakeOAuthServer::RequestsTo(const QByteArray& aPath) const {
     std::vector<TFakeCloudRequest> found;
     for (const TFakeCloudRequest& request : mServer.Requests())
@@ -182,9 +249,17 @@ bool TFakeOAuthBrowser::Launch(const QString& aProgram, const QStringList& aArgu
     const QString address = aArguments.value(aArguments.size() - 1);
     const QString state = ExtractUrlQueryParameter(address, QStringLiteral("state"));
     const QString redirect = PercentDecode(ExtractUrlQueryParameter(address, QStringLiteral("redirect_uri")));
-    if (mCode.isEmpty() || state.isEmpty())
+    if (state.isEmpty())
         return true;
     const QString redirectState = mRedirectState.isEmpty() ? state : mRedirectState;
+    if (!mRefusalError.isEmpty()) {
+        // The relay keeps the error redirect as it keeps a code's: under the state, with no code.
+        mRelay.DeliverCode(state, QString(), QString::fromLatin1(kUserAgent),
+                           OAuthErrorRedirect(redirect, mRefusalError, mRefusalDescription, redirectState));
+        return true;
+    }
+    if (mCode.isEmpty())
+        return true;
     const QString responseUrl = redirect + QStringLiteral("?code=") + PercentEncode(mCode) +
                                 QStringLiteral("&state=") + redirectState + mRedirectExtra;
     mRelay.DeliverCode(state, mCode, QString::fromLatin1(kUserAgent), responseUrl);

@@ -10,10 +10,18 @@
 //   strict authorization server does (RFC 6749, section 2.3.1: Base64, split at the first ":", each
 //   part form-decoded), answers 400 invalid_request to a part that is not properly form-encoded and 401
 //   invalid_client to a missing header or another client, each with an error_description.
+//   The vendors' sign-in pages, as a real browser reaches them, are served per path too
+//   (ServeSignInPage): a page sends the browser back to the redirect address with a code and the state
+//   it was given, or, when the vendor refuses (SetSignInRefusal: the user pressed Deny, an administrator
+//   must consent, a scope is refused), with error, error_description and the state, as an authorization
+//   server does (RFC 6749, sections 4.1.2 and 4.1.2.1). A request without client_id is answered 400 on
+//   the page itself, never redirected; one whose response_type is not "code" is refused by redirect
+//   (unsupported_response_type).
 // - TFakeOAuthBrowser: the program launcher and lookup of a browser (Browser()) handed to the part
 //   that opens one. It records what the part started and plays the user and the vendor: it reads
 //   state and redirect_uri from the address and delivers a code for that state to the relay, as the
-//   vendor's redirect would.
+//   vendor's redirect would; when the vendor refuses (SetRefusal), it delivers what the relay keeps of
+//   an error redirect: no code, and the redirect's address with error, error_description and state.
 //
 // - TFakeRedtailApi: Redtail's authentication endpoint GET /api/public/v1/authentication. It takes
 //   HTTP Basic with user "API-KEY:USER" and the password, answers the answer set for those credentials,
@@ -58,6 +66,14 @@ public:
     void RequireBasicClient(const QByteArray& aPath, const QString& aClientId, const QString& aClientSecret);
     void ForgetBasicClients();
 
+    // The vendor's sign-in page at aPath (exact path). Without a redirect_uri in the request the browser
+    // goes to aRegisteredRedirect, the address registered for the application.
+    void ServeSignInPage(const QByteArray& aPath, const QString& aRegisteredRedirect);
+    // What the sign-in pages give: a code, with aExtraQuery appended to the redirect's query
+    // ("&scope=..."); or, once SetSignInRefusal was called, the refusal.
+    void SetSignInGrant(const QString& aCode, const QString& aExtraQuery = QString());
+    void SetSignInRefusal(const QString& aError, const QString& aDescription);
+
     std::vector<TFakeCloudRequest> RequestsTo(const QByteArray& aPath) const;
     // The states the relay was asked for, in order.
     QStringList PolledStates() const;
@@ -72,7 +88,17 @@ private:
     mutable std::mutex mMutex;
     QMap<QString, TDelivery> mDeliveries;
     QMap<QByteArray, std::pair<QString, QString>> mClients; // by token endpoint path
+    QMap<QByteArray, QString> mSignInPages;                 // registered redirect by path
+    QString mGrantCode = QStringLiteral("fake-code");
+    QString mGrantExtra;
+    QString mRefusalError; // none while empty
+    QString mRefusalDescription;
 };
+
+// The address of a vendor's error redirect (RFC 6749, section 4.1.2.1): aRedirect with error,
+// error_description and state in its form-encoded query.
+QString OAuthErrorRedirect(const QString& aRedirect, const QString& aError, const QString& aDescription,
+                           const QString& aState);
 
 class TFakeOAuthBrowser {
 public:
@@ -92,6 +118,12 @@ public:
     void SetCode(const QString& aCode) { mCode = aCode; }
     // Text appended to the query of the vendor's redirect ("&accounts-server=...").
     void SetRedirectExtra(const QString& aExtra) { mRedirectExtra = aExtra; }
+    // The vendor refuses the sign-in at its page with aError and aDescription (none when aError is
+    // empty): the relay gets no code, only the error redirect's address.
+    void SetRefusal(const QString& aError, const QString& aDescription) {
+        mRefusalError = aError;
+        mRefusalDescription = aDescription;
+    }
     // The state the vendor puts into its redirect; the one of the address when empty.
     void SetRedirectState(const QString& aState) { mRedirectState = aState; }
     // Programs the lookup finds (names such as "xdg-open", "chromium"); "xdg-open" only by default.
@@ -112,6 +144,8 @@ private:
     QString mCode = QStringLiteral("fake-code");
     QString mRedirectExtra;
     QString mRedirectState;
+    QString mRefusalError;
+    QString mRefusalDescription;
     QStringList mInstalled{QStringLiteral("xdg-open")};
     bool mLaunchSucceeds = true;
     mutable std::mutex mMutex;

@@ -270,7 +270,7 @@ TEST_F(OAuthPollingTest, ASignInHandsOnOnlyTheAnswerOfItsOwnState) {
     signIn.SetOnCodeReceived([&](const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) {
         heard << "code " + aRecord.Code;
     });
-    signIn.SetOnFailed([&](const QString& aError) { heard << "failed " + aError; });
+    signIn.SetOnFailed([&](const QString& aError, const QString&) { heard << "failed " + aError; });
     const auto address = [](const QString& aState) {
         return QStringLiteral("https://vendor.example/"
                               "auth?redirect_uri=https%3A%2F%2Fr.example%2Fwebapi%2Foauth2&state=") +
@@ -286,7 +286,7 @@ TEST_F(OAuthPollingTest, ASignInHandsOnOnlyTheAnswerOfItsOwnState) {
     // answer to this sign-in either.
     QCoreApplication::postEvent(&signIn,
                                 new TOAuthCodeReceivedEvent(first, {QStringLiteral("stale"), {}, {}}));
-    QCoreApplication::postEvent(&signIn, new TOAuthFailedEvent(first, {QStringLiteral("stale")}));
+    QCoreApplication::postEvent(&signIn, new TOAuthFailedEvent(first, {QStringLiteral("stale"), {}}));
     QCoreApplication::processEvents();
     EXPECT_TRUE(heard.isEmpty());
     EXPECT_TRUE(signIn.Waiting());

@@ -57,4 +57,39 @@ TEST(VendorTokenAnswer, KeepsOnlyTokensAHeaderCanCarryAndElseNeitherToken) {
     }
 }
 
+// The refusal a vendor's sign-in page sends to the redirect address instead of a code, as a relay hands
+// it on or the in-app window reports it.
+TEST(VendorTokenAnswer, ARefusalInARedirectIsReadOnlyForItsOwnState) {
+    const QString ours = QStringLiteral("client2020ABC");
+    struct TCase {
+        const char* mName;
+        QString mUrl;
+        QString mWords;
+    };
+    const TCase cases[] = {
+        {"blanks written as \"+\"",
+         QStringLiteral("https://r/webapi/oauth2?error=access_denied&error_description=End-User+aborted+"
+                        "interaction&state=client2020ABC"),
+         QStringLiteral("access_denied: End-User aborted interaction")},
+        {"an encoded \"&\" and \"=\" stay in the text",
+         QStringLiteral("https://r/?state=client2020ABC&error=invalid_scope&error_description=a%26b%3Dc"),
+         QStringLiteral("invalid_scope: a&b=c")},
+        {"\"&\" written as in HTML by the relay",
+         QStringLiteral("https://r/?error=access_denied&amp;state=client2020ABC"),
+         QStringLiteral("access_denied")},
+        {"encoded line breaks and control characters",
+         QStringLiteral("https://r/?error=x%07y&error_description=one%E2%80%AE%0D%0Atwo&state=client2020ABC"),
+         QStringLiteral("xy: one")},
+        {"another sign-in's state", QStringLiteral("https://r/?error=access_denied&state=client2020OTHER"),
+         QString()},
+        {"no state", QStringLiteral("https://r/?error=access_denied"), QString()},
+        {"a code, no error", QStringLiteral("https://r/?code=c&state=client2020ABC"), QString()},
+        {"no query", QStringLiteral("https://r/webapi/oauth2"), QString()},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(VendorRefusalInRedirect(c.mUrl, ours), c.mWords) << c.mName;
+    EXPECT_TRUE(VendorRefusalInRedirect(QStringLiteral("https://r/?error=e&state="), QString()).isEmpty())
+        << "no sign-in under way";
+}
+
 } // namespace
