@@ -1,6 +1,7 @@
 #include "pipes/unit_PipeLib2019.h"
 
 #include "FakeLocalService.h"
+#include "ServingLine.h"
 #include "https/Unit_CodeSignature.h"
 
 #include <QCoreApplication>
@@ -970,7 +971,7 @@ TEST_F(PipeTransport, SignedServiceProgramIsAcceptedBySignerName) {
                           QStringLiteral("CheckScheduler={\"Event\":\"ShowLogs\"}")});
     service.start();
     ASSERT_TRUE(service.waitForStarted());
-    ASSERT_TRUE(SpinUntil([&] { return QFileInfo::exists(mServiceSocket); }));
+    ASSERT_TRUE(WaitForServingLine(service, mServiceSocket));
     // The receiving side asks the signed rule about the process that wrote.
     MakeClientServer(false);
     mClientServer->SetOnVerifyPipeServerPartner([this](QObject*, quintptr aPid) {

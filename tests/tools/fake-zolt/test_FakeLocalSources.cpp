@@ -14,13 +14,13 @@
 #include "FakeLocalService.h"
 #include "OdbcTestFolder.h"
 #include "QtPrinters.h"
+#include "ServingLine.h"
 
 #include "zolt/Unit_ZOLTApi.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -676,12 +676,11 @@ TEST(FakeLocalServiceProgram, PrintsWhatItReceivesWithoutPasswords) {
     QTemporaryDir folder;
     const QString socket = folder.filePath(QStringLiteral("zolt.sock"));
     QProcess service;
-    service.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     service.start(QCoreApplication::applicationDirPath() + QStringLiteral("/fake-local-service"),
                   {QStringLiteral("--socket"), socket, QStringLiteral("--tool-socket"),
                    folder.filePath(QStringLiteral("tizzo.sock"))});
     ASSERT_TRUE(service.waitForStarted());
-    ASSERT_TRUE(WaitUntil([&] { return QFileInfo::exists(socket); }));
+    ASSERT_TRUE(WaitForServingLine(service, socket));
     const QString secret = QStringLiteral("Zq7Sekr1t");
     const QStringList messages{
         TZOLTApi::GetDataMessage(QStringLiteral("r1"), QStringLiteral("adodb"),
