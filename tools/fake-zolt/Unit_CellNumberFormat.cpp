@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -277,7 +278,8 @@ std::optional<std::vector<TNumberToken>> NumberTokens(const QString& aSection) {
 }
 
 // A number that is not negative through one section; none when the section is not rendered here.
-std::optional<QString> NumberSectionText(double aValue, const QString& aSection) {
+// aShownZero: whether the digits shown, once rounded, are all zero.
+std::optional<QString> NumberSectionText(double aValue, const QString& aSection, bool* aShownZero) {
     using TKind = TNumberToken::TKind;
     const auto tokens = NumberTokens(aSection);
     if (!tokens)
@@ -301,6 +303,8 @@ std::optional<QString> NumberSectionText(double aValue, const QString& aSection)
             integerPlaceholders.push_back(token.Text[0]);
     }
     const TRoundedDigits digits = RoundedDigits(aValue, static_cast<int>(fractionPlaceholders.size()));
+    *aShownZero = digits.Integer.isEmpty() && std::all_of(digits.Fraction.begin(), digits.Fraction.end(),
+                                                          [](QChar aDigit) { return aDigit == u'0'; });
 
     // The integer's digits go to its placeholders from the right; the leftmost takes any beyond them.
     const qsizetype placeholders = static_cast<qsizetype>(integerPlaceholders.size());
@@ -354,7 +358,10 @@ std::optional<QString> NumberSectionText(double aValue, const QString& aSection)
             // A format without integer placeholders still shows the integer's digits.
             if (integerPlaceholders.empty())
                 text += digits.Integer;
-            text += u'.';
+            // As in Calc, a point whose decimals all dropped goes too.
+            if (fractionParts.empty() ||
+                !std::all_of(fractionParts.begin(), fractionParts.end(), std::mem_fn(&QString::isEmpty)))
+                text += u'.';
             afterPoint = true;
             break;
         case TKind::General:
@@ -481,10 +488,12 @@ QString TCellNumberFormat::Text(double aValue, const QString& aCode, bool aDate1
     }
     if (section->isEmpty() && sections.size() == 1)
         return General(aValue);
-    const std::optional<QString> text = NumberSectionText(std::fabs(aValue), *section);
+    bool shownZero = false;
+    const std::optional<QString> text = NumberSectionText(std::fabs(aValue), *section, &shownZero);
     if (!text)
         return General(aValue);
-    return minus ? u'-' + *text : *text;
+    // A negative number that rounds to zero shows no minus, as in Calc.
+    return minus && !shownZero ? u'-' + *text : *text;
 }
 
 QString TCellNumberFormat::General(double aValue) {

@@ -463,8 +463,8 @@ std::vector<QStringList> PreviewLines(const TFakeLocalSources::TAnswer& aAnswer)
 // workbook (its CSV export, made with soffice --convert-to csv, which writes cells as shown). Both
 // calc-numbers.xlsx, one row per format, and calc-1904.xlsx, whose dates count from 1904, are the
 // .fods beside them saved by LibreOffice Calc 7.4; builtin-formats.xlsx names its formats by the
-// built-in numbers, as Excel writes them. Fractions and exponents are not rendered: those rows show
-// the number as the general format does.
+// built-in numbers and custom-formats.xlsx writes codes of its own (each row's first cell), as Excel
+// writes them. Fractions and exponents are not rendered: those rows show the general format.
 TEST(FakeLocalSources, NumbersShowThroughTheirFormatsAsCalcShowsThem) {
     struct Case {
         const char* workbook;
@@ -486,6 +486,7 @@ TEST(FakeLocalSources, NumbersShowThroughTheirFormatsAsCalcShowsThem) {
           {QStringLiteral("12"), {"12", "1234.567", "-1234.567", "0"}},
           {QStringLiteral("13"), {"13", "1234.567", "-1234.567", "0"}},
           {QStringLiteral("48"), {"48", "1234.567", "-1234.567", "0"}}}},
+        {"custom-formats.xlsx", "Codes$", "custom-formats.csv", {}},
         {"calc-1904.xlsx", "Contacts$", "calc-1904.csv", {}},
     };
     for (const Case& c : cases) {
