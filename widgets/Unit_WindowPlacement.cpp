@@ -9,10 +9,23 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Qt reports the frame of a window the window manager is still framing as the difference to an empty
+// frame rectangle: margins below zero, which no frame has.
+bool FrameKnown(const QMargins& aFrame) {
+    return !aFrame.isNull() && aFrame.left() >= 0 && aFrame.top() >= 0 && aFrame.right() >= 0 &&
+           aFrame.bottom() >= 0;
+}
+
+} // namespace
 
 TWindowPlacement PlaceWindow(QSize aDesign, QSize aMinimum, const QRect& aAvailable, const QMargins& aFrame,
-                             int aScrollBarExtent) {
-    const QSize frame(aFrame.left() + aFrame.right(), aFrame.top() + aFrame.bottom());
+                             int aScrollBarExtent, int aSlack) {
+    const QMargins margins = FrameKnown(aFrame) ? aFrame : QMargins();
+    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
     const QSize room = (aAvailable.size() - frame).expandedTo(QSize(1, 1));
     TWindowPlacement placement;
     placement.Minimum = aMinimum.boundedTo(room);
@@ -26,11 +39,20 @@ TWindowPlacement PlaceWindow(QSize aDesign, QSize aMinimum, const QRect& aAvaila
             size.setHeight(
                 std::max(size.height(), std::min(aDesign.height() + aScrollBarExtent, room.height())));
     }
+    size = (size + QSize(aSlack, aSlack)).boundedTo(room);
     const QSize outer = size + frame;
     const QPoint corner(aAvailable.x() + std::max(0, (aAvailable.width() - outer.width()) / 2),
                         aAvailable.y() + std::max(0, (aAvailable.height() - outer.height()) / 2));
-    placement.Geometry = QRect(corner + QPoint(aFrame.left(), aFrame.top()), size);
+    placement.Geometry = QRect(corner + QPoint(margins.left(), margins.top()), size);
     return placement;
+}
+
+int ResizeIncrementSlack(qreal aDevicePixelRatio) {
+    // Unscaled, Qt announces no increment at all.
+    if (aDevicePixelRatio <= 1)
+        return 0;
+    const int increment = qRound(aDevicePixelRatio);
+    return static_cast<int>(std::ceil((increment - 1) / aDevicePixelRatio));
 }
 
 TScreenPlacement::TScreenPlacement(QWidget* aWindow, QSize aDesign, QSize aMinimum, int aScrollBarExtent,
@@ -53,7 +75,8 @@ void TScreenPlacement::Place(bool aOnlyWhenOutside) {
         return;
     // Before the window is on the screen its frame is not known, and counts as none.
     const QMargins frame = mWindow->windowHandle() ? mWindow->windowHandle()->frameMargins() : QMargins();
-    const TWindowPlacement placement = PlaceWindow(mDesign, mMinimum, area, frame, mScrollBarExtent);
+    const TWindowPlacement placement = PlaceWindow(mDesign, mMinimum, area, frame, mScrollBarExtent,
+                                                   ResizeIncrementSlack(mWindow->devicePixelRatioF()));
     mWindow->setMinimumSize(placement.Minimum);
     mWindow->setGeometry(placement.Geometry);
 }
@@ -63,7 +86,7 @@ void TScreenPlacement::PlaceInFrameOnce() {
     // notices that move the window or expose it. A title bar or border that left the screen's free
     // area then moves the window, at a smaller size where the area has less room.
     QWindow* handle = mWindow->windowHandle();
-    if (mPlacedInFrame || !mWindow->isVisible() || !handle || handle->frameMargins().isNull())
+    if (mPlacedInFrame || !mWindow->isVisible() || !handle || !FrameKnown(handle->frameMargins()))
         return;
     mPlacedInFrame = true;
     handle->removeEventFilter(this);

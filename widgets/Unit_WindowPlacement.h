@@ -9,17 +9,25 @@ class QScrollArea;
 class QWidget;
 
 // Where a window of aDesign size opens on a screen whose free area is aAvailable, its frame adding
-// aFrame: at its design size where that fits, else as large as the area holds but not below
-// aMinimum, which gives way only to an area smaller still. Centred; a frame larger than the area
-// keeps its title bar in view. A window whose content scrolls (aScrollBarExtent above 0) and that is
-// cut one way gets the scroll bar's room the other way where the area has it, so that its content
-// keeps its whole width (or height) beside the bar.
+// aFrame (none while it is not known): at its design size where that fits, else as large as the area holds
+// but not below aMinimum, which gives way only to an area smaller still. Centred; a frame larger than the
+// area keeps its title bar in view. A window whose content scrolls (aScrollBarExtent above 0) and that is cut
+// one way gets the scroll bar's room the other way where the area has it, so that its content keeps its whole
+// width (or height) beside the bar. A window manager that rounds the size down to the window's resize
+// increment may take up to aSlack pixels off each way: the window asks for that much more where the area has
+// it, so that what it is given still holds its content.
 struct TWindowPlacement {
     QRect Geometry;
     QSize Minimum;
 };
 TWindowPlacement PlaceWindow(QSize aDesign, QSize aMinimum, const QRect& aAvailable, const QMargins& aFrame,
-                             int aScrollBarExtent = 0);
+                             int aScrollBarExtent = 0, int aSlack = 0);
+
+// What a window manager may take off a window's size (in the window's own pixels) when it honours the
+// resize increment Qt announces at aDevicePixelRatio: scaled, Qt gives every window an increment of
+// one pixel of its own, which is qRound(ratio) pixels of the screen (2 at 150 %), and a size that is
+// no whole number of increments is rounded down.
+int ResizeIncrementSlack(qreal aDevicePixelRatio);
 
 // Keeps a top-level window within its screen's free area: placed by Place, and once more when the
 // window manager's frame is known after the window was mapped, should the frame then leave the area.

@@ -35,12 +35,17 @@ TEST(WindowPlacement, AWindowOpensInsideTheScreensFreeArea) {
          QRect(2, 20, 596, 378), QSize(596, 378)},
         {"a second screen to the right", QRect(1280, 0, 853, 683), QMargins(), QRect(1280, 41, 853, 600),
          minimum},
+        // What Qt reports for a wizard shown again while the window manager frames it: the window was
+        // placed as if the area were larger by its own size, half off the screen.
+        {"a frame not known yet counts as none", QRect(0, 0, 853, 683), QMargins(0, 0, -894, -600),
+         QRect(0, 41, 853, 600), minimum},
     };
     for (const Case& c : cases) {
         const auto placement = PlaceWindow(design, minimum, c.Available, c.Frame);
         EXPECT_EQ(placement.Geometry, c.Geometry) << c.Label;
         EXPECT_EQ(placement.Minimum, c.Minimum) << c.Label;
-        EXPECT_TRUE(c.Available.contains(placement.Geometry.marginsAdded(c.Frame))) << c.Label;
+        const QMargins frame = c.Frame.right() < 0 ? QMargins() : c.Frame;
+        EXPECT_TRUE(c.Available.contains(placement.Geometry.marginsAdded(frame))) << c.Label;
     }
 }
 
@@ -72,6 +77,49 @@ TEST(WindowPlacement, AWindowCutOneWayGetsTheScrollBarsRoomTheOtherWay) {
         const auto placement = PlaceWindow(design, minimum, c.Available, c.Frame, kBar);
         EXPECT_EQ(placement.Geometry, c.Geometry) << c.Label;
         EXPECT_TRUE(c.Available.contains(placement.Geometry.marginsAdded(c.Frame))) << c.Label;
+    }
+}
+
+// At 150 % Qt gives a window a resize increment of 2 screen pixels, counted from its minimum; openbox
+// honours it and rounded the wizard's 1137 pixels down to 1136, 757 of the window's own: one short of
+// the page, which then scrolled both ways. What a window manager grants, in the window's pixels, is
+// worked out here as Qt and the window manager do it, for each scale a desktop offers.
+TEST(WindowPlacement, TheSizeAWindowManagerGrantsStillHoldsTheContentAtEveryScale) {
+    const QSize design(758, 540);
+    const QSize minimum(480, 320);
+    constexpr int kBar = 15;
+    const QMargins frame(1, 13, 1, 3);
+    struct Case {
+        qreal Scale;
+        int Slack;
+    };
+    const Case cases[] = {{1, 0}, {1.25, 0}, {1.5, 1}, {1.75, 1}, {2, 1}, {2.5, 1}, {3, 1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(ResizeIncrementSlack(c.Scale), c.Slack) << c.Scale;
+        const int increment = c.Scale > 1 ? qRound(c.Scale) : 1;
+        const auto native = [&](int aLogical) { return qRound(aLogical * c.Scale); };
+        const auto granted = [&](int aAsked, int aMinimum) {
+            const int base = native(aMinimum);
+            const int screen = base + (native(aAsked) - base) / increment * increment;
+            return qRound(screen / c.Scale);
+        };
+        for (const QSize screen : {QSize(1920, 1080), QSize(1280, 1024)}) {
+            const QRect available(QPoint(0, 0), screen / c.Scale);
+            const auto placement = PlaceWindow(design, minimum, available, frame, kBar, c.Slack);
+            const QSize asked = placement.Geometry.size();
+            const QSize given(granted(asked.width(), placement.Minimum.width()),
+                              granted(asked.height(), placement.Minimum.height()));
+            // Where the design fits, the window holds it whole; where it is cut one way, the bar's
+            // room beside it is kept.
+            const int wanted = asked.height() < design.height() ? design.width() + kBar : design.width();
+            const std::string row =
+                ::testing::PrintToString(c.Scale) + " on " + ::testing::PrintToString(screen);
+            EXPECT_GE(given.width(), std::min(wanted, available.width() - 2)) << row;
+            if (asked.height() >= design.height()) {
+                EXPECT_GE(given.height(), design.height()) << row;
+            }
+            EXPECT_TRUE(available.contains(placement.Geometry.marginsAdded(frame))) << c.Scale;
+        }
     }
 }
 
