@@ -1,7 +1,5 @@
 #include "Unit_CloudSession.h"
 
-#include "Unit_BusyCursor.h"
-
 #include "Unit_SessionRules.h"
 
 #include "cloudapi/Unit_CommunicationJson.h"
@@ -158,12 +156,7 @@ std::optional<QString> TCloudSession::LoggedCall(const QString& aMethod, const Q
     if (aMethod == u"POST" || aMethod == u"PUT")
         logged += QStringLiteral("; Request=") + LoggableText(aBody);
     TCallFailure failure;
-    std::optional<QString> answer;
-    {
-        // A change or a list waits here for the cloud, up to the call's time-out: the pointer says so.
-        const TBusyCursor busy;
-        answer = BearerCall(aMethod, aUrl, aBody, mCallTimeout, &failure);
-    }
+    const std::optional<QString> answer = BearerCall(aMethod, aUrl, aBody, mCallTimeout, &failure);
     if (!answer) {
         QueueLog(eVoxidra2014CommunicationLogTypeLumedra,
                  logged + QStringLiteral("; Error=") + LoggableText(CallFailureLogText(failure)));

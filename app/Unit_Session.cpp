@@ -86,8 +86,29 @@ bool TSession::IsListed(const QString& aId) const {
                        [&](const auto& aListed) { return aListed.ReplicatorId == aId; });
 }
 
-void TSession::ApplyLocalDatasourceSettings(const std::vector<std::pair<QString, QString>>& aSettings) {
-    for (const auto& [id, settings] : aSettings)
+void TSession::SetLocalDatasourceSettings(std::vector<std::pair<QString, QString>> aSettings) {
+    mLocalDatasourceSettings = std::move(aSettings);
+    ApplyLocalDatasourceSettings();
+}
+
+void TSession::SetLocalDatasourceSettings(const QString& aId, const QString& aJson) {
+    const auto line = std::find_if(mLocalDatasourceSettings.begin(), mLocalDatasourceSettings.end(),
+                                   [&](const auto& aLine) { return aLine.first == aId; });
+    if (aJson.isEmpty()) {
+        if (line != mLocalDatasourceSettings.end())
+            mLocalDatasourceSettings.erase(line);
+    } else if (line != mLocalDatasourceSettings.end()) {
+        line->second = aJson;
+    } else {
+        mLocalDatasourceSettings.emplace_back(aId, aJson);
+    }
+    ApplyLocalDatasourceSettings();
+}
+
+void TSession::ApplyLocalDatasourceSettings() {
+    if (!mStoreDatasourceSettingsLocal)
+        return;
+    for (const auto& [id, settings] : mLocalDatasourceSettings)
         for (auto& record : mReplicatorList)
             if (record.ReplicatorId == id &&
                 VariantValueToText(GetIdentifierValue(record.DatasourceSettings, QStringLiteral("Source"),
@@ -96,8 +117,10 @@ void TSession::ApplyLocalDatasourceSettings(const std::vector<std::pair<QString,
 }
 
 TSession::TListApplied
-TSession::ApplyReplicatorList(const TVoxidra2014CommunicationEventReplicatorListResultRecord& aList) {
+TSession::ApplyReplicatorList(const TVoxidra2014CommunicationEventReplicatorListResultRecord& aList,
+                              TListCause aCause) {
     TListApplied applied;
+    applied.mCause = aCause;
     mLumedraTimeDifference = mNowLocal().offsetFromUtc() / 86400.0;
 
     const auto& answer = aList.InfoRecords;
@@ -130,6 +153,7 @@ TSession::ApplyReplicatorList(const TVoxidra2014CommunicationEventReplicatorList
         for (size_t j = i + 1; j < mReplicatorList.size(); ++j)
             if (SortKeyOf(mReplicatorList[i].ApplicationName) > SortKeyOf(mReplicatorList[j].ApplicationName))
                 std::swap(mReplicatorList[i], mReplicatorList[j]);
+    ApplyLocalDatasourceSettings();
     if (mOnListApplied)
         mOnListApplied(applied);
 
@@ -150,20 +174,19 @@ TSession::ReadList(TCallFailure* aFailure) {
         return std::nullopt;
     // A page that is no list, read as one, emptied the window: a user who believed the integrations
     // gone made them again.
-    if (!IsIntegrationListAnswer(*answer)) {
+    TVoxidra2014CommunicationEventReplicatorListResultRecord list;
+    if (!ReplicatorListResultFromJsonText(*answer, list)) {
         if (aFailure)
             *aFailure = NotAListFailure();
         return std::nullopt;
     }
-    TVoxidra2014CommunicationEventReplicatorListResultRecord list;
-    ReplicatorListResultFromJsonText(*answer, list);
     return list;
 }
 
-std::optional<TVoxidra2014CommunicationEventReplicatorListResultRecord>
-TSession::PeriodicListAnswer(const QString& aResponse) {
-    const TListAnswerOutcome outcome =
-        ListAnswerPolicy(mLumedraAsyncErrorCounter, IsIntegrationListAnswer(aResponse), mLumedraState);
+bool TSession::PeriodicListAnswer(const QString& aResponse) {
+    TVoxidra2014CommunicationEventReplicatorListResultRecord list;
+    const bool isList = ReplicatorListResultFromJsonText(aResponse, list);
+    const TListAnswerOutcome outcome = ListAnswerPolicy(mLumedraAsyncErrorCounter, isList, mLumedraState);
     mLumedraAsyncErrorCounter = outcome.mErrorCounter;
     if (!outcome.mApply) {
         if (!mCloudOfflineSince.isValid())
@@ -172,11 +195,10 @@ TSession::PeriodicListAnswer(const QString& aResponse) {
             mLumedraState = outcome.mState;
             CloudStateChanged();
         }
-        return std::nullopt;
+        return false;
     }
-    TVoxidra2014CommunicationEventReplicatorListResultRecord list;
-    ReplicatorListResultFromJsonText(aResponse, list);
-    return list;
+    ApplyReplicatorList(list, TListCause::ePeriodic);
+    return true;
 }
 
 bool TSession::Connect() {
@@ -187,7 +209,7 @@ bool TSession::Connect() {
     const auto list = ReadList(&failure);
     mCloudConnecting = false;
     if (list) {
-        ApplyReplicatorList(*list);
+        ApplyReplicatorList(*list, TListCause::eRead);
         return true;
     }
     ListUnread(failure);
@@ -286,12 +308,11 @@ void TSession::KeepDatasourceSettingsLocal(TVoxidra2014CommunicationIntegrationB
 bool TSession::ApplyAnswer(const QString& aAnswer, TChangeResult& aResult) {
     // The answer of a change is the fresh list; a page in its place (a guest network's, a proxy's)
     // emptied the window, and the change it stood for never reached the cloud.
-    if (!IsIntegrationListAnswer(aAnswer)) {
+    TVoxidra2014CommunicationEventReplicatorListResultRecord list;
+    if (!ReplicatorListResultFromJsonText(aAnswer, list)) {
         aResult.mError = NotAListFailure();
         return false;
     }
-    TVoxidra2014CommunicationEventReplicatorListResultRecord list;
-    ReplicatorListResultFromJsonText(aAnswer, list);
     aResult.mSaved = true;
     aResult.mId = ApplyReplicatorList(list).mNewId;
     return true;

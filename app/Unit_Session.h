@@ -55,17 +55,26 @@ public:
     // The listed integration with this id; the default record when none is listed.
     TVoxidra2014CommunicationEventReplicatorInfoRecord GetReplicatorInfoRecord(const QString& aId) const;
     bool IsListed(const QString& aId) const;
-    // The settings the local service keeps, given to the listed integrations whose source is local.
-    void ApplyLocalDatasourceSettings(const std::vector<std::pair<QString, QString>>& aSettings);
+    // The data source settings the local service keeps, by integration id, as JSON texts: while the
+    // tenant keeps them on this computer, every list applied gives them to its integrations whose
+    // source is local. All of them as the service told them, or one integration's as the tool handed
+    // them over (empty: it has none any more); the list in hand takes them at once.
+    void SetLocalDatasourceSettings(std::vector<std::pair<QString, QString>> aSettings);
+    void SetLocalDatasourceSettings(const QString& aId, const QString& aJson);
 
-    // What applying a list did: whether the window's menu must be rebuilt, and the first integration
-    // of the answer that was not listed before (empty when none).
+    // Why a list was applied: a change's answer (or a create found in the list), a list read on its
+    // own (the window's "Connect", a read after a refused change), or the periodic list's answer.
+    enum class TListCause { eChange, eRead, ePeriodic };
+    // What applying a list did: its cause, whether the window's menu must be rebuilt, and the first
+    // integration of the answer that was not listed before (empty when none).
     struct TListApplied {
+        TListCause mCause = TListCause::eChange;
         bool mChanged = false;
         QString mNewId;
     };
     // The cloud answered with a list: it becomes the list, and the cloud counts as reached.
-    TListApplied ApplyReplicatorList(const TVoxidra2014CommunicationEventReplicatorListResultRecord& aList);
+    TListApplied ApplyReplicatorList(const TVoxidra2014CommunicationEventReplicatorListResultRecord& aList,
+                                     TListCause aCause = TListCause::eChange);
     // Reads the cloud's list now. A failure, or an answer that is no list (a guest network's or a
     // proxy's page with status 200), leaves the list as it is and gives the call error (for a page the
     // words kNotAList); the state is the caller's to change.
@@ -74,10 +83,9 @@ public:
     // The same, and a failure goes into the cloud's state: offline since now, and what went wrong.
     std::optional<TVoxidra2014CommunicationEventReplicatorListResultRecord> ReadListOrSayWhy();
     static const QString kNotAList;
-    // The periodic list's answer: the list, when it is one; otherwise the failures in a row are
-    // counted, and the third says the connection is lost.
-    std::optional<TVoxidra2014CommunicationEventReplicatorListResultRecord>
-    PeriodicListAnswer(const QString& aResponse);
+    // The periodic list's answer: applied, when it is a list; otherwise the failures in a row are
+    // counted, and the third says the connection is lost. True when it was applied.
+    bool PeriodicListAnswer(const QString& aResponse);
     // "Connect": says that it tries, reads the list and applies it; otherwise says what failed and
     // keeps the list. True when a list came.
     bool Connect();
@@ -149,6 +157,8 @@ private:
     // settings, partial updates included.
     void KeepDatasourceSettingsLocal(TVoxidra2014CommunicationIntegrationBaseRecord& aSettings) const;
 
+    // The local service's settings given to the listed integrations whose source is local.
+    void ApplyLocalDatasourceSettings();
     void CloudStateChanged();
     // The list could not be read (aError): offline from now on, unless it already was, and why.
     void ListUnread(const TCallFailure& aFailure);
@@ -170,6 +180,7 @@ private:
     int mSecondsUntilRequestReplicatorList = -1;
     int mSecondsUntilRequestReplicatorProgress = -1;
     std::optional<TUnconfirmedCreate> mUnconfirmedCreate;
+    std::vector<std::pair<QString, QString>> mLocalDatasourceSettings;
     std::function<void(const TListApplied&)> mOnListApplied;
     std::function<void()> mOnCloudStateChanged;
 };

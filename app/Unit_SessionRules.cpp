@@ -61,12 +61,6 @@ TListAnswerOutcome ListAnswerPolicy(int aErrorCounter, bool aValid, TLumedraStat
     return outcome;
 }
 
-bool IsIntegrationListAnswer(const QString& aAnswer) {
-    const auto document = ParseJson(aAnswer);
-    return document && document->isObject() && document->member(u"InfoRecords") &&
-           document->member(u"InfoRecords")->isArray();
-}
-
 std::optional<QString> ApiBaseUrlOf(const QString& aHost) {
     QString base = aHost.trimmed();
     if (base.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))

@@ -34,7 +34,6 @@ struct TListAnswerOutcome {
 };
 // aValid: the answer is a JSON object with an InfoRecords array.
 TListAnswerOutcome ListAnswerPolicy(int aErrorCounter, bool aValid, TLumedraStateEnum aState);
-bool IsIntegrationListAnswer(const QString& aAnswer);
 
 // The web API's base from a host: "https://" put in front when there is no scheme (a prefix in any
 // letter case is accepted), a "/" at the end; nothing for any other scheme.

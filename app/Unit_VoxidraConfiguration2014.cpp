@@ -1,5 +1,6 @@
 #include "Unit_VoxidraConfiguration2014.h"
 
+#include "Unit_BusyCursor.h"
 #include "Unit_CloudSession.h"
 #include "Unit_IntegrationDialogUpdates.h"
 #include "Unit_IntegrationDialogs.h"
@@ -47,6 +48,14 @@
 #include <sys/utsname.h>
 
 namespace {
+
+// aCall, a call of the session that holds the window's thread until the cloud answers (up to the
+// call's time-out), with the wait cursor over the windows meanwhile: the session has no windows.
+template <typename TCall>
+auto WhileBusy(TCall aCall) {
+    const TBusyCursor busy;
+    return aCall();
+}
 
 // RGB; the Windows colour values they come from are written blue first.
 const QColor kGold(0xFF, 0xD7, 0x00);  // gold FF D7 00 (Windows $00D7FF)
@@ -160,14 +169,13 @@ TVoxidraConfiguration2014::TVoxidraConfiguration2014(const TProgramSettings& aSe
             mConfigurationForm->ZOLTStateChanged();
     });
     mZOLTApi->SetOnSetLocalDatasourceSettings([this](QObject*, const QString& aCommaText) {
-        mZOLTLocalDatasourceSettings.clear();
+        std::vector<std::pair<QString, QString>> settings;
         for (const QString& line : CommaTextToStringList(aCommaText)) {
             const qsizetype eq = line.indexOf(QLatin1Char('='));
             if (eq > 0)
-                mZOLTLocalDatasourceSettings.emplace_back(line.left(eq), line.mid(eq + 1));
+                settings.emplace_back(line.left(eq), line.mid(eq + 1));
         }
-        if (mSession->StoreDatasourceSettingsLocal())
-            ApplyLocalDatasourceSettings();
+        mSession->SetLocalDatasourceSettings(std::move(settings));
         if (mConfigurationForm)
             mConfigurationForm->RepaintReplicators();
     });
@@ -676,26 +684,14 @@ const TVoxidra2014CommunicationCommandLogRecordArray& TVoxidraConfiguration2014:
 }
 
 void TVoxidraConfiguration2014::RequestReplicatorList() {
-    if (const auto list = mSession->ReadList())
-        ApplyListAnswer(*list);
+    if (const auto list = WhileBusy([this] { return mSession->ReadList(); }))
+        mSession->ApplyReplicatorList(*list, TSession::TListCause::eRead);
 }
 
 void TVoxidraConfiguration2014::ConfigurationFormLumedraReset() {
     // "Connect" says what it tries while the call blocks, and what failed when it did; the list the
     // window shows stays as it was.
-    if (mSession->Connect())
-        ListAnswerApplied();
-}
-
-void TVoxidraConfiguration2014::ApplyListAnswer(
-    const TVoxidra2014CommunicationEventReplicatorListResultRecord& aList) {
-    ApplyReplicatorList(aList);
-    ListAnswerApplied();
-}
-
-void TVoxidraConfiguration2014::ListAnswerApplied() {
-    mZOLTApi->ClearCompletedMessages();
-    UpdateDossiflowState();
+    WhileBusy([this] { return mSession->Connect(); });
 }
 
 TVoxidra2014CommunicationEventReplicatorInfoRecord
@@ -703,46 +699,31 @@ TVoxidraConfiguration2014::GetReplicatorInfoRecord(const QString& aReplicatorId)
     return mSession->GetReplicatorInfoRecord(aReplicatorId);
 }
 
-void TVoxidraConfiguration2014::ApplyReplicatorList(
-    const TVoxidra2014CommunicationEventReplicatorListResultRecord& aList, QString* aNewId) {
-    const TSession::TListApplied applied = mSession->ApplyReplicatorList(aList);
-    if (aNewId)
-        *aNewId = applied.mNewId;
-}
-
 void TVoxidraConfiguration2014::ListApplied(const TSession::TListApplied& aApplied) {
     QStringList listedIds;
     for (const auto& record : mSession->ReplicatorList())
         listedIds << record.ReplicatorId;
     mZOLTApi->ForgetIntegrationsOtherThan(listedIds);
-    if (mSession->StoreDatasourceSettingsLocal())
-        ApplyLocalDatasourceSettings();
-    if (!mConfigurationForm)
-        return;
-    if (aApplied.mChanged)
-        mConfigurationForm->RepaintReplicators();
-    else
-        mConfigurationForm->SelectReplicator(mConfigurationForm->SelectedReplicatorId(),
-                                             mConfigurationForm->SelectedScriptIndex());
-}
-
-void TVoxidraConfiguration2014::ApplyLocalDatasourceSettings() {
-    mSession->ApplyLocalDatasourceSettings(mZOLTLocalDatasourceSettings);
+    // A list that came on its own clears the finished progress; the answer of a change leaves it, so
+    // that the change's own progress is seen.
+    if (aApplied.mCause != TSession::TListCause::eChange)
+        mZOLTApi->ClearCompletedMessages();
+    if (mConfigurationForm) {
+        if (aApplied.mChanged)
+            mConfigurationForm->RepaintReplicators();
+        else
+            mConfigurationForm->SelectReplicator(mConfigurationForm->SelectedReplicatorId(),
+                                                 mConfigurationForm->SelectedScriptIndex());
+    }
+    // The exporter follows a list that was read; the periodic list and a change's answer leave it.
+    if (aApplied.mCause == TSession::TListCause::eRead)
+        UpdateDossiflowState();
 }
 
 void TVoxidraConfiguration2014::StoreLocalDatasourceSettings(
     const QString& aReplicatorId, const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings) {
     const QString json = aSettings.empty() ? QString() : IdentifierValueArrayToJsonText(aSettings);
-    auto line = std::find_if(mZOLTLocalDatasourceSettings.begin(), mZOLTLocalDatasourceSettings.end(),
-                             [&](const auto& aLine) { return aLine.first == aReplicatorId; });
-    if (aSettings.empty()) {
-        if (line != mZOLTLocalDatasourceSettings.end())
-            mZOLTLocalDatasourceSettings.erase(line);
-    } else if (line != mZOLTLocalDatasourceSettings.end()) {
-        line->second = json;
-    } else {
-        mZOLTLocalDatasourceSettings.emplace_back(aReplicatorId, json);
-    }
+    mSession->SetLocalDatasourceSettings(aReplicatorId, json);
     SendToZOLT(TZOLTApi::SetDatasourceSettingsLocalMessage(aReplicatorId, json), true);
 }
 
@@ -751,7 +732,7 @@ bool TVoxidraConfiguration2014::CreateIntegration(
     const bool cloudOnly = mDatasourcePool->GetDatasourceTypeCloudOnly(aCommand.DatasourceType);
     const bool cloudSync = cloudOnly || (IsCloudMethodAllowed(aCommand.DatasourceType) && aCommand.CloudSync);
     const TSession::TChangeResult result =
-        mSession->CreateIntegration(aCommand, cloudSync, cloudOnly, mCreateSource);
+        WhileBusy([&] { return mSession->CreateIntegration(aCommand, cloudSync, cloudOnly, mCreateSource); });
     if (result.mSaved || !result.mId.isEmpty())
         CreatedIntegration(result.mId, aCommand);
     if (result.mSaved)
@@ -776,10 +757,8 @@ void TVoxidraConfiguration2014::CreatedIntegration(
     if (aNewId.isEmpty())
         return;
     if (aNewId != kDefaultScriptsId) {
-        if (mSession->StoreDatasourceSettingsLocal()) {
+        if (mSession->StoreDatasourceSettingsLocal())
             StoreLocalDatasourceSettings(aNewId, aCommand.DatasourceSettings);
-            ApplyLocalDatasourceSettings();
-        }
         if (mConfigurationForm)
             mConfigurationForm->SelectReplicator(aNewId, -1);
         Sleep(250);
@@ -828,7 +807,7 @@ bool TVoxidraConfiguration2014::UpdateReplicator(
 
 std::optional<TCallFailure> TVoxidraConfiguration2014::PutIntegration(
     const TVoxidra2014CommunicationCommandIntegrationUpdateRecord& aUpdate) {
-    const TSession::TChangeResult result = mSession->ChangeIntegration(aUpdate);
+    const TSession::TChangeResult result = WhileBusy([&] { return mSession->ChangeIntegration(aUpdate); });
     if (!result.mSaved)
         return result.mError;
     if (mConfigurationForm)
@@ -837,7 +816,8 @@ std::optional<TCallFailure> TVoxidraConfiguration2014::PutIntegration(
 }
 
 void TVoxidraConfiguration2014::DeleteIntegration(const QString& aReplicatorId) {
-    const TSession::TChangeResult result = mSession->DeleteIntegration(aReplicatorId);
+    const TSession::TChangeResult result =
+        WhileBusy([&] { return mSession->DeleteIntegration(aReplicatorId); });
     if (!result.mSaved) {
         // A failed delete said nothing: the user was left to guess whether the integration was gone.
         ShowChangeFailed(result.mError, TChange::eDelete);
@@ -882,8 +862,8 @@ void TVoxidraConfiguration2014::ShowChangeFailed(const TCallFailure& aFailure, T
     const QString selected = mConfigurationForm->SelectedReplicatorId();
     const int script = mConfigurationForm->SelectedScriptIndex();
     // A page in place of the list keeps the list, and the status line says why, as after Connect.
-    if (const auto list = mSession->ReadListOrSayWhy())
-        ApplyListAnswer(*list);
+    if (const auto list = WhileBusy([this] { return mSession->ReadListOrSayWhy(); }))
+        mSession->ApplyReplicatorList(*list, TSession::TListCause::eRead);
     // A delete whose answer was lost may have deleted it all the same.
     if (GetReplicatorInfoRecord(selected).ReplicatorId.isEmpty())
         mConfigurationForm->SelectReplicator(QString(), -1);
@@ -914,16 +894,15 @@ void TVoxidraConfiguration2014::SynchronizeIntegration(const QString& aReplicato
 }
 
 void TVoxidraConfiguration2014::EnableScript(const QString& aReplicatorId, int aScriptIndex, bool aEnabled) {
-    const auto listed =
-        std::find_if(mSession->ReplicatorList().begin(), mSession->ReplicatorList().end(),
-                     [&](const auto& aRecord) { return aRecord.ReplicatorId == aReplicatorId; });
-    if (listed == mSession->ReplicatorList().end() || aScriptIndex < 0 ||
-        aScriptIndex >= static_cast<int>(listed->Scripts.size()) ||
-        listed->Scripts[static_cast<size_t>(aScriptIndex)].Enabled == aEnabled)
+    if (!mSession->IsListed(aReplicatorId))
+        return;
+    const TVoxidra2014CommunicationEventReplicatorInfoRecord listed = GetReplicatorInfoRecord(aReplicatorId);
+    if (aScriptIndex < 0 || aScriptIndex >= static_cast<int>(listed.Scripts.size()) ||
+        listed.Scripts[static_cast<size_t>(aScriptIndex)].Enabled == aEnabled)
         return;
     TVoxidra2014CommunicationCommandReplicatorInfoRecord command;
     command.ReplicatorId = aReplicatorId;
-    command.Scripts = listed->Scripts;
+    command.Scripts = listed.Scripts;
     command.Scripts[static_cast<size_t>(aScriptIndex)].Enabled = aEnabled;
     command.UpdateType = eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts;
     UpdateReplicator(command, true);
@@ -972,11 +951,7 @@ QString TVoxidraConfiguration2014::AddHashToBrowserScriptUrl(const QString& aWeb
 }
 
 void TVoxidraConfiguration2014::IntegrationListAnswer(const QString& aResponse) {
-    const auto list = mSession->PeriodicListAnswer(aResponse);
-    if (!list)
-        return;
-    mZOLTApi->ClearCompletedMessages();
-    ApplyReplicatorList(*list);
+    mSession->PeriodicListAnswer(aResponse);
 }
 
 void TVoxidraConfiguration2014::ProgressAnswer(const QString& aResponse) {
@@ -987,12 +962,9 @@ void TVoxidraConfiguration2014::ProgressAnswer(const QString& aResponse) {
 
 void TVoxidraConfiguration2014::RequestReplicatorProgress() {
     const QString id = mConfigurationForm ? mConfigurationForm->SelectedReplicatorId() : QString();
-    TVoxidra2014CommunicationEventReplicatorInfoRecord record;
-    for (const auto& listed : mSession->ReplicatorList())
-        if (!id.isEmpty() && listed.ReplicatorId == id) {
-            record = listed;
-            break;
-        }
+    // Nothing selected asks for no integration, also when the list holds one without an id.
+    const TVoxidra2014CommunicationEventReplicatorInfoRecord record =
+        id.isEmpty() ? TVoxidra2014CommunicationEventReplicatorInfoRecord() : GetReplicatorInfoRecord(id);
     TJsonValue inner = TJsonValue::Object();
     inner.add(QStringLiteral("IntegrationGuid"), TJsonValue::String(record.ReplicatorId));
     inner.add(QStringLiteral("TaskStatus"), TJsonValue::String(QStringLiteral("Idle")));
@@ -1075,13 +1047,10 @@ void TVoxidraConfiguration2014::OpenIntegrationDialog(const QString& aReplicator
                                                       TIntegrationDialog aDialog) {
     if (aReplicatorId.isEmpty())
         return;
-    const auto listed =
-        std::find_if(mSession->ReplicatorList().begin(), mSession->ReplicatorList().end(),
-                     [&](const auto& aRecord) { return aRecord.ReplicatorId == aReplicatorId; });
-    if (listed == mSession->ReplicatorList().end())
+    if (!mSession->IsListed(aReplicatorId))
         return;
     // A copy: the list may be replaced while the dialog is open.
-    const TVoxidra2014CommunicationEventReplicatorInfoRecord record = *listed;
+    const TVoxidra2014CommunicationEventReplicatorInfoRecord record = GetReplicatorInfoRecord(aReplicatorId);
     QWidget* parent = ConfigurationWindow();
     std::optional<TVoxidra2014CommunicationCommandReplicatorInfoRecord> command;
     switch (aDialog) {

@@ -256,14 +256,9 @@ private:
     // The integration list and the cloud log, through the cloud session.
     void QueueLog(TVoxidra2014CommunicationLogTypeEnum aType, const QString& aMessage);
     void RequestReplicatorList();
-    void ApplyListAnswer(const TVoxidra2014CommunicationEventReplicatorListResultRecord& aList);
-    // A list was read and applied: the local service and the exporter follow it.
-    void ListAnswerApplied();
-    void ApplyReplicatorList(const TVoxidra2014CommunicationEventReplicatorListResultRecord& aList,
-                             QString* aNewId = nullptr);
-    // The session applied a list: the local service, the local settings and the window follow it.
+    // The session applied a list: the local service and the window follow it, and for a list that
+    // was read, the exporter.
     void ListApplied(const TSession::TListApplied& aApplied);
-    void ApplyLocalDatasourceSettings();
     // The change through the session; nothing when the cloud took it, else the failure.
     std::optional<TCallFailure>
     PutIntegration(const TVoxidra2014CommunicationCommandIntegrationUpdateRecord& aUpdate);
@@ -317,6 +312,7 @@ private:
     QString AutostartName() const;
     void OpenIntegrationDialog(const QString& aReplicatorId, TIntegrationDialog aDialog);
     void Sleep(int aMilliseconds) const;
+
     void ShowError(const QString& aText) const;
     void AddTrafficLog(const QString& aLine);
     // The configuration window, made now when it is not made yet: the parent of the dialogs and wizards.
@@ -369,8 +365,6 @@ private:
     QString mSecondsUntilCheckSchedulerIntegrationGuid;
     TVoxidra2014CommunicationIdentifierValueRecordArray mTestScriptCallFields;
     QByteArray mPipeExtraPass;
-    // Integration id and its data source settings as JSON text, for settings the local service keeps.
-    std::vector<std::pair<QString, QString>> mZOLTLocalDatasourceSettings;
     // Pipe handlers are "assigned" from the end of Start to Stop; messages outside that are dropped. Read
     // by the partner check on the socket's server thread too.
     std::atomic<bool> mPipeHandlersAssigned = false;

@@ -192,9 +192,7 @@ void TVoxidraConfiguration2014::ConfigurationFormOpenWizardFormScript(const QStr
     ++mCreateSource;
     // Copies: the list may be replaced while the script wizard is open.
     const TVoxidra2014CommunicationEventReplicatorInfoRecord record = GetReplicatorInfoRecord(aReplicatorId);
-    const bool listed =
-        std::any_of(mSession->ReplicatorList().begin(), mSession->ReplicatorList().end(),
-                    [&](const auto& aListed) { return aListed.ReplicatorId == aReplicatorId; });
+    const bool listed = mSession->IsListed(aReplicatorId);
     const bool adding = aScriptIndex < 0;
     if (!adding && aScriptIndex >= static_cast<int32_t>(record.Scripts.size()))
         return;
@@ -241,9 +239,7 @@ bool TVoxidraConfiguration2014::WizardFormWizardFinished(
     if (aRecord.DatasourceType != kNoDatasource)
         return CreateIntegration(aRecord);
     // Scripts without recognition join the unlinked scripts.
-    const bool listed =
-        std::any_of(mSession->ReplicatorList().begin(), mSession->ReplicatorList().end(),
-                    [](const auto& aListed) { return aListed.ReplicatorId == kDefaultScriptsId; });
+    const bool listed = mSession->IsListed(kDefaultScriptsId);
     TVoxidra2014CommunicationCommandReplicatorInfoRecord command;
     InitCommandReplicatorInfoRecord(command);
     command.ReplicatorId = kDefaultScriptsId;

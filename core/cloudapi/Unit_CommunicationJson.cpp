@@ -389,13 +389,14 @@ CommandIntegrationUpdateToJsonText(const TVoxidra2014CommunicationCommandIntegra
     return JsonObjectToText(object);
 }
 
-void ReplicatorListResultFromJsonText(const QString& aText,
+bool ReplicatorListResultFromJsonText(const QString& aText,
                                       TVoxidra2014CommunicationEventReplicatorListResultRecord& aRecord) {
     InitEventReplicatorListResultRecord(aRecord);
     const auto document = ParseObject(aText);
     if (!document)
-        return;
-    if (const TJsonValue* infoRecords = GetJsonArrayMember(*document, u"InfoRecords")) {
+        return false;
+    const TJsonValue* infoRecords = GetJsonArrayMember(*document, u"InfoRecords");
+    if (infoRecords) {
         aRecord.InfoRecords.reserve(static_cast<size_t>(infoRecords->size()));
         for (const TJsonValue& element : infoRecords->items()) {
             // Anything but an object would become an integration without an id.
@@ -406,4 +407,5 @@ void ReplicatorListResultFromJsonText(const QString& aText,
         }
     }
     aRecord.ServerTime = ReadJsonDateTime(*document, u"ServerTime", 0);
+    return infoRecords != nullptr;
 }

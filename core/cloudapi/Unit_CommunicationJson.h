@@ -50,6 +50,7 @@ QString
 CommandIntegrationCreateToJsonText(const TVoxidra2014CommunicationCommandIntegrationCreateRecord& aRecord);
 QString
 CommandIntegrationUpdateToJsonText(const TVoxidra2014CommunicationCommandIntegrationUpdateRecord& aRecord);
-// Reads the answers of the list, create, update and delete calls alike.
-void ReplicatorListResultFromJsonText(const QString& aText,
+// Reads the answers of the list, create, update and delete calls alike; false when aText is no JSON
+// object with an InfoRecords array (aRecord is then the empty list).
+bool ReplicatorListResultFromJsonText(const QString& aText,
                                       TVoxidra2014CommunicationEventReplicatorListResultRecord& aRecord);

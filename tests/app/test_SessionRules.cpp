@@ -98,9 +98,6 @@ TEST(SessionRules, PeriodicListAnswersOverASequence) {
         state = outcome.mState;
         ++index;
     }
-    EXPECT_TRUE(IsIntegrationListAnswer(QStringLiteral("{\"InfoRecords\":[]}")));
-    for (const char* bad : {"", "<html>proxy</html>", "{\"InfoRecords\":{}}", "[]", "{}"})
-        EXPECT_FALSE(IsIntegrationListAnswer(QString::fromLatin1(bad))) << bad;
 }
 
 TEST(SessionRules, BaseAddresses) {

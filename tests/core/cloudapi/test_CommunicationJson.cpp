@@ -341,20 +341,26 @@ TEST(CommunicationJson, IntegrationList) {
     EXPECT_TRUE(list.InfoRecords[2].ReplicatorId.isEmpty());
     EXPECT_EQ(FormatDateTimeText(list.ServerTime), QStringLiteral("2022-01-01 00:00:00"));
 
+    // mIsList: the answer is a list at all, an object with an InfoRecords array; a guest network's or
+    // a proxy's page with status 200 is not, and must not empty the window as an empty list would.
     struct Case {
         const char* mJson;
         size_t mCount;
         bool mHasServerTime;
+        bool mIsList;
     };
     const Case cases[] = {
-        {R"({"InfoRecords":[],"ServerTime":"2022-01-01 00:00:00"})", 0, true},
-        {R"({"InfoRecords":{},"ServerTime":"2022-01-01 00:00:00"})", 0, true},
-        {R"({"InfoRecords":[{}],"ServerTime":"yesterday"})", 1, false},
-        {R"([{"ReplicatorId":"x"}])", 0, false},
-        {"", 0, false},
+        {R"({"InfoRecords":[],"ServerTime":"2022-01-01 00:00:00"})", 0, true, true},
+        {R"({"InfoRecords":{},"ServerTime":"2022-01-01 00:00:00"})", 0, true, false},
+        {R"({"InfoRecords":[{}],"ServerTime":"yesterday"})", 1, false, true},
+        {R"([{"ReplicatorId":"x"}])", 0, false, false},
+        {"[]", 0, false, false},
+        {"{}", 0, false, false},
+        {"<html>proxy</html>", 0, false, false},
+        {"", 0, false, false},
     };
     for (const auto& c : cases) {
-        ReplicatorListResultFromJsonText(QString::fromLatin1(c.mJson), list);
+        EXPECT_EQ(ReplicatorListResultFromJsonText(QString::fromLatin1(c.mJson), list), c.mIsList) << c.mJson;
         EXPECT_EQ(list.InfoRecords.size(), c.mCount) << c.mJson;
         EXPECT_EQ(list.ServerTime != 0, c.mHasServerTime) << c.mJson;
     }
