@@ -17,6 +17,11 @@
 # found is kept under build-fuzz/findings/<name>/ and also printed in base64, so that it outlives the
 # build folder; `base64 -d >fuzz/regressions/<name>/<what-it-breaks>` turns it into a kept regression.
 # Every finding's line is also written to build-fuzz/findings.txt, which holds the last run's only.
+#
+# Exit status: 0 when nothing was found, 1 when something was (findings.txt lists it), 2 on a wrong
+# command line, 3 when the round could not run at all (the build failed, or the fixed round's folder
+# could not be had); then the reason is printed and written to build-fuzz/not-run.txt, and
+# findings.txt stays empty, for nothing was found.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build-fuzz
@@ -45,12 +50,18 @@ fi
 
 mkdir -p "$build"
 summary="$build/findings.txt"
+not_run="$build/not-run.txt"
 : >"$summary"
+rm -f "$not_run"
+# The round could not run: says why, and leaves the list of findings empty.
+cannot_run() {
+    echo "fuzz round not run: $1" | tee "$not_run" >&2
+    exit 3
+}
 if ! CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DVOX_FUZZ=ON >"$build.configure.log" 2>&1 ||
     ! cmake --build "$build" -j"${JOBS:-$(nproc)}" >"$build.build.log" 2>&1; then
     cat "$build.configure.log" "$build.build.log" 2>/dev/null | tail -40 >&2
-    echo "fuzz build failed" | tee "$summary" >&2
-    exit 1
+    cannot_run "the fuzz build failed"
 fi
 rm -f "$build.configure.log" "$build.build.log"
 
@@ -76,8 +87,11 @@ launch=(env "TMPDIR=$PWD/$scratch" QT_HASH_SEED=0)
 # In the fixed round every target explores in a folder of the same absolute path on every machine, from
 # a copy of itself there, with its inputs reached through links of fixed names: its own path, its working
 # folder and its arguments are then the same bytes whatever the clone's folder is called, and so is
-# everything the process makes of them, its heap included. One fixed round at a time uses the folder.
-fixed_folder=/tmp/voxidra-fuzz-round
+# everything the process makes of them, its heap included. The folder is the account's own, named by
+# its user id in ten digits so that its path has the same length for every account: one round at a
+# time per account uses it, under the lock beside it, and one account's round never waits for another's.
+account_folder=/tmp/voxidra-fuzz-$(printf '%010d' "$(id -u)")
+fixed_folder=$account_folder/round
 explore=("${launch[@]}")
 if [ "$mode" = fixed ]; then
     seed=$fixed_seed
@@ -90,10 +104,18 @@ if [ "$mode" = fixed ]; then
     else
         echo "fuzz round: address randomisation cannot be turned off here, so the figures may vary" >&2
     fi
-    exec 9>"$fixed_folder.lock"
+    # Made private; one that was there already must be this account's own, private folder (not a link),
+    # for the targets run from it and the lock in it would otherwise be another account's to change.
+    mkdir -m 0700 "$account_folder" 2>/dev/null || true
+    if [ -L "$account_folder" ] || [ ! -d "$account_folder" ] || [ ! -O "$account_folder" ] ||
+        [ "$(stat -c %a "$account_folder")" != 700 ]; then
+        cannot_run "$account_folder is not a private folder of this account (mode 0700); remove it"
+    fi
+    if ! exec 9>"$account_folder/round.lock"; then
+        cannot_run "the lock $account_folder/round.lock cannot be opened"
+    fi
     if ! flock -w 1800 9; then
-        echo "fuzz round: $fixed_folder is in use by another round" >&2
-        exit 1
+        cannot_run "another round of this account has held $account_folder/round.lock for 30 minutes"
     fi
     trap 'rm -rf "$fixed_folder"' EXIT
 else

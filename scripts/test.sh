@@ -18,10 +18,16 @@ scripts/fuzz.sh --fixed || fuzz=$?
 suite=0
 (cd build && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"${JOBS:-$(nproc)}" "$@") ||
     suite=$?
-if [ "$fuzz" -ne 0 ]; then
+if [ "$fuzz" -eq 1 ]; then
     echo
     echo "The fuzz round found something (the suite above ran regardless):"
     sed 's/^/    /' build-fuzz/findings.txt
+    exit 1
+elif [ "$fuzz" -ne 0 ]; then
+    # It found nothing, for it did not run; the command still fails, for nothing was checked.
+    echo
+    echo "The fuzz round did not run (the suite above ran regardless):"
+    sed 's/^/    /' build-fuzz/not-run.txt 2>/dev/null || echo "    exit status $fuzz"
     exit 1
 fi
 exit "$suite"

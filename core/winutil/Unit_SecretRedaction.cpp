@@ -179,7 +179,25 @@ void MaskUrlUserInfoAndAuthorization(QStringView aText, TMasks& aMasks) {
                                            QRegularExpression::CaseInsensitiveOption);
     MaskCaptures(aText, authorization, 1, aMasks);
     MaskCaptures(aText, userInfo, 1, aMasks);
-    MaskCaptures(aText, cookie, 1, aMasks);
+    for (qsizetype from = 0;;) {
+        const QRegularExpressionMatch match = MatchChecked(cookie, aText, from);
+        if (!match.hasMatch())
+            break;
+        const qsizetype start = match.capturedStart(1);
+        const qsizetype end = match.capturedEnd(1);
+        AddMask(aMasks, start, end);
+        // The value is masked to the end of its line (or a quote), and so would be the value of a
+        // header found inside it, so the search goes on after it: searched into again, a line of many
+        // cookie headers cost the square of its length. Only a header name at the very end of the
+        // value ("...; Cookie:" and the line's end) has its value beyond, on the next line.
+        from = end;
+        const QStringView value = aText.sliced(start, end - start);
+        if (value.trimmed().endsWith(QLatin1Char(':'))) {
+            const qsizetype last = value.lastIndexOf(QLatin1String("cookie"), -1, Qt::CaseInsensitive);
+            if (last >= 0)
+                from = start + last;
+        }
+    }
 }
 
 // The end of a value in plain text that starts at aStart: after its closing quote or brace (a doubled

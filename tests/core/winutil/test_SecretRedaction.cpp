@@ -124,6 +124,12 @@ TEST(SecretRedaction, NoSecretSurvivesAndTheRestStaysReadable) {
          {QStringLiteral("ck-1"), QStringLiteral("ck-2"), QStringLiteral("ck-3"), QStringLiteral("qk-1"),
           QStringLiteral("qk-2"), QStringLiteral("qk-3")},
          {QStringLiteral("Cookie: "), QStringLiteral("GET /x?")}},
+        {"cookie headers one after another on one line, and one that a quote ends",
+         QStringLiteral("Cookie: s=ck-4; Cookie: s=ck-5; Set-Cookie: s=ck-6\r\n"
+                        "Via: \"Cookie: t=ck-7\" Cookie: t=ck-8; Cookie:\nck-9"),
+         {QStringLiteral("ck-4"), QStringLiteral("ck-5"), QStringLiteral("ck-6"), QStringLiteral("ck-7"),
+          QStringLiteral("ck-8"), QStringLiteral("ck-9")},
+         {QStringLiteral("Via: \"Cookie: ")}},
         {"names that speak of a secret",
          QStringLiteral(
              R"({"Pin":"n-1","UserPin":"n-2","Passphrase":"n-3","Credentials":"n-4","Signature":"n-5","SessionId":"n-6","Auth":"n-7","Spin":"keep-1","OAuthVersion":"keep-2"})"),
