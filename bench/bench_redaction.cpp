@@ -1,10 +1,10 @@
 // What the redactor costs as a line grows: for the form each of its passes looks for (a connection
-// string, "Name": value, name=value, an authorisation header, an address with a user, a cookie header,
-// an escaped JSON text), one line of 1 Mi characters made of that form's pairs against 16 lines of 64 Ki
-// characters of the same pairs, the same text in all. Each line ends with a secret of its form, which
-// must still be masked. A redactor whose cost grows with the length gives a ratio near 1; one whose cost
-// grows with its square gives 16. After the table it prints each form's ratio one line / 16 lines
-// (medians when repeated, CPU time).
+// string, "Name": value, name=value, an authorisation header, an address with a user, cookie headers
+// one per line and many on one line, an escaped JSON text), one line of 1 Mi characters made of that
+// form's pairs against 16 lines of 64 Ki characters of the same pairs, the same text in all. Each line ends
+// with a secret of its form, which must still be masked. A redactor whose cost grows with the length gives a
+// ratio near 1; one whose cost grows with its square gives 16. After the table it prints each form's ratio
+// one line / 16 lines (medians when repeated, CPU time).
 //
 //     bench_redaction [--benchmark_repetitions=5 --benchmark_report_aggregates_only=true]
 
@@ -40,6 +40,8 @@ const std::vector<TForm>& Forms() {
         {"UserInfo", QStringLiteral("GetUrl=https://ann:pw-1@crm.example/api "),
          QStringLiteral("https://ann:Zq7Sekr1t@crm.example/")},
         {"Cookie", QStringLiteral("Cookie: sid=ck-1; theme=dark\n"), QStringLiteral("Cookie: sid=Zq7Sekr1t")},
+        // Without line breaks: every header's value runs to the end of the one line.
+        {"CookieOneLine", QStringLiteral("Cookie: s=abc123; "), QStringLiteral("Cookie: sid=Zq7Sekr1t")},
         {"EscapedJson", QStringLiteral(R"({\"User\":\"ann\",\"Password\":\"pw-1\"} )"),
          QStringLiteral(R"({\"Password\":\"Zq7Sekr1t\"})")},
     };

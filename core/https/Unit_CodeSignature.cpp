@@ -11,8 +11,11 @@
 #include <openssl/x509v3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <ctime>
+#include <deque>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -178,8 +181,10 @@ std::unique_ptr<X509_STORE, TStoreFree> ParseTrustedCas(const QByteArray& aPem, 
 class TTrustedCaCache {
 public:
     // A reference to the store for aCaFile (the caller's to free); null with aError set when the file
-    // cannot be read or holds no certificate.
-    std::unique_ptr<X509_STORE, TStoreFree> acquire(const QString& aCaFile, QString& aError) {
+    // cannot be read or holds no certificate. aGeneration names the store: it changes whenever the
+    // store does.
+    std::unique_ptr<X509_STORE, TStoreFree> acquire(const QString& aCaFile, QString& aError,
+                                                    quint64& aGeneration) {
         QFile file(aCaFile);
         if (!file.open(QIODevice::ReadOnly)) {
             aError = QStringLiteral("Cannot read signing CA file ") + aCaFile;
@@ -193,7 +198,9 @@ public:
                 return nullptr;
             mCaFile = aCaFile;
             mPem = pem;
+            ++mGeneration;
         }
+        aGeneration = mGeneration;
         if (X509_STORE_up_ref(mStore.get()) != 1) {
             aError = QStringLiteral("Out of memory");
             return nullptr;
@@ -206,6 +213,7 @@ public:
         mStore.reset();
         mCaFile.clear();
         mPem.clear();
+        ++mGeneration;
     }
 
 private:
@@ -213,12 +221,75 @@ private:
     std::unique_ptr<X509_STORE, TStoreFree> mStore;
     QString mCaFile;
     QByteArray mPem;
+    quint64 mGeneration = 0;
 };
 
 // Never destroyed: a store freed after OpenSSL's own clean-up at exit would touch freed state.
 TTrustedCaCache& TrustedCas() {
     static TTrustedCaCache* const sCache = new TTrustedCaCache;
     return *sCache;
+}
+
+std::atomic<quint64> gDigests = 0;
+
+// The verdicts of the last files whose bytes were digested. A peer's program is checked at every
+// connection, and the local service sends its messages in bursts (progress, a preview in parts), each on
+// a connection of its own; digesting its whole program file each time kept the socket's one thread
+// busy for seconds. A verdict holds for the file that was checked as long as what fstat says of it is
+// unchanged (device, inode, size, change time: any write to the file changes its change time) and it is
+// checked against the same signature bytes and the same trusted CAs.
+class TVerdictCache {
+public:
+    struct TKey {
+        dev_t Device = 0;
+        ino_t Inode = 0;
+        off_t Size = 0;
+        timespec ChangeTime{};
+        QByteArray Signature;
+        quint64 CaGeneration = 0;
+
+        bool operator==(const TKey& aOther) const {
+            return Device == aOther.Device && Inode == aOther.Inode && Size == aOther.Size &&
+                   ChangeTime.tv_sec == aOther.ChangeTime.tv_sec &&
+                   ChangeTime.tv_nsec == aOther.ChangeTime.tv_nsec && CaGeneration == aOther.CaGeneration &&
+                   Signature == aOther.Signature;
+        }
+    };
+
+    bool find(const TKey& aKey, TCodeSignatureCheck& aVerdict) {
+        std::lock_guard lock(mMutex);
+        for (const auto& [key, verdict] : mEntries) {
+            if (key == aKey) {
+                aVerdict = verdict;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    void keep(const TKey& aKey, const TCodeSignatureCheck& aVerdict) {
+        std::lock_guard lock(mMutex);
+        if (mEntries.size() >= cEntries)
+            mEntries.pop_front();
+        mEntries.emplace_back(aKey, aVerdict);
+    }
+
+private:
+    // A program talks to a handful of peers and loads a few signed libraries.
+    static constexpr size_t cEntries = 16;
+    std::mutex mMutex;
+    std::deque<std::pair<TKey, TCodeSignatureCheck>> mEntries;
+};
+
+// Never destroyed, as the store cache.
+TVerdictCache& Verdicts() {
+    static TVerdictCache* const sCache = new TVerdictCache;
+    return *sCache;
+}
+
+bool Earlier(const timespec& aFirst, const timespec& aSecond) {
+    return aFirst.tv_sec < aSecond.tv_sec ||
+           (aFirst.tv_sec == aSecond.tv_sec && aFirst.tv_nsec < aSecond.tv_nsec);
 }
 
 QString CommonName(X509* aCert) {
@@ -236,8 +307,64 @@ QString CommonName(X509* aCert) {
     return name;
 }
 
-// Checks what aFd reads, a regular file of aSize bytes, against the detached signature aSignatureFile.
-TCodeSignatureCheck CheckDescriptor(int aFd, off_t aSize, const QString& aSignatureFile) {
+// Digests what aFd reads, a regular file of aSize bytes, and verifies the signature aCms over it
+// against aStore. aDecided: the verdict is the file's bytes' own (no read failed, the file was not too
+// large), so it may be kept.
+TCodeSignatureCheck VerifyContent(int aFd, off_t aSize, CMS_ContentInfo* aCms, X509_STORE* aStore,
+                                  bool& aDecided) {
+    TCodeSignatureCheck result;
+    aDecided = false;
+    ++gDigests;
+    TDescriptorSource source(aFd);
+    std::unique_ptr<BIO, TBioFree> content(aSize > INT32_MAX ? nullptr : source.newBio());
+    if (!content) {
+        result.mError = QStringLiteral("File too large");
+        return result;
+    }
+    const bool verified =
+        CMS_verify(aCms, nullptr, aStore, content.get(), nullptr, CMS_BINARY | CMS_DETACHED) == 1;
+    if (source.mReadError) {
+        ERR_clear_error();
+        result.mError =
+            QStringLiteral("Cannot read file: ") + QString::fromLocal8Bit(strerror(source.mReadError));
+        return result;
+    }
+    if (source.mTooLarge) {
+        ERR_clear_error();
+        result.mError = QStringLiteral("File too large");
+        return result;
+    }
+    aDecided = true;
+    if (!verified) {
+        result.mError = QStringLiteral("Signature does not verify: ") + OpenSslErrors();
+        return result;
+    }
+
+    std::unique_ptr<STACK_OF(X509), TX509StackFree> signers(CMS_get0_signers(aCms));
+    if (!signers || sk_X509_num(signers.get()) != 1) {
+        result.mError = QStringLiteral("The signature must have exactly one signer");
+        return result;
+    }
+    X509* signer = sk_X509_value(signers.get(), 0);
+    const uint32_t extensionFlags = X509_get_extension_flags(signer);
+    if (!(extensionFlags & EXFLAG_XKUSAGE) || !(X509_get_extended_key_usage(signer) & XKU_CODE_SIGN)) {
+        result.mError = QStringLiteral("The signer certificate is not meant for code signing");
+        return result;
+    }
+    result.mSignerName = CommonName(signer);
+    if (result.mSignerName.isEmpty()) {
+        result.mError = QStringLiteral("The signer certificate has no common name");
+        return result;
+    }
+    result.mValid = true;
+    return result;
+}
+
+// Checks what aFd reads, a regular file that fstat described as aStat, against the detached signature
+// aSignatureFile. aKeepable: a verdict for the file may be kept and reused (see
+// CheckDescriptorSignature).
+TCodeSignatureCheck CheckDescriptor(int aFd, const struct stat& aStat, bool aKeepable,
+                                    const QString& aSignatureFile) {
     TCodeSignatureCheck result;
     ERR_clear_error();
 
@@ -265,52 +392,16 @@ TCodeSignatureCheck CheckDescriptor(int aFd, off_t aSize, const QString& aSignat
         return result;
     }
 
-    const QString caFile = CodeSigningCaFile();
-    auto store = TrustedCas().acquire(caFile, result.mError);
+    TVerdictCache::TKey key{aStat.st_dev, aStat.st_ino, aStat.st_size, aStat.st_ctim, der, 0};
+    auto store = TrustedCas().acquire(CodeSigningCaFile(), result.mError, key.CaGeneration);
     if (!store)
         return result;
-
-    TDescriptorSource source(aFd);
-    std::unique_ptr<BIO, TBioFree> content(aSize > INT32_MAX ? nullptr : source.newBio());
-    if (!content) {
-        result.mError = QStringLiteral("File too large");
+    if (aKeepable && Verdicts().find(key, result))
         return result;
-    }
-    const bool verified =
-        CMS_verify(cms.get(), nullptr, store.get(), content.get(), nullptr, CMS_BINARY | CMS_DETACHED) == 1;
-    if (source.mReadError) {
-        ERR_clear_error();
-        result.mError =
-            QStringLiteral("Cannot read file: ") + QString::fromLocal8Bit(strerror(source.mReadError));
-        return result;
-    }
-    if (source.mTooLarge) {
-        ERR_clear_error();
-        result.mError = QStringLiteral("File too large");
-        return result;
-    }
-    if (!verified) {
-        result.mError = QStringLiteral("Signature does not verify: ") + OpenSslErrors();
-        return result;
-    }
-
-    std::unique_ptr<STACK_OF(X509), TX509StackFree> signers(CMS_get0_signers(cms.get()));
-    if (!signers || sk_X509_num(signers.get()) != 1) {
-        result.mError = QStringLiteral("The signature must have exactly one signer");
-        return result;
-    }
-    X509* signer = sk_X509_value(signers.get(), 0);
-    const uint32_t extensionFlags = X509_get_extension_flags(signer);
-    if (!(extensionFlags & EXFLAG_XKUSAGE) || !(X509_get_extended_key_usage(signer) & XKU_CODE_SIGN)) {
-        result.mError = QStringLiteral("The signer certificate is not meant for code signing");
-        return result;
-    }
-    result.mSignerName = CommonName(signer);
-    if (result.mSignerName.isEmpty()) {
-        result.mError = QStringLiteral("The signer certificate has no common name");
-        return result;
-    }
-    result.mValid = true;
+    bool decided = false;
+    result = VerifyContent(aFd, aStat.st_size, cms.get(), store.get(), decided);
+    if (aKeepable && decided)
+        Verdicts().keep(key, result);
     return result;
 }
 
@@ -364,6 +455,11 @@ void SetAcceptedSignerNames(const QStringList& aNames) {
 TCodeSignatureCheck CheckDescriptorSignature(int aFd, const QString& aSignatureFile) {
     TCodeSignatureCheck result;
     try {
+        // The clock that stamps a file's changes, read before fstat: a change after this moment gets a
+        // later change time. A verdict is kept only for a file last changed before it, so a change in
+        // the same tick of that clock as the change fstat saw cannot leave the file's key as it was.
+        timespec before{};
+        const bool clock = clock_gettime(CLOCK_REALTIME_COARSE, &before) == 0;
         struct stat st {};
         if (fstat(aFd, &st) != 0) {
             result.mError = QStringLiteral("Cannot read file: ") + QString::fromLocal8Bit(strerror(errno));
@@ -373,7 +469,7 @@ TCodeSignatureCheck CheckDescriptorSignature(int aFd, const QString& aSignatureF
             result.mError = QStringLiteral("Not a regular file");
             return result;
         }
-        return CheckDescriptor(aFd, st.st_size, aSignatureFile);
+        return CheckDescriptor(aFd, st, clock && Earlier(st.st_ctim, before), aSignatureFile);
     } catch (const std::exception& e) {
         result = TCodeSignatureCheck();
         result.mError = QString::fromLocal8Bit(e.what());
@@ -408,6 +504,10 @@ QString GetFileSignerName(const QString& aFileName) {
 bool IsFileSignedByAccepted(const QString& aFileName, const QStringList& aAcceptedNames) {
     const TCodeSignatureCheck check = CheckFileSignature(aFileName);
     return check.mValid && NameAccepted(check.mSignerName, aAcceptedNames);
+}
+
+quint64 SignatureDigestCount() {
+    return gDigests.load();
 }
 
 bool VerifyFileSignedBy(int aFd, const QString& aSignatureFile, const QStringList& aAcceptedNames) {

@@ -57,7 +57,10 @@ bool IsFileSignedByAccepted(const QString& aFileName,
 
 // --- Descriptor forms ------------------------------------------------------------------------------------
 // Checks the bytes of the open descriptor aFd (read from offset 0 with pread, so its file position is
-// left alone) against the detached signature in aSignatureFile.
+// left alone) against the detached signature in aSignatureFile. The verdict is kept for the file: a
+// check of the same file (device and inode) of the same size and change time, against the same
+// signature bytes and trusted CAs, is answered without reading the file again. Any write to the file
+// changes its change time, so a file changed after its check is checked again.
 TCodeSignatureCheck CheckDescriptorSignature(int aFd, const QString& aSignatureFile);
 // Valid and signed by one of aAcceptedNames.
 bool VerifyFileSignedBy(int aFd, const QString& aSignatureFile,
@@ -72,3 +75,8 @@ int OpenProcessExecutableChecked(pid_t aPid, const QStringList& aAcceptedNames, 
                                  QString* aExecutablePath = nullptr);
 // True when the running process aPid has an executable that is valid and signed by an accepted name.
 bool IsProcessExecutableSignedBy(pid_t aPid, const QStringList& aAcceptedNames = AcceptedSignerNames());
+
+// --- Diagnostics -----------------------------------------------------------------------------------------
+// How many times a file's bytes were digested to check its signature since the program started (the
+// checks that a kept verdict answered are not counted).
+quint64 SignatureDigestCount();

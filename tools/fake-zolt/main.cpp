@@ -4,6 +4,7 @@
 //   fake-local-service [--socket PATH] [--product NAME] [--tool-socket PATH]
 //                      [--answer CONTAINS=ANSWER]... [--session-key TEXT] [--send TEXT]
 //                      [--protocol] [--show-logs] [--local-sources]
+// --send: writes the one message to the tool's socket and exits, 0 when the tool acknowledged it.
 // --protocol: speaks the service's side (learns the session key when the tool introduces itself,
 // asks for the sign-in data, answers requests, sends keep-alive every 5 s); --show-logs: also asks
 // the tool to show its traffic-log window once the session key is known; --local-sources: reports two
@@ -89,11 +90,12 @@ int main(int argc, char** argv) {
         toolSocket = DefaultPipePath(product, QString::fromLatin1(kTizzoPipeName));
 
     if (!sendText.isEmpty()) {
+        // The tool judges the sender while it is connected and answers only a message it delivers, so
+        // the one message was handed over exactly when the answer came.
         const auto result = TFakeLocalService::Write(toolSocket, TFakeLocalService::Utf16Le(sendText));
-        // The tool checks the sender's running image after it has read the message; a sender that is
-        // gone by then is refused, as it should be. Stay a while, as the long-running service would.
-        ::sleep(2);
-        return result.Connected && result.Error == 0 ? 0 : 1;
+        return result.Connected && result.Error == 0 && result.Answer == QByteArray("\x01\x00\x00\x00", 4)
+                   ? 0
+                   : 1;
     }
 
     TFakeLocalService service(socketPath);

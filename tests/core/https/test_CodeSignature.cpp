@@ -1,5 +1,6 @@
 #include "https/Unit_CodeSignature.h"
 
+#include "FileChangeClock.h"
 #include "HttpsTestSupport.h"
 
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -189,6 +191,70 @@ TEST_F(CodeSignatureTest, TheCaFileAsItIsNowDecides) {
     EXPECT_EQ(CheckFileSignature(file).mError, QStringLiteral("No certificate in signing CA file ") + caFile);
     ASSERT_TRUE(sTrusted->WriteCertificate(caFile));
     EXPECT_TRUE(VerifyFileSignature(file));
+}
+
+// A verdict is kept for the file that was checked and used while nothing that decides it changed: the
+// file (inode, size, change time), its signature's bytes and the trusted CAs. Each step says whether
+// the check still holds and whether it had to read the file.
+TEST_F(CodeSignatureTest, AVerdictIsKeptForTheFileUntilWhatDecidesItChanges) {
+    const QString file = Path("kept.so");
+    const QString signature = file + QStringLiteral(".p7s");
+    const QByteArray content(64 * 1024, 'k');
+    ASSERT_TRUE(WriteBytes(file, content));
+    ASSERT_TRUE(SignWith(file, {Path("signer")}));
+    const auto byDescriptor = [&] {
+        const int fd = open(QFile::encodeName(file).constData(), O_RDONLY | O_CLOEXEC);
+        const TCodeSignatureCheck check = CheckDescriptorSignature(fd, signature);
+        close(fd);
+        return check;
+    };
+    const auto rewriteOneByte = [&](char aByte) {
+        const int fd = open(QFile::encodeName(file).constData(), O_WRONLY | O_CLOEXEC);
+        const bool written = fd >= 0 && pwrite(fd, &aByte, 1, 100) == 1;
+        if (fd >= 0)
+            close(fd);
+        return written;
+    };
+    ASSERT_TRUE(sOther->WriteCertificate(Path("other-ca.pem")));
+    const struct {
+        const char* name;
+        std::function<bool()> change; // what happens before the check; true when it could be done
+        const char* caFile;
+        bool valid;
+        const char* signer;
+        bool readsTheFile;
+    } steps[] = {
+        {"first check", [] { return true; }, "ca.pem", true, "Test Signer", true},
+        {"the same file again", [] { return true; }, "ca.pem", true, "Test Signer", false},
+        {"signed anew by another signer", [&] { return SignWith(file, {Path("second")}); }, "ca.pem", true,
+         "Second Signer", true},
+        {"the other signature again", [] { return true; }, "ca.pem", true, "Second Signer", false},
+        {"other trusted CAs", [] { return true; }, "other-ca.pem", false, "", true},
+        {"the trusted CAs back", [] { return true; }, "ca.pem", true, "Second Signer", true},
+        {"a byte changed in place after the check", [&] { return rewriteOneByte('x'); }, "ca.pem", false, "",
+         true},
+        {"the byte changed back: a change of its own", [&] { return rewriteOneByte('k'); }, "ca.pem", true,
+         "Second Signer", true},
+    };
+    QString caFile = Path("ca.pem");
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(step.change());
+        ASSERT_TRUE(WaitUntilClockPassesLastChangeOf(file));
+        if (Path(step.caFile) != caFile) {
+            caFile = Path(step.caFile);
+            SetCodeSigningCaFile(caFile);
+        }
+        const quint64 before = SignatureDigestCount();
+        const TCodeSignatureCheck check = byDescriptor();
+        EXPECT_EQ(check.mValid, step.valid) << check.mError.toStdString();
+        EXPECT_EQ(check.mSignerName, QString::fromLatin1(step.signer));
+        EXPECT_EQ(SignatureDigestCount() - before, step.readsTheFile ? 1u : 0u);
+        // The path form is the same check of the same file.
+        const quint64 beforePath = SignatureDigestCount();
+        EXPECT_EQ(VerifyFileSignature(file), step.valid);
+        EXPECT_EQ(SignatureDigestCount() - beforePath, 0u) << "checked twice without a change between";
+    }
 }
 
 TEST_F(CodeSignatureTest, RunningProcessIsCheckedThroughItsExecutable) {

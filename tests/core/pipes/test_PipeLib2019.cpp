@@ -1,6 +1,7 @@
 #include "pipes/unit_PipeLib2019.h"
 
 #include "FakeLocalService.h"
+#include "FileChangeClock.h"
 #include "ServingLine.h"
 #include "https/Unit_CodeSignature.h"
 
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <cstdio>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
@@ -682,10 +684,40 @@ TForkedWriter ForkWriter(const QString& aSocket, const QString& aText, bool aRea
     return writer;
 }
 
+// A writer that runs the signed program aProgram (a copy of the fake local service) and sends aText with
+// it; the program exits 0 when the answer came.
+TForkedWriter SpawnSignedWriter(const QString& aProgram, const QString& aSocket, const QString& aText) {
+    TForkedWriter writer;
+    writer.Text = aText;
+    const QByteArray program = QFile::encodeName(aProgram);
+    const QByteArray socket = QFile::encodeName(aSocket);
+    const QByteArray text = aText.toUtf8();
+    const char* arguments[] = {program.constData(), "--tool-socket", socket.constData(), "--send",
+                               text.constData(),    nullptr};
+    if (::posix_spawn(&writer.Pid, program.constData(), nullptr, nullptr, const_cast<char**>(arguments),
+                      environ) != 0)
+        writer.Pid = -1;
+    return writer;
+}
+
+// A copy of the signed fake service program with its signature, in aFolder: a file no check of this
+// process has met before, whose verdict may be kept from its first check on.
+QString FreshSignedProgram(const QString& aFolder) {
+    const QString original = QCoreApplication::applicationDirPath() + QStringLiteral("/fake-local-service");
+    const QString copy = aFolder + QStringLiteral("/signed-writer");
+    if (!QFile::copy(original, copy) ||
+        !QFile::copy(original + QStringLiteral(".p7s"), copy + QStringLiteral(".p7s")) ||
+        !QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::ExeOwner) ||
+        !WaitUntilClockPassesLastChangeOf(copy))
+        return QString();
+    return copy;
+}
+
 // A writer may end as soon as it has written, with or without reading the answer. Its sender is judged
 // while it is connected: a message that is answered is delivered, and one that is refused (its writer
 // ended before it could be judged) gets no answer. A writer that waits for the answer is always
-// delivered.
+// delivered. Writers of a signed program are judged by the program's partner rule, whose verdict on
+// their one program file is kept: a burst of them is checked once.
 TEST_F(PipeTransport, EachForkedWritersMessageIsDeliveredOrRefusedUnanswered) {
     const struct {
         const char* name;
@@ -693,18 +725,37 @@ TEST_F(PipeTransport, EachForkedWritersMessageIsDeliveredOrRefusedUnanswered) {
         // Every place is held while the writers connect and end, so they end before they are taken.
         bool placesHeld;
         int writers;
+        // The writers run one signed program and the partner check is the program's signed rule.
+        bool signedProgram;
     } cases[] = {
-        {"reads the answer and exits", true, false, 10},
-        {"exits without reading", false, false, 10},
-        {"exits before the server takes its connection", false, true, 3},
+        {"reads the answer and exits", true, false, 10, false},
+        {"exits without reading", false, false, 10, false},
+        {"exits before the server takes its connection", false, true, 3, false},
+        {"a hundred writers of one signed program", true, false, 100, true},
     };
     const QString ended = QStringLiteral("Incoming message dropped: its sender has ended");
+    // Counted on the server thread.
+    std::atomic<int> checks = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         mClientServer.reset();
         mReceived.clear();
         mLog.clear();
         MakeClientServer();
+        QString program;
+        checks = 0;
+        if (c.signedProgram) {
+            if (!QFileInfo::exists(QCoreApplication::applicationDirPath() +
+                                   QStringLiteral("/fake-local-service.p7s")))
+                GTEST_SKIP() << "the fake service program is not signed in this build";
+            program = FreshSignedProgram(mFolder.path());
+            ASSERT_FALSE(program.isEmpty());
+            mClientServer->SetOnVerifyPipeServerPartner([&checks](QObject*, quintptr aPid) {
+                ++checks;
+                return TSignedPartnerPolicy().CheckProcess(static_cast<qint64>(aPid)).isEmpty();
+            });
+        }
+        const quint64 digestsBefore = SignatureDigestCount();
         std::optional<TTricklers> held;
         if (c.placesHeld) {
             held.emplace(mToolSocket, kPipeConnectionsInFlight, std::chrono::milliseconds(50));
@@ -712,8 +763,9 @@ TEST_F(PipeTransport, EachForkedWritersMessageIsDeliveredOrRefusedUnanswered) {
         }
         std::vector<TForkedWriter> writers;
         for (int i = 0; i < c.writers; ++i) {
-            writers.push_back(
-                ForkWriter(mToolSocket, QStringLiteral("{\"writer\":%1}").arg(i), c.readsTheAnswer));
+            const QString text = QStringLiteral("{\"writer\":%1}").arg(i);
+            writers.push_back(c.signedProgram ? SpawnSignedWriter(program, mToolSocket, text)
+                                              : ForkWriter(mToolSocket, text, c.readsTheAnswer));
             ASSERT_GT(writers.back().Pid, 0);
         }
         // Every writer has ended (and is reaped, so its process id names nobody) before this process
@@ -729,6 +781,8 @@ TEST_F(PipeTransport, EachForkedWritersMessageIsDeliveredOrRefusedUnanswered) {
             held->Stop();
         // The server closes every connection once it has answered or refused it.
         for (TForkedWriter& writer : writers) {
+            if (writer.Copy < 0)
+                continue;
             QByteArray answer;
             char buffer[16];
             pollfd pfd{writer.Copy, POLLIN, 0};
@@ -759,6 +813,15 @@ TEST_F(PipeTransport, EachForkedWritersMessageIsDeliveredOrRefusedUnanswered) {
         EXPECT_EQ(mLog.count(ended), c.writers - answered);
         if (c.readsTheAnswer) {
             EXPECT_EQ(answered, c.writers) << "a writer that waited for the answer was refused";
+        }
+        if (c.signedProgram) {
+            // Every connection was judged; the program file was read for the first check alone.
+            EXPECT_EQ(checks.load(), c.writers);
+            EXPECT_EQ(SignatureDigestCount() - digestsBefore, 1u);
+            std::printf("[ forked writers ] %d writers of one signed program: %d partner checks, %llu of "
+                        "them read the program file\n",
+                        c.writers, checks.load(),
+                        static_cast<unsigned long long>(SignatureDigestCount() - digestsBefore));
         }
     }
 }
