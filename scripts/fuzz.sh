@@ -124,8 +124,14 @@ else
 fi
 
 # A decoder must answer any input within a second; the limit leaves room for the sanitizers on a
-# loaded machine. Memory is capped at 2 GiB, far above what any real answer needs.
+# loaded machine. Memory is capped at 2 GiB, far above what any real answer needs. Exploration makes
+# inputs of up to 4 KiB, as libFuzzer does by itself for the committed inputs of that size; a longer
+# kept input (a line whose cost once grew with the square of its length) is replayed whole, on its own
+# and with ten seconds, which its linear cost under the sanitizers stays far below and a square's far
+# above; exploring from it meets only its first 4 KiB.
 limits=(-timeout=2 -rss_limit_mb=2048)
+max_len=4096
+long_limits=(-timeout=10 -rss_limit_mb=2048)
 
 # The last figure libFuzzer printed after $1 in the log, or nothing.
 last_figure() {
@@ -159,24 +165,41 @@ for name in "${targets[@]}"; do
     fi
 
     # Replay: every committed input once, all in one process; only when that fails, each on its own,
-    # to name every input that fails.
+    # to name every input that fails. A long one is replayed on its own anyway.
+    short=()
+    long=()
+    for input in "${kept[@]}"; do
+        if [ "$(stat -c %s "$input")" -gt "$max_len" ]; then
+            long+=("$input")
+        else
+            short+=("$input")
+        fi
+    done
     log="$build/logs/$name.replay.log"
     broken=0
-    if [ ${#kept[@]} -gt 0 ] && ! "${launch[@]}" "$program" "${limits[@]}" "${kept[@]}" >"$log" 2>&1; then
-        for input in "${kept[@]}"; do
-            status=0
+    alone=()
+    together=0
+    if [ ${#short[@]} -gt 0 ] && ! "${launch[@]}" "$program" "${limits[@]}" "${short[@]}" >"$log" 2>&1; then
+        alone=("${short[@]}")
+        together=1
+    fi
+    for input in "${alone[@]}" "${long[@]}"; do
+        status=0
+        if [ "$(stat -c %s "$input")" -gt "$max_len" ]; then
+            "${launch[@]}" "$program" "${long_limits[@]}" "$input" >"$log" 2>&1 || status=$?
+        else
             "${launch[@]}" "$program" "${limits[@]}" "$input" >"$log" 2>&1 || status=$?
-            if [ "$status" -ne 0 ]; then
-                kept_log="$build/logs/$name.$(basename "$input").log"
-                cp "$log" "$kept_log"
-                report "$name: 1 finding: committed input $input fails: $(what_failed "$status") (log $kept_log)"
-                broken=$((broken + 1))
-            fi
-        done
-        if [ "$broken" -eq 0 ]; then
-            report "$name: 1 finding: the committed inputs fail together but none alone (log $log)"
-            broken=1
         fi
+        if [ "$status" -ne 0 ]; then
+            kept_log="$build/logs/$name.$(basename "$input").log"
+            cp "$log" "$kept_log"
+            report "$name: 1 finding: committed input $input fails: $(what_failed "$status") (log $kept_log)"
+            broken=$((broken + 1))
+        fi
+    done
+    if [ "$together" -eq 1 ] && [ "$broken" -eq 0 ]; then
+        report "$name: 1 finding: the committed inputs fail together but none alone (log $log)"
+        broken=1
     fi
     if [ "$broken" -gt 0 ]; then
         # Exploring would only meet the same inputs again.
@@ -215,11 +238,13 @@ for name in "${targets[@]}"; do
             ln -s "$PWD/$folder" "$fixed_folder/$link"
             inputs+=("$link")
         done
-        (cd "$fixed_folder" && "${explore[@]}" "./fuzz_$name" "${run[@]}" -seed="$seed" -reload=0 "${limits[@]}" \
-            -print_final_stats=1 -artifact_prefix=findings/ "${inputs[@]}") >"$log" 2>&1 || status=$?
+        (cd "$fixed_folder" && "${explore[@]}" "./fuzz_$name" "${run[@]}" -seed="$seed" -reload=0 \
+            "${limits[@]}" -max_len="$max_len" -print_final_stats=1 -artifact_prefix=findings/ \
+            "${inputs[@]}") >"$log" 2>&1 || status=$?
     else
-        "${explore[@]}" "$program" "${run[@]}" -seed="$seed" -reload=0 "${limits[@]}" -print_final_stats=1 \
-            -artifact_prefix="$build/findings/$name/" "$learnt" "${committed[@]}" >"$log" 2>&1 || status=$?
+        "${explore[@]}" "$program" "${run[@]}" -seed="$seed" -reload=0 "${limits[@]}" -max_len="$max_len" \
+            -print_final_stats=1 -artifact_prefix="$build/findings/$name/" "$learnt" "${committed[@]}" \
+            >"$log" 2>&1 || status=$?
     fi
     runs=$(last_figure 'stat::number_of_executed_units:')
     coverage=$(last_figure 'cov:')
