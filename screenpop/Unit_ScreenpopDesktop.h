@@ -36,6 +36,10 @@ public:
     virtual void Activate(TWindowHandle aWindow) = 0;
     // The window that has the keyboard now; 0 when none.
     virtual TWindowHandle ActiveWindow() = 0;
+    // Notes every change of the window's caption from now on (0: of none); CaptionChanged says whether
+    // one came since. A caption set again to the same text, or changed and changed back, counts.
+    virtual void WatchCaption(TWindowHandle aWindow) = 0;
+    virtual bool CaptionChanged() = 0;
 };
 
 class IKeyInjector {
@@ -101,5 +105,8 @@ class IClock {
 public:
     virtual ~IClock() = default;
     virtual void Sleep(int aMilliseconds) = 0;
+    // Waits as Sleep does, with the window kept responsive meanwhile when called on its thread: it goes
+    // on painting and its timers tick, while what the user does waits for the run to end.
+    virtual void Wait(int aMilliseconds) { Sleep(aMilliseconds); }
     virtual qint64 MonotonicMs() = 0;
 };

@@ -95,6 +95,26 @@ bool IsWebAddressField(const TVoxidra2014CommunicationReplicatorDatasourceFieldA
     return false;
 }
 
+// The busy cursor while the window waits for a run, when the wait is on the window's thread.
+class TBusyCursor {
+public:
+    TBusyCursor()
+        : mShown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr &&
+                 QThread::currentThread() == QCoreApplication::instance()->thread()) {
+        if (mShown)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+    }
+    ~TBusyCursor() {
+        if (mShown)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    TBusyCursor(const TBusyCursor&) = delete;
+    TBusyCursor& operator=(const TBusyCursor&) = delete;
+
+private:
+    bool mShown;
+};
+
 // "Unable to open the url", then which address and why, each on a line of its own: a test that only
 // said that it failed left the user guessing.
 QString UnableToOpenUrl(const QString& aAddress, const QString& aReason) {
@@ -316,28 +336,43 @@ TScreenpopExecuter2014::RunOpenWebPage(const TVoxidra2014CommunicationReplicator
         return UnableToOpenUrl(aScript.WebPage, QString::fromLatin1(kScreenpopNotAWebAddress));
     }
     IDesktop& desktop = *mPlatform.mDesktop;
-    const TWindowHandle before = desktop.IsAvailable() ? desktop.ActiveWindow() : 0;
+    const bool withKeys = !aScript.KeyStrokes.empty() && desktop.IsAvailable();
+    const TWindowHandle before = withKeys ? desktop.ActiveWindow() : 0;
+    // A browser already in front opens the page as a tab of the window in front, and no other window
+    // becomes active; that window's title then turns to the page's. It is watched from before the
+    // address goes out: the page may show while the opener still runs.
+    if (before != 0)
+        desktop.WatchCaption(before);
+    auto unwatch = qScopeGuard([&] {
+        if (before != 0)
+            desktop.WatchCaption(0);
+    });
     if (!mPlatform.mLauncher->OpenAddress(aScript.WebPage))
         return UnableToOpenUrl(aScript.WebPage, mPlatform.mLauncher->OpenAddressFailure());
     mPlatform.mClock->Sleep(kAfterStartMs);
     if (aScript.KeyStrokes.empty())
         return QString();
     // The browser may already run, so no process tells which window shows the page: the keys go only
-    // to the window that became active after opening.
+    // to a window that became active after opening, or to the one in front before and after whose
+    // title changed meanwhile. The window goes on painting while it waits.
     TWindowHandle target = 0;
-    if (desktop.IsAvailable()) {
+    if (withKeys) {
+        TBusyCursor busy;
         const qint64 deadline = mPlatform.mClock->MonotonicMs() + kNewWindowWaitMs;
         for (;;) {
             const TWindowHandle active = desktop.ActiveWindow();
-            if (active != 0 && active != before) {
+            if (active != 0 && (active != before || desktop.CaptionChanged())) {
                 target = active;
                 break;
             }
             if (mPlatform.mClock->MonotonicMs() >= deadline)
                 break;
-            mPlatform.mClock->Sleep(kPollMs);
+            mPlatform.mClock->Wait(kPollMs);
         }
     }
+    unwatch.dismiss();
+    if (before != 0)
+        desktop.WatchCaption(0);
     return SendKeystrokes(aScript.KeyStrokes, aScript.ApplicationExePath, target);
 }
 
@@ -414,9 +449,7 @@ bool TScreenpopExecuter2014::RunOffTheWindowThread(qint64 aDeadlineMs, std::func
     if (withLoop) {
         // The window goes on painting and its timers go on ticking; what the user does meanwhile waits
         // for the run to end, as while any script runs.
-        auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-        if (gui)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+        TBusyCursor busy;
         QTimer guard;
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);
@@ -428,8 +461,6 @@ bool TScreenpopExecuter2014::RunOffTheWindowThread(qint64 aDeadlineMs, std::func
                 loop.exec(QEventLoop::ExcludeUserInputEvents);
             }
         }
-        if (gui)
-            QGuiApplication::restoreOverrideCursor();
         std::lock_guard lock(shared->mMutex);
         shared->mLoop = nullptr;
         return shared->mDone && shared->mResult;

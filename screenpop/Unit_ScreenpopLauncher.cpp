@@ -194,6 +194,19 @@ void TSystemClock::Sleep(int aMilliseconds) {
         QThread::msleep(static_cast<unsigned long>(aMilliseconds));
 }
 
+void TSystemClock::Wait(int aMilliseconds) {
+    if (aMilliseconds <= 0)
+        return;
+    QCoreApplication* application = QCoreApplication::instance();
+    if (!application || QThread::currentThread() != application->thread()) {
+        Sleep(aMilliseconds);
+        return;
+    }
+    QEventLoop loop;
+    QTimer::singleShot(aMilliseconds, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
 qint64 TSystemClock::MonotonicMs() {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);

@@ -52,6 +52,7 @@ private:
 class TSystemClock : public IClock {
 public:
     void Sleep(int aMilliseconds) override;
+    void Wait(int aMilliseconds) override;
     qint64 MonotonicMs() override;
 };
 

@@ -170,6 +170,9 @@ struct TX11Desktop::TPrivate {
     enum TKeyState { eUserState, eTextState, eKeypadState };
     TKeyState mKeyState = eUserState;
     XkbStateRec mUserState{};
+    // The window whose caption changes are noted, and whether one came since the watch began.
+    Window mCaptionWatched = 0;
+    bool mCaptionChanged = false;
 
     bool Open() {
         if (mDisplay)
@@ -560,6 +563,22 @@ struct TX11Desktop::TPrivate {
 
     qint64 Now() const { return mClock ? mClock->MonotonicMs() : NowMs(); }
 
+    // Every event read from the connection passes here, whichever wait reads it.
+    void NoteEvent(const XEvent& aEvent) {
+        if (aEvent.type == PropertyNotify && mCaptionWatched != 0 &&
+            aEvent.xproperty.window == mCaptionWatched &&
+            (aEvent.xproperty.atom == mWmName || aEvent.xproperty.atom == XA_WM_NAME))
+            mCaptionChanged = true;
+    }
+
+    void ReadEvents() {
+        while (XPending(mDisplay)) {
+            XEvent event;
+            XNextEvent(mDisplay, &event);
+            NoteEvent(event);
+        }
+    }
+
     // The key may give another character: no window it was typed into can still read it under its
     // present binding, as far as can be known.
     static bool MayChange(const TBorrowedKey& aKey, qint64 aNow) {
@@ -647,6 +666,7 @@ struct TX11Desktop::TPrivate {
                 while (XPending(mDisplay)) {
                     XEvent event;
                     XNextEvent(mDisplay, &event);
+                    NoteEvent(event);
                     if (event.type != ClientMessage || event.xclient.message_type != mWmProtocols ||
                         static_cast<Atom>(event.xclient.data.l[0]) != mNetWmPing)
                         continue;
@@ -1010,10 +1030,7 @@ void TX11Desktop::Activate(TWindowHandle aWindow) {
         const qint64 left = deadline - NowMs();
         if (left <= 0)
             break;
-        while (XPending(d->mDisplay)) {
-            XEvent ignored;
-            XNextEvent(d->mDisplay, &ignored);
-        }
+        d->ReadEvents();
         pollfd connection{ConnectionNumber(d->mDisplay), POLLIN, 0};
         poll(&connection, 1, static_cast<int>(std::min<qint64>(left, 10)));
     }
@@ -1024,6 +1041,36 @@ TWindowHandle TX11Desktop::ActiveWindow() {
         return 0;
     TErrorTrap trap(d->mDisplay);
     return d->ActiveWindow();
+}
+
+void TX11Desktop::WatchCaption(TWindowHandle aWindow) {
+    if (!d->Open())
+        return;
+    TErrorTrap trap(d->mDisplay);
+    if (d->mCaptionWatched != 0) {
+        XSelectInput(d->mDisplay, d->mCaptionWatched, NoEventMask);
+        d->mCaptionWatched = 0;
+        // What the last watch left unread is not news of this one.
+        XSync(d->mDisplay, False);
+        d->ReadEvents();
+    }
+    d->mCaptionChanged = false;
+    if (aWindow == 0)
+        return;
+    d->mCaptionWatched = static_cast<Window>(aWindow);
+    XSelectInput(d->mDisplay, d->mCaptionWatched, PropertyChangeMask);
+    // The watch stands before anything that follows may change the caption.
+    XSync(d->mDisplay, False);
+}
+
+bool TX11Desktop::CaptionChanged() {
+    if (!d->Open())
+        return false;
+    TErrorTrap trap(d->mDisplay);
+    // Every change the server made before this moment is read.
+    XSync(d->mDisplay, False);
+    d->ReadEvents();
+    return d->mCaptionChanged;
 }
 
 QString TX11Desktop::KeyboardLayout() {

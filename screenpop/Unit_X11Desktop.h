@@ -21,6 +21,8 @@ public:
     std::vector<TDesktopWindow> TopLevelWindows() override;
     void Activate(TWindowHandle aWindow) override;
     TWindowHandle ActiveWindow() override;
+    void WatchCaption(TWindowHandle aWindow) override;
+    bool CaptionChanged() override;
 
     bool HasVirtualKey(uint32_t aVirtualKey, bool aExtended) override;
     bool VirtualKey(uint32_t aVirtualKey, bool aExtended, bool aDown) override;

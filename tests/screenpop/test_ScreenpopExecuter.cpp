@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -578,38 +579,96 @@ TEST(ScreenpopKeys, StartedProgramGetsTheKeysOnceItsWindowShows) {
     EXPECT_EQ(fake.mKeys->mEvents, QStringList({"v13+", "v13-"}));
 }
 
-TEST(ScreenpopKeys, WebPageKeysGoOnlyToTheWindowThatBecameActive) {
+// A browser already in front opened the page as a tab of its own window, no other window became active,
+// and the run waited its ten seconds and failed: the window in front before and after whose title
+// changed meanwhile is the page's window too.
+TEST(ScreenpopKeys, WebPageKeysGoOnlyToTheWindowThatShowsThePage) {
     const QString address = QStringLiteral("https://crm.example/find");
-    {
+    const QStringList typed = {"v9+", "v9-"};
+    const QString unableToSetFocus = QString::fromLatin1(kScreenpopUnableToSetFocus);
+    struct Case {
+        const char* what;
+        // Window 1 is in front when the run starts, window 2 behind it.
+        std::function<void(TFakeScreenpop&)> arrange;
+        QString result;
+        QStringList events;
+    };
+    const Case cases[] = {
+        {"another window becomes active",
+         [](TFakeScreenpop& aFake) {
+             aFake.mLauncher->mOnOpen = [&aFake] { aFake.mDesktop->Add(5, QStringLiteral("Browser")); };
+             aFake.mClock->mOnSleep = [&aFake](qint64 aNow) {
+                 if (aNow > 2000)
+                     aFake.mDesktop->mActive = 5;
+             };
+         },
+         QString(), typed},
+        {"the window in front takes the page as a tab: its title changes",
+         [](TFakeScreenpop& aFake) {
+             aFake.mClock->mOnSleep = [&aFake](qint64 aNow) {
+                 if (aNow > 2000)
+                     aFake.mDesktop->SetCaption(1, QStringLiteral("Find - Browser"));
+             };
+         },
+         QString(), typed},
+        // The page may show before the opener ends.
+        {"its title changes while the opener still runs",
+         [](TFakeScreenpop& aFake) {
+             aFake.mLauncher->mOnOpen = [&aFake] { aFake.mDesktop->SetCaption(1, QStringLiteral("Find")); };
+         },
+         QString(), typed},
+        {"nothing changes within the wait", [](TFakeScreenpop&) {}, unableToSetFocus, {}},
+        {"its title changed before the run",
+         [](TFakeScreenpop& aFake) { aFake.mDesktop->SetCaption(1, QStringLiteral("Earlier")); },
+         unableToSetFocus,
+         {}},
+        {"the title of a window behind it changes",
+         [](TFakeScreenpop& aFake) {
+             aFake.mLauncher->mOnOpen = [&aFake] { aFake.mDesktop->SetCaption(2, QStringLiteral("Find")); };
+         },
+         unableToSetFocus,
+         {}},
+    };
+    for (const Case& c : cases) {
         TFakeScreenpop fake;
-        fake.mDesktop->Add(1, QStringLiteral("Other"));
+        fake.mDesktop->Add(1, QStringLiteral("Front"));
+        fake.mDesktop->Add(2, QStringLiteral("Behind"));
         fake.mDesktop->mActive = 1;
-        fake.mLauncher->mOnOpen = [&fake] { fake.mDesktop->Add(5, QStringLiteral("Browser")); };
-        fake.mClock->mOnSleep = [&fake](qint64 aNow) {
-            if (aNow > 2000)
-                fake.mDesktop->mActive = 5;
-        };
+        c.arrange(fake);
         TScreenpopExecuter2014 executer(fake.Platform());
         TScript script = Script(eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage);
         script.WebPage = address;
         script.KeyStrokes = {Key(9)};
-        EXPECT_EQ(executer.ExecutePopup(script), QString());
-        EXPECT_EQ(fake.mLauncher->mAddresses, QStringList({address}));
-        EXPECT_EQ(fake.mKeys->mEvents, QStringList({"v9+", "v9-"}));
+        EXPECT_EQ(executer.ExecutePopup(script), c.result) << c.what;
+        EXPECT_EQ(fake.mLauncher->mAddresses, QStringList({address})) << c.what;
+        EXPECT_EQ(fake.mKeys->mEvents, c.events) << c.what;
+        EXPECT_LE(fake.mClock->mNow - 1000, 10200) << c.what << ": ten seconds at most";
+        EXPECT_EQ(fake.mDesktop->mCaptionWatched, 0u) << c.what << ": the watch ends with the wait";
     }
-    {
-        // No window comes up within ten seconds.
-        TFakeScreenpop fake;
-        fake.mDesktop->Add(1, QStringLiteral("Other"));
-        fake.mDesktop->mActive = 1;
-        TScreenpopExecuter2014 executer(fake.Platform());
-        TScript script = Script(eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage);
-        script.WebPage = address;
-        script.KeyStrokes = {Key(9)};
-        EXPECT_EQ(executer.ExecutePopup(script), QString::fromLatin1(kScreenpopUnableToSetFocus));
-        EXPECT_TRUE(fake.mKeys->mEvents.isEmpty());
-        EXPECT_LE(fake.mClock->mNow - 1000, 10200);
-    }
+}
+
+// The wait for the page's window froze the window for up to ten seconds: nothing painted and no timer
+// ticked, and a title change that came through the event loop was seen only after the wait.
+TEST(ScreenpopKeys, TheWaitForThePagesWindowKeepsTheWindowResponsive) {
+    TFakeScreenpop fake;
+    fake.mDesktop->Add(1, QStringLiteral("Browser"));
+    fake.mDesktop->mActive = 1;
+    TScreenpopPlatform platform = fake.Platform();
+    platform.mClock = std::make_shared<TSystemClock>();
+    fake.mLauncher->mOnOpen = [&fake] {
+        QTimer::singleShot(100, [&fake] { fake.mDesktop->SetCaption(1, QStringLiteral("Find - Browser")); });
+    };
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(10);
+    TScreenpopExecuter2014 executer(platform);
+    TScript script = Script(eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage);
+    script.WebPage = QStringLiteral("https://crm.example/find");
+    script.KeyStrokes = {Key(9)};
+    EXPECT_EQ(executer.ExecutePopup(script), QString());
+    EXPECT_EQ(fake.mKeys->mEvents, QStringList({"v9+", "v9-"}));
+    EXPECT_GT(ticks, 0) << "the window's timers ticked during the wait";
 }
 
 TEST(ScreenpopKeys, KeyWithoutAKeyHereFailsTheRunBeforeAnythingIsTyped) {

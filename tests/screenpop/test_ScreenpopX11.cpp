@@ -378,6 +378,51 @@ TEST_P(ScreenpopX11, StartedProgramGetsItsArgumentsAndKeys) {
         ::kill(static_cast<pid_t>(window->mProcessId), SIGTERM);
 }
 
+// A browser already in front takes the page as a tab of its own window: no other window becomes
+// active, the window's title turns to the page's, and the keys go to it. The opener here is a browser
+// that does just that to the window in front, also when the title changes and changes back before the
+// opener ends.
+TEST_P(ScreenpopX11, WebPageKeysGoToTheWindowInFrontThatTookThePage) {
+    const struct {
+        const char* what;
+        QByteArray titles; // what the opener sets the window's title to, in order
+    } cases[] = {
+        {"the page's title", "'Find - Browser'"},
+        {"a title that comes and goes while the page loads", "'Loading' 'Web page target'"},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        const QString title = QStringLiteral("Web page target");
+        const QString log = mFolder.filePath(QStringLiteral("page%1.log").arg(++number));
+        TKeySink sink(SinkProgram(), title, log);
+        ASSERT_TRUE(sink.WaitReady()) << c.what;
+        ASSERT_TRUE(WaitUntil([&] {
+            const auto window = WindowOf(sink.Window());
+            return window && window->mVisible;
+        })) << c.what;
+        ASSERT_TRUE(BringWindowToFront(*mDesktop, sink.Window())) << c.what;
+        const QString opener = mFolder.filePath(QStringLiteral("opener%1").arg(number));
+        {
+            QFile file(opener);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\nfor title in " + c.titles + "; do\n  xprop -id " +
+                       QByteArray::number(sink.Window()) +
+                       " -f _NET_WM_NAME 8u -set _NET_WM_NAME \"$title\" || exit 9\ndone\nexit 0\n");
+        }
+        QFile::setPermissions(opener, QFile::permissions(opener) | QFileDevice::ExeOwner);
+        TScreenpopExecuter2014 executer({mDesktop, mDesktop, std::make_shared<TScreenpopLauncher>(opener),
+                                         std::make_shared<TSystemClock>()});
+        TVoxidra2014CommunicationReplicatorScriptRecord script;
+        script.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage;
+        script.WebPage = QStringLiteral("https://crm.example/find");
+        script.KeyStrokes = {Key(kKeystrokeRecognitionFieldText, 0, QStringLiteral("found"))};
+        EXPECT_EQ(executer.ExecutePopup(script), QString()) << c.what << " (xprop: x11-utils)";
+        EXPECT_TRUE(WaitUntil([&] { return TypedText(sink.Log()) == QLatin1String("found"); }, 5000))
+            << c.what << "\n"
+            << qPrintable(sink.Log());
+    }
+}
+
 TEST_P(ScreenpopX11, TextAndKeypadArriveAsGivenWhateverTheUsersLocks) {
     TUserKeyboard user;
     const unsigned int caps = LockMask;

@@ -48,6 +48,20 @@ public:
         }
     }
     TWindowHandle ActiveWindow() override { return mActive; }
+    void WatchCaption(TWindowHandle aWindow) override {
+        mCaptionWatched = aWindow;
+        mCaptionChanged = false;
+    }
+    bool CaptionChanged() override { return mCaptionChanged; }
+    // The window's program gives it another caption (or the same again).
+    void SetCaption(TWindowHandle aWindow, const QString& aCaption) {
+        for (TDesktopWindow& window : mWindows) {
+            if (window.mHandle == aWindow)
+                window.mCaption = aCaption;
+        }
+        if (aWindow == mCaptionWatched)
+            mCaptionChanged = true;
+    }
 
     TDesktopWindow& Add(TWindowHandle aHandle, const QString& aCaption, const QString& aExe = QString(),
                         qint64 aPid = 0) {
@@ -66,6 +80,8 @@ public:
     TWindowHandle mActive = 0;
     std::set<TWindowHandle> mRefusing;
     std::vector<TWindowHandle> mActivations;
+    TWindowHandle mCaptionWatched = 0;
+    bool mCaptionChanged = false;
 };
 
 // Records every event as text: "v162+" (down), "v46-e" (up, extended), "c:é" (a character).
