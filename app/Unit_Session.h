@@ -160,7 +160,7 @@ private:
     // The local service's settings given to the listed integrations whose source is local.
     void ApplyLocalDatasourceSettings();
     void CloudStateChanged();
-    // The list could not be read (aError): offline from now on, unless it already was, and why.
+    // The list could not be read (aFailure): offline from now on, unless it already was, and why.
     void ListUnread(const TCallFailure& aFailure);
     static TCallFailure NotAListFailure();
 

@@ -271,20 +271,23 @@ TVoxidraConfiguration2014::~TVoxidraConfiguration2014() {
     mSecondTimer.reset();
     mHttpsWithCertCheckAsyncCloudZOLT.reset();
     mSession->Cloud().StopListClient();
+    // Readers go before what they read: the wizard and the windows (the configuration window through
+    // its model) before the type list, the pool, the catalogue, the local service's codec and the
+    // service control.
     mWizardForm.reset();
-    mDatasourceTypeList.reset();
-    mSplashForm.reset();
-    mScriptManager.reset();
-    mScreenpopExecuter.reset();
-    mZOLTApi.reset();
-    mPartnerSignInWindow.reset();
-    mLoginForm.reset();
-    mDatasourcePool.reset();
     mConfigurationForm.reset();
     mWindowModel.reset();
     mIntegrationDialogs.reset();
-    mServiceControl.reset();
+    mSplashForm.reset();
+    mPartnerSignInWindow.reset();
+    mLoginForm.reset();
     mLogForm.reset();
+    mScriptManager.reset();
+    mScreenpopExecuter.reset();
+    mDatasourceTypeList.reset();
+    mDatasourcePool.reset();
+    mZOLTApi.reset();
+    mServiceControl.reset();
     // Every part above may translate a text while it goes.
     mTranslator.reset();
     mSession.reset();

@@ -154,7 +154,8 @@ public:
     // Signed in, as the program tests it: a sign-in result with an e-mail address.
     bool IsSignedIn() const { return mSession->IsSignedIn(); }
 
-    // The integration changes; the configuration window and the wizard reach them through events.
+    // The integration changes; the configuration window reaches them through its
+    // IConfigurationCommands, the wizard through its OnWizardFinished.
     TVoxidra2014CommunicationEventReplicatorInfoRecord
     GetReplicatorInfoRecord(const QString& aReplicatorId) const;
     // Both say whether the cloud took the change; a refusal has been shown to the user.
@@ -266,9 +267,9 @@ private:
     // selected.
     void CreatedIntegration(const QString& aNewId,
                             const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand);
-    // A change the cloud did not take: the user is told, and the window shows the cloud's list.
     // What the user was doing when the cloud did not take a change.
     enum class TChange { eSave, eDelete };
+    // A change the cloud did not take: the user is told, and the window shows the cloud's list.
     void ShowChangeFailed(const TCallFailure& aFailure, TChange aChange = TChange::eSave);
     // "Unable to save the recognition" and why, in words.
     QString SaveFailedText(const TCallFailure& aFailure, TChange aChange = TChange::eSave) const;
@@ -326,8 +327,9 @@ private:
     // Owned parts, declared in the order the constructor makes them: what the configuration window's
     // model reads (the translator, the types, the local service's codec, the sibling programs' outside
     // world, the service control) before the window; the partner sign-in window is made at the end of
-    // Start and the log window when it is first shown. The destructor frees them in its own order,
-    // producers before the consumers they feed; what it leaves goes in reverse declaration order.
+    // Start and the log window when it is first shown. The destructor frees them in its own order:
+    // producers before the consumers they feed, then readers before what they read; what it leaves
+    // goes in reverse declaration order.
     std::unique_ptr<TSession> mSession;
     std::unique_ptr<THttpsWithCertCheckAsyncWithErrors> mHttpsWithCertCheckAsyncCloudZOLT;
     std::unique_ptr<TVoxidraConfiguration2014Translator> mTranslator;

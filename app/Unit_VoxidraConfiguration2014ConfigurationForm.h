@@ -43,7 +43,8 @@ struct TConfigurationClock {
 // The main window while a user is signed in: the menu column with general information, one entry per
 // integration and per unlinked script, the action links, and one of three pages on the right, above
 // the status line. It is a pure view: it reads everything from its IConfigurationModel and sends every
-// user action through its IConfigurationCommands; it keeps only the current selection. This class is
+// user action through its IConfigurationCommands, but for starting and restarting the local service,
+// which go to its IServiceControl; it keeps only the current selection. This class is
 // the frame (menu, links, tab header, selection); each page and the status line is a class of its own,
 // handed the same model and commands, and reaches the frame's own selection, clock and confirmation
 // through IConfigurationPageHost.

@@ -19,10 +19,11 @@ TProgramSettings PrepareProgram(const QStringList& aArguments) {
     } catch (const EBrandingConfigError& aError) {
         qCDebug(lcVoxApp).noquote() << "branding.config not used:" << aError.message();
     }
+    // The brand gives no application display name to Qt: Qt would append it to every window's
+    // title, and the dialogs' captions would be cut in the title bar.
+
     // Decoded while the rest of the program is prepared and the sign-in window is built.
     TVoxidraConfiguration2014LoginForm::PrefetchPictures();
-    // No application display name: Qt would append it to every window's title, and the dialogs'
-    // captions would be cut in the title bar.
     SetDataProtectionProduct(Brand().Product);
     const TProgramSettings settings = LoadProgramSettings(Brand().Product, aArguments);
     SetHttpsExtraCaFile(settings.mHttpsCaFile);

@@ -156,7 +156,8 @@ public:
 
 protected:
     friend class TPipeServerThread;
-    // The three messages of the server thread, served on the main thread. The sender of a received
+    // The four messages of the server thread (a message received, one refused for its size, an
+    // exception and a log line), served on the main thread. The sender of a received
     // message was judged while it was connected; it may have ended since.
     void HandleReceivedData(std::unique_ptr<TStringRecord> aRecord, quintptr aProcessId);
     void HandleTooLarge(quintptr aProcessId);
