@@ -1,5 +1,6 @@
 #include "Unit_VendorTokenRequest.h"
 
+#include "https/Unit_FailureInWords.h"
 #include "records/Unit_IdentifierValueRecord.h"
 #include "json/Unit_JsonValue.h"
 
@@ -53,14 +54,26 @@ QString ClientCredentialEncode(const QString& aText) {
 
 } // namespace
 
-QString VendorTokenErrorText(const TVendorHttpResponse& aResponse) {
-    if (!aResponse.Answered() || aResponse.IsSuccessStatus())
-        return QString();
-    const std::optional<TJsonValue> answer = ParseJson(aResponse.BodyText());
-    if (!answer || !answer->isObject())
-        return QString();
-    return VendorErrorInWords(ReadJsonString(*answer, u"error"),
-                              ReadJsonString(*answer, u"error_description"));
+QString VendorTokenFailureInWords(const TVendorHttpResponse& aResponse) {
+    if (!aResponse.Answered())
+        return StateInWords(aResponse.mState);
+    if (aResponse.IsSuccessStatus()) {
+        TVendorTokens tokens;
+        return ReadVendorTokens(aResponse, tokens) ? QString()
+                                                   : QStringLiteral("The vendor's answer was not understood");
+    }
+    // A token request is never sent on: a redirect, to another host above all, would carry the code
+    // and the client's secret there.
+    if (aResponse.mStatus >= 300 && aResponse.mStatus < 400)
+        return QStringLiteral("The vendor sent the sign-in elsewhere");
+    if (const std::optional<TJsonValue> answer = ParseJson(aResponse.BodyText());
+        answer && answer->isObject()) {
+        const QString said = VendorErrorInWords(ReadJsonString(*answer, u"error"),
+                                                ReadJsonString(*answer, u"error_description"));
+        if (!said.isEmpty())
+            return said;
+    }
+    return VendorTextInWords(aResponse.mErrorText);
 }
 
 void SetClientBasicAuth(TVendorHttpRequest& aRequest, const QString& aClientId,

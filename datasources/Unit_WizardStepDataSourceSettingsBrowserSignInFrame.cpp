@@ -131,7 +131,8 @@ bool TWizardStepDataSourceSettingsBrowserSignInFrame::StateReturned(const QStrin
 void TWizardStepDataSourceSettingsBrowserSignInFrame::TokenAnswer(const TVendorHttpResponse& aResponse) {
     // The request is freed once its answer has been taken: its thread has ended by now.
     const std::unique_ptr<TVendorTokenRequest> finished = std::move(mTokenRequest);
-    mVendorError = VendorTokenErrorText(aResponse);
+    // The program's own words are translated; a vendor's, which no row holds, stay as they came.
+    mVendorError = Translate(VendorTokenFailureInWords(aResponse));
     if (aResponse.IsSuccessStatus())
         TakeTokens(aResponse);
     else

@@ -121,7 +121,8 @@ void TWizardStepDataSourceSettingsRelaySignInFrame::ExchangeCode(
         [this, onAnswer = std::move(aOnAnswer)](const TVendorHttpResponse& aResponse) {
             const std::unique_ptr<TVendorTokenRequest> finished = std::move(mTokenRequest);
             Button_Connect->setEnabled(true);
-            mVendorError = VendorTokenErrorText(aResponse);
+            // The program's own words are translated; a vendor's, which no row holds, stay as they came.
+            mVendorError = Translate(VendorTokenFailureInWords(aResponse));
             onAnswer(aResponse);
         });
 }

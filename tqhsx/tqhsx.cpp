@@ -1,6 +1,7 @@
 // The service's HTTPS library on libcurl. See tqhsx_abi.h for the interface.
 #include "tqhsx_abi.h"
 #include "tqhsx_next_hop.h"
+#include "tqhsx_status.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -30,24 +31,8 @@
 
 namespace {
 
-// Status ordinals the caller understands.
-enum TStatus : int {
-    eSuccess = 0,
-    eNameResolutionFailure = 1,
-    eConnectFailure = 2,
-    eReceiveFailure = 3,
-    eSendFailure = 4,
-    eRequestCanceled = 6,
-    eProtocolError = 7,
-    eConnectionClosed = 8,
-    eTrustFailure = 9,
-    eSecureChannelFailure = 10,
-    eServerProtocolViolation = 11,
-    eTimeout = 14,
-    eProxyNameResolutionFailure = 15,
-    eUnknownError = 16,
-    eMessageLengthLimitExceeded = 17,
-};
+// The states callers understand, and the state of a libcurl failure.
+using namespace tqhsx;
 
 // Answers larger than this are refused rather than held in memory. The largest real answer (the
 // integration list of a big tenant) is a few MiB; 64 MiB leaves it room many times over.
@@ -178,47 +163,6 @@ TqhsxText Reply(TResult aResult) {
     std::copy(tail.begin(), tail.end(), reply.begin() + static_cast<ptrdiff_t>(head.size() + bodyUnits));
     tReply = std::move(reply);
     return tReply.c_str();
-}
-
-int StatusOf(CURLcode aCode) {
-    switch (aCode) {
-    case CURLE_COULDNT_RESOLVE_HOST:
-        return eNameResolutionFailure;
-    case CURLE_COULDNT_RESOLVE_PROXY:
-        return eProxyNameResolutionFailure;
-    case CURLE_COULDNT_CONNECT:
-        return eConnectFailure;
-    case CURLE_OPERATION_TIMEDOUT:
-        return eTimeout;
-    case CURLE_SEND_ERROR:
-        return eSendFailure;
-    case CURLE_RECV_ERROR:
-        return eReceiveFailure;
-    case CURLE_GOT_NOTHING:
-        return eConnectionClosed;
-    case CURLE_PEER_FAILED_VERIFICATION:
-        return eTrustFailure;
-    case CURLE_SSL_CONNECT_ERROR:
-    case CURLE_SSL_CERTPROBLEM:
-    case CURLE_SSL_CIPHER:
-    case CURLE_SSL_ENGINE_NOTFOUND:
-    case CURLE_SSL_CACERT_BADFILE:
-    case CURLE_SSL_SHUTDOWN_FAILED:
-    case CURLE_SSL_CRL_BADFILE:
-    case CURLE_SSL_ISSUER_ERROR:
-    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
-    case CURLE_SSL_INVALIDCERTSTATUS:
-    case CURLE_SSL_CLIENTCERT:
-        return eSecureChannelFailure;
-    case CURLE_WEIRD_SERVER_REPLY:
-        return eServerProtocolViolation;
-    case CURLE_ABORTED_BY_CALLBACK:
-        return eRequestCanceled;
-    case CURLE_FILESIZE_EXCEEDED:
-        return eMessageLengthLimitExceeded;
-    default:
-        return eUnknownError;
-    }
 }
 
 bool HasLineBreak(const QString& aText) {

@@ -35,6 +35,8 @@ QString StateInWords(THttpsWithCertCheckResponseStatusEnum aState) {
         return QStringLiteral("No secure connection could be made");
     case eHttpsWithCertCheckResponseStatusTimeout:
         return QStringLiteral("The server did not answer in time");
+    case eHttpsWithCertCheckResponseStatusMessageLengthLimitExceeded:
+        return QStringLiteral("The answer was too large");
     case eHttpsWithCertCheckResponseStatusSuccess:
     case eHttpsWithCertCheckResponseStatusPipelineFailure:
     case eHttpsWithCertCheckResponseStatusRequestCanceled:
@@ -43,7 +45,6 @@ QString StateInWords(THttpsWithCertCheckResponseStatusEnum aState) {
     case eHttpsWithCertCheckResponseStatusPending:
     case eHttpsWithCertCheckResponseStatusProxyNameResolutionFailure:
     case eHttpsWithCertCheckResponseStatusUnknownError:
-    case eHttpsWithCertCheckResponseStatusMessageLengthLimitExceeded:
     case eHttpsWithCertCheckResponseStatusCacheEntryNotFound:
     case eHttpsWithCertCheckResponseStatusRequestProhibitedByCachePolicy:
     case eHttpsWithCertCheckResponseStatusRequestProhibitedByProxy:

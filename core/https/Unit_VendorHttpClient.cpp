@@ -4,6 +4,7 @@
 #include "Unit_ExtraCaCertificates.h"
 #include "Unit_HttpsWithCertCheck.h"
 #include "tqhsx_next_hop.h"
+#include "tqhsx_status.h"
 
 #include <QStringDecoder>
 #include <QUrl>
@@ -154,6 +155,7 @@ TVendorHttpResponse TVendorHttpClient::Perform(const TVendorHttpRequest& aReques
     if (mCanceled) {
         response.mResult = eVendorHttpCanceled;
         response.mErrorText = QStringLiteral("Request canceled");
+        response.mState = eHttpsWithCertCheckResponseStatusRequestCanceled;
         return response;
     }
     bool headersOk = !HasLineBreak(aRequest.mContentType) && !HasLineBreak(aRequest.mAccept) &&
@@ -328,19 +330,23 @@ TVendorHttpResponse TVendorHttpClient::Perform(const TVendorHttpRequest& aReques
     if (canceled) {
         response.mResult = eVendorHttpCanceled;
         response.mErrorText = QStringLiteral("Request canceled");
+        response.mState = eHttpsWithCertCheckResponseStatusRequestCanceled;
     } else if (userInfoRefused) {
         response.mResult = eVendorHttpRefused;
         response.mErrorText = QStringLiteral("Addresses with a user name or password are refused");
     } else if (transfer.mTooLarge || code == CURLE_FILESIZE_EXCEEDED) {
         response.mResult = eVendorHttpTooLarge;
         response.mErrorText = QStringLiteral("Answer too large");
+        response.mState = eHttpsWithCertCheckResponseStatusMessageLengthLimitExceeded;
     } else if (code != CURLE_OK) {
         response.mResult = eVendorHttpFailed;
         // A resend that was held back: the first request went out and its connection closed unanswered.
-        response.mErrorText =
-            QString::fromLatin1(lib.mEasyStrerror(walk.SendRefused() ? CURLE_GOT_NOTHING : code));
+        const CURLcode reported = walk.SendRefused() ? CURLE_GOT_NOTHING : code;
+        response.mErrorText = QString::fromLatin1(lib.mEasyStrerror(reported));
+        response.mState = static_cast<THttpsWithCertCheckResponseStatusEnum>(tqhsx::StatusOf(reported));
     } else {
         response.mResult = eVendorHttpOk;
+        response.mState = eHttpsWithCertCheckResponseStatusSuccess;
         response.mStatus = static_cast<int>(status);
         response.mBody = std::move(transfer.mBody);
         response.mContentType = transfer.mContentType;

@@ -12,6 +12,8 @@
 // request is logged. A client can be cancelled from any thread: the request running then, and every
 // later one, ends at once as eVendorHttpCanceled.
 
+#include "Unit_HttpsWithCertCheck.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -64,6 +66,10 @@ struct TVendorHttpResponse {
     // (from the status line, or the standard phrase when the server sent none). Never holds a header,
     // a credential or the address.
     QString mErrorText;
+    // How the request ended, in the states of the service's HTTPS library, so that a failure is told to
+    // the user in the words of the cloud's: Success when an answer came (whatever its status), else
+    // what kept it away (Timeout, ConnectionClosed, MessageLengthLimitExceeded, ...).
+    THttpsWithCertCheckResponseStatusEnum mState = eHttpsWithCertCheckResponseStatusUnknownError;
 
     bool Answered() const { return mResult == eVendorHttpOk; }
     bool IsSuccessStatus() const { return Answered() && mStatus >= 200 && mStatus < 300; }

@@ -374,9 +374,11 @@ TEST_F(BrowserSignInPages, AFailedExchangeOrAClosedWindowLeavesThePageNotReady) 
     } cases[] = {
         {"{\"error\":\"invalid_grant\",\"error_description\":\"Code expired\"}", 400,
          "an error status taken as tokens", ". invalid_grant: Code expired"},
-        {"<html>busy</html>", 200, "an answer that is not JSON"},
+        {"<html>busy</html>", 200, "an answer that is not JSON", ". The vendor's answer was not understood"},
         {"{\"refresh_token\":\"R\"}", 200, "an answer without access token counted as signed in"},
-        {"{\"access_token\":\"A\\u0000\",\"refresh_token\":\"R\"}", 200, "a token with a NUL kept"},
+        {"{\"access_token\":\"A\\u0000\",\"refresh_token\":\"R\"}", 200, "a token with a NUL kept",
+         ". The vendor's answer was not understood"},
+        {"", 302, "a redirect followed with the code", ". The vendor sent the sign-in elsewhere"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mFault);

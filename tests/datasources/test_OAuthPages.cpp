@@ -288,22 +288,68 @@ TEST_F(OAuthPagesTest, FailuresOfTheRelayAndTheTokenEndpointAreShown) {
          FakeAnswer(400, R"({"error":"invalid_grant","access_token":"A"})"),
          "Unable to connect. Please check your username/password. invalid_grant",
          false},
+        // A guest network's page, or any page where the tokens belong.
         {"the token answer is not JSON",
          {},
          FakeAnswer(200, "<html>"),
-         "Unable to connect. Please check your username/password",
+         "Unable to connect. Please check your username/password. The vendor's answer was not understood",
          false},
         // A token goes into HTTP headers at the service: anything but 1 to 16 KiB of visible ASCII is
         // no token, and the other one of the answer is not kept either.
         {"a token with a line break",
          {},
          FakeAnswer(200, R"({"access_token":"A\r\nX-Injected: 1","refresh_token":"R"})"),
-         "Unable to connect. Please check your username/password",
+         "Unable to connect. Please check your username/password. The vendor's answer was not understood",
          false},
         {"a refresh token of 16 KiB and one more",
          {},
          FakeAnswer(200, R"({"access_token":"A","refresh_token":")" + QByteArray(16 * 1024 + 1, 'r') + "\"}"),
-         "Unable to connect. Please check your username/password",
+         "Unable to connect. Please check your username/password. The vendor's answer was not understood",
+         false},
+        // No usable answer: the user of this page typed no password, so the cause follows, in the words
+        // of the cloud's failures.
+        {"no answer within the bound",
+         {},
+         [] {
+             TFakeCloudAnswer answer = FakeAnswer(200, R"({"access_token":"A","refresh_token":"R"})");
+             answer.mDelayMs = 11000; // past the request's 10 s
+             return answer;
+         }(),
+         "Unable to connect. Please check your username/password. The server did not answer in time",
+         false},
+        {"the connection dropped",
+         {},
+         [] {
+             TFakeCloudAnswer answer;
+             answer.mDrop = true;
+             return answer;
+         }(),
+         "Unable to connect. Please check your username/password. The connection was closed before the "
+         "answer came",
+         false},
+        {"an answer over the size limit",
+         {},
+         [] {
+             TFakeCloudAnswer answer = FakeAnswer(200, R"({"access_token":")");
+             answer.mFillSize = TVendorHttpClient::kMaxBodySize + 1;
+             return answer;
+         }(),
+         "Unable to connect. Please check your username/password. The answer was too large",
+         false},
+        // The code and the client's secret go nowhere but the token endpoint.
+        {"a redirect elsewhere",
+         {},
+         [] {
+             TFakeCloudAnswer answer = FakeAnswer(307);
+             answer.mExtraHeaders = {{"Location", "https://elsewhere.example/token"}};
+             return answer;
+         }(),
+         "Unable to connect. Please check your username/password. The vendor sent the sign-in elsewhere",
+         false},
+        {"an error page",
+         {},
+         FakeAnswer(500, "<html>down</html>"),
+         "Unable to connect. Please check your username/password. Internal Server Error",
          false},
         // Kept as the Windows version has it: no access token is a failure to show, but the refresh
         // token is what an integration keeps, so the page can go on.

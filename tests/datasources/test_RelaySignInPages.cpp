@@ -161,6 +161,7 @@ TEST_F(RelaySignInPages, ExactReadsTheExpiryAsTextOrNumberAndClearsHalfATokenSet
         int mStatus;
         const char* mExpires; // none: the sign-in failed
         const char* mFault;
+        const char* mSaid = ""; // after the page's own text
     } cases[] = {
         {"{\"access_token\":\"A\",\"refresh_token\":\"R\",\"expires_in\":\"600\"}", 200,
          "2026-03-05 10:08:30", "text"},
@@ -174,8 +175,8 @@ TEST_F(RelaySignInPages, ExactReadsTheExpiryAsTextOrNumberAndClearsHalfATokenSet
         {"{\"access_token\":\"A\",\"refresh_token\":\"R\",\"expires_in\":\"9223372036854775807\"}", 200,
          "2027-03-05 09:58:30", "an empty expiry after a huge lifetime"},
         {"{\"access_token\":\"A\",\"refresh_token\":\"R\\r\\n\",\"expires_in\":60}", 200, nullptr,
-         "a token with a line break kept"},
-        {"{\"error\":\"invalid_grant\"}", 400, nullptr, "an error status"},
+         "a token with a line break kept", ". The vendor's answer was not understood"},
+        {"{\"error\":\"invalid_grant\"}", 400, nullptr, "an error status", ". invalid_grant"},
     };
     const QString server = QStringLiteral("https://") + sVendor->Host();
     for (const Case& c : cases) {
@@ -201,7 +202,7 @@ TEST_F(RelaySignInPages, ExactReadsTheExpiryAsTextOrNumberAndClearsHalfATokenSet
             // What the vendor said when it refused follows the page's own text.
             EXPECT_EQ(page->StateText(),
                       QStringLiteral("Unable to connect. Please check your username/password") +
-                          QString::fromLatin1(c.mStatus == 400 ? ". invalid_grant" : ""));
+                          QString::fromLatin1(c.mSaid));
             EXPECT_EQ(mInfo.size(), 1) << "no divisions asked for without tokens";
         }
     }

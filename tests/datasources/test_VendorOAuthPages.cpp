@@ -187,13 +187,15 @@ TEST_F(VendorOAuthPages, AFailedExchangeEndsWithTheConnectTextAndNoTokens) {
     };
     const Case cases[] = {
         {"refused", R"({"error":"invalid_grant"})", 400, ". invalid_grant"},
-        {"not JSON", "<html>", 200},
+        {"not JSON", "<html>", 200, ". The vendor's answer was not understood"},
         {"no access token", R"({"refresh_token":"R"})", 200},
         {"a token with a control character", "{\"access_token\":\"A\\u001b[2J\",\"refresh_token\":\"R\"}",
-         200},
+         200, ". The vendor's answer was not understood"},
         {"a token of 2 MiB",
-         "{\"access_token\":\"" + QByteArray(2 * 1024 * 1024, 'a') + "\",\"refresh_token\":\"R\"}", 200},
-        {"a token beyond ASCII", "{\"access_token\":\"A\",\"refresh_token\":\"R\\u00e9\"}", 200},
+         "{\"access_token\":\"" + QByteArray(2 * 1024 * 1024, 'a') + "\",\"refresh_token\":\"R\"}", 200,
+         ". The vendor's answer was not understood"},
+        {"a token beyond ASCII", "{\"access_token\":\"A\",\"refresh_token\":\"R\\u00e9\"}", 200,
+         ". The vendor's answer was not understood"},
     };
     for (const Case& c : cases) {
         auto* page = Open<TWizardStepDataSourceSettingsBusinessCentralFrame>("BusinessCentral");
@@ -451,7 +453,9 @@ TEST_F(VendorOAuthPages, WhatTheVendorSaysFollowsTheFailureText) {
          R"({"error":"invalid_grant","error_description":"expired\r\n<b>Trace</b> at x\u0007"})",
          ". invalid_grant: expired"},
         {"control characters", 400, R"({"error":"bad\u001b[31m\u0000grant"})", ". bad[31mgrant"},
-        {"an answer that is not JSON", 500, "<html>error</html>", ""},
+        // An error page says what its status says.
+        {"an answer that is not JSON", 500, "<html>error</html>", ". Internal Server Error"},
+        {"JSON that says nothing", 403, R"({"detail":"x"})", ". Forbidden"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mName);
