@@ -1,6 +1,7 @@
 #include "Unit_WizardStepScriptLinkFrame.h"
 
 #include "Unit_KeyPressPanel.h"
+#include "Unit_ListItemKeys.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +44,10 @@ TWizardStepScriptLinkFrame::TWizardStepScriptLinkFrame(
             [this](QListWidgetItem* aItem) { ListBoxRecognitionFieldsClick(aItem); });
     connect(ListBox_CallFields, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* aItem) { ListBoxCallFieldsClick(aItem); });
+    InsertItemsWithKeys(ListBox_RecognitionFields,
+                        [this](QListWidgetItem* aItem) { ListBoxRecognitionFieldsClick(aItem); });
+    InsertItemsWithKeys(ListBox_CallFields,
+                        [this](QListWidgetItem* aItem) { ListBoxCallFieldsClick(aItem); });
     mActionResetDefaults = CreateLinkPanel(this, QString(), Qt::white, kLinkColor, QPoint(20, 0), 0,
                                            [this](QObject*) { ActionResetDefaultsClick(); });
     mActionResetDefaults->setObjectName(QStringLiteral("Link_ResetDefaults"));
@@ -55,6 +60,11 @@ void TWizardStepScriptLinkFrame::RememberTokenEditSelection() {
         if (edit->hasSelectedText()) {
             mTokenSelectionStart = edit->selectionStart();
             mTokenSelectionLength = static_cast<int>(edit->selectedText().size());
+        } else if (edit->hasFocus()) {
+            // A selection the user ends without moving the caret (End after Tab selected it all) is
+            // gone too: no move of the caret tells of it, and the token replaced the whole address.
+            mTokenSelectionStart = edit->cursorPosition();
+            mTokenSelectionLength = 0;
         }
     });
     connect(edit, &QLineEdit::cursorPositionChanged, this, [this, edit](int, int aNew) {

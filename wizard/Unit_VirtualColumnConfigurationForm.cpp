@@ -1,5 +1,7 @@
 #include "Unit_VirtualColumnConfigurationForm.h"
 
+#include "Unit_ListItemKeys.h"
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,8 +58,9 @@ TVoxidraConfiguration2014VirtualColumnConfigurationForm::
     connect(Button_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ListBox_RecognitionFields, &QListWidget::itemClicked, this,
             [this] { ListBox_RecognitionFieldsClick(); });
-    connect(ListBox_RecognitionFields, &QListWidget::itemActivated, this,
-            [this] { ListBox_RecognitionFieldsClick(); });
+    // Enter and Space insert the field and the dialog stays, for the next field or OK.
+    InsertItemsWithKeys(ListBox_RecognitionFields,
+                        [this](QListWidgetItem*) { ListBox_RecognitionFieldsClick(); });
 }
 
 QString TVoxidraConfiguration2014VirtualColumnConfigurationForm::Translate(const QString& aText) {

@@ -300,12 +300,17 @@ void TWizardStepDataSourceFieldsFrame::AddColumnClick() {
     dialog.SetOnTranslate(
         [this](QObject* aSender, const QString& aText) { return ForwardTranslate(aSender, aText); });
     dialog.Initialize();
-    if (ExecuteDialog(dialog) != QDialog::Accepted)
-        return;
-    mFields.AddVirtualField(dialog.ColumnCaption(), DatasourceFieldTypeCaption(dialog.ColumnType()),
-                            dialog.ColumnDefinition());
-    BuildColumns();
-    StateChanged();
+    const bool accepted = ExecuteDialog(dialog) == QDialog::Accepted;
+    if (accepted) {
+        mFields.AddVirtualField(dialog.ColumnCaption(), DatasourceFieldTypeCaption(dialog.ColumnType()),
+                                dialog.ColumnDefinition());
+        BuildColumns();
+    }
+    // The keyboard goes on where it was: the button was made again, and the focus had fallen on to
+    // the wizard's Back, where the next Enter went back a step.
+    mAddButton->setFocus(Qt::OtherFocusReason);
+    if (accepted)
+        StateChanged();
 }
 
 void TWizardStepDataSourceFieldsFrame::ConfigureColumnClick(int aIndex) {
@@ -321,12 +326,17 @@ void TWizardStepDataSourceFieldsFrame::ConfigureColumnClick(int aIndex) {
     dialog.SetColumnCaption(field.FieldLabel);
     dialog.SetColumnType(DatasourceFieldTypeFromCaption(field.FieldType));
     dialog.SetColumnDefinition(field.FieldDefinition);
-    if (ExecuteDialog(dialog) != QDialog::Accepted)
-        return;
-    mFields.ChangeVirtualField(aIndex, dialog.ColumnCaption(),
-                               DatasourceFieldTypeCaption(dialog.ColumnType()), dialog.ColumnDefinition());
-    BuildColumns();
-    StateChanged();
+    const bool accepted = ExecuteDialog(dialog) == QDialog::Accepted;
+    if (accepted) {
+        mFields.ChangeVirtualField(aIndex, dialog.ColumnCaption(),
+                                   DatasourceFieldTypeCaption(dialog.ColumnType()),
+                                   dialog.ColumnDefinition());
+        BuildColumns();
+    }
+    if (TWizardIconButton* button = ConfigureButton(aIndex))
+        button->setFocus(Qt::OtherFocusReason);
+    if (accepted)
+        StateChanged();
 }
 
 void TWizardStepDataSourceFieldsFrame::DeleteColumnClick(int aIndex) {

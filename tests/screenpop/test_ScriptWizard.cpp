@@ -231,6 +231,47 @@ TEST_F(ScriptWizardFixture, TabGoesFromTheNameToThePagesOwnFieldsAndThenToTheRes
     mForm->hide();
 }
 
+// Enter on a field of either list pressed Finish and stored the script without the field, without a
+// word. Enter and Space put the list's current field into the address, as a click does, and the wizard
+// stays; Enter in the address then finishes, with the fields in it.
+TEST_F(ScriptWizardFixture, EnterAndSpaceOnAFieldPutItIntoTheAddressAndTheWizardStays) {
+    mForm->show();
+    mForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mForm.get()));
+    mForm->PrepareCreateScript(SomeFields(), {});
+    TypePage()->Button_OpenWebpage->click();
+    auto* page = Visible<TWizardStepScriptOpenWebpageFrame>();
+    ASSERT_NE(page, nullptr);
+    page->Edit_Link->setText(QStringLiteral("https://crm.example/?q="));
+    // Tab into the address selects it all; End leaves the caret where the selection ended, at the end.
+    page->Edit_Link->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(page->Edit_Link, Qt::Key_End);
+    const struct {
+        QListWidget* mList;
+        int mRow;
+        Qt::Key mKey;
+    } presses[] = {
+        {page->ListBox_RecognitionFields, 3, Qt::Key_Return},
+        {page->ListBox_CallFields, 0, Qt::Key_Space},
+        {page->ListBox_CallFields, 1, Qt::Key_Enter},
+    };
+    for (const auto& press : presses) {
+        // Tab into a list makes an item current without selecting it.
+        press.mList->setFocus(Qt::TabFocusReason);
+        press.mList->setCurrentRow(press.mRow, QItemSelectionModel::NoUpdate);
+        QTest::keyClick(press.mList, press.mKey);
+        EXPECT_TRUE(mForm->isVisible());
+        EXPECT_EQ(mForm->result(), 0) << "the key went on to Finish";
+        EXPECT_EQ(QApplication::focusWidget(), page->Edit_Link)
+            << "the address takes the focus, as on a click";
+    }
+    EXPECT_EQ(page->Edit_Link->text(),
+              QStringLiteral("https://crm.example/?q=$(Company)#(Caller number)#(Caller name)"));
+    QTest::keyClick(page->Edit_Link, Qt::Key_Return);
+    EXPECT_EQ(mForm->result(), int(QDialog::Accepted));
+    EXPECT_EQ(mForm->GetScriptRecord().WebPage, page->Edit_Link->text());
+}
+
 // "My Custom Script" opened unselected, so that what the user typed was added to it.
 TEST_F(ScriptWizardFixture, TheDefaultNameIsSelectedWhenTheBoxTakesTheFocus) {
     mForm->show();

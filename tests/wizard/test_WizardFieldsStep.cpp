@@ -9,6 +9,7 @@
 
 #include "QtPrinters.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -399,6 +400,40 @@ TEST(WizardStepFields, AddingConfiguringAndDeletingAVirtualColumn) {
     EXPECT_EQ(f.mStep->DeleteButton(2), nullptr);
 }
 
+// The dialog rebuilt the columns, its button with them, and the focus fell on to the wizard's Back:
+// the next Enter went back a step. It returns to the button that opened the dialog.
+TEST(WizardStepFields, TheFocusReturnsToTheButtonThatOpenedTheColumnDialog) {
+    TFieldsStepFixture f({Field("Phone number"), Field("Zip")},
+                         {{QStringLiteral("0201234567"), QStringLiteral("1234AB")}});
+    f.mStep->show();
+    f.mStep->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.mStep.get()));
+    struct Case {
+        const char* Label;
+        bool Add;
+        QDialog::DialogCode Answer;
+    };
+    const Case cases[] = {
+        {"a column added", true, QDialog::Accepted},
+        {"adding cancelled", true, QDialog::Rejected},
+        {"a column changed", false, QDialog::Accepted},
+        {"a change cancelled", false, QDialog::Rejected},
+    };
+    for (const Case& c : cases) {
+        f.mAnswer = [&](TVoxidraConfiguration2014VirtualColumnConfigurationForm& aDialog) {
+            aDialog.SetColumnDefinition(QStringLiteral("$LEFT(Zip,2)"));
+            return int(c.Answer);
+        };
+        const auto button = [&]() -> QWidget* {
+            return c.Add ? static_cast<QWidget*>(f.mStep->AddButton()) : f.mStep->ConfigureButton(2);
+        };
+        ASSERT_NE(button(), nullptr) << c.Label;
+        button()->setFocus();
+        QTest::keyClick(button(), Qt::Key_Space);
+        EXPECT_EQ(QApplication::focusWidget(), button()) << c.Label;
+    }
+}
+
 TEST(WizardStepFields, StoredFieldsReplaceThePreviewsOwn) {
     TFieldsStepFixture f({Field("Tel")}, {{QStringLiteral("0201234567"), QStringLiteral("1234AB")}});
     f.mStep->SetDatasourceFields({Field("Tel", "Phone number"), Field("Code", "", "$RIGHT(Tel,2)")});
@@ -433,6 +468,39 @@ TEST(VirtualColumnDialog, ClicksPutTokensAtTheCursorInClickOrder) {
     // Nothing selected in the list: nothing happens.
     dialog.ListBox_RecognitionFieldsClick();
     EXPECT_EQ(dialog.ColumnDefinition(), QStringLiteral("[$(a,b)]"));
+}
+
+// Enter on a field inserted it and closed the dialog, which pressed OK: one field per opening. Enter and
+// Space insert the list's current field, the one Tab or the arrows came to, as a click does, and the
+// dialog stays.
+TEST(VirtualColumnDialog, EnterAndSpaceOnAFieldInsertItAndTheDialogStays) {
+    TVoxidraConfiguration2014VirtualColumnConfigurationForm dialog;
+    dialog.SetDatasourceFieldLabels({QStringLiteral("First"), QStringLiteral("Last")});
+    dialog.Initialize();
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    QListWidget* list = dialog.ListBox_RecognitionFields;
+    // Tab makes the first item current without selecting it.
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(dialog.ColumnDefinition(), QStringLiteral("$(First)"));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), 0) << "Enter went on to OK";
+    EXPECT_EQ(QApplication::focusWidget(), dialog.Edit_Definition);
+
+    list->setFocus(Qt::TabFocusReason);
+    list->setCurrentRow(1);
+    QTest::keyClick(list, Qt::Key_Space);
+    list->setCurrentRow(0);
+    QTest::keyClick(list, Qt::Key_Enter, Qt::KeypadModifier);
+    EXPECT_EQ(dialog.ColumnDefinition(), QStringLiteral("$(First)$(Last)$(First)"));
+    EXPECT_TRUE(dialog.isVisible());
+    // Without a current field, Enter is the dialog's again.
+    list->setCurrentItem(nullptr);
+    QTest::keyClick(list, Qt::Key_Return);
+    EXPECT_EQ(dialog.result(), int(QDialog::Accepted));
 }
 
 TEST(VirtualColumnDialog, TypingReplacesTheDefaultName) {
