@@ -701,6 +701,107 @@ TEST(ScreenpopX11Managed, MinimisedWindowIsFoundAndRestored) {
     XCloseDisplay(display);
 }
 
+// The real browser: Chromium in front already takes the page as a tab of its own window, and no other
+// window becomes active. The run waited ten seconds and failed; the keys now go to that window.
+TEST(ScreenpopX11Managed, WebPageKeysGoToTheChromiumWindowInFrontThatTookThePage) {
+    TXvfbSession server;
+    ASSERT_TRUE(server.Start(true));
+    QTemporaryDir folder;
+    const auto write = [&](const QString& aName, const QByteArray& aContent) {
+        QFile file(folder.filePath(aName));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(aContent);
+    };
+    write(QStringLiteral("start.html"),
+          "<html><head><title>Start page</title></head><body>start</body></html>");
+    write(QStringLiteral("find.html"),
+          "<html><head><title>Find</title></head><body><input autofocus></body></html>");
+    // The pages on loopback, from a port the server picks and names.
+    QProcess web;
+    web.setProgram(QStringLiteral("python3"));
+    web.setArguments({QStringLiteral("-c"),
+                      QStringLiteral("import functools, http.server, sys\n"
+                                     "handler = functools.partial(http.server.SimpleHTTPRequestHandler, "
+                                     "directory=sys.argv[1])\n"
+                                     "server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)\n"
+                                     "print(server.server_port, flush=True)\n"
+                                     "server.serve_forever()\n"),
+                      folder.path()});
+    web.setStandardErrorFile(QProcess::nullDevice());
+    web.start();
+    QByteArray port;
+    ASSERT_TRUE(WaitUntil([&] {
+        web.waitForReadyRead(20);
+        port += web.readAllStandardOutput();
+        return port.contains('\n') || web.state() == QProcess::NotRunning;
+    }));
+    port = port.trimmed();
+    ASSERT_FALSE(port.isEmpty()) << "python3 serves the pages";
+    const QString base = QStringLiteral("http://127.0.0.1:") + QString::fromLatin1(port);
+    // One profile, so that the opener hands the address to the browser that runs.
+    const QStringList browserOptions = {QStringLiteral("--no-sandbox"),
+                                        QStringLiteral("--user-data-dir=") +
+                                            folder.filePath(QStringLiteral("profile")),
+                                        QStringLiteral("--no-first-run"),
+                                        QStringLiteral("--no-default-browser-check"),
+                                        QStringLiteral("--disable-gpu"),
+                                        QStringLiteral("--disable-dev-shm-usage"),
+                                        QStringLiteral("--password-store=basic"),
+                                        QStringLiteral("--window-size=900,700")};
+    const QString opener = folder.filePath(QStringLiteral("opener"));
+    write(QStringLiteral("opener"), "#!/bin/sh\nHOME='" + QFile::encodeName(folder.path()) +
+                                        "' exec chromium " + browserOptions.join(QLatin1Char(' ')).toUtf8() +
+                                        " \"$1\" >/dev/null 2>&1\n");
+    QFile::setPermissions(opener, QFile::permissions(opener) | QFileDevice::ExeOwner);
+    // The browser keeps what it writes of its own in the test's folder, not in the user's home.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), folder.path());
+    QProcess browser;
+    browser.setProcessEnvironment(environment);
+    browser.setProgram(QStringLiteral("chromium"));
+    browser.setArguments(browserOptions + QStringList{base + QStringLiteral("/start.html")});
+    browser.setStandardOutputFile(QProcess::nullDevice());
+    browser.setStandardErrorFile(QProcess::nullDevice());
+    browser.start();
+    ASSERT_TRUE(browser.waitForStarted(10000)) << "chromium must be installed (scripts/install-deps.sh)";
+    auto desktop = std::make_shared<TX11Desktop>();
+    const auto captionOf = [&](TWindowHandle aWindow) {
+        for (const TDesktopWindow& window : desktop->TopLevelWindows()) {
+            if (window.mHandle == aWindow)
+                return window.mCaption;
+        }
+        return QString();
+    };
+    TApplicationSearchRecord found;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            found = FindApplication(*desktop, QStringLiteral("Start page"), QString());
+            return found.PerfectMatch != 0;
+        },
+        60000))
+        << "the browser shows its start page";
+    ASSERT_TRUE(BringWindowToFront(*desktop, found.PerfectMatch));
+
+    TScreenpopExecuter2014 executer(
+        {desktop, desktop, std::make_shared<TScreenpopLauncher>(opener), std::make_shared<TSystemClock>()});
+    TVoxidra2014CommunicationReplicatorScriptRecord script;
+    script.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage;
+    script.WebPage = base + QStringLiteral("/find.html");
+    script.KeyStrokes = {Key(kKeystrokeRecognitionFieldText, 0, QStringLiteral("found"))};
+    EXPECT_EQ(executer.ExecutePopup(script), QString());
+    EXPECT_EQ(desktop->ActiveWindow(), found.PerfectMatch) << "the same window in front";
+    EXPECT_TRUE(WaitUntil([&] { return captionOf(found.PerfectMatch).startsWith(QLatin1String("Find")); }))
+        << "the page opened in it: " << qPrintable(captionOf(found.PerfectMatch));
+
+    browser.terminate();
+    if (!browser.waitForFinished(10000)) {
+        browser.kill();
+        browser.waitForFinished(5000);
+    }
+    web.kill();
+    web.waitForFinished(5000);
+}
+
 TEST(ScreenpopX11Keys, VirtualKeysMapToKeysymsByLayout) {
     struct Case {
         uint32_t vk;
