@@ -165,11 +165,21 @@ struct TRoundedDigits {
     QString Fraction;
 };
 
-TRoundedDigits RoundedDigits(double aValue, int aDecimals) {
+// The 15 significant digits of a finite number that is not negative, the first before the point, and
+// the power of ten that the first stands for.
+struct TSignificantDigits {
+    QString Digits;
+    int Exponent = 0;
+};
+
+TSignificantDigits SignificantDigits(double aValue) {
     const QString scientific = QString::number(aValue, 'e', 14);
     const qsizetype e = scientific.indexOf(u'e');
-    const QString digits = scientific.left(1) + scientific.mid(2, e - 2);
-    const int exponent = scientific.mid(e + 1).toInt();
+    return {scientific.left(1) + scientific.mid(2, e - 2), scientific.mid(e + 1).toInt()};
+}
+
+TRoundedDigits RoundedDigits(double aValue, int aDecimals) {
+    const auto [digits, exponent] = SignificantDigits(aValue);
     // The digits to keep: the integer's and aDecimals more.
     const qsizetype keep = exponent + 1 + aDecimals;
     QString kept = keep <= 0 ? QString() : digits.left(keep).leftJustified(keep, u'0');
@@ -499,10 +509,7 @@ QString TCellNumberFormat::Text(double aValue, const QString& aCode, bool aDate1
 QString TCellNumberFormat::General(double aValue) {
     if (aValue == 0 || !std::isfinite(aValue))
         return aValue == 0 ? QStringLiteral("0") : QString::number(aValue);
-    const QString scientific = QString::number(std::fabs(aValue), 'e', 14);
-    const qsizetype e = scientific.indexOf(u'e');
-    QString digits = scientific.left(1) + scientific.mid(2, e - 2);
-    const int exponent = scientific.mid(e + 1).toInt();
+    auto [digits, exponent] = SignificantDigits(std::fabs(aValue));
     while (digits.size() > 1 && digits.endsWith(u'0'))
         digits.chop(1);
     const QString sign = aValue < 0 ? QStringLiteral("-") : QString();

@@ -439,6 +439,14 @@ TEST(FakeLocalSources, WorkbookCellsAreReadAsTheOfficeProgramShowsThem) {
 
 namespace {
 
+// The settings of the Excel source reading aSheet of the fixture aWorkbook.
+TJsonValue WorkbookSheet(const char* aWorkbook, const char* aSheet) {
+    TJsonValue settings = TJsonValue::Object();
+    settings.add(QStringLiteral("File"), TJsonValue::String(Fixture(aWorkbook)));
+    settings.add(QStringLiteral("Sheet"), TJsonValue::String(QString::fromUtf8(aSheet)));
+    return settings;
+}
+
 // The preview of a sheet as lines of cells: the column names, then the rows.
 std::vector<QStringList> PreviewLines(const TFakeLocalSources::TAnswer& aAnswer) {
     std::vector<QStringList> lines;
@@ -499,10 +507,8 @@ TEST(FakeLocalSources, NumbersShowThroughTheirFormatsAsCalcShowsThem) {
         for (QStringList& line : expected)
             if (const auto general = c.general.find(line.value(0)); general != c.general.end())
                 line = general->second;
-        TJsonValue settings = TJsonValue::Object();
-        settings.add(QStringLiteral("File"), TJsonValue::String(Fixture(c.workbook)));
-        settings.add(QStringLiteral("Sheet"), TJsonValue::String(QString::fromUtf8(c.sheet)));
-        const auto answer = TFakeLocalSources().Data(QStringLiteral("excel"), settings, 50);
+        const auto answer =
+            TFakeLocalSources().Data(QStringLiteral("excel"), WorkbookSheet(c.workbook, c.sheet), 50);
         ASSERT_EQ(answer.Error, QString());
         const std::vector<QStringList> shown = PreviewLines(answer);
         ASSERT_EQ(shown.size(), expected.size());
@@ -537,10 +543,8 @@ TEST(FakeLocalSources, NumbersInFormatsThatAreNotRenderedShowAsTheGeneralFormat)
 // A sheet without a cell can be read; it holds nothing, and the answer says so as for a text file
 // without a line.
 TEST(FakeLocalSources, AnEmptySheetSaysItHoldsNoRows) {
-    TJsonValue settings = TJsonValue::Object();
-    settings.add(QStringLiteral("File"), TJsonValue::String(Fixture("calc-numbers.xlsx")));
-    settings.add(QStringLiteral("Sheet"), TJsonValue::String(QStringLiteral("Empty$")));
-    EXPECT_EQ(ResultText(TFakeLocalSources().Data(QStringLiteral("excel"), settings, 50)),
+    EXPECT_EQ(ResultText(TFakeLocalSources().Data(QStringLiteral("excel"),
+                                                  WorkbookSheet("calc-numbers.xlsx", "Empty$"), 50)),
               QStringLiteral("error: The sheet holds no rows"));
     QTemporaryDir folder;
     QFile csv(folder.filePath(QStringLiteral("empty.csv")));
