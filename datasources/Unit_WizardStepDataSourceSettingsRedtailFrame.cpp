@@ -88,16 +88,25 @@ void TWizardStepDataSourceSettingsRedtailFrame::SignInAnswer(const TVendorHttpRe
 
 QString TWizardStepDataSourceSettingsRedtailFrame::ReadSignInAnswer(const TVendorHttpResponse& aResponse) {
     const QString failed = Translate(QStringLiteral("Unable to retrieve user key"));
+    const auto because = [&](const char* aWhy) {
+        return failed + QStringLiteral(". ") + Translate(QLatin1String(aWhy));
+    };
     if (!aResponse.Answered())
         return failed + QStringLiteral(". ") + aResponse.mErrorText;
+    // What Redtail sends is shown as one line of plain text, cut to length: a hostile answer could
+    // otherwise fill the page with any length of text, line breaks and characters that turn it around.
     if (aResponse.mStatus >= 400)
         return failed + QStringLiteral(". Redtail returned [") + QString::number(aResponse.mStatus) +
-               QStringLiteral("] ") + aResponse.mErrorText;
-    TJsonParseError error;
-    const std::optional<TJsonValue> answer = ParseJson(aResponse.BodyText(), &error);
+               QStringLiteral("] ") + VendorTextInWords(aResponse.mErrorText);
+    // The credentials are sent nowhere else.
+    if (aResponse.mStatus >= 300)
+        return because("The vendor sent the sign-in elsewhere");
+    const QString body = aResponse.BodyText();
+    if (body.trimmed().isEmpty())
+        return because("The answer was empty");
+    const std::optional<TJsonValue> answer = ParseJson(body);
     if (!answer || !answer->isObject())
-        return failed + QStringLiteral(". ") +
-               (answer ? QStringLiteral("JSON object expected") : error.mMessage);
+        return because("The vendor's answer was not understood");
     if (const TJsonValue* user = answer->member(u"authenticated_user"); user && user->isObject()) {
         const QString key = ReadJsonString(*user, u"user_key").trimmed();
         if (key.isEmpty()) {
@@ -111,6 +120,6 @@ QString TWizardStepDataSourceSettingsRedtailFrame::ReadSignInAnswer(const TVendo
         mUserKey = key;
         return QString();
     }
-    const QString message = ReadJsonString(*answer, u"message").trimmed();
+    const QString message = VendorTextInWords(ReadJsonString(*answer, u"message"));
     return message.isEmpty() ? failed : failed + QStringLiteral(". ") + message;
 }

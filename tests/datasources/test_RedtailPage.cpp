@@ -100,7 +100,7 @@ TEST_F(RedtailPageTest, EachFailureSaysWhyAndNeverShowsTheSecrets) {
         const char* mName;
         TFakeCloudAnswer mAnswer;
         const char* mPassword; // the answer is set for kPassword
-        QString mStatus;       // "*" for any non-empty reason after the fixed start
+        QString mStatus;
     };
     const std::vector<TCase> cases = {
         {"wrong password", FakeAnswer(200), "wrong",
@@ -115,8 +115,26 @@ TEST_F(RedtailPageTest, EachFailureSaysWhyAndNeverShowsTheSecrets) {
          "Unable to retrieve user key"},
         {"a user that is not an object", FakeAnswer(200, R"({"authenticated_user":"x"})"), kPassword,
          "Unable to retrieve user key"},
-        {"not JSON", FakeAnswer(200, "<html>"), kPassword, "*"},
-        {"an array", FakeAnswer(200, "[]"), kPassword, "Unable to retrieve user key. JSON object expected"},
+        // What came instead of an answer is said in words, never as a reader's error ("invalid value").
+        {"not JSON", FakeAnswer(200, "<html>"), kPassword,
+         "Unable to retrieve user key. The vendor's answer was not understood"},
+        {"an array", FakeAnswer(200, "[]"), kPassword,
+         "Unable to retrieve user key. The vendor's answer was not understood"},
+        {"an empty answer", FakeAnswer(200), kPassword, "Unable to retrieve user key. The answer was empty"},
+        {"a redirect",
+         [] {
+             TFakeCloudAnswer answer = FakeAnswer(302);
+             answer.mExtraHeaders = {{"Location", "https://elsewhere.example/api/public/v1/authentication"}};
+             return answer;
+         }(),
+         kPassword, "Unable to retrieve user key. The vendor sent the sign-in elsewhere"},
+        // A hostile message: one line of plain text, cut to length.
+        {"a message of 300,049 characters with line breaks, NUL and a turned text",
+         FakeAnswer(200, "{\"message\":\"Locked\\u202E out\\u0000 now" + QByteArray(300000, 'x') +
+                             "\\r\\nSecond line\"}"),
+         kPassword,
+         "Unable to retrieve user key. Locked out now" + QString(200 - 17, QLatin1Char('x')) +
+             QStringLiteral("...")},
         {"a server error", FakeAnswer(503, "down"), kPassword,
          "Unable to retrieve user key. Redtail returned [503] Service Unavailable"},
     };
@@ -125,11 +143,7 @@ TEST_F(RedtailPageTest, EachFailureSaysWhyAndNeverShowsTheSecrets) {
         sFake->SetAnswer(QString::fromLatin1(kUser), QString::fromLatin1(kPassword), c.mAnswer);
         mTestReads.clear();
         SignIn(kUser, c.mPassword);
-        if (c.mStatus == u"*")
-            EXPECT_TRUE(mPage->StateText().startsWith(QStringLiteral("Unable to retrieve user key. ")))
-                << mPage->StateText().toStdString();
-        else
-            EXPECT_EQ(mPage->StateText(), c.mStatus);
+        EXPECT_EQ(mPage->StateText(), c.mStatus);
         EXPECT_FALSE(mPage->StateText().contains(QString::fromLatin1(kApiKey)));
         EXPECT_FALSE(mPage->StateText().contains(QString::fromLatin1(c.mPassword)));
         EXPECT_TRUE(mTestReads.isEmpty());
