@@ -714,7 +714,10 @@ void TVoxidraConfiguration2014::ListApplied(const TSession::TListApplied& aAppli
     if (mConfigurationForm) {
         if (aApplied.mChanged)
             mConfigurationForm->RepaintReplicators();
-        else
+        // The window follows the list once: what the change under way selects, else what it shows.
+        if (mSelectionAfterList)
+            std::exchange(mSelectionAfterList, {})();
+        else if (!aApplied.mChanged)
             mConfigurationForm->SelectReplicator(mConfigurationForm->SelectedReplicatorId(),
                                                  mConfigurationForm->SelectedScriptIndex());
     }
@@ -783,38 +786,42 @@ bool TVoxidraConfiguration2014::UpdateReplicator(
     if (mSession->StoreDatasourceSettingsLocal() &&
         aCommand.UpdateType == eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll)
         StoreLocalDatasourceSettings(aCommand.ReplicatorId, aCommand.DatasourceSettings);
-    if (const auto failure = PutIntegration(TSession::UpdateOf(aCommand))) {
+    // The unlinked scripts show the script added, none when one went, else the one acted on.
+    std::function<void()> selectScripts;
+    if (aCommand.ReplicatorId == kDefaultScriptsId)
+        selectScripts = [this, oldCount, selectedScript] {
+            const auto newCount = GetReplicatorInfoRecord(kDefaultScriptsId).Scripts.size();
+            if (newCount > oldCount)
+                mConfigurationForm->SelectReplicator(kDefaultScriptsId, static_cast<int>(newCount) - 1);
+            else if (newCount < oldCount)
+                mConfigurationForm->SelectReplicator(QString(), -1);
+            else
+                mConfigurationForm->SelectReplicator(kDefaultScriptsId, selectedScript);
+        };
+    if (const auto failure = PutIntegration(TSession::UpdateOf(aCommand), std::move(selectScripts))) {
         ShowChangeFailed(*failure);
         return false;
     }
-    if (!mConfigurationForm)
-        return true;
-    if (aCommand.ReplicatorId != kDefaultScriptsId) {
-        mConfigurationForm->SelectReplicator(mConfigurationForm->SelectedReplicatorId(),
-                                             mConfigurationForm->SelectedScriptIndex());
-        if (!aQuiet) {
-            Sleep(250);
-            SimulatePendingProgress(mConfigurationForm->SelectedReplicatorId());
-        }
-        return true;
+    if (mConfigurationForm && aCommand.ReplicatorId != kDefaultScriptsId && !aQuiet) {
+        Sleep(250);
+        SimulatePendingProgress(mConfigurationForm->SelectedReplicatorId());
     }
-    const auto newCount = GetReplicatorInfoRecord(kDefaultScriptsId).Scripts.size();
-    if (newCount > oldCount)
-        mConfigurationForm->SelectReplicator(kDefaultScriptsId, static_cast<int>(newCount) - 1);
-    else if (newCount < oldCount)
-        mConfigurationForm->SelectReplicator(QString(), -1);
-    else
-        mConfigurationForm->SelectReplicator(kDefaultScriptsId, selectedScript);
     return true;
 }
 
 std::optional<TCallFailure> TVoxidraConfiguration2014::PutIntegration(
-    const TVoxidra2014CommunicationCommandIntegrationUpdateRecord& aUpdate) {
+    const TVoxidra2014CommunicationCommandIntegrationUpdateRecord& aUpdate, std::function<void()> aSelect) {
+    // The cloud answers a change with its list; the window follows that list to the integration changed.
+    if (mConfigurationForm) {
+        const QString id = aUpdate.IntegrationSettings.IntegrationGuid;
+        mSelectionAfterList =
+            aSelect ? std::move(aSelect) : [this, id] { mConfigurationForm->SelectReplicator(id, -1); };
+    }
     const TSession::TChangeResult result = WhileBusy([&] { return mSession->ChangeIntegration(aUpdate); });
+    // A change the cloud did not take applied no list: nothing was selected for it.
+    mSelectionAfterList = {};
     if (!result.mSaved)
         return result.mError;
-    if (mConfigurationForm)
-        mConfigurationForm->SelectReplicator(aUpdate.IntegrationSettings.IntegrationGuid, -1);
     return std::nullopt;
 }
 
@@ -864,14 +871,19 @@ void TVoxidraConfiguration2014::ShowChangeFailed(const TCallFailure& aFailure, T
         return;
     const QString selected = mConfigurationForm->SelectedReplicatorId();
     const int script = mConfigurationForm->SelectedScriptIndex();
+    // The window shows the list read now, or the one it had when none came; a delete whose answer was
+    // lost may have deleted it all the same.
+    mSelectionAfterList = [this, selected, script] {
+        if (GetReplicatorInfoRecord(selected).ReplicatorId.isEmpty())
+            mConfigurationForm->SelectReplicator(QString(), -1);
+        else
+            mConfigurationForm->SelectReplicator(selected, script);
+    };
     // A page in place of the list keeps the list, and the status line says why, as after Connect.
     if (const auto list = WhileBusy([this] { return mSession->ReadListOrSayWhy(); }))
         mSession->ApplyReplicatorList(*list, TSession::TListCause::eRead);
-    // A delete whose answer was lost may have deleted it all the same.
-    if (GetReplicatorInfoRecord(selected).ReplicatorId.isEmpty())
-        mConfigurationForm->SelectReplicator(QString(), -1);
-    else
-        mConfigurationForm->SelectReplicator(selected, script);
+    if (mSelectionAfterList)
+        std::exchange(mSelectionAfterList, {})();
 }
 
 void TVoxidraConfiguration2014::SynchronizeIntegration(const QString& aReplicatorId) {

@@ -260,9 +260,11 @@ private:
     // The session applied a list: the local service and the window follow it, and for a list that
     // was read, the exporter.
     void ListApplied(const TSession::TListApplied& aApplied);
-    // The change through the session; nothing when the cloud took it, else the failure.
+    // The change through the session; nothing when the cloud took it, else the failure. The window
+    // follows the list the cloud answers with: aSelect selects, by default the integration changed.
     std::optional<TCallFailure>
-    PutIntegration(const TVoxidra2014CommunicationCommandIntegrationUpdateRecord& aUpdate);
+    PutIntegration(const TVoxidra2014CommunicationCommandIntegrationUpdateRecord& aUpdate,
+                   std::function<void()> aSelect = {});
     // After a create the cloud stored under aNewId, with its list applied: the new integration is
     // selected.
     void CreatedIntegration(const QString& aNewId,
@@ -390,4 +392,7 @@ private:
     // The wizard a create comes from: a number for each wizard opened. A create whose answer was lost
     // belongs to its wizard; another wizard looks for it only when it asks for the same.
     int mCreateSource = 0;
+    // How the window follows the list the call under way brings (a change's answer, a list read after
+    // a refusal): run once by the list's handler in place of its own selection.
+    std::function<void()> mSelectionAfterList;
 };
