@@ -543,9 +543,12 @@ TEST(FakeLocalSources, NumbersInFormatsThatAreNotRenderedShowAsTheGeneralFormat)
 // A sheet without a cell can be read; it holds nothing, and the answer says so as for a text file
 // without a line.
 TEST(FakeLocalSources, AnEmptySheetSaysItHoldsNoRows) {
-    EXPECT_EQ(ResultText(TFakeLocalSources().Data(QStringLiteral("excel"),
-                                                  WorkbookSheet("calc-numbers.xlsx", "Empty$"), 50)),
-              QStringLiteral("error: The sheet holds no rows"));
+    // Calc writes the second as rows of a height of their own, without cells.
+    for (const char* sheet : {"Empty$", "Heights$"})
+        EXPECT_EQ(ResultText(TFakeLocalSources().Data(QStringLiteral("excel"),
+                                                      WorkbookSheet("calc-numbers.xlsx", sheet), 50)),
+                  QStringLiteral("error: The sheet holds no rows"))
+            << sheet;
     QTemporaryDir folder;
     QFile csv(folder.filePath(QStringLiteral("empty.csv")));
     ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
