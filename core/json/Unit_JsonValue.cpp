@@ -196,70 +196,38 @@ constexpr std::array<bool, 128> kPlainAscii = [] {
 
 } // namespace
 
-// Writes the text form straight into the UTF-16 buffer of the result. Every character of the form
-// is ASCII and so one unit. The whole length is measured first and the result grown once to it:
-// growing it step by step while writing copied the text over and over into freshly mapped memory,
-// which for a list of thousands of integrations cost many times the writing itself.
+// Writes the text form straight into the UTF-16 buffer of the result, in one pass over the values.
+// Every character of the form is ASCII and so one unit. The room grows as the text does, by half
+// again, and a long list gets room for all its members once its first is written, so a large document
+// is grown a few times, not many. Measuring the whole length first read every value of a large
+// document from memory twice, and that cost more than the few growths.
 class TJsonWriter {
 public:
-    // The number of units value() writes for aValue.
-    static qsizetype length(const TJsonValue& aValue) {
-        switch (aValue.kind()) {
-        case TJsonKind::Null:
-            return 4;
-        case TJsonKind::Boolean:
-            return aValue.toBoolean() ? 4 : 5;
-        case TJsonKind::Number:
-            return aValue.mText.size();
-        case TJsonKind::String:
-            return stringLength(aValue.mText);
-        case TJsonKind::Array:
-        case TJsonKind::Object: {
-            const bool object = aValue.mKind == TJsonKind::Object;
-            const qsizetype count = static_cast<qsizetype>(aValue.mMembers.size());
-            // The brackets, the commas between the members and, in objects, a colon after each name.
-            qsizetype total = 2 + (count > 0 ? count - 1 : 0) + (object ? count : 0);
-            for (const TJsonMember& member : aValue.mMembers) {
-                if (object)
-                    total += stringLength(member.mName);
-                total += length(member.mValue);
-            }
-            return total;
-        }
-        }
-        return 0;
+    // Writes at the end of aOut.
+    explicit TJsonWriter(QString& aOut)
+        : mOut(aOut)
+        , mBefore(aOut.size()) {
+        mNext = reinterpret_cast<char16_t*>(aOut.data()) + mBefore;
+        mEnd = mNext;
     }
 
-    // The number of units string() writes for aText.
-    static qsizetype stringLength(QStringView aText) {
-        qsizetype total = 2 + aText.size();
-        const char16_t* const end = aText.utf16() + aText.size();
-        for (const char16_t* p = aText.utf16(); p < end; ++p) {
-            p += PlainUnits(p, end);
-            if (p == end)
-                break;
-            total += ShortEscape(*p) ? 1 : 5;
-        }
-        return total;
+    // Leaves aOut exactly as long as what was written.
+    ~TJsonWriter() {
+        const qsizetype size = mNext - reinterpret_cast<char16_t*>(mOut.data());
+        mOut.resize(size);
+        // The room left over is given back when it is a good part of the whole.
+        if (mOut.capacity() - size > std::max<qsizetype>(size / 8, 512))
+            mOut.squeeze();
     }
-
-    // Makes room for exactly aLength more units at the end of aOut; the writer fills them.
-    TJsonWriter(QString& aOut, qsizetype aLength) {
-        const qsizetype before = aOut.size();
-        aOut.resize(before + aLength);
-        mNext = reinterpret_cast<char16_t*>(aOut.data()) + before;
-        mEnd = mNext + aLength;
-    }
-
-    // Checks that the measured length was written, no more and no less.
-    ~TJsonWriter() { Q_ASSERT(mNext == mEnd); }
 
     void value(const TJsonValue& aValue) {
         switch (aValue.kind()) {
         case TJsonKind::Null:
+            room(4);
             ascii("null", 4);
             break;
         case TJsonKind::Boolean:
+            room(5);
             if (aValue.toBoolean())
                 ascii("true", 4);
             else
@@ -268,6 +236,7 @@ public:
         case TJsonKind::Number: {
             // A lexeme is a valid JSON number, so it is ASCII already.
             const QString& lexeme = aValue.mText;
+            room(lexeme.size());
             mNext = std::copy_n(lexeme.utf16(), lexeme.size(), mNext);
             break;
         }
@@ -277,29 +246,54 @@ public:
         case TJsonKind::Array:
         case TJsonKind::Object: {
             const bool object = aValue.mKind == TJsonKind::Object;
+            room(1);
             *mNext++ = object ? u'{' : u'[';
-            bool first = true;
-            for (const TJsonMember& member : aValue.mMembers) {
-                if (!first)
+            const TJsonMember* const members = aValue.mMembers.data();
+            const size_t count = aValue.mMembers.size();
+            const qsizetype start = offset();
+            for (size_t i = 0; i < count; ++i) {
+                const TJsonMember& member = members[i];
+                // What the next member's name and value hold lies elsewhere in memory: asked for now,
+                // it has come by the time this member is written.
+                if (i + 1 < count)
+                    Prefetch(members[i + 1]);
+                if (i > 0) {
+                    room(1);
                     *mNext++ = u',';
-                first = false;
+                }
                 if (object) {
-                    string(member.mName);
+                    // The name's room holds its colon too.
+                    string(member.mName, 1);
                     *mNext++ = u':';
                 }
                 value(member.mValue);
+                // A long list is mostly records alike: once the first is written, room for as many
+                // more as follow is made at once, instead of growing by half again many times over
+                // (each growth of a block that cannot grow in place copies it whole). Only for
+                // records of a record's size, and never more than a large answer's worth.
+                if (i == 0 && count >= cLongList) {
+                    const qsizetype first = offset() - start + 1;
+                    if (first <= cLargestRecord)
+                        room(std::min(first * static_cast<qsizetype>(count - 1) + 1, cLargestAdvance));
+                }
             }
+            room(1);
             *mNext++ = object ? u'}' : u']';
             break;
         }
         }
     }
 
-    void string(QStringView aText) {
+    // aText as a string literal, with aAfter more units of room after it.
+    void string(QStringView aText, qsizetype aAfter = 0) {
         static const char kHex[] = "0123456789ABCDEF";
+        const qsizetype size = aText.size();
+        // A unit takes at most six ("\uXXXX"); a long text is measured rather than given room for
+        // six times its length.
+        room((size <= cMeasureFrom ? 2 + 6 * size : stringLength(aText)) + aAfter);
         char16_t* out = mNext;
         *out++ = u'"';
-        const char16_t* const end = aText.utf16() + aText.size();
+        const char16_t* const end = aText.utf16() + size;
         for (const char16_t* p = aText.utf16(); p < end; ++p) {
             const qsizetype plain = PlainUnits(p, end);
             out = std::copy_n(p, plain, out);
@@ -325,6 +319,57 @@ public:
     }
 
 private:
+    // The lists whose room is made from their first member, the largest such member and the most
+    // room made so.
+    static constexpr size_t cLongList = 64;
+    static constexpr qsizetype cLargestRecord = 64 * 1024;
+    static constexpr qsizetype cLargestAdvance = 64 * 1024 * 1024;
+
+    // How far into aOut the next unit goes.
+    qsizetype offset() const { return mNext - reinterpret_cast<const char16_t*>(mOut.constData()); }
+
+    // Texts up to this length get room for their longest escaped form.
+    static constexpr qsizetype cMeasureFrom = 4096;
+
+    // The number of units string() writes for aText.
+    static qsizetype stringLength(QStringView aText) {
+        qsizetype total = 2 + aText.size();
+        const char16_t* const end = aText.utf16() + aText.size();
+        for (const char16_t* p = aText.utf16(); p < end; ++p) {
+            p += PlainUnits(p, end);
+            if (p == end)
+                break;
+            total += ShortEscape(*p) ? 1 : 5;
+        }
+        return total;
+    }
+
+    // Asks for what aMember's name and value hold (a name's and a text's units, a container's first
+    // members), which lie elsewhere in memory.
+    static void Prefetch(const TJsonMember& aMember) {
+        __builtin_prefetch(aMember.mName.constData());
+        const TJsonValue& value = aMember.mValue;
+        __builtin_prefetch(value.hasMembers() ? static_cast<const void*>(value.mMembers.data())
+                                              : static_cast<const void*>(value.mText.constData()));
+    }
+
+    // Room for aUnits more units at mNext.
+    void room(qsizetype aUnits) {
+        if (mEnd - mNext < aUnits) [[unlikely]]
+            grow(aUnits);
+    }
+
+    void grow(qsizetype aUnits) {
+        char16_t* const begin = reinterpret_cast<char16_t*>(mOut.data());
+        const qsizetype used = mNext - begin;
+        const qsizetype written = used - mBefore;
+        // Half again of what this writer wrote so far.
+        mOut.resize(used + std::max(aUnits, std::max<qsizetype>(written / 2, 256)));
+        char16_t* const moved = reinterpret_cast<char16_t*>(mOut.data());
+        mNext = moved + used;
+        mEnd = moved + mOut.size();
+    }
+
     // How many units from aBegin on go out as they are; strings are mostly such runs, so they are
     // looked at eight units at a time where the processor can.
     static qsizetype PlainUnits(const char16_t* aBegin, const char16_t* aEnd) {
@@ -382,17 +427,19 @@ private:
         mNext += aLength;
     }
 
+    QString& mOut;
+    const qsizetype mBefore;
     char16_t* mNext = nullptr;
     char16_t* mEnd = nullptr;
 };
 
 void WriteJsonStringLiteral(QString& aOut, QStringView aText) {
-    TJsonWriter writer(aOut, TJsonWriter::stringLength(aText));
+    TJsonWriter writer(aOut);
     writer.string(aText);
 }
 
 void TJsonValue::writeText(QString& aOut) const {
-    TJsonWriter writer(aOut, TJsonWriter::length(*this));
+    TJsonWriter writer(aOut);
     writer.value(*this);
 }
 

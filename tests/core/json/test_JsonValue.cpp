@@ -277,6 +277,32 @@ TEST(JsonValue, ValuesCopyMoveAndAssignAsValues) {
     EXPECT_TRUE(named.text().isEmpty());
 }
 
+// The writer grows its text as it goes: a document far larger than its first room, with texts on both
+// sides of the length from which a text is measured before it is written, comes out whole.
+TEST(JsonValue, ALargeDocumentIsWrittenWholeWhateverItsTextsNeed) {
+    QString expected = QStringLiteral("[");
+    for (int i = 0; i < 3000; ++i) {
+        if (i > 0)
+            expected += u',';
+        expected += QStringLiteral(R"({"n":%1,"s":"%2","p":"a\/b\"c","t":true,"z":null,"e":[]})")
+                        .arg(i)
+                        .arg(QString(i % 50, u'x'));
+    }
+    for (const int length : {4095, 4096, 4097, 20000}) {
+        QString escaped;
+        for (int i = 0; i < length; ++i)
+            escaped += i % 3 == 0 ? QStringLiteral("\\u00E9") : QStringLiteral("y");
+        expected += QStringLiteral(",\"") + escaped + u'"';
+    }
+    expected += u']';
+    const std::optional<TJsonValue> document = ParseJson(expected);
+    ASSERT_TRUE(document.has_value());
+    EXPECT_EQ(document->toText(), expected);
+    QString appended = QStringLiteral("[1,");
+    document->writeText(appended);
+    EXPECT_EQ(appended, QStringLiteral("[1,") + expected);
+}
+
 TEST(JsonValue, WritingAppendsToWhatIsThere) {
     QString out = QStringLiteral("prefix:");
     TJsonValue::String(QString(5000, QChar(0xE9))).writeText(out);
