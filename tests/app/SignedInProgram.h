@@ -45,6 +45,15 @@ protected:
         mEnvironment.mShowError = [this](const QString& aText) { mErrors << aText; };
     }
 
+    // The sign-in answer for Jan (user U1) of tenant T1, whose web API and log are this cloud's.
+    QByteArray JanTokenAnswer() const {
+        return R"({"SecurityToken":"tok-1","SecurityTokenExpirationTime":"2099-01-01 00:00:00",)"
+               R"("Email":"jan@example.com","UserName":"Jan","UserGuid":"U1","TenantName":"Demo",)"
+               R"("TenantGuid":"T1","IntegrationOne":true,"Host":"127.0.0.1:)" +
+               QByteArray::number(mCloud.Port()) + R"(/api","CorventHost":"https://127.0.0.1:)" +
+               QByteArray::number(mCloud.Port()) + R"(/log/"})";
+    }
+
     // Where the local service finds the program.
     QString ToolSocket() const { return mHome.filePath(QStringLiteral("tool.sock")); }
 

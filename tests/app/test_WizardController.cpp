@@ -27,18 +27,8 @@ const QByteArray kList =
 
 // The wizard as the central object sees it: a view whose Finish is the controller's, through the
 // event the central object assigns.
-class TControllerWizard : public IRecognitionWizardView, public IWizardCommands {
+class TControllerWizard : public TIdleRecognitionWizard, public IWizardCommands {
 public:
-    void CreateReplicator() override {}
-    void UpdateReplicator(const TVoxidra2014CommunicationEventReplicatorInfoRecord&,
-                          TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum) override {}
-    void ShowModal() override {}
-    bool IsOpen() const override { return false; }
-    void BringToFront() override {}
-    void SecondTick() override {}
-    void LanguageChanged() override {}
-    void DatasourceRequestDataResponse(const QString&, const QString&, const TJsonValue*) override {}
-    void DatasourceRequestInfoResponse(const QString&, const QString&, const TJsonValue*) override {}
     bool FinishIntegration(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) override {
         return DoWizardFinished(aRecord);
     }
@@ -91,12 +81,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartCloud());
         mCloud.SetHandler([this](const TFakeCloudRequest& aRequest, TFakeCloudAnswer& aAnswer) {
             if (aRequest.mPath == "/signin/token") {
-                aAnswer.mBody =
-                    R"({"SecurityToken":"tok-1","SecurityTokenExpirationTime":"2099-01-01 00:00:00",)"
-                    R"("Email":"jan@example.com","UserName":"Jan","UserGuid":"U1","TenantName":"Demo",)"
-                    R"("TenantGuid":"T1","IntegrationOne":true,"Host":"127.0.0.1:)" +
-                    QByteArray::number(mCloud.Port()) + R"(/api","CorventHost":"https://127.0.0.1:)" +
-                    QByteArray::number(mCloud.Port()) + R"(/log/"})";
+                aAnswer.mBody = JanTokenAnswer();
             } else if (aRequest.mPath == "/api/integration" && aRequest.mMethod != "GET" &&
                        mMode == TCloud::eRefuses) {
                 aAnswer.mStatus = 400;

@@ -58,12 +58,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartCloud());
         mCloud.SetHandler([this](const TFakeCloudRequest& aRequest, TFakeCloudAnswer& aAnswer) {
             if (aRequest.mPath == "/signin/token")
-                aAnswer.mBody =
-                    R"({"SecurityToken":"tok-1","SecurityTokenExpirationTime":"2099-01-01 00:00:00",)"
-                    R"("Email":"jan@example.com","UserName":"Jan","UserGuid":"U1","TenantName":"Demo",)"
-                    R"("TenantGuid":"T1","IntegrationOne":true,"Host":"127.0.0.1:)" +
-                    QByteArray::number(mCloud.Port()) + R"(/api","CorventHost":"https://127.0.0.1:)" +
-                    QByteArray::number(mCloud.Port()) + R"(/log/"})";
+                aAnswer.mBody = JanTokenAnswer();
             else if (aRequest.mPath == "/api/integration")
                 aAnswer.mBody = kList;
             else if (aRequest.mPath == "/api/datasourcedata")
