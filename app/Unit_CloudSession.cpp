@@ -39,16 +39,23 @@ void DropMembers(TJsonValue& aValue, const QStringList& aLeftOut) {
 
 } // namespace
 
-THttpsWithCertCheckResponse TServiceHttpsRequests::BearerRequest(const QString& aMethod, const QString& aUrl,
+THttpsWithCertCheckResponse TServiceHttpsRequests::BearerRequest(THttpMethod aMethod, const QString& aUrl,
                                                                  const QString& aBody, const QString& aToken,
                                                                  const QString& aContentType, int aTimeout) {
-    if (aMethod == u"GET")
+    switch (aMethod) {
+    case THttpMethod::eGet:
         return THttpsWithCertCheck::GetBearerAuth(aUrl, aToken, aContentType, aTimeout);
-    if (aMethod == u"POST")
+    case THttpMethod::ePost:
         return THttpsWithCertCheck::PostBearerAuth(aUrl, aBody, aToken, aContentType, aTimeout);
-    if (aMethod == u"PUT")
+    case THttpMethod::ePut:
         return THttpsWithCertCheck::PutBearerAuth(aUrl, aBody, aToken, aContentType, aTimeout);
-    return THttpsWithCertCheck::DeleteBearerAuth(aUrl, aToken, aContentType, aTimeout);
+    case THttpMethod::eDelete:
+        return THttpsWithCertCheck::DeleteBearerAuth(aUrl, aToken, aContentType, aTimeout);
+    }
+    // A value outside the enumeration sends nothing.
+    THttpsWithCertCheckResponse invalid;
+    invalid.ResponseBody = QStringLiteral("Invalid commandtype");
+    return invalid;
 }
 
 TCloudSession::TCloudSession(const TVoxidra2014CommunicationEventGetTokenResultRecord& aSignInResult,
@@ -138,7 +145,7 @@ void TCloudSession::FlushLogQueue(bool aPause) {
         mListClient->WaitForIdle(3500);
 }
 
-std::optional<QString> TCloudSession::BearerCall(const QString& aMethod, const QString& aUrl,
+std::optional<QString> TCloudSession::BearerCall(THttpMethod aMethod, const QString& aUrl,
                                                  const QString& aBody, int aTimeout, TCallFailure* aFailure) {
     const THttpsWithCertCheckResponse answer =
         mRequests->BearerRequest(aMethod, aUrl, aBody, mSignInResult.SecurityToken, kJson, aTimeout);
@@ -149,11 +156,12 @@ std::optional<QString> TCloudSession::BearerCall(const QString& aMethod, const Q
     return std::nullopt;
 }
 
-std::optional<QString> TCloudSession::LoggedCall(const QString& aMethod, const QString& aUrl,
+std::optional<QString> TCloudSession::LoggedCall(THttpMethod aMethod, const QString& aUrl,
                                                  const QString& aBody, TCallFailure* aFailure) {
     // "GetUrl=", "PostUrl=", "PutUrl=", "DeleteUrl=": the method as the log has always named it.
-    QString logged = aMethod.left(1) + aMethod.mid(1).toLower() + QStringLiteral("Url=") + aUrl;
-    if (aMethod == u"POST" || aMethod == u"PUT")
+    const QString method = QString::fromLatin1(tqhsx::MethodName(aMethod));
+    QString logged = method.left(1) + method.mid(1).toLower() + QStringLiteral("Url=") + aUrl;
+    if (tqhsx::HasBody(aMethod))
         logged += QStringLiteral("; Request=") + LoggableText(aBody);
     TCallFailure failure;
     const std::optional<QString> answer = BearerCall(aMethod, aUrl, aBody, mCallTimeout, &failure);
@@ -170,34 +178,34 @@ std::optional<QString> TCloudSession::LoggedCall(const QString& aMethod, const Q
 }
 
 std::optional<QString> TCloudSession::GetIntegrationList(TCallFailure* aFailure) {
-    return LoggedCall(QStringLiteral("GET"), ApiBaseUrl() + QStringLiteral("integration") + UserTenantQuery(),
+    return LoggedCall(THttpMethod::eGet, ApiBaseUrl() + QStringLiteral("integration") + UserTenantQuery(),
                       QString(), aFailure);
 }
 
 std::optional<QString>
 TCloudSession::PostIntegration(const TVoxidra2014CommunicationCommandIntegrationCreateRecord& aCreate,
                                TCallFailure* aFailure) {
-    return LoggedCall(QStringLiteral("POST"), ApiBaseUrl() + QStringLiteral("integration"),
+    return LoggedCall(THttpMethod::ePost, ApiBaseUrl() + QStringLiteral("integration"),
                       CommandIntegrationCreateToJsonText(aCreate), aFailure);
 }
 
 std::optional<QString>
 TCloudSession::PutIntegration(const TVoxidra2014CommunicationCommandIntegrationUpdateRecord& aUpdate,
                               TCallFailure* aFailure) {
-    return LoggedCall(QStringLiteral("PUT"), ApiBaseUrl() + QStringLiteral("integration"),
+    return LoggedCall(THttpMethod::ePut, ApiBaseUrl() + QStringLiteral("integration"),
                       CommandIntegrationUpdateToJsonText(aUpdate), aFailure);
 }
 
 std::optional<QString> TCloudSession::DeleteIntegration(const QString& aReplicatorId,
                                                         TCallFailure* aFailure) {
-    return LoggedCall(QStringLiteral("DELETE"),
+    return LoggedCall(THttpMethod::eDelete,
                       ApiBaseUrl() + QStringLiteral("integration") + UserTenantQuery() +
                           QStringLiteral("&integrationguid=") + QueryValue(aReplicatorId),
                       QString(), aFailure);
 }
 
 void TCloudSession::CheckScheduler(const QString& aReplicatorId) {
-    BearerCall(QStringLiteral("GET"),
+    BearerCall(THttpMethod::eGet,
                ApiBaseUrl() + QStringLiteral("checkscheduler") + UserTenantQuery() +
                    QStringLiteral("&integrationguid=") + QueryValue(aReplicatorId),
                QString(), kSchedulerTimeout, nullptr);
@@ -208,7 +216,7 @@ bool TCloudSession::TriggerScript(const TVoxidra2014CommunicationCommandTriggerS
     const QString url = ApiBaseUrl() + QStringLiteral("triggerscript");
     const QString body = CommandTriggerScriptToJsonText(aRecord);
     TCallFailure failure;
-    const bool ran = BearerCall(QStringLiteral("POST"), url, body, mCallTimeout, &failure).has_value();
+    const bool ran = BearerCall(THttpMethod::ePost, url, body, mCallTimeout, &failure).has_value();
     const QString logged =
         QStringLiteral("PostUrl=") + url + QStringLiteral("; Request=") + LoggableText(body);
     if (ran) {
@@ -228,7 +236,7 @@ QString TCloudSession::AddHashToBrowserScriptUrl(const QString& aWebPage) {
     // Encoded, so that an address with "&" arrives whole instead of adding parameters of its own.
     TCallFailure failure;
     const auto answer =
-        BearerCall(QStringLiteral("GET"),
+        BearerCall(THttpMethod::eGet,
                    ApiBaseUrl() + QStringLiteral("AddHashToBrowserScriptUrl?url=") + QueryValue(aWebPage),
                    QString(), mCallTimeout, &failure);
     if (!answer) {

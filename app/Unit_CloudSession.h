@@ -20,8 +20,8 @@ class THttpsWithCertCheckAsync;
 class IHttpsRequests {
 public:
     virtual ~IHttpsRequests() = default;
-    // aMethod: "GET", "POST", "PUT" or "DELETE". Never raises; failures come back in the response.
-    virtual THttpsWithCertCheckResponse BearerRequest(const QString& aMethod, const QString& aUrl,
+    // Never raises; failures come back in the response.
+    virtual THttpsWithCertCheckResponse BearerRequest(THttpMethod aMethod, const QString& aUrl,
                                                       const QString& aBody, const QString& aToken,
                                                       const QString& aContentType, int aTimeout) = 0;
 };
@@ -29,9 +29,9 @@ public:
 // IHttpsRequests through the service's HTTPS library.
 class TServiceHttpsRequests : public IHttpsRequests {
 public:
-    THttpsWithCertCheckResponse BearerRequest(const QString& aMethod, const QString& aUrl,
-                                              const QString& aBody, const QString& aToken,
-                                              const QString& aContentType, int aTimeout) override;
+    THttpsWithCertCheckResponse BearerRequest(THttpMethod aMethod, const QString& aUrl, const QString& aBody,
+                                              const QString& aToken, const QString& aContentType,
+                                              int aTimeout) override;
 };
 
 // What the signed-in user's session sends to the cloud web API: the synchronous calls (list, create,
@@ -73,7 +73,7 @@ public:
     const TVoxidra2014CommunicationCommandLogRecordArray& LogQueue() const { return mCorventQueue; }
 
     // A synchronous call: the answer on success, else nothing and, where asked, the failure.
-    std::optional<QString> BearerCall(const QString& aMethod, const QString& aUrl, const QString& aBody,
+    std::optional<QString> BearerCall(THttpMethod aMethod, const QString& aUrl, const QString& aBody,
                                       int aTimeout, TCallFailure* aFailure);
     // The integration calls; each logs its line and gives the answer (the fresh list) on success, else
     // nothing and, where asked, the failure (whose outcome says whether the cloud may have acted on it).
@@ -115,7 +115,7 @@ public:
 private:
     // A call of the integration resource with its log line: the address, the body (POST and PUT) and
     // the answer or the failure.
-    std::optional<QString> LoggedCall(const QString& aMethod, const QString& aUrl, const QString& aBody,
+    std::optional<QString> LoggedCall(THttpMethod aMethod, const QString& aUrl, const QString& aBody,
                                       TCallFailure* aFailure);
     void ListClientResponse(int32_t aIdentifier, const QString& aResponse);
 

@@ -56,7 +56,7 @@ thread_local int (*tAbortCallback)(void*) = nullptr;
 thread_local void* tAbortContext = nullptr;
 thread_local int32_t tIdleTimeoutMs = 0;
 
-using TMethod = tqhsx::THopMethod;
+using TMethod = tqhsx::THttpMethod;
 enum class TAuth { eNone, eBasic, eBearer };
 
 struct TRequest {
@@ -474,8 +474,8 @@ TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
     transfer.mIdleTimeoutMs = tIdleTimeoutMs;
     transfer.mLastReceived = std::chrono::steady_clock::now();
     const QByteArray body = aRequest.mBody.toUtf8();
-    const QByteArray username = aRequest.mUsername.toUtf8();
-    const QByteArray password = aRequest.mPassword.toUtf8();
+    const tqhsx::TBasicCredentials basic{aRequest.mUsername.toUtf8(), aRequest.mPassword.toUtf8()};
+    const tqhsx::TBasicCredentials* withBasic = aRequest.mAuth == TAuth::eBasic ? &basic : nullptr;
 
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
@@ -497,23 +497,8 @@ TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
     curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, Progress);
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &transfer);
     curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
-
-    switch (aRequest.mMethod) {
-    case TMethod::eGet:
-        break;
-    case TMethod::ePost:
-    case TMethod::ePut:
-        if (aRequest.mMethod == TMethod::ePut)
-            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "PUT");
-        else
-            curl_easy_setopt(curl, CURLOPT_POST, 1L);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
-        break;
-    case TMethod::eDelete:
-        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, "DELETE");
-        break;
-    }
+    const tqhsx::TCurlCalls calls{curl_easy_setopt, curl_easy_getinfo};
+    tqhsx::SetMethod(calls, curl, aRequest.mMethod, body);
 
     // Without a content type curl would send its form type for a body; with none given, none is sent.
     const QByteArray contentType = "Content-Type: " + aRequest.mContentType.toUtf8();
@@ -532,72 +517,49 @@ TResult Perform(const TRequest& aRequest, int aDownloadFd = -1) {
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, handle.mHeaders);
     };
     setHeaders(true);
-    if (aRequest.mAuth == TAuth::eBasic) {
-        curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
-        curl_easy_setopt(curl, CURLOPT_USERNAME, username.constData());
-        curl_easy_setopt(curl, CURLOPT_PASSWORD, password.constData());
-    }
+    tqhsx::SetBasicAuth(calls, curl, withBasic, true);
 
     tqhsx::TRedirectWalk walk(aRequest.mUrl, aRequest.mMethod, std::chrono::milliseconds(timeout),
                               aRequest.mOwnHostOnly ? tqhsx::TFollow::eOwnOrigin : tqhsx::TFollow::eAny);
-    curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, tqhsx::BeforeSend);
-    curl_easy_setopt(curl, CURLOPT_PREREQDATA, walk.Sends());
-
+    const tqhsx::TWalkEnd end = tqhsx::WalkRedirects(
+        calls, curl, walk, withBasic,
+        [&](CURLcode& aCode) {
+            aCode = curl_easy_perform(curl);
+            return true;
+        },
+        [&] {
+            // The Location as the server sent it: the address libcurl makes of a relative one carries
+            // the request's Basic user name and password.
+            curl_header* location = nullptr;
+            if (curl_easy_header(curl, "Location", 0, CURLH_HEADER, -1, &location) != CURLHE_OK)
+                location = nullptr;
+            return location && location->value ? QByteArray(location->value) : QByteArray();
+        },
+        [&](bool aWithCredentials) {
+            setHeaders(aWithCredentials);
+            // What the redirect itself said is not part of the answer.
+            transfer.mBody = QByteArray();
+            transfer.mWritten = 0;
+            if (aDownloadFd >= 0 && (ftruncate(aDownloadFd, 0) != 0 || lseek(aDownloadFd, 0, SEEK_SET) != 0))
+                return CURLE_WRITE_ERROR;
+            return CURLE_OK;
+        });
     CURLcode rc = CURLE_OK;
-    long code = 0;
-    for (;;) {
-        const long left = walk.BeginHop();
-        if (left <= 0) {
-            rc = CURLE_OPERATION_TIMEDOUT;
-            break;
-        }
-        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, left);
-        curl_easy_setopt(curl, CURLOPT_FRESH_CONNECT, walk.FreshConnection());
-        rc = curl_easy_perform(curl);
-        if (rc != CURLE_OK)
-            break;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
-        // The Location as the server sent it: the address libcurl makes of a relative one carries the
-        // request's Basic user name and password.
-        curl_header* location = nullptr;
-        if (curl_easy_header(curl, "Location", 0, CURLH_HEADER, -1, &location) != CURLHE_OK)
-            location = nullptr;
-        const tqhsx::TRedirectWalk::TStep step =
-            walk.Next(code, location && location->value ? QByteArray(location->value) : QByteArray());
-        if (step == tqhsx::TRedirectWalk::TStep::eAnswer)
-            break; // the redirect's own answer, when it is one, is the result
-        if (step == tqhsx::TRedirectWalk::TStep::eTooMany) {
-            rc = CURLE_TOO_MANY_REDIRECTS;
-            break;
-        }
-        if (step == tqhsx::TRedirectWalk::TStep::eMalformed) {
-            rc = CURLE_URL_MALFORMAT;
-            break;
-        }
-        if (step == tqhsx::TRedirectWalk::TStep::eUserInfo) {
-            result.mBody = cUserInfoRefused;
-            return result;
-        }
-        if (walk.TurnedIntoGet()) {
-            // The body is not sent again.
-            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
-            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-        }
-        if (!walk.WithCredentials()) {
-            setHeaders(false);
-            curl_easy_setopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_NONE));
-            curl_easy_setopt(curl, CURLOPT_USERNAME, nullptr);
-            curl_easy_setopt(curl, CURLOPT_PASSWORD, nullptr);
-        }
-        // What the redirect itself said is not part of the answer.
-        transfer.mBody = QByteArray();
-        transfer.mWritten = 0;
-        if (aDownloadFd >= 0 && (ftruncate(aDownloadFd, 0) != 0 || lseek(aDownloadFd, 0, SEEK_SET) != 0)) {
-            rc = CURLE_WRITE_ERROR;
-            break;
-        }
-        curl_easy_setopt(curl, CURLOPT_URL, walk.Url().constData());
+    switch (end.mKind) {
+    case tqhsx::TWalkEnd::TKind::eAnswer:
+        break;
+    case tqhsx::TWalkEnd::TKind::eFailed:
+        rc = end.mCode;
+        break;
+    case tqhsx::TWalkEnd::TKind::eCanceled:
+        // Not from the transfer above, which the progress callback gives up as a failure.
+        rc = CURLE_ABORTED_BY_CALLBACK;
+        break;
+    case tqhsx::TWalkEnd::TKind::eUserInfo:
+        result.mBody = cUserInfoRefused;
+        return result;
     }
+    const long code = end.mStatus;
     if (rc == CURLE_OK) {
         char* responseType = nullptr;
         curl_easy_getinfo(curl, CURLINFO_CONTENT_TYPE, &responseType);

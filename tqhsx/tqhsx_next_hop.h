@@ -12,7 +12,11 @@
 // from then on; any other method ends with the redirect's own answer, so that a body never reaches a
 // host it was not meant for. 303 turns every method into a GET without body, 301 and 302 a POST, as
 // every HTTP client does.
+//
+// WalkRedirects below drives a request through those hops for both callers, over the curl calls as the
+// caller has them: linked in the library, loaded at run time in the vendor client.
 
+#include "tqhsx_method.h"
 #include "tqhsx_send_once.h"
 
 #include <QByteArray>
@@ -22,8 +26,6 @@
 #include <chrono>
 
 namespace tqhsx {
-
-enum class THopMethod { eGet, ePost, ePut, eDelete };
 
 enum class TFollow {
     eNone,      // a redirect is the answer
@@ -42,7 +44,7 @@ public:
     };
     static constexpr int kMaxRedirects = 5;
 
-    TRedirectWalk(const QString& aUrl, THopMethod aMethod, std::chrono::milliseconds aTimeout,
+    TRedirectWalk(const QString& aUrl, THttpMethod aMethod, std::chrono::milliseconds aTimeout,
                   TFollow aFollow)
         : mUrl(aUrl.toUtf8())
         , mFrom(aUrl, QUrl::StrictMode)
@@ -53,7 +55,7 @@ public:
     // Before a hop's transfer: the milliseconds it may take, 0 when the request's time is up. The count
     // of sends starts afresh: a hop is a request of its own.
     long BeginHop() {
-        mSends = TSends{mMethod == THopMethod::ePost, 0};
+        mSends = TSends{mMethod == THttpMethod::ePost, 0};
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             mDeadline - std::chrono::steady_clock::now());
         return left.count() > 0 ? static_cast<long>(left.count()) : 0L;
@@ -72,11 +74,11 @@ public:
         if (!to.userInfo().isEmpty())
             return TStep::eUserInfo;
         const bool sameOrigin = SameOrigin(mFrom, to);
-        if (!sameOrigin && (mMethod != THopMethod::eGet || mFollow == TFollow::eOwnOrigin))
+        if (!sameOrigin && (mMethod != THttpMethod::eGet || mFollow == TFollow::eOwnOrigin))
             return TStep::eAnswer;
-        if (mMethod != THopMethod::eGet &&
-            (aStatus == 303 || ((aStatus == 301 || aStatus == 302) && mMethod == THopMethod::ePost))) {
-            mMethod = THopMethod::eGet;
+        if (mMethod != THttpMethod::eGet &&
+            (aStatus == 303 || ((aStatus == 301 || aStatus == 302) && mMethod == THttpMethod::ePost))) {
+            mMethod = THttpMethod::eGet;
             mTurnedIntoGet = true;
         }
         // Credentials belong to the host they were given for, also when a later redirect comes back.
@@ -89,7 +91,7 @@ public:
 
     // The address of the coming hop, as libcurl takes it.
     const QByteArray& Url() const { return mUrl; }
-    THopMethod Method() const { return mMethod; }
+    THttpMethod Method() const { return mMethod; }
     // The last step made the request a GET without body.
     bool TurnedIntoGet() const { return mTurnedIntoGet; }
     // Every hop so far stayed on the request's own origin.
@@ -110,7 +112,7 @@ public:
 private:
     QByteArray mUrl;
     QUrl mFrom;
-    THopMethod mMethod;
+    THttpMethod mMethod;
     TFollow mFollow;
     std::chrono::steady_clock::time_point mDeadline;
     TSends mSends;
@@ -118,5 +120,115 @@ private:
     bool mTurnedIntoGet = false;
     bool mWithCredentials = true;
 };
+
+// The curl calls the walk makes on a request's handle.
+struct TCurlCalls {
+    decltype(&curl_easy_setopt) mSetopt = nullptr;
+    decltype(&curl_easy_getinfo) mGetinfo = nullptr;
+};
+
+// Basic authentication as libcurl takes it.
+struct TBasicCredentials {
+    QByteArray mUser;
+    QByteArray mPassword;
+};
+
+// The request's method and body on aCurl; aBody must outlive the transfer.
+inline void SetMethod(const TCurlCalls& aCalls, CURL* aCurl, THttpMethod aMethod, const QByteArray& aBody) {
+    switch (aMethod) {
+    case THttpMethod::eGet:
+        aCalls.mSetopt(aCurl, CURLOPT_HTTPGET, 1L);
+        break;
+    case THttpMethod::ePost:
+        aCalls.mSetopt(aCurl, CURLOPT_POST, 1L);
+        break;
+    case THttpMethod::ePut:
+        aCalls.mSetopt(aCurl, CURLOPT_CUSTOMREQUEST, "PUT");
+        break;
+    case THttpMethod::eDelete:
+        aCalls.mSetopt(aCurl, CURLOPT_CUSTOMREQUEST, "DELETE");
+        break;
+    }
+    if (HasBody(aMethod)) {
+        aCalls.mSetopt(aCurl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(aBody.size()));
+        aCalls.mSetopt(aCurl, CURLOPT_POSTFIELDS, aBody.constData());
+    }
+}
+
+// Basic authentication on aCurl, or none: a hop gets the credentials exactly when the walk says so.
+inline void SetBasicAuth(const TCurlCalls& aCalls, CURL* aCurl, const TBasicCredentials* aBasic,
+                         bool aWithCredentials) {
+    if (!aBasic)
+        return;
+    aCalls.mSetopt(aCurl, CURLOPT_HTTPAUTH,
+                   static_cast<long>(aWithCredentials ? CURLAUTH_BASIC : CURLAUTH_NONE));
+    aCalls.mSetopt(aCurl, CURLOPT_USERNAME, aWithCredentials ? aBasic->mUser.constData() : nullptr);
+    aCalls.mSetopt(aCurl, CURLOPT_PASSWORD, aWithCredentials ? aBasic->mPassword.constData() : nullptr);
+}
+
+// How a walk ended.
+struct TWalkEnd {
+    enum class TKind {
+        eAnswer,   // mStatus is the status of the answer that is the result
+        eFailed,   // mCode says why; a sixth redirect, a malformed Location and the request's time too
+        eCanceled, // the caller's transfer gave up
+        eUserInfo, // a redirect named a user or password
+    };
+    TKind mKind = TKind::eFailed;
+    CURLcode mCode = CURLE_OK;
+    long mStatus = 0;
+};
+
+// Performs the request set up on aCurl (method, body, headers and basic authentication with
+// credentials) and follows its redirects by aWalk's rule.
+// - aTransfer(CURLcode&) performs one hop and sets its code; false when it was cancelled.
+// - aLocation() gives the Location header of the hop's answer as the server sent it (empty without).
+// - aNextHop(bool aWithCredentials) readies the caller's part of the next hop: its header list with or
+//   without what authenticates the request, and what it keeps of the answer. It returns CURLE_OK, or
+//   the code that ends the request.
+template <typename TTransfer, typename TLocation, typename TNextHop>
+TWalkEnd WalkRedirects(const TCurlCalls& aCalls, CURL* aCurl, TRedirectWalk& aWalk,
+                       const TBasicCredentials* aBasic, TTransfer&& aTransfer, TLocation&& aLocation,
+                       TNextHop&& aNextHop) {
+    const auto failed = [](CURLcode aCode) { return TWalkEnd{TWalkEnd::TKind::eFailed, aCode, 0}; };
+    aCalls.mSetopt(aCurl, CURLOPT_PREREQFUNCTION, BeforeSend);
+    aCalls.mSetopt(aCurl, CURLOPT_PREREQDATA, aWalk.Sends());
+    for (;;) {
+        const long left = aWalk.BeginHop();
+        if (left <= 0)
+            return failed(CURLE_OPERATION_TIMEDOUT);
+        aCalls.mSetopt(aCurl, CURLOPT_TIMEOUT_MS, left);
+        aCalls.mSetopt(aCurl, CURLOPT_FRESH_CONNECT, aWalk.FreshConnection());
+        CURLcode code = CURLE_OK;
+        if (!aTransfer(code))
+            return TWalkEnd{TWalkEnd::TKind::eCanceled, CURLE_OK, 0};
+        if (code != CURLE_OK)
+            return failed(code);
+        long status = 0;
+        aCalls.mGetinfo(aCurl, CURLINFO_RESPONSE_CODE, &status);
+        switch (aWalk.Next(status, aLocation())) {
+        case TRedirectWalk::TStep::eAnswer:
+            // The redirect's own answer, when it is one, is the result.
+            return TWalkEnd{TWalkEnd::TKind::eAnswer, CURLE_OK, status};
+        case TRedirectWalk::TStep::eTooMany:
+            return failed(CURLE_TOO_MANY_REDIRECTS);
+        case TRedirectWalk::TStep::eMalformed:
+            return failed(CURLE_URL_MALFORMAT);
+        case TRedirectWalk::TStep::eUserInfo:
+            return TWalkEnd{TWalkEnd::TKind::eUserInfo, CURLE_OK, 0};
+        case TRedirectWalk::TStep::eFollow:
+            break;
+        }
+        if (aWalk.TurnedIntoGet()) {
+            // The body is not sent again.
+            aCalls.mSetopt(aCurl, CURLOPT_CUSTOMREQUEST, nullptr);
+            aCalls.mSetopt(aCurl, CURLOPT_HTTPGET, 1L);
+        }
+        SetBasicAuth(aCalls, aCurl, aBasic, aWalk.WithCredentials());
+        if (const CURLcode next = aNextHop(aWalk.WithCredentials()); next != CURLE_OK)
+            return failed(next);
+        aCalls.mSetopt(aCurl, CURLOPT_URL, aWalk.Url().constData());
+    }
+}
 
 } // namespace tqhsx

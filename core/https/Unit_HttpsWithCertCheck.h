@@ -8,6 +8,8 @@
 //
 // Call InitHttps() once in main() before any thread starts.
 
+#include "tqhsx_method.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -36,6 +38,9 @@ enum THttpsWithCertCheckResponseStatusEnum : int32_t {
     eHttpsWithCertCheckResponseStatusRequestProhibitedByCachePolicy = 19,
     eHttpsWithCertCheckResponseStatusRequestProhibitedByProxy = 20,
 };
+
+// A request's method, the library's own.
+using THttpMethod = tqhsx::THttpMethod;
 
 // The bare name ("Timeout", "ProtocolError"); empty for a value outside the enumeration.
 QString HttpsWithCertCheckResponseStatusName(THttpsWithCertCheckResponseStatusEnum aStatus);

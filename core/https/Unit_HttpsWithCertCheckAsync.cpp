@@ -37,19 +37,19 @@ THttpsWithCertCheckResponse Perform(const THttpsWithCertCheckAsyncThreadRequestR
     const QString& a1 = aRequest.AuthParam1;
     const QString& a2 = aRequest.AuthParam2;
     switch (aRequest.CommandType) {
-    case eHttpsWithCertCheckAsyncCommandGet:
+    case THttpMethod::eGet:
         return none    ? THttpsWithCertCheck::GetNoAuth(url, ct, aRequest.Timeout)
                : basic ? THttpsWithCertCheck::GetBasicAuth(url, a1, a2, ct, aRequest.Timeout)
                        : THttpsWithCertCheck::GetBearerAuth(url, a1, ct, aRequest.Timeout);
-    case eHttpsWithCertCheckAsyncCommandPost:
+    case THttpMethod::ePost:
         return none    ? THttpsWithCertCheck::PostNoAuth(url, aRequest.Body, ct, aRequest.Timeout)
                : basic ? THttpsWithCertCheck::PostBasicAuth(url, aRequest.Body, a1, a2, ct, aRequest.Timeout)
                        : THttpsWithCertCheck::PostBearerAuth(url, aRequest.Body, a1, ct, aRequest.Timeout);
-    case eHttpsWithCertCheckAsyncCommandPut:
+    case THttpMethod::ePut:
         return none    ? THttpsWithCertCheck::PutNoAuth(url, aRequest.Body, ct, aRequest.Timeout)
                : basic ? THttpsWithCertCheck::PutBasicAuth(url, aRequest.Body, a1, a2, ct, aRequest.Timeout)
                        : THttpsWithCertCheck::PutBearerAuth(url, aRequest.Body, a1, ct, aRequest.Timeout);
-    case eHttpsWithCertCheckAsyncCommandDelete:
+    case THttpMethod::eDelete:
         return none    ? THttpsWithCertCheck::DeleteNoAuth(url, ct, aRequest.Timeout)
                : basic ? THttpsWithCertCheck::DeleteBasicAuth(url, a1, a2, ct, aRequest.Timeout)
                        : THttpsWithCertCheck::DeleteBearerAuth(url, a1, ct, aRequest.Timeout);
@@ -269,11 +269,10 @@ void THttpsWithCertCheckAsyncClientBase::FireLog(const QString& aMessage) {
     }
 }
 
-void THttpsWithCertCheckAsyncClientBase::Queue(THttpsWithCertCheckAsyncCommandType aCommand,
-                                               int32_t aIdentifier, const QString& aUrl, const QString& aBody,
-                                               const QString& aAuthParam1, const QString& aAuthParam2,
-                                               const QString& aContentType, const QString& aDefaultResult,
-                                               int32_t aTimeout) {
+void THttpsWithCertCheckAsyncClientBase::Queue(THttpMethod aCommand, int32_t aIdentifier, const QString& aUrl,
+                                               const QString& aBody, const QString& aAuthParam1,
+                                               const QString& aAuthParam2, const QString& aContentType,
+                                               const QString& aDefaultResult, int32_t aTimeout) {
     if (!mThread)
         return;
     auto request = std::make_unique<THttpsWithCertCheckAsyncThreadRequestRecord>();
@@ -292,8 +291,8 @@ void THttpsWithCertCheckAsyncClientBase::Queue(THttpsWithCertCheckAsyncCommandTy
 void THttpsWithCertCheckAsyncClientBase::GetNoAuth(int32_t aIdentifier, const QString& aUrl,
                                                    const QString& aContentType, const QString& aDefaultResult,
                                                    int32_t aTimeout) {
-    Queue(eHttpsWithCertCheckAsyncCommandGet, aIdentifier, aUrl, QString(), QString(), QString(),
-          aContentType, aDefaultResult, aTimeout);
+    Queue(THttpMethod::eGet, aIdentifier, aUrl, QString(), QString(), QString(), aContentType, aDefaultResult,
+          aTimeout);
 }
 
 void THttpsWithCertCheckAsyncClientBase::GetBasicAuth(int32_t aIdentifier, const QString& aUrl,
@@ -301,23 +300,23 @@ void THttpsWithCertCheckAsyncClientBase::GetBasicAuth(int32_t aIdentifier, const
                                                       const QString& aAuthPassword,
                                                       const QString& aContentType,
                                                       const QString& aDefaultResult, int32_t aTimeout) {
-    Queue(eHttpsWithCertCheckAsyncCommandGet, aIdentifier, aUrl, QString(), aAuthUsername, aAuthPassword,
-          aContentType, aDefaultResult, aTimeout);
+    Queue(THttpMethod::eGet, aIdentifier, aUrl, QString(), aAuthUsername, aAuthPassword, aContentType,
+          aDefaultResult, aTimeout);
 }
 
 void THttpsWithCertCheckAsyncClientBase::GetBearerAuth(int32_t aIdentifier, const QString& aUrl,
                                                        const QString& aAuthBearerToken,
                                                        const QString& aContentType,
                                                        const QString& aDefaultResult, int32_t aTimeout) {
-    Queue(eHttpsWithCertCheckAsyncCommandGet, aIdentifier, aUrl, QString(), aAuthBearerToken, QString(),
-          aContentType, aDefaultResult, aTimeout);
+    Queue(THttpMethod::eGet, aIdentifier, aUrl, QString(), aAuthBearerToken, QString(), aContentType,
+          aDefaultResult, aTimeout);
 }
 
 void THttpsWithCertCheckAsyncClientBase::PostNoAuth(int32_t aIdentifier, const QString& aUrl,
                                                     const QString& aBody, const QString& aContentType,
                                                     const QString& aDefaultResult, int32_t aTimeout) {
-    Queue(eHttpsWithCertCheckAsyncCommandPost, aIdentifier, aUrl, aBody, QString(), QString(), aContentType,
-          aDefaultResult, aTimeout);
+    Queue(THttpMethod::ePost, aIdentifier, aUrl, aBody, QString(), QString(), aContentType, aDefaultResult,
+          aTimeout);
 }
 
 void THttpsWithCertCheckAsyncClientBase::PostBasicAuth(int32_t aIdentifier, const QString& aUrl,
@@ -325,23 +324,23 @@ void THttpsWithCertCheckAsyncClientBase::PostBasicAuth(int32_t aIdentifier, cons
                                                        const QString& aAuthPassword,
                                                        const QString& aContentType,
                                                        const QString& aDefaultResult, int32_t aTimeout) {
-    Queue(eHttpsWithCertCheckAsyncCommandPost, aIdentifier, aUrl, aBody, aAuthUsername, aAuthPassword,
-          aContentType, aDefaultResult, aTimeout);
+    Queue(THttpMethod::ePost, aIdentifier, aUrl, aBody, aAuthUsername, aAuthPassword, aContentType,
+          aDefaultResult, aTimeout);
 }
 
 void THttpsWithCertCheckAsyncClientBase::PostBearerAuth(int32_t aIdentifier, const QString& aUrl,
                                                         const QString& aBody, const QString& aAuthBearerToken,
                                                         const QString& aContentType,
                                                         const QString& aDefaultResult, int32_t aTimeout) {
-    Queue(eHttpsWithCertCheckAsyncCommandPost, aIdentifier, aUrl, aBody, aAuthBearerToken, QString(),
-          aContentType, aDefaultResult, aTimeout);
+    Queue(THttpMethod::ePost, aIdentifier, aUrl, aBody, aAuthBearerToken, QString(), aContentType,
+          aDefaultResult, aTimeout);
 }
 
 void THttpsWithCertCheckAsyncClientBase::PutNoAuth(int32_t aIdentifier, const QString& aUrl,
                                                    const QString& aBody, const QString& aContentType,
                                                    const QString& aDefaultResult, int32_t aTimeout) {
-    Queue(eHttpsWithCertCheckAsyncCommandPut, aIdentifier, aUrl, aBody, QString(), QString(), aContentType,
-          aDefaultResult, aTimeout);
+    Queue(THttpMethod::ePut, aIdentifier, aUrl, aBody, QString(), QString(), aContentType, aDefaultResult,
+          aTimeout);
 }
 
 void THttpsWithCertCheckAsyncClientBase::PutBasicAuth(int32_t aIdentifier, const QString& aUrl,
@@ -349,23 +348,23 @@ void THttpsWithCertCheckAsyncClientBase::PutBasicAuth(int32_t aIdentifier, const
                                                       const QString& aAuthPassword,
                                                       const QString& aContentType,
                                                       const QString& aDefaultResult, int32_t aTimeout) {
-    Queue(eHttpsWithCertCheckAsyncCommandPut, aIdentifier, aUrl, aBody, aAuthUsername, aAuthPassword,
-          aContentType, aDefaultResult, aTimeout);
+    Queue(THttpMethod::ePut, aIdentifier, aUrl, aBody, aAuthUsername, aAuthPassword, aContentType,
+          aDefaultResult, aTimeout);
 }
 
 void THttpsWithCertCheckAsyncClientBase::PutBearerAuth(int32_t aIdentifier, const QString& aUrl,
                                                        const QString& aBody, const QString& aAuthBearerToken,
                                                        const QString& aContentType,
                                                        const QString& aDefaultResult, int32_t aTimeout) {
-    Queue(eHttpsWithCertCheckAsyncCommandPut, aIdentifier, aUrl, aBody, aAuthBearerToken, QString(),
-          aContentType, aDefaultResult, aTimeout);
+    Queue(THttpMethod::ePut, aIdentifier, aUrl, aBody, aAuthBearerToken, QString(), aContentType,
+          aDefaultResult, aTimeout);
 }
 
 void THttpsWithCertCheckAsyncClientBase::DeleteNoAuth(int32_t aIdentifier, const QString& aUrl,
                                                       const QString& aContentType,
                                                       const QString& aDefaultResult, int32_t aTimeout) {
-    Queue(eHttpsWithCertCheckAsyncCommandDelete, aIdentifier, aUrl, QString(), QString(), QString(),
-          aContentType, aDefaultResult, aTimeout);
+    Queue(THttpMethod::eDelete, aIdentifier, aUrl, QString(), QString(), QString(), aContentType,
+          aDefaultResult, aTimeout);
 }
 
 void THttpsWithCertCheckAsyncClientBase::DeleteBasicAuth(int32_t aIdentifier, const QString& aUrl,
@@ -373,16 +372,16 @@ void THttpsWithCertCheckAsyncClientBase::DeleteBasicAuth(int32_t aIdentifier, co
                                                          const QString& aAuthPassword,
                                                          const QString& aContentType,
                                                          const QString& aDefaultResult, int32_t aTimeout) {
-    Queue(eHttpsWithCertCheckAsyncCommandDelete, aIdentifier, aUrl, QString(), aAuthUsername, aAuthPassword,
-          aContentType, aDefaultResult, aTimeout);
+    Queue(THttpMethod::eDelete, aIdentifier, aUrl, QString(), aAuthUsername, aAuthPassword, aContentType,
+          aDefaultResult, aTimeout);
 }
 
 void THttpsWithCertCheckAsyncClientBase::DeleteBearerAuth(int32_t aIdentifier, const QString& aUrl,
                                                           const QString& aAuthBearerToken,
                                                           const QString& aContentType,
                                                           const QString& aDefaultResult, int32_t aTimeout) {
-    Queue(eHttpsWithCertCheckAsyncCommandDelete, aIdentifier, aUrl, QString(), aAuthBearerToken, QString(),
-          aContentType, aDefaultResult, aTimeout);
+    Queue(THttpMethod::eDelete, aIdentifier, aUrl, QString(), aAuthBearerToken, QString(), aContentType,
+          aDefaultResult, aTimeout);
 }
 
 THttpsWithCertCheckAsync::THttpsWithCertCheckAsync(QObject* aParent)

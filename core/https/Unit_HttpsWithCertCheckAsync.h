@@ -23,16 +23,9 @@
 #include <optional>
 #include <thread>
 
-enum THttpsWithCertCheckAsyncCommandType : int32_t {
-    eHttpsWithCertCheckAsyncCommandGet = 0,
-    eHttpsWithCertCheckAsyncCommandPost = 1,
-    eHttpsWithCertCheckAsyncCommandDelete = 2,
-    eHttpsWithCertCheckAsyncCommandPut = 3,
-};
-
 struct THttpsWithCertCheckAsyncThreadRequestRecord {
     int32_t Identifier = 0;
-    THttpsWithCertCheckAsyncCommandType CommandType = eHttpsWithCertCheckAsyncCommandGet;
+    THttpMethod CommandType = THttpMethod::eGet;
     QString Url;
     QString Body;
     QString ContentType;
@@ -158,9 +151,9 @@ protected:
 
 private:
     class TReceiver;
-    void Queue(THttpsWithCertCheckAsyncCommandType aCommand, int32_t aIdentifier, const QString& aUrl,
-               const QString& aBody, const QString& aAuthParam1, const QString& aAuthParam2,
-               const QString& aContentType, const QString& aDefaultResult, int32_t aTimeout);
+    void Queue(THttpMethod aCommand, int32_t aIdentifier, const QString& aUrl, const QString& aBody,
+               const QString& aAuthParam1, const QString& aAuthParam2, const QString& aContentType,
+               const QString& aDefaultResult, int32_t aTimeout);
 
     std::unique_ptr<QObject> mMessageHandler;
     std::unique_ptr<THttpsWithCertCheckAsyncThread> mThread;

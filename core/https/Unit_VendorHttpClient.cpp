@@ -99,7 +99,7 @@ TVendorHttpRequest TVendorHttpRequest::Get(const QString& aUrl) {
 
 TVendorHttpRequest TVendorHttpRequest::PostForm(const QString& aUrl, const QByteArray& aFormBody) {
     TVendorHttpRequest request;
-    request.mMethod = TMethod::ePost;
+    request.mMethod = tqhsx::THttpMethod::ePost;
     request.mUrl = aUrl;
     request.mBody = aFormBody;
     request.mContentType = "application/x-www-form-urlencoded";
@@ -108,7 +108,7 @@ TVendorHttpRequest TVendorHttpRequest::PostForm(const QString& aUrl, const QByte
 
 TVendorHttpRequest TVendorHttpRequest::PostJson(const QString& aUrl, const QByteArray& aJsonBody) {
     TVendorHttpRequest request;
-    request.mMethod = TMethod::ePost;
+    request.mMethod = tqhsx::THttpMethod::ePost;
     request.mUrl = aUrl;
     request.mBody = aJsonBody;
     request.mContentType = "application/json";
@@ -187,8 +187,8 @@ TVendorHttpResponse TVendorHttpClient::Perform(const TVendorHttpRequest& aReques
     // The extra CA file joins the system's roots in the connection's store.
     const QString extraCaFile = HttpsExtraCaFile();
     const QByteArray url = aRequest.mUrl.toUtf8();
-    const QByteArray user = aRequest.mUser.toUtf8();
-    const QByteArray password = aRequest.mPassword.toUtf8();
+    const tqhsx::TBasicCredentials basic{aRequest.mUser.toUtf8(), aRequest.mPassword.toUtf8()};
+    const tqhsx::TBasicCredentials* withBasic = aRequest.mBasicAuth ? &basic : nullptr;
     curl_slist* headers = nullptr;
     // aWithCredentials false leaves out what authenticates the request (for another host).
     const auto setHeaders = [&](bool aWithCredentials) {
@@ -231,25 +231,13 @@ TVendorHttpResponse TVendorHttpClient::Perform(const TVendorHttpRequest& aReques
     lib.mEasySetopt(curl, CURLOPT_HEADERFUNCTION, WriteHeader);
     lib.mEasySetopt(curl, CURLOPT_HEADERDATA, &transfer);
     lib.mEasySetopt(curl, CURLOPT_ACCEPT_ENCODING, "");
-    if (aRequest.mBasicAuth) {
-        lib.mEasySetopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_BASIC));
-        lib.mEasySetopt(curl, CURLOPT_USERNAME, user.constData());
-        lib.mEasySetopt(curl, CURLOPT_PASSWORD, password.constData());
-    }
-    const bool post = aRequest.mMethod == TVendorHttpRequest::TMethod::ePost;
-    if (post) {
-        lib.mEasySetopt(curl, CURLOPT_POST, 1L);
-        lib.mEasySetopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(aRequest.mBody.size()));
-        lib.mEasySetopt(curl, CURLOPT_POSTFIELDS, aRequest.mBody.constData());
-    } else {
-        lib.mEasySetopt(curl, CURLOPT_HTTPGET, 1L);
-    }
+    const tqhsx::TCurlCalls calls{lib.mEasySetopt, lib.mEasyGetinfo};
+    tqhsx::SetBasicAuth(calls, curl, withBasic, true);
+    tqhsx::SetMethod(calls, curl, aRequest.mMethod, aRequest.mBody);
 
-    tqhsx::TRedirectWalk walk(aRequest.mUrl, post ? tqhsx::THopMethod::ePost : tqhsx::THopMethod::eGet,
+    tqhsx::TRedirectWalk walk(aRequest.mUrl, aRequest.mMethod,
                               std::chrono::milliseconds(qMax(1, aRequest.mTotalTimeoutMs)),
                               aRequest.mFollowRedirects ? tqhsx::TFollow::eAny : tqhsx::TFollow::eNone);
-    lib.mEasySetopt(curl, CURLOPT_PREREQFUNCTION, tqhsx::BeforeSend);
-    lib.mEasySetopt(curl, CURLOPT_PREREQDATA, walk.Sends());
 
     // One request and answer on the handle; false when cancelled.
     const auto transferOnce = [&](CURLcode& aCode) {
@@ -277,80 +265,49 @@ TVendorHttpResponse TVendorHttpClient::Perform(const TVendorHttpRequest& aReques
         lib.mMultiRemoveHandle(multi, curl);
         return completed;
     };
-
-    CURLcode code = CURLE_OK;
-    bool canceled = false;
-    bool userInfoRefused = false;
-    long status = 0;
-    for (;;) {
-        const long left = walk.BeginHop();
-        if (left <= 0) {
-            code = CURLE_OPERATION_TIMEDOUT;
-            break;
-        }
-        lib.mEasySetopt(curl, CURLOPT_TIMEOUT_MS, left);
-        lib.mEasySetopt(curl, CURLOPT_FRESH_CONNECT, walk.FreshConnection());
-        if (!transferOnce(code)) {
-            canceled = true;
-            break;
-        }
-        if (code != CURLE_OK)
-            break;
-        lib.mEasyGetinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-        const tqhsx::TRedirectWalk::TStep step = walk.Next(status, transfer.mLocation);
-        if (step == tqhsx::TRedirectWalk::TStep::eAnswer)
-            break; // the redirect's own answer, when it is one, is the result
-        if (step == tqhsx::TRedirectWalk::TStep::eTooMany) {
-            code = CURLE_TOO_MANY_REDIRECTS;
-            break;
-        }
-        if (step == tqhsx::TRedirectWalk::TStep::eMalformed) {
-            code = CURLE_URL_MALFORMAT;
-            break;
-        }
-        if (step == tqhsx::TRedirectWalk::TStep::eUserInfo) {
-            userInfoRefused = true;
-            break;
-        }
-        if (walk.TurnedIntoGet())
-            lib.mEasySetopt(curl, CURLOPT_HTTPGET, 1L); // the body is not sent again
-        if (!walk.WithCredentials()) {
-            setHeaders(false);
-            lib.mEasySetopt(curl, CURLOPT_HTTPAUTH, static_cast<long>(CURLAUTH_NONE));
-            lib.mEasySetopt(curl, CURLOPT_USERNAME, nullptr);
-            lib.mEasySetopt(curl, CURLOPT_PASSWORD, nullptr);
-        }
-        transfer.mBody.clear();
-        lib.mEasySetopt(curl, CURLOPT_URL, walk.Url().constData());
-    }
+    const tqhsx::TWalkEnd end = tqhsx::WalkRedirects(
+        calls, curl, walk, withBasic, transferOnce, [&] { return transfer.mLocation; },
+        [&](bool aWithCredentials) {
+            setHeaders(aWithCredentials);
+            transfer.mBody.clear();
+            return CURLE_OK;
+        });
     lib.mEasyCleanup(curl);
     lib.mSlistFreeAll(headers);
     lib.mSlistFreeAll(connectTo);
 
-    if (canceled) {
+    switch (end.mKind) {
+    case tqhsx::TWalkEnd::TKind::eCanceled:
         response.mResult = eVendorHttpCanceled;
         response.mErrorText = QStringLiteral("Request canceled");
         response.mState = eHttpsWithCertCheckResponseStatusRequestCanceled;
-    } else if (userInfoRefused) {
+        break;
+    case tqhsx::TWalkEnd::TKind::eUserInfo:
         response.mResult = eVendorHttpRefused;
         response.mErrorText = QStringLiteral("Addresses with a user name or password are refused");
-    } else if (transfer.mTooLarge || code == CURLE_FILESIZE_EXCEEDED) {
-        response.mResult = eVendorHttpTooLarge;
-        response.mErrorText = QStringLiteral("Answer too large");
-        response.mState = eHttpsWithCertCheckResponseStatusMessageLengthLimitExceeded;
-    } else if (code != CURLE_OK) {
-        response.mResult = eVendorHttpFailed;
-        // A resend that was held back: the first request went out and its connection closed unanswered.
-        const CURLcode reported = walk.SendRefused() ? CURLE_GOT_NOTHING : code;
-        response.mErrorText = QString::fromLatin1(lib.mEasyStrerror(reported));
-        response.mState = static_cast<THttpsWithCertCheckResponseStatusEnum>(tqhsx::StatusOf(reported));
-    } else {
-        response.mResult = eVendorHttpOk;
-        response.mState = eHttpsWithCertCheckResponseStatusSuccess;
-        response.mStatus = static_cast<int>(status);
-        response.mBody = std::move(transfer.mBody);
-        response.mContentType = transfer.mContentType;
-        response.mErrorText = ReasonPhrase(transfer.mStatusLine, response.mStatus);
+        break;
+    case tqhsx::TWalkEnd::TKind::eFailed:
+    case tqhsx::TWalkEnd::TKind::eAnswer:
+        if (transfer.mTooLarge || end.mCode == CURLE_FILESIZE_EXCEEDED) {
+            response.mResult = eVendorHttpTooLarge;
+            response.mErrorText = QStringLiteral("Answer too large");
+            response.mState = eHttpsWithCertCheckResponseStatusMessageLengthLimitExceeded;
+        } else if (end.mKind == tqhsx::TWalkEnd::TKind::eFailed) {
+            response.mResult = eVendorHttpFailed;
+            // A resend that was held back: the first request went out and its connection closed
+            // unanswered.
+            const CURLcode reported = walk.SendRefused() ? CURLE_GOT_NOTHING : end.mCode;
+            response.mErrorText = QString::fromLatin1(lib.mEasyStrerror(reported));
+            response.mState = static_cast<THttpsWithCertCheckResponseStatusEnum>(tqhsx::StatusOf(reported));
+        } else {
+            response.mResult = eVendorHttpOk;
+            response.mState = eHttpsWithCertCheckResponseStatusSuccess;
+            response.mStatus = static_cast<int>(end.mStatus);
+            response.mBody = std::move(transfer.mBody);
+            response.mContentType = transfer.mContentType;
+            response.mErrorText = ReasonPhrase(transfer.mStatusLine, response.mStatus);
+        }
+        break;
     }
     return response;
 }

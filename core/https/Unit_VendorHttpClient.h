@@ -13,6 +13,7 @@
 // later one, ends at once as eVendorHttpCanceled.
 
 #include "Unit_HttpsWithCertCheck.h"
+#include "tqhsx_method.h"
 
 #include <QByteArray>
 #include <QString>
@@ -31,10 +32,9 @@ enum TVendorHttpResultEnum {
 };
 
 struct TVendorHttpRequest {
-    enum class TMethod { eGet, ePost };
-    TMethod mMethod = TMethod::eGet;
+    tqhsx::THttpMethod mMethod = tqhsx::THttpMethod::eGet;
     QString mUrl;
-    QByteArray mBody;        // POST only
+    QByteArray mBody;        // POST and PUT only
     QByteArray mContentType; // the body's; none when empty
     QByteArray mAccept;      // none when empty
     // Basic authentication, sent with the first request.
@@ -46,9 +46,9 @@ struct TVendorHttpRequest {
     // Everything: connect, send, wait and read.
     int mTotalTimeoutMs = 10000;
     // Up to five, https only. One to another host (scheme, host or port) is followed for a GET alone,
-    // without basic authentication or credential headers; a POST then ends with the redirect's own
-    // answer, so its form never reaches a host it was not meant for. 301, 302 and 303 turn a POST into a
-    // GET without body, as browsers do.
+    // without basic authentication or credential headers; any other method then ends with the
+    // redirect's own answer, so its body never reaches a host it was not meant for. 301, 302 and 303
+    // turn a POST into a GET without body, as browsers do (303 any method).
     bool mFollowRedirects = false;
 
     static TVendorHttpRequest Get(const QString& aUrl);

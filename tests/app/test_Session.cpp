@@ -36,12 +36,13 @@ public:
         : mFaults(aFaults)
         , mCalls(aCalls) {}
 
-    THttpsWithCertCheckResponse BearerRequest(const QString& aMethod, const QString& aUrl,
-                                              const QString& aBody, const QString& aToken,
-                                              const QString& aContentType, int aTimeout) override {
-        mCalls.push_back({aMethod, aUrl, aBody});
+    THttpsWithCertCheckResponse BearerRequest(THttpMethod aMethod, const QString& aUrl, const QString& aBody,
+                                              const QString& aToken, const QString& aContentType,
+                                              int aTimeout) override {
+        const QString method = QString::fromLatin1(tqhsx::MethodName(aMethod));
+        mCalls.push_back({method, aUrl, aBody});
         TFault fault = TFault::eNone;
-        if (auto& queue = mFaults[aMethod]; !queue.empty()) {
+        if (auto& queue = mFaults[method]; !queue.empty()) {
             fault = queue.front();
             queue.pop_front();
         }

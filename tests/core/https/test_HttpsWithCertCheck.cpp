@@ -205,41 +205,58 @@ TEST_F(HttpsRequestTest, LineBreakInAHeaderValueIsRefusedBeforeAnythingIsSent) {
     EXPECT_TRUE(sServer->Requests().empty());
 }
 
+// Credentials belong to the request's own host: a redirect elsewhere drops them, and a later redirect
+// within the other host, or back, does not bring them back.
 TEST_F(HttpsRequestTest, CredentialsStayWithTheirHostOnARedirect) {
     // Same server reached as "localhost": another host name for curl.
+    const QByteArray otherHost = QStringLiteral("https://localhost:%1").arg(sServer->Port()).toUtf8();
     TFakeCloudAnswer toOtherHost;
     toOtherHost.mStatus = 302;
-    toOtherHost.mExtraHeaders = {
-        {"Location", QStringLiteral("https://localhost:%1/echo").arg(sServer->Port()).toUtf8()}};
+    toOtherHost.mExtraHeaders = {{"Location", otherHost + "/echo"}};
     sServer->SetAnswer("/elsewhere", toOtherHost);
+    TFakeCloudAnswer twoHops = toOtherHost;
+    twoHops.mExtraHeaders = {{"Location", otherHost + "/hop"}};
+    sServer->SetAnswer("/elsewhere-twice", twoHops);
+    // Relative: the second hop stays on the other host.
+    TFakeCloudAnswer withinOther = toOtherHost;
+    withinOther.mExtraHeaders = {{"Location", "/echo"}};
+    sServer->SetAnswer("/hop", withinOther);
+    TFakeCloudAnswer back = toOtherHost;
+    back.mExtraHeaders = {{"Location", Url("echo").toUtf8()}};
+    sServer->SetAnswer("/hop-back", back);
+    TFakeCloudAnswer toBack = toOtherHost;
+    toBack.mExtraHeaders = {{"Location", otherHost + "/hop-back"}};
+    sServer->SetAnswer("/elsewhere-and-back", toBack);
+    const QByteArray bearer = "Bearer secret-token";
+    const QByteArray basic = "Basic " + QByteArray("ann:pw").toBase64();
     struct Case {
         const char* mName;
-        std::function<THttpsWithCertCheckResponse()> mCall;
-        QByteArray mAuthorization;
+        const char* mPath;
+        bool mBearer; // else basic
+        size_t mRequests;
     };
     const Case cases[] = {
-        {"bearer",
-         [&] {
-             return THttpsWithCertCheck::GetBearerAuth(Url("elsewhere"), QStringLiteral("secret-token"),
-                                                       QString(), 5000);
-         },
-         "Bearer secret-token"},
-        {"basic",
-         [&] {
-             return THttpsWithCertCheck::GetBasicAuth(Url("elsewhere"), QStringLiteral("ann"),
-                                                      QStringLiteral("pw"), QString(), 5000);
-         },
-         "Basic " + QByteArray("ann:pw").toBase64()},
+        {"bearer, one hop", "elsewhere", true, 2},
+        {"basic, one hop", "elsewhere", false, 2},
+        {"bearer, two hops off the origin", "elsewhere-twice", true, 3},
+        {"basic, two hops off the origin", "elsewhere-twice", false, 3},
+        {"bearer, away and back", "elsewhere-and-back", true, 3},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mName);
         sServer->ClearRequests();
-        const auto r = c.mCall();
+        const auto r = c.mBearer ? THttpsWithCertCheck::GetBearerAuth(
+                                       Url(c.mPath), QStringLiteral("secret-token"), QString(), 5000)
+                                 : THttpsWithCertCheck::GetBasicAuth(Url(c.mPath), QStringLiteral("ann"),
+                                                                     QStringLiteral("pw"), QString(), 5000);
         EXPECT_EQ(r.ResponseStatus, eHttpsWithCertCheckResponseStatusSuccess) << r.ResponseBody.toStdString();
         const auto requests = sServer->Requests();
-        ASSERT_EQ(requests.size(), 2u);
-        EXPECT_EQ(requests[0].Header("Authorization"), c.mAuthorization);
-        EXPECT_EQ(requests[1].Header("Authorization"), "");
+        ASSERT_EQ(requests.size(), c.mRequests);
+        EXPECT_EQ(requests[0].Header("Authorization"), c.mBearer ? bearer : basic);
+        for (size_t i = 1; i < requests.size(); ++i)
+            EXPECT_EQ(requests[i].Header("Authorization"), "")
+                << "hop " << i << " to " << requests[i].mPath.data();
+        EXPECT_EQ(requests.back().mPath, "/echo");
     }
 }
 

@@ -183,11 +183,25 @@ TEST_F(VendorHttpClientTest, ARedirectToAnotherHostGetsNeitherTheFormNorTheCrede
     EXPECT_TRUE(other.Requests()[0].Header("Authorization").isEmpty());
     EXPECT_EQ(other.Requests()[0].Header("X-Kept"), "1");
 
+    // A second redirect within the other host brings none of them back.
+    sServer->SetAnswer("/302-elsewhere-twice", redirect(302, other.BaseUrl() + QStringLiteral("hop")));
+    other.SetAnswer("/hop", redirect(302, QStringLiteral("/echo")));
+    other.ClearRequests();
+    get.mUrl = Url("/302-elsewhere-twice");
+    ASSERT_EQ(client.Perform(get).mStatus, 200);
+    ASSERT_EQ(other.Requests().size(), 2u);
+    for (const TFakeCloudRequest& hop : other.Requests()) {
+        EXPECT_TRUE(hop.Header("Authorization").isEmpty()) << hop.mPath.data();
+        EXPECT_EQ(hop.Header("X-Kept"), "1");
+    }
+    EXPECT_EQ(other.Requests()[1].mPath, "/echo");
+    other.ClearRequests();
+
     get.mUrl = Url("/to-user-info");
     EXPECT_EQ(client.Perform(get).mResult, eVendorHttpRefused);
     get.mUrl = QStringLiteral("https://user:pw@127.0.0.1:%1/echo").arg(other.Port());
     EXPECT_EQ(client.Perform(get).mResult, eVendorHttpRefused) << "refused before connecting";
-    EXPECT_EQ(other.Requests().size(), 1u);
+    EXPECT_TRUE(other.Requests().empty());
     SetHttpsExtraCaFile(sServer->CaFile());
 }
 
