@@ -54,6 +54,15 @@ protected:
                QByteArray::number(mCloud.Port()) + R"(/log/"})";
     }
 
+    // What the cloud was asked to change of its integrations: every call but the list's, in order.
+    std::vector<TFakeCloudRequest> Changes() const {
+        std::vector<TFakeCloudRequest> found;
+        for (const auto& request : mCloud.Requests())
+            if (request.mPath == "/api/integration" && request.mMethod != "GET")
+                found.push_back(request);
+        return found;
+    }
+
     // Where the local service finds the program.
     QString ToolSocket() const { return mHome.filePath(QStringLiteral("tool.sock")); }
 

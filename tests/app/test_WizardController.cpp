@@ -120,14 +120,6 @@ protected:
         mErrors.clear();
     }
 
-    std::vector<TFakeCloudRequest> Changes() const {
-        std::vector<TFakeCloudRequest> found;
-        for (const auto& request : mCloud.Requests())
-            if (request.mPath == "/api/integration" && request.mMethod != "GET")
-                found.push_back(request);
-        return found;
-    }
-
     QTemporaryDir mPresets;
     TControllerWizard* mWizardView = nullptr;
     std::unique_ptr<TWizardController> mController;

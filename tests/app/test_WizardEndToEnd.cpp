@@ -109,14 +109,6 @@ protected:
         EXPECT_EQ(text(u"WindowsUserName"),
                   QLatin1Char('"') + GetWindowsUserName(QString()) + QLatin1Char('"'));
     }
-
-    std::vector<TFakeCloudRequest> Changes() const {
-        std::vector<TFakeCloudRequest> found;
-        for (const auto& request : mCloud.Requests())
-            if (request.mPath == "/api/integration" && request.mMethod != "GET")
-                found.push_back(request);
-        return found;
-    }
 };
 
 TEST_F(WizardEndToEndTest, AddingAnApplicationStoresTheIntegrationInTheCloud) {
