@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Fails when a folder of the program reaches a folder it may not: by an include, a link, an added
-include folder or a source file; and when core reaches a GUI module of Qt.
+include folder or a source file; and when core or a test program of tests/core reaches a Qt module
+outside the list core may use (those that draw nothing and need nothing that draws).
 
 The layers, lowest first: tqhsx, core, widgets, then datasources and screenpop side by side (neither
 reaches the other), wizard, app. The fakes and helpers in tools/ stand beside the program: they may use
@@ -15,9 +16,16 @@ folder) or a target's link property; it counts against the folder of the target 
 CMake file that includes another CMake file (by path or by module name through CMAKE_MODULE_PATH) runs
 its commands as its own, so the included file must lie in a folder it may reach.
 
+A Qt module is known in every form a CMake file links it: Qt6::Gui, Qt::Gui, a private module
+(Qt6::GuiPrivate), the module's variable (${Qt6Gui_LIBRARIES}) and the library's plain name (Qt6Gui,
+-lQt6Gui, libQt6Gui.so); a header by its module folder (<QtCharts/QChart>) or by the module folder of
+the installed Qt that holds it (<QWidget>). A core test program's links are followed through the
+libraries it links (a test main that links Widgets).
+
 With --build, the libraries built there are read with nm as well: a library that uses a symbol defined
 only by a library of a folder it may not reach (a function declared below and defined above) fails,
-whatever its sources include.
+whatever its sources include; and every core test program built there may need no Qt library outside
+the list (readelf), however it came to.
 
     scripts/check-layers.py [--root DIR] [--build BUILD]   # DIR: the tree; the repository by default
 """
@@ -42,12 +50,28 @@ REACHES = {
     "tools": {"tqhsx", "core"},
 }
 FOLDERS = list(REACHES)
-# Qt's modules that draw: core links none of them and includes none of their headers.
-GUI_MODULES = ("Gui", "Widgets", "OpenGL", "OpenGLWidgets", "PrintSupport", "Svg", "SvgWidgets", "Quick",
-               "QuickWidgets", "Qml", "WebEngineCore", "WebEngineWidgets", "WebEngineQuick", "Multimedia",
-               "MultimediaWidgets")
-GUI_MODULE_FOLDERS = {"Qt" + m for m in GUI_MODULES}
-GUI_LINK = re.compile(r"^Qt(?:6|\$\{QT_VERSION_MAJOR\})?::(%s)$" % "|".join(GUI_MODULES))
+# The Qt modules core and the test programs of tests/core may use: none of them draws, and none needs a
+# module that does. Every other module (Gui, Widgets, Charts, a private module) is refused.
+CORE_QT_MODULES = ("Core", "Concurrent", "DBus", "Network", "Sql", "Test", "Xml")
+# The forms a CMake file links a Qt module by; group 1 is the module.
+QT_LINK_FORMS = (
+    re.compile(r"^Qt(?:6|\$\{QT_VERSION_MAJOR\})?::(\w+)$"),
+    re.compile(r"^\$\{Qt(?:6|\$\{QT_VERSION_MAJOR\})?(\w+?)_LIBRAR(?:Y|IES)\}$"),
+    re.compile(r"^(?:-l|(?:.*/)?lib)?Qt6(\w+?)(?:\.so(?:\.[0-9]+)*|\.a)?$"),
+)
+# The Qt library a built program needs, as readelf names it.
+QT_NEEDED = re.compile(r"^libQt6(\w+?)\.so")
+CORE_TESTS = ("tests", "core")
+
+
+def qt_module_of_link(word):
+    """The Qt module a linked word names, or None."""
+    for form in QT_LINK_FORMS:
+        match = form.match(word)
+        if match:
+            return match.group(1)
+    return None
+
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]', re.M)
 COMMAND = re.compile(r"\b([A-Za-z_][A-Za-z0-9_]*)\s*\(([^()]*(?:\([^()]*\)[^()]*)*)\)", re.S)
@@ -89,20 +113,27 @@ class Tree:
         for folder in FOLDERS:
             self.cmakes += sorted((root / folder).rglob("CMakeLists.txt"))
             self.cmakes += sorted((root / folder).rglob("*.cmake"))
-        self.commands = {cmake: [(name.lower(), args) for name, args in
-                                 COMMAND.findall(strip_comments(cmake.read_text(encoding="utf-8",
-                                                                                errors="replace")))]
-                         for cmake in self.cmakes}
+        # tests/ only for the Qt modules of core's test programs.
+        tests = root / CORE_TESTS[0]
+        self.test_cmakes = (sorted(tests.rglob("CMakeLists.txt")) + sorted(tests.rglob("*.cmake"))
+                            if tests.is_dir() else [])
+        self.commands = {cmake: self.read_commands(cmake) for cmake in self.cmakes}
+        self.test_commands = {cmake: self.read_commands(cmake) for cmake in self.test_cmakes}
         self.variables = self.collect_variables()
         self.libraries = self.collect_libraries()
         self.include_folders = self.collect_include_folders()
-        self.qt_headers = self.find_qt_gui_headers()
+        self.qt_headers = self.find_qt_headers()
+
+    @staticmethod
+    def read_commands(cmake):
+        return [(name.lower(), args) for name, args in
+                COMMAND.findall(strip_comments(cmake.read_text(encoding="utf-8", errors="replace")))]
 
     # Variables: every set() and list(APPEND), whichever file or scope, so that a link through one
     # is seen wherever the variable was filled.
     def collect_variables(self):
         variables = {}
-        for cmake, commands in self.commands.items():
+        for cmake, commands in list(self.commands.items()) + list(self.test_commands.items()):
             for name, args in commands:
                 words = args.split()
                 if name == "set" and words:
@@ -176,21 +207,28 @@ class Tree:
                     folders.append((cmake, self.resolve_path(word, cmake)))
         return folders
 
-    def find_qt_gui_headers(self):
-        """The header names Qt's drawing modules install, e.g. QWidget, qwidget.h (QtWidgets/... goes by its folder)."""
+    def find_qt_headers(self):
+        """The modules of the installed Qt that hold each header name (QWidget: Widgets)."""
         roots = [os.environ["QT_INCLUDE_DIR"]] if os.environ.get("QT_INCLUDE_DIR") else []
         roots += glob.glob("/usr/include/*/qt6") + glob.glob("/usr/include/qt6")
-        names = set()
+        modules = {}
         for root in roots:
-            for module in GUI_MODULES:
-                folder = pathlib.Path(root) / ("Qt" + module)
+            for folder in pathlib.Path(root).glob("Qt*"):
                 if folder.is_dir():
                     for header in folder.iterdir():
-                        names.add(header.name)
-        return names
+                        modules.setdefault(header.name, set()).add(folder.name[2:])
+        return modules
 
-    def is_gui_header(self, header):
-        return header in self.qt_headers or header.split("/", 1)[0] in GUI_MODULE_FOLDERS
+    def qt_module_outside(self, header):
+        """The Qt module outside core's list that a header belongs to, or None (a header of a listed
+        module, or no header of Qt's)."""
+        first = header.split("/", 1)[0]
+        if "/" in header and first.startswith("Qt") and len(first) > 2:
+            return None if first[2:] in CORE_QT_MODULES else first[2:]
+        modules = self.qt_headers.get(header, set())
+        if not modules or modules & set(CORE_QT_MODULES):
+            return None
+        return sorted(modules)[0]
 
 
 def check_includes(tree, problems):
@@ -209,8 +247,9 @@ def check_includes(tree, problems):
                 if target in REACHES and not allowed(folder, target):
                     shown = f'"{header}"' if kind == '"' else f"<{header}>"
                     problems.append(f"{where} includes {shown} from {target}/")
-                elif target is None and folder == "core" and tree.is_gui_header(header):
-                    problems.append(f"{where} includes <{header}>, a header of Qt's GUI")
+                elif target is None and folder == "core" and tree.qt_module_outside(header):
+                    problems.append(f"{where} includes <{header}>, a header of Qt's "
+                                    f"{tree.qt_module_outside(header)}, a module core may not use")
 
 
 def shown(tree, word):
@@ -268,8 +307,8 @@ def check_links(tree, cmake, name, args, words, problems):
         if against:
             suffix = "" if against == [here] else " into " + ", ".join(f + "/" for f in against)
             problems.append(f"{where}: links {word} from {target}/{suffix}")
-        elif "core" in into and GUI_LINK.match(word):
-            problems.append(f"{where}: core links {word}, a GUI module")
+        elif "core" in into and qt_module_of_link(word) not in (None,) + CORE_QT_MODULES:
+            problems.append(f"{where}: core links {word}, a Qt module core may not use")
 
 
 def included_cmake_file(tree, cmake, word):
@@ -315,6 +354,99 @@ def check_cmake(tree, problems):
                 if target and not allowed(folder, target):
                     problems.append(f"{where}: includes the CMake file {shown(tree, str(included))} "
                                     f"from {target}/")
+
+
+def core_test_programs(tree):
+    """The programs tests/core defines: name -> the CMake file that defines it."""
+    folder = tree.root.joinpath(*CORE_TESTS)
+    programs = {}
+    for cmake, commands in tree.test_commands.items():
+        if folder not in cmake.parents:
+            continue
+        for name, args in commands:
+            words = tree.words(args, cmake)
+            if name == "add_executable" and words:
+                programs[words[0]] = cmake
+            elif name == "vox_add_test" and "NAME" in words and words.index("NAME") + 1 < len(words):
+                programs[words[words.index("NAME") + 1]] = cmake
+    return programs
+
+
+def links_by_target(tree):
+    """What each target links, from every CMake file of the tree and of tests/: target_link_libraries
+    and the LIBS of the tests' own vox_add_test; and what link_libraries gives every target of a file."""
+    links, everywhere = {}, {}
+    for cmake, commands in list(tree.commands.items()) + list(tree.test_commands.items()):
+        for name, args in commands:
+            words = tree.words(args, cmake)
+            if name == "target_link_libraries" and words:
+                links.setdefault(words[0], []).extend(w for w in words[1:] if w not in KEYWORDS)
+            elif name == "vox_add_test" and "NAME" in words and words.index("NAME") + 1 < len(words):
+                libs, taking = [], False
+                for word in words:
+                    if word in ("NAME", "SOURCES", "LIBS", "LABELS"):
+                        taking = word == "LIBS"
+                    elif taking:
+                        libs.append(word)
+                links.setdefault(words[words.index("NAME") + 1], []).extend(libs)
+            elif name == "link_libraries":
+                everywhere.setdefault(cmake.parent, []).extend(words)
+    return links, everywhere
+
+
+def check_core_tests(tree, problems):
+    """core's tests link no Qt module outside core's list, directly or through what they link, and
+    include none of its headers."""
+    folder = tree.root.joinpath(*CORE_TESTS)
+    if not folder.is_dir():
+        return
+    for path in sorted(folder.rglob("*")):
+        if path.suffix not in SOURCE_SUFFIXES or not path.is_file():
+            continue
+        where = path.relative_to(tree.root)
+        for kind, header in INCLUDE.findall(path.read_text(encoding="utf-8", errors="replace")):
+            if kind == '"' and (path.parent / header).is_file():
+                continue
+            module = tree.qt_module_outside(header)
+            if module:
+                problems.append(f"{where} includes <{header}>, a header of Qt's {module}, a module core's "
+                                f"tests may not use")
+    links, everywhere = links_by_target(tree)
+    for program, cmake in core_test_programs(tree).items():
+        start = list(links.get(program, []))
+        for parent, words in everywhere.items():
+            if parent == cmake.parent or parent in cmake.parents:
+                start += words
+        seen, reported = set(), set()
+        stack = [(word, ()) for word in start]
+        while stack:
+            word, through = stack.pop()
+            module = qt_module_of_link(word)
+            if module is not None:
+                if module not in CORE_QT_MODULES and word not in reported:
+                    reported.add(word)
+                    via = f" through {', '.join(through)}" if through else ""
+                    problems.append(f"{cmake.relative_to(tree.root)}: {program} links {word}{via}, a Qt "
+                                    f"module core's tests may not use")
+            elif word in links and word not in seen:
+                seen.add(word)
+                stack += [(linked, through + (word,)) for linked in links[word]]
+
+
+def check_core_test_programs(tree, build, problems):
+    """Every core test program built in BUILD needs no Qt library outside core's list."""
+    for program in sorted(core_test_programs(tree)):
+        path = build / "bin" / program
+        if not path.is_file():
+            continue
+        run = subprocess.run(["readelf", "-d", str(path)], capture_output=True, text=True)
+        if run.returncode != 0:
+            raise SystemExit(f"layers: readelf cannot read {path}: {run.stderr.strip()}")
+        for needed in re.findall(r"\(NEEDED\)\s+Shared library: \[([^\]]+)\]", run.stdout):
+            match = QT_NEEDED.match(needed)
+            if match and match.group(1) not in CORE_QT_MODULES:
+                problems.append(f"{shown(tree, str(path))}: {program} needs {needed}, a Qt module core's "
+                                f"tests may not use")
 
 
 # nm's letters of a symbol that a library defines; U, w and v are references it leaves to others.
@@ -392,8 +524,10 @@ def main():
     problems = []
     check_includes(tree, problems)
     check_cmake(tree, problems)
+    check_core_tests(tree, problems)
     if arguments.build:
         check_symbols(tree, arguments.build.resolve(), problems)
+        check_core_test_programs(tree, arguments.build.resolve(), problems)
     for line in problems:
         print(f"layers: {line}")
     if problems:

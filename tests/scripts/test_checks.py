@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The repository's own checks on small trees of their own. The layer check: clean, the tree passes; with
 one deliberate reference against the layers of each kind the README names, in the sources or in the
-libraries built from them, it fails and says which, naming paths within the tree. The format check:
-also in a copy that is not a git work tree."""
+libraries built from them, it fails and says which, naming paths within the tree; and so it does for each
+form in which core or a core test reaches a Qt module outside core's list, in the sources or in the test
+programs built from them. The format check: also in a copy that is not a git work tree."""
 import pathlib
 import shutil
 import subprocess
@@ -37,6 +38,22 @@ def make_tree(root):
             f"add_library({library} STATIC Unit_{folder}.cpp)\n"
             f"target_include_directories({library} PUBLIC ${{CMAKE_CURRENT_SOURCE_DIR}})\n"
             + (f"target_link_libraries({library} PUBLIC {links})\n" if links else ""))
+    # The tests as the repository has them: a function that makes a test program, the test mains (one
+    # for core's tests, one that draws) and a test of core.
+    write(root / "tests" / "CMakeLists.txt",
+          "function(vox_add_test)\n"
+          '    cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})\n'
+          "    add_executable(${T_NAME} ${T_SOURCES})\n"
+          "    target_link_libraries(${T_NAME} PRIVATE ${T_LIBS})\n"
+          "endfunction()\n"
+          "add_library(testmain_core STATIC support/TestMainCore.cpp)\n"
+          "target_link_libraries(testmain_core PUBLIC Qt6::Core Qt6::Test)\n"
+          "add_library(testmain_gui STATIC support/TestMainGui.cpp)\n"
+          "target_link_libraries(testmain_gui PUBLIC Qt6::Widgets)\n"
+          "add_subdirectory(core)\n")
+    write(root / "tests" / "core" / "CMakeLists.txt",
+          "vox_add_test(NAME test_core_a SOURCES test_a.cpp LIBS core testmain_core)\n")
+    write(root / "tests" / "core" / "test_a.cpp", '#include "Unit_core.h"\n#include <QString>\n#include <QTest>\n')
 
 
 def append(path, text):
@@ -78,13 +95,60 @@ CASES = {
         "from screenpop/"),
     "core including a widget header": (
         lambda r: append(r / "core" / "Unit_core.cpp", "#include <QWidget>\n"),
-        "core/Unit_core.cpp includes <QWidget>, a header of Qt's GUI"),
+        "core/Unit_core.cpp includes <QWidget>, a header of Qt's Widgets, a module core may not use"),
     "core including a header by its module path": (
         lambda r: append(r / "core" / "Unit_core.h", "#include <QtGui/QColor>\n"),
-        "core/Unit_core.h includes <QtGui/QColor>, a header of Qt's GUI"),
+        "core/Unit_core.h includes <QtGui/QColor>, a header of Qt's Gui, a module core may not use"),
+    "core including a header of a Qt module outside its list": (
+        lambda r: append(r / "core" / "Unit_core.cpp", "#include <QtCharts/QChart>\n"),
+        "core/Unit_core.cpp includes <QtCharts/QChart>, a header of Qt's Charts, a module core may not use"),
     "core linking Qt's widgets": (
         lambda r: append(r / "core" / "CMakeLists.txt", "target_link_libraries(core PRIVATE Qt6::Widgets)\n"),
-        "core/CMakeLists.txt: core links Qt6::Widgets, a GUI module"),
+        "core/CMakeLists.txt: core links Qt6::Widgets, a Qt module core may not use"),
+    "core linking Qt's private GUI module": (
+        lambda r: append(r / "core" / "CMakeLists.txt", "target_link_libraries(core PRIVATE Qt6::GuiPrivate)\n"),
+        "core/CMakeLists.txt: core links Qt6::GuiPrivate, a Qt module core may not use"),
+    "core linking a Qt module outside its list": (
+        lambda r: append(r / "core" / "CMakeLists.txt", "target_link_libraries(core PRIVATE Qt6::Charts)\n"),
+        "core/CMakeLists.txt: core links Qt6::Charts, a Qt module core may not use"),
+    "core linking Qt's widgets through the module's variable": (
+        lambda r: append(r / "core" / "CMakeLists.txt",
+                         "target_link_libraries(core PRIVATE ${Qt6Widgets_LIBRARIES})\n"),
+        "core/CMakeLists.txt: core links ${Qt6Widgets_LIBRARIES}, a Qt module core may not use"),
+    "core linking Qt's widgets by the library's name": (
+        lambda r: append(r / "core" / "CMakeLists.txt", "target_link_libraries(core PRIVATE Qt6Widgets)\n"),
+        "core/CMakeLists.txt: core links Qt6Widgets, a Qt module core may not use"),
+    "core linking Qt's versionless network module": (
+        lambda r: append(r / "core" / "CMakeLists.txt", "target_link_libraries(core PRIVATE Qt::Network)\n"),
+        None),
+    "a core test linking Widgets": (
+        lambda r: append(r / "tests" / "core" / "CMakeLists.txt",
+                         "vox_add_test(NAME test_core_b SOURCES test_a.cpp LIBS core Qt6::Widgets)\n"),
+        "tests/core/CMakeLists.txt: test_core_b links Qt6::Widgets, a Qt module core's tests may not use"),
+    "a core test linking a test main that links Widgets": (
+        lambda r: append(r / "tests" / "core" / "CMakeLists.txt",
+                         "vox_add_test(NAME test_core_b SOURCES test_a.cpp LIBS core testmain_gui)\n"),
+        "tests/core/CMakeLists.txt: test_core_b links Qt6::Widgets through testmain_gui, a Qt module core's "
+        "tests may not use"),
+    "a core test given Qt's GUI after it was made": (
+        lambda r: append(r / "tests" / "core" / "CMakeLists.txt",
+                         "target_link_libraries(test_core_a PRIVATE Qt6::Gui)\n"),
+        "tests/core/CMakeLists.txt: test_core_a links Qt6::Gui, a Qt module core's tests may not use"),
+    "a core test program of a subfolder linking the GUI library by name": (
+        lambda r: write(r / "tests" / "core" / "https" / "CMakeLists.txt",
+                        "add_executable(probe probe.cpp)\ntarget_link_libraries(probe PRIVATE -lQt6Gui)\n"),
+        "tests/core/https/CMakeLists.txt: probe links -lQt6Gui, a Qt module core's tests may not use"),
+    "a core test including a widget header": (
+        lambda r: append(r / "tests" / "core" / "test_a.cpp", "#include <QWidget>\n"),
+        "tests/core/test_a.cpp includes <QWidget>, a header of Qt's Widgets, a module core's tests may not use"),
+    "a core test linking Qt's test module": (
+        lambda r: append(r / "tests" / "core" / "CMakeLists.txt",
+                         "vox_add_test(NAME test_core_b SOURCES test_a.cpp LIBS core Qt6::Test)\n"),
+        None),
+    "a widget test linking Widgets": (
+        lambda r: write(r / "tests" / "widgets" / "CMakeLists.txt",
+                        "vox_add_test(NAME test_widgets_a SOURCES test_a.cpp LIBS widgets testmain_gui)\n"),
+        None),
     "a link through set_property": (
         lambda r: append(r / "core" / "CMakeLists.txt",
                          "set_property(TARGET core APPEND PROPERTY LINK_LIBRARIES wizard)\n"),
@@ -97,7 +161,7 @@ CASES = {
     "core linking Qt's GUI through a link property": (
         lambda r: append(r / "core" / "CMakeLists.txt",
                          "set_property(TARGET core PROPERTY INTERFACE_LINK_LIBRARIES Qt6::Gui)\n"),
-        "core/CMakeLists.txt: core links Qt6::Gui, a GUI module"),
+        "core/CMakeLists.txt: core links Qt6::Gui, a Qt module core may not use"),
     "the root file's link_libraries": (
         lambda r: write(r / "CMakeLists.txt", "link_libraries(wizard)\n"),
         "CMakeLists.txt: links wizard from wizard/ into tqhsx/, core/, widgets/, datasources/, screenpop/, "
@@ -111,7 +175,7 @@ CASES = {
     "core linking Qt's GUI through a variable": (
         lambda r: append(r / "core" / "CMakeLists.txt",
                          "set(DRAWING Qt6::Gui)\ntarget_link_libraries(core PUBLIC ${DRAWING})\n"),
-        "core/CMakeLists.txt: core links Qt6::Gui, a GUI module"),
+        "core/CMakeLists.txt: core links Qt6::Gui, a Qt module core may not use"),
     "a link through a variable": (
         lambda r: append(r / "widgets" / "CMakeLists.txt",
                          "set(WIDGET_LIBS core wizard)\ntarget_link_libraries(widgets PRIVATE ${WIDGET_LIBS})\n"),
@@ -235,6 +299,41 @@ class CheckLayersOfBuiltLibraries(unittest.TestCase):
                 root = pathlib.Path(folder)
                 make_tree(root)
                 build_libraries(root, sources)
+                run = subprocess.run([sys.executable, str(SCRIPT), "--root", str(root), "--build",
+                                      str(root / "build")], capture_output=True, text=True)
+                if expected is None:
+                    self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+                else:
+                    self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+                    self.assertIn(expected, run.stdout)
+                self.assertNotIn(str(root.resolve()), run.stdout)
+
+
+# Core test programs built with --build: (the Qt libraries each program in build/bin is linked with, the
+# text the check must print); None: the check passes. test_core_a is a test of core in the small tree.
+PROGRAM_CASES = {
+    "a core test on Qt's core alone": ({"test_core_a": ["Qt6Core"]}, None),
+    "a core test that needs Qt's GUI library": (
+        {"test_core_a": ["Qt6Core", "Qt6Gui"]},
+        "build/bin/test_core_a: test_core_a needs libQt6Gui.so.6, a Qt module core's tests may not use"),
+    "a program that is no core test needing Qt's GUI library": ({"test_widgets_a": ["Qt6Gui"]}, None),
+}
+
+
+class CheckCoreTestPrograms(unittest.TestCase):
+    def test_cases(self):
+        for name, (programs, expected) in PROGRAM_CASES.items():
+            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                root = pathlib.Path(folder)
+                make_tree(root)
+                source = root / "build" / "src" / "main.cpp"
+                write(source, "int main() { return 0; }\n")
+                for program, libraries in programs.items():
+                    target = root / "build" / "bin" / program
+                    target.parent.mkdir(parents=True, exist_ok=True)
+                    # Kept as needed whether or not the program calls them, as a test main's links are.
+                    subprocess.run(["c++", "-o", str(target), str(source), "-Wl,--no-as-needed"]
+                                   + [f"-l{library}" for library in libraries], check=True)
                 run = subprocess.run([sys.executable, str(SCRIPT), "--root", str(root), "--build",
                                       str(root / "build")], capture_output=True, text=True)
                 if expected is None:
