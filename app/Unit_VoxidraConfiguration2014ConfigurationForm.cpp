@@ -81,9 +81,7 @@ TVoxidraConfiguration2014ConfigurationForm::TVoxidraConfiguration2014Configurati
         ->Place(false);
     // A control that takes the focus on a page scrolled out of view is scrolled into it, however the
     // focus came there: Tab from the menu, a click, or the program.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* aNow) {
-        ScrollFocusedControlIntoView(ScrollBox_Pages, aNow, kFocusMargin);
-    });
+    mFocusInView.Follow(ScrollBox_Pages, kFocusMargin);
 }
 
 TVoxidraConfiguration2014ConfigurationForm::~TVoxidraConfiguration2014ConfigurationForm() {

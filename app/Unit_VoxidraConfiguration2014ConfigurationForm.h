@@ -5,6 +5,7 @@
 #include "Unit_ConfigurationFormLogic.h"
 #include "Unit_ConfigurationModel.h"
 #include "Unit_ConfigurationPageHost.h"
+#include "Unit_WindowPlacement.h"
 #include "records/Unit_ConfigurationTypes.h"
 
 #include <QColor>
@@ -150,6 +151,7 @@ private:
     std::vector<QLabel*> mUserPictures;
     // The pages lie on one panel of their design size, which scrolls when the window is smaller.
     QScrollArea* ScrollBox_Pages = nullptr;
+    TFocusInView mFocusInView;
     QWidget* Panel_Pages = nullptr;
     TKeyPressPanel* mMenuGeneralInformation = nullptr;
     std::vector<TKeyPressPanel*> mMenuReplicatorPanels;

@@ -57,7 +57,21 @@ TScreenpopLauncher::~TScreenpopLauncher() {
         QObject::disconnect(opener, nullptr, nullptr, nullptr);
         if (opener->state() == QProcess::NotRunning)
             delete opener;
+        else
+            LeaveRunning(opener);
     }
+}
+
+void TScreenpopLauncher::LeaveRunning(QProcess* aOpener) {
+    // Deleting a QProcess ends its process, so an opener that outlives its launcher belongs to the
+    // program from then on, and goes once it has ended by itself. The list is never destroyed: at
+    // the program's exit it would delete what it holds, and with it the user's browser.
+    static auto* sLeftRunning = new QList<QProcess*>;
+    sLeftRunning->append(aOpener);
+    QObject::connect(aOpener, &QProcess::finished, aOpener, [aOpener] {
+        sLeftRunning->removeOne(aOpener);
+        aOpener->deleteLater();
+    });
 }
 
 bool TScreenpopLauncher::StartProgram(const QString& aProgram, const QStringList& aArguments,

@@ -39,6 +39,8 @@ public:
     bool ProcessTreeAlive(qint64 aRoot) override;
 
 private:
+    static void LeaveRunning(QProcess* aOpener);
+
     QString mOpener;
     int mOpenerWaitMs;
     QString mOpenAddressFailure;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Unit_ScriptCatalogue.h"
+#include "Unit_WindowPlacement.h"
 #include "records/Unit_CommunicationRecords.h"
 #include "records/Unit_ConfigurationTypes.h"
 #include "records/Unit_IdentifierValueRecord.h"
@@ -59,6 +60,7 @@ public:
     // The pages lie in Panel_Main, which ScrollBox_Main scrolls where the window is smaller than the
     // design.
     QScrollArea* ScrollBox_Main = nullptr;
+    TFocusInView mFocusInView;
     QWidget* Panel_Main = nullptr;
     QWidget* Panel_Bottom = nullptr;
     QPushButton* Button_TestScript = nullptr;

@@ -1,5 +1,6 @@
 #include "Unit_WindowPlacement.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
@@ -123,4 +124,16 @@ void ScrollFocusedControlIntoView(QScrollArea* aArea, QWidget* aFocused, int aMa
         aArea->horizontalScrollBar()->setValue(control.left() - aMargin);
     if (control.height() > room.height())
         aArea->verticalScrollBar()->setValue(control.top() - aMargin);
+}
+
+TFocusInView::~TFocusInView() {
+    QObject::disconnect(mConnection);
+}
+
+void TFocusInView::Follow(QScrollArea* aArea, int aMargin) {
+    QObject::disconnect(mConnection);
+    mConnection =
+        QObject::connect(qApp, &QApplication::focusChanged, aArea, [aArea, aMargin](QWidget*, QWidget* aNow) {
+            ScrollFocusedControlIntoView(aArea, aNow, aMargin);
+        });
 }

@@ -56,3 +56,20 @@ private:
 // Scrolls aArea so that aFocused, when it lies in the area's content, is in view with aMargin around
 // it; a control larger than the room shows its beginning, where its text starts, not its middle.
 void ScrollFocusedControlIntoView(QScrollArea* aArea, QWidget* aFocused, int aMargin);
+
+// Keeps the control that takes the focus in view in a form's scroll area, however the focus came
+// there (Tab, a click, the program). A member of the form, not a connection of its own: a form's
+// base class closes the window and deletes the children after the form's destructor has run, and the
+// focus changes while it does, so the following must end with the form's members, before any of that.
+class TFocusInView {
+public:
+    TFocusInView() = default;
+    TFocusInView(const TFocusInView&) = delete;
+    TFocusInView& operator=(const TFocusInView&) = delete;
+    ~TFocusInView();
+
+    void Follow(QScrollArea* aArea, int aMargin);
+
+private:
+    QMetaObject::Connection mConnection;
+};

@@ -89,9 +89,7 @@ TVoxidraConfiguration2014WizardForm::TVoxidraConfiguration2014WizardForm(
     Panel_Main->installEventFilter(this);
     ScrollBox_Main->setWidget(Panel_Main);
     // A control that takes the focus out of view is scrolled into it, however the focus came there.
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* aNow) {
-        ScrollFocusedControlIntoView(ScrollBox_Main, aNow, kFocusMargin);
-    });
+    mFocusInView.Follow(ScrollBox_Main, kFocusMargin);
 
     Panel_Bottom = new QWidget(this);
     Panel_Bottom->setObjectName(QStringLiteral("Panel_Bottom"));

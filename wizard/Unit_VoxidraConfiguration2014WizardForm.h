@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Unit_RecognitionWizardView.h"
+#include "Unit_WindowPlacement.h"
 #include "Unit_WizardController.h"
 #include "Unit_WizardStepFactory.h"
 
@@ -38,6 +39,7 @@ public:
     // The step pages lie in Panel_Main, which ScrollBox_Main scrolls where the window is smaller
     // than the design.
     QScrollArea* ScrollBox_Main = nullptr;
+    TFocusInView mFocusInView;
     QWidget* Panel_Main = nullptr;
     QWidget* Panel_Bottom = nullptr;
     QPushButton* Button_Back = nullptr;

@@ -1,5 +1,10 @@
 #include "Unit_WindowPlacement.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+
 #include <gtest/gtest.h>
 
 #include "QtPrinters.h"
@@ -121,6 +126,35 @@ TEST(WindowPlacement, TheSizeAWindowManagerGrantsStillHoldsTheContentAtEveryScal
             EXPECT_TRUE(available.contains(placement.Geometry.marginsAdded(frame))) << c.Scale;
         }
     }
+}
+
+// A form's base class closes its window and deletes its children after the form's own destructor has
+// run, and the focus changes while it does; a following that lived on then reached a half-destroyed
+// form and its deleted scroll area. The following ends with the member that holds it.
+TEST(FocusInView, FollowsTheFocusIntoViewUntilItsHolderGoes) {
+    QWidget window;
+    auto* area = new QScrollArea(&window);
+    auto* content = new QWidget;
+    auto* top = new QLineEdit(content);
+    auto* below = new QLineEdit(content);
+    below->move(0, 900);
+    content->resize(200, 1000);
+    area->setWidget(content);
+    area->resize(200, 100);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    top->setFocus();
+    {
+        TFocusInView following;
+        following.Follow(area, 4);
+        below->setFocus();
+        EXPECT_GT(area->verticalScrollBar()->value(), 0)
+            << "the control that took the focus was not scrolled into view";
+        top->setFocus();
+        EXPECT_EQ(area->verticalScrollBar()->value(), 0);
+    }
+    below->setFocus();
+    EXPECT_EQ(area->verticalScrollBar()->value(), 0) << "the following outlived the member that held it";
 }
 
 } // namespace

@@ -1,0 +1,121 @@
+#!/usr/bin/env bash
+# Builds every test program and every program the tests start (the tool, the fakes, the key sink, the
+# HTTPS library) with the sanitizers, in a build folder of their own, and runs the suite there as
+# scripts/test.sh does: the whole suite inside one Xvfb session, the x11 programs on it and the others
+# on the offscreen platform they pick themselves.
+#
+#     scripts/sanitize.sh            # AddressSanitizer and UndefinedBehaviorSanitizer, build-asan/
+#     scripts/sanitize.sh --thread   # ThreadSanitizer over the thread, socket, HTTPS and OAuth programs,
+#                                    # build-tsan/
+#     scripts/sanitize.sh [--thread] NAME   # only the tests of the mode whose names match NAME
+#
+# Every process writes its reports into <build>/sanitizer-reports/, so that a report of a program a test
+# started (a fake, the tool) is seen even when the test only looks at what the program answered. The
+# command fails on any report, naming the program, the kind of report and its first frame in our own
+# code, and on any test that failed. Reports inside libraries we do not build are suppressed by name in
+# scripts/sanitize/*.supp, each entry with its reason; none of our code is suppressed there.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+mode=address
+if [ "${1:-}" = --thread ]; then
+    mode=thread
+    shift
+fi
+only=${1:-}
+supp="$root/scripts/sanitize"
+
+scripts/install-deps.sh
+if [ "$mode" = address ]; then
+    build=build-asan
+    # Every kind of undefined behaviour ends the program at once, except a null pointer handed to a
+    # function that takes none: Qt's own inline code does that (see ubsan.supp), so that kind is
+    # reported and goes on, and only a report that is not suppressed by name fails the run.
+    flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -fsanitize-recover=nonnull-attribute"
+    # All of them: the window, wizard and page programs are where object lifetimes are hardest.
+    selection='.'
+else
+    build=build-tsan
+    flags="-fsanitize=thread -fno-omit-frame-pointer"
+    # The programs whose threads share state with the main thread or with each other; the window,
+    # wizard and page programs are single-threaded apart from what these serve them.
+    selection='^test_core_(threads|pipes|https_.*|oauth)$|^test_tqhsx$'
+fi
+
+# clang, as the fuzz targets are built: its AddressSanitizer and UndefinedBehaviorSanitizer share one
+# runtime, so both write their reports where log_path says and both read their suppressions.
+# Optimised a little and with line tables only: the reports name file and line, and the build of every
+# program takes a third of the time a full debug build does.
+flags="-O1 -gline-tables-only $flags"
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None \
+    -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
+    -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" >/dev/null
+cmake --build "$build" -j"${JOBS:-$(nproc)}"
+
+reports="$root/$build/sanitizer-reports"
+rm -rf "$reports"
+mkdir -p "$reports"
+common="log_path=$reports/report:log_exe_name=1:print_suppressions=0"
+if [ "$mode" = address ]; then
+    export ASAN_OPTIONS="$common:detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1"
+    export LSAN_OPTIONS="$common:suppressions=$supp/lsan.supp"
+    export UBSAN_OPTIONS="$common:suppressions=$supp/ubsan.supp:print_stacktrace=1"
+else
+    export TSAN_OPTIONS="$common:suppressions=$supp/tsan.supp:halt_on_error=0:second_deadlock_stack=1"
+fi
+
+# The tests chosen: the mode's selection, narrowed to those whose names match the argument.
+tests() {
+    (cd "$build" && ctest -N -R "$1" | sed -n 's/^ *Test *#[0-9]*: //p' | sort)
+}
+chosen=$(tests "$selection")
+[ -n "$only" ] && chosen=$(comm -12 <(echo "$chosen") <(tests "$only"))
+run() {
+    local names=$1
+    [ -n "$names" ] || return 0
+    (cd "$build" && xvfb-run -a -s "-screen 0 1280x1024x24" \
+        ctest --output-on-failure -j"${JOBS:-$(nproc)}" -R "^($(echo "$names" | paste -sd'|'))\$") || suite=$?
+}
+
+start=$SECONDS
+suite=0
+# Programs with options of their own (scripts/sanitize/asan-options) run apart, with them.
+rest=$chosen
+if [ "$mode" = address ]; then
+    while read -r pattern options; do
+        case "$pattern" in "" | "#"*) continue ;; esac
+        ruled=$(comm -12 <(echo "$rest") <(tests "$pattern"))
+        rest=$(comm -23 <(echo "$rest") <(echo "$ruled"))
+        ASAN_OPTIONS="$ASAN_OPTIONS:$options" run "$ruled"
+    done <"$supp/asan-options"
+fi
+run "$rest"
+echo "The $mode sanitizer run took $((SECONDS - start)) s after the build."
+
+# One line per report: the program (from the file's name: report.<program>.<pid>), the report's own
+# summary and the first frame in our own code.
+found=0
+for f in "$reports"/*; do
+    [ -s "$f" ] || continue
+    found=1
+    name=$(basename "$f")
+    program=${name#*.}
+    program=${program%.*}
+    summary=$(grep -m1 -E '^SUMMARY: ' "$f" || grep -m1 -E 'runtime error|ERROR: ' "$f" || echo "(no summary)")
+    # Our frames carry a source line of a file outside the system's folders.
+    frame=$(grep -E '^ *#[0-9]+ .* [^ ]*\.(cpp|h|c):[0-9]+' "$f" | grep -v -E ' /usr/| /build/|sanitizer' | head -n 1 ||
+        true)
+    [ -n "$frame" ] || frame=$(grep -E '^ *#[0-9]+ ' "$f" | grep -v -E 'interceptor|sanitizer|asan_|operator (new|delete)| in (malloc|calloc|realloc|free) ' |
+        head -n 1 || true)
+    [ -n "$frame" ] || frame="(no frame)"
+    echo "REPORT $program: ${summary#SUMMARY: }"
+    echo "    first frame of ours: $(echo "$frame" | sed -E 's/^ *//; s#'"$root"'/##')"
+    echo "    whole report: $f"
+done
+if [ "$found" -ne 0 ]; then
+    echo "The sanitizers reported the above."
+    exit 1
+fi
+[ "$suite" -eq 0 ] && echo "No sanitizer report."
+exit "$suite"
