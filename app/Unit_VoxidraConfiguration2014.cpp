@@ -429,6 +429,12 @@ TVoxidraConfiguration2014::TRequestTokenResult TVoxidraConfiguration2014::Reques
     const THttpsWithCertCheckResponse answer = THttpsWithCertCheck::PostBasicAuth(
         mSettings.mSignInApiBase + QStringLiteral("token"), CommandGetTokenToJsonText(request),
         mSignInUsername, mSignInPassword, kJson, kTokenTimeout);
+    // A guest network's page, or anything else that answers in the service's place with status 200:
+    // the user is told that no answer of the service came, as the list's route tells it.
+    const auto notFromTheService = [this] {
+        return TranslateText(QStringLiteral("Unable to sign in")) + QStringLiteral(". ") +
+               TranslateText(QStringLiteral("The answer did not come from the service"));
+    };
     QString failure;
     if (answer.ResponseStatus == eHttpsWithCertCheckResponseStatusSuccess) {
         result.mResponse = answer.ResponseBody;
@@ -448,6 +454,11 @@ TVoxidraConfiguration2014::TRequestTokenResult TVoxidraConfiguration2014::Reques
         if (failure.isEmpty())
             failure = HttpsWithCertCheckResponseStatusName(answer.ResponseStatus);
         QueueLog(eVoxidra2014CommunicationLogTypeOskel, QStringLiteral("gettoken error: ") + failure);
+        if (answer.ResponseStatus == eHttpsWithCertCheckResponseStatusSuccess) {
+            // An empty answer with status 200 is no failure of the call, whose words would be "OK".
+            result.mError = notFromTheService();
+            return result;
+        }
         result.mError = failure;
         result.mFailure = CallFailureOf(answer);
         return result;
@@ -459,8 +470,11 @@ TVoxidraConfiguration2014::TRequestTokenResult TVoxidraConfiguration2014::Reques
                      result.mResponse, {QStringLiteral("SecurityToken"), QStringLiteral("SessionCookie")}));
     TVoxidra2014CommunicationEventGetTokenResultRecord token;
     EventGetTokenResultFromJsonText(result.mResponse, token);
+    const std::optional<TJsonValue> body = ParseJson(result.mResponse);
     if (!token.Exception.isEmpty())
         result.mError = TranslateText(token.Exception);
+    else if (!body || !body->isObject())
+        result.mError = notFromTheService();
     else if (token.SecurityToken.isEmpty())
         result.mError = TranslateText(QStringLiteral("Unable to sign in"));
     return result;

@@ -522,6 +522,11 @@ TEST_F(CentralObjectTest, FailedSignInsShowWhyInTheSignInWindow) {
         {"the server's message", Answer(500, R"({"Message":"An error has occurred."})"),
          "An error has occurred."},
         {"nothing to say", Answer(418, "<html></html>"), "Unable to sign in"},
+        // A guest network's page answers in the service's place with status 200.
+        {"a guest network's page",
+         Answer(200, "<html><body>Welcome! Accept the terms to go on</body></html>"),
+         "Unable to sign in. The answer did not come from the service"},
+        {"an empty answer", Answer(200, ""), "Unable to sign in. The answer did not come from the service"},
     };
     for (const auto& c : cases) {
         mTokenAnswer = c.mAnswer;
