@@ -13,12 +13,16 @@ QString IdentityOf(const TVoxidra2014CommunicationIdentifierValueRecordArray& aW
     return VariantValueToText(GetIdentifierValue(aWizardSettings, kCreateIdentity, QString()));
 }
 
+// What the user chose: without the identity and the moments of making (a script made again, the same
+// in every choice, carries the minute it was made in).
 TVoxidra2014CommunicationCommandIntegrationCreateRecord
-WithoutIdentity(TVoxidra2014CommunicationCommandIntegrationCreateRecord aCreate) {
+WhatTheUserChose(TVoxidra2014CommunicationCommandIntegrationCreateRecord aCreate) {
     auto& settings = aCreate.IntegrationSettings.WizardSettings;
     settings.erase(std::remove_if(settings.begin(), settings.end(),
                                   [](const auto& aValue) { return aValue.Identifier == kCreateIdentity; }),
                    settings.end());
+    for (auto& script : aCreate.IntegrationSettings.Scripts)
+        script.LastModified = 0;
     return aCreate;
 }
 
@@ -42,8 +46,8 @@ bool SameKindOfCreate(const TVoxidra2014CommunicationCommandIntegrationCreateRec
 
 bool SameCreate(const TVoxidra2014CommunicationCommandIntegrationCreateRecord& aLeft,
                 const TVoxidra2014CommunicationCommandIntegrationCreateRecord& aRight) {
-    return CommandIntegrationCreateToJsonText(WithoutIdentity(aLeft)) ==
-           CommandIntegrationCreateToJsonText(WithoutIdentity(aRight));
+    return CommandIntegrationCreateToJsonText(WhatTheUserChose(aLeft)) ==
+           CommandIntegrationCreateToJsonText(WhatTheUserChose(aRight));
 }
 
 bool IsRecordOfCreate(const TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord,

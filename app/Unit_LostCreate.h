@@ -34,7 +34,8 @@ bool IsUnlinkedScriptsCreate(const TVoxidra2014CommunicationCommandIntegrationCr
 // Both make the unlinked scripts, or both an integration: only then can one stand for the other.
 bool SameKindOfCreate(const TVoxidra2014CommunicationCommandIntegrationCreateRecord& aLeft,
                       const TVoxidra2014CommunicationCommandIntegrationCreateRecord& aRight);
-// The same request, letter for letter but for the identity.
+// The same request: what the user chose, letter for letter, leaving out the identity and when each
+// script was made.
 bool SameCreate(const TVoxidra2014CommunicationCommandIntegrationCreateRecord& aLeft,
                 const TVoxidra2014CommunicationCommandIntegrationCreateRecord& aRight);
 

@@ -44,6 +44,48 @@ bool ScriptsDifferInNameOrEnabled(const TVoxidra2014CommunicationReplicatorScrip
     return false;
 }
 
+// A call that ran into the time-out may still be under way in the cloud: a list read at once does not
+// show what it makes yet.
+bool RanIntoTheTimeOut(const TCallFailure& aFailure) {
+    return aFailure.Status == 0 && aFailure.State == eHttpsWithCertCheckResponseStatusTimeout;
+}
+
+// Whether aRecord, as listed, shows what aUpdate asked for: the parts its kind changes.
+bool ListedAsChanged(const TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord,
+                     const TVoxidra2014CommunicationCommandIntegrationUpdateRecord& aUpdate) {
+    const auto& asked = aUpdate.IntegrationSettings;
+    const bool name = aRecord.ApplicationName == asked.ApplicationName;
+    const bool numbers = IdentifierValueArraysEqual(aRecord.NumberSettings, asked.NumberSettings);
+    const bool notification =
+        NotificationTemplatesEqual(aRecord.NotificationTemplate, asked.NotificationTemplate);
+    const bool scripts = ReplicatorScriptArraysEqual(aRecord.Scripts, asked.Scripts);
+    const bool interval = aRecord.AutoUpdateFlags == asked.AutoUpdateFlags;
+    switch (aUpdate.UpdateType) {
+    case eVoxidra2014CommunicationCommandReplicatorInfoUpdateEnabled:
+        return aRecord.Enabled == asked.Enabled;
+    case eVoxidra2014CommunicationCommandReplicatorInfoUpdateApplicationName:
+    case eVoxidra2014CommunicationCommandReplicatorInfoUpdateReplicatorName:
+        return name;
+    case eVoxidra2014CommunicationCommandReplicatorInfoUpdateNumberSettings:
+        return numbers;
+    case eVoxidra2014CommunicationCommandReplicatorInfoUpdateClientNotification:
+        return notification;
+    case eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts:
+        return scripts;
+    case eVoxidra2014CommunicationCommandReplicatorInfoUpdateSynchronizationInfo:
+        return interval;
+    case eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll:
+        // The data source settings as sent: while the tenant keeps them here, the placeholder.
+        return name && numbers && notification && scripts && interval &&
+               aRecord.DatasourceType == asked.DatasourceType &&
+               DatasourceFieldArraysEqual(aRecord.DatasourceFields, asked.DatasourceFields) &&
+               IdentifierValueArraysEqual(aRecord.DatasourceSettings, asked.DatasourceSettings);
+    case eVoxidra2014CommunicationCommandReplicatorInfoUpdateSynchronize:
+        return false;
+    }
+    return false;
+}
+
 } // namespace
 
 TSession::TSession(std::unique_ptr<IHttpsRequests> aRequests, std::function<QDateTime()> aNowLocal,
@@ -368,6 +410,8 @@ TSession::CreateIntegration(const TVoxidra2014CommunicationCommandReplicatorInfo
             result.mSaved = changed.mSaved;
             if (!changed.mSaved) {
                 result.mError = changed.mError;
+                result.mOutcomeUnknown = changed.mOutcomeUnknown;
+                result.mListRead = changed.mListRead;
                 result.mChangeFailed = true;
                 mUnconfirmedCreate = std::move(unconfirmed);
             }
@@ -391,10 +435,18 @@ TSession::CreateIntegration(const TVoxidra2014CommunicationCommandReplicatorInfo
         result.mOutcomeUnknown = true;
         return result;
     }
-    const QString storedId = FindRecordOfCreate(
-        list->InfoRecords, TUnconfirmedCreate{create, listedBefore, result.mError, aSource});
-    if (storedId.isEmpty())
+    TUnconfirmedCreate unconfirmed{create, listedBefore, result.mError, aSource};
+    const QString storedId = FindRecordOfCreate(list->InfoRecords, unconfirmed);
+    if (storedId.isEmpty()) {
+        // Not there yet is no proof after a time-out: taken for a refusal, the next Finish stored a
+        // second copy once the cloud had stored the first.
+        if (RanIntoTheTimeOut(result.mError)) {
+            mUnconfirmedCreate = std::move(unconfirmed);
+            result.mOutcomeUnknown = true;
+            result.mListRead = true;
+        }
         return result;
+    }
     // Stored, only the answer was lost: saved.
     ApplyReplicatorList(*list);
     result.mSaved = true;
@@ -413,6 +465,13 @@ TSession::ChangeIntegration(TVoxidra2014CommunicationCommandIntegrationUpdateRec
     TChangeResult result;
     if (const auto answer = mCloudSession.PutIntegration(aUpdate, &result.mError))
         ApplyAnswer(*answer, result);
+    else if (aUpdate.UpdateType != eVoxidra2014CommunicationCommandReplicatorInfoUpdateSynchronize)
+        LookWhetherMade(result, [&](const TVoxidra2014CommunicationEventReplicatorInfoArray& aList) {
+            const QString& id = aUpdate.IntegrationSettings.IntegrationGuid;
+            return std::any_of(aList.begin(), aList.end(), [&](const auto& aRecord) {
+                return aRecord.ReplicatorId == id && ListedAsChanged(aRecord, aUpdate);
+            });
+        });
     result.mId.clear();
     return result;
 }
@@ -421,6 +480,36 @@ TSession::TChangeResult TSession::DeleteIntegration(const QString& aId) {
     TChangeResult result;
     if (const auto answer = mCloudSession.DeleteIntegration(aId, &result.mError))
         ApplyAnswer(*answer, result);
+    else
+        LookWhetherMade(result, [&](const TVoxidra2014CommunicationEventReplicatorInfoArray& aList) {
+            return std::none_of(aList.begin(), aList.end(),
+                                [&](const auto& aRecord) { return aRecord.ReplicatorId == aId; });
+        });
     result.mId.clear();
     return result;
+}
+
+void TSession::LookWhetherMade(
+    TChangeResult& aResult,
+    const std::function<bool(const TVoxidra2014CommunicationEventReplicatorInfoArray&)>& aMade) {
+    // A page in place of the list keeps the list, and the status line says why, as after Connect.
+    const auto list = ReadListOrSayWhy();
+    const bool unknown = OutcomeOf(aResult.mError) == TCallOutcome::eUnknown;
+    if (!list) {
+        aResult.mOutcomeUnknown = unknown;
+        return;
+    }
+    ApplyReplicatorList(*list, TListCause::eRead);
+    aResult.mListReadAgain = true;
+    if (!unknown)
+        return;
+    // Told that it failed while the page behind already showed it made, the user was told the opposite
+    // of what happened.
+    if (aMade(list->InfoRecords)) {
+        aResult.mSaved = true;
+        aResult.mError = TCallFailure();
+    } else if (RanIntoTheTimeOut(aResult.mError)) {
+        aResult.mOutcomeUnknown = true;
+        aResult.mListRead = true;
+    }
 }

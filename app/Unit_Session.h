@@ -125,8 +125,13 @@ public:
         bool mSaved = false;
         // Why it was not saved.
         TCallFailure mError;
-        // Its answer was lost and the list could not be read: it may have been saved all the same.
+        // Its answer was lost or late and the list does not tell: it may have been made all the same.
         bool mOutcomeUnknown = false;
+        // For an unknown outcome: the list was read and does not show it yet (the call ran into the
+        // time-out, and the cloud may still be at it); otherwise the list could not be read.
+        bool mListRead = false;
+        // A failed change: the list was read again and applied.
+        bool mListReadAgain = false;
         // A create: the integration the list shows for it (also when the change since was refused).
         QString mId;
         // A create found stored: the change made in the wizard since was refused.
@@ -144,6 +149,9 @@ public:
     // sent again: a stored one counts as saved and takes what the wizard changed since.
     TChangeResult CreateIntegration(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand,
                                     bool aCloudSync, bool aCloudOnly, int aSource);
+    // A change or delete that failed: the list is read again, and what the window shows is what the
+    // cloud holds. When its answer was lost or late, the list says whether it was made; when it cannot
+    // tell, the outcome is unknown. "Synchronize now" leaves nothing in the list to tell by.
     TChangeResult ChangeIntegration(TVoxidra2014CommunicationCommandIntegrationUpdateRecord aUpdate);
     TChangeResult DeleteIntegration(const QString& aId);
     // The create whose answer was lost, while the list has not told whether the cloud holds it.
@@ -156,6 +164,11 @@ private:
     // While the tenant keeps them on this computer, no body to the cloud carries real data source
     // settings, partial updates included.
     void KeepDatasourceSettingsLocal(TVoxidra2014CommunicationIntegrationBaseRecord& aSettings) const;
+    // After a failed change: the list read and applied, and for a lost or late answer whether aMade
+    // finds the change in it.
+    void LookWhetherMade(
+        TChangeResult& aResult,
+        const std::function<bool(const TVoxidra2014CommunicationEventReplicatorInfoArray&)>& aMade);
 
     // The local service's settings given to the listed integrations whose source is local.
     void ApplyLocalDatasourceSettings();

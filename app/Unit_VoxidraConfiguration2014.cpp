@@ -759,13 +759,10 @@ bool TVoxidraConfiguration2014::CreateIntegration(
         return true;
     // The wizard stays open with what the user entered; the error says why.
     if (result.mChangeFailed)
-        ShowChangeFailed(result.mError);
+        ShowChangeFailed(result);
     else if (result.mOutcomeUnknown)
         // Told it as a refusal, the user cancelled and made it again: it may be in the cloud already.
-        ShowError(
-            TranslateText(QStringLiteral("The recognition may have been saved")) + QLatin1Char('\n') +
-            TranslateText(QStringLiteral("Its answer was lost and the list could not be read; before it "
-                                         "is saved again, the list is checked for it")));
+        ShowError(MayHaveBeenText(result, TChange::eCreate));
     else
         ShowError(SaveFailedText(result.mError));
     return false;
@@ -812,8 +809,9 @@ bool TVoxidraConfiguration2014::UpdateReplicator(
             else
                 mConfigurationForm->SelectReplicator(kDefaultScriptsId, selectedScript);
         };
-    if (const auto failure = PutIntegration(TSession::UpdateOf(aCommand), std::move(selectScripts))) {
-        ShowChangeFailed(*failure);
+    if (const auto result = PutIntegration(TSession::UpdateOf(aCommand), std::move(selectScripts));
+        !result.mSaved) {
+        ShowChangeFailed(result);
         return false;
     }
     if (mConfigurationForm && aCommand.ReplicatorId != kDefaultScriptsId && !aQuiet) {
@@ -823,28 +821,39 @@ bool TVoxidraConfiguration2014::UpdateReplicator(
     return true;
 }
 
-std::optional<TCallFailure> TVoxidraConfiguration2014::PutIntegration(
+TSession::TChangeResult TVoxidraConfiguration2014::PutIntegration(
     const TVoxidra2014CommunicationCommandIntegrationUpdateRecord& aUpdate, std::function<void()> aSelect) {
     // The cloud answers a change with its list; the window follows that list to the integration changed.
+    // A change whose answer was lost is found made in the list read afterwards, which it follows too.
     if (mConfigurationForm) {
         const QString id = aUpdate.IntegrationSettings.IntegrationGuid;
         mSelectionAfterList =
             aSelect ? std::move(aSelect) : [this, id] { mConfigurationForm->SelectReplicator(id, -1); };
     }
     const TSession::TChangeResult result = WhileBusy([&] { return mSession->ChangeIntegration(aUpdate); });
-    // A change the cloud did not take applied no list: nothing was selected for it.
+    // A change the cloud did not take, and none that was read again, applied no list: nothing was
+    // selected for it.
     mSelectionAfterList = {};
-    if (!result.mSaved)
-        return result.mError;
-    return std::nullopt;
+    return result;
 }
 
 void TVoxidraConfiguration2014::DeleteIntegration(const QString& aReplicatorId) {
+    // A delete that failed reads the list again; the window keeps what it shows, unless the list no
+    // longer holds it.
+    if (mConfigurationForm)
+        mSelectionAfterList = [this, selected = mConfigurationForm->SelectedReplicatorId(),
+                               script = mConfigurationForm->SelectedScriptIndex()] {
+            if (GetReplicatorInfoRecord(selected).ReplicatorId.isEmpty())
+                mConfigurationForm->SelectReplicator(QString(), -1);
+            else
+                mConfigurationForm->SelectReplicator(selected, script);
+        };
     const TSession::TChangeResult result =
         WhileBusy([&] { return mSession->DeleteIntegration(aReplicatorId); });
+    mSelectionAfterList = {};
     if (!result.mSaved) {
         // A failed delete said nothing: the user was left to guess whether the integration was gone.
-        ShowChangeFailed(result.mError, TChange::eDelete);
+        ShowChangeFailed(result, TChange::eDelete);
         return;
     }
     UpdateDossiflowState();
@@ -860,8 +869,8 @@ void TVoxidraConfiguration2014::EnableIntegration(const QString& aReplicatorId, 
     update.IntegrationSettings.IntegrationGuid = aReplicatorId;
     update.IntegrationSettings.Enabled = aEnabled;
     update.UpdateType = eVoxidra2014CommunicationCommandReplicatorInfoUpdateEnabled;
-    if (const auto failure = PutIntegration(update)) {
-        ShowChangeFailed(*failure);
+    if (const auto result = PutIntegration(update); !result.mSaved) {
+        ShowChangeFailed(result);
         return;
     }
     if (aEnabled)
@@ -877,38 +886,45 @@ QString TVoxidraConfiguration2014::SaveFailedText(const TCallFailure& aFailure, 
     return reason.isEmpty() ? text : text + QLatin1Char('\n') + TranslateText(reason);
 }
 
-void TVoxidraConfiguration2014::ShowChangeFailed(const TCallFailure& aFailure, TChange aChange) {
-    // Said as a failed whole update says it. The list is asked for again so that the window shows what
-    // the cloud holds: the change may have been made when only its answer was lost.
-    ShowError(SaveFailedText(aFailure, aChange));
-    if (!mConfigurationForm)
+QString TVoxidraConfiguration2014::MayHaveBeenText(const TSession::TChangeResult& aResult,
+                                                   TChange aChange) const {
+    const QString text = aChange == TChange::eDelete
+                             ? TranslateText(QStringLiteral("The recognition may have been deleted"))
+                             : TranslateText(QStringLiteral("The recognition may have been saved"));
+    QString why = aResult.mListRead
+                      ? QStringLiteral("The server did not answer in time and the list does not show it yet")
+                      : QStringLiteral("Its answer was lost and the list could not be read");
+    // A create is looked for before it goes out again; a change sent again only asks for the same.
+    if (aChange == TChange::eCreate)
+        why += QStringLiteral("; before it is saved again, the list is checked for it");
+    return text + QLatin1Char('\n') + TranslateText(why);
+}
+
+void TVoxidraConfiguration2014::ShowChangeFailed(const TSession::TChangeResult& aResult, TChange aChange) {
+    // Said as a failed whole update says it, or as one that may have been made.
+    ShowError(aResult.mOutcomeUnknown ? MayHaveBeenText(aResult, aChange)
+                                      : SaveFailedText(aResult.mError, aChange));
+    // The session read the list again, so that the window shows what the cloud holds, and the window
+    // followed it as the change under way selects; when none came it shows what it had.
+    if (!mConfigurationForm || aResult.mListReadAgain)
         return;
     const QString selected = mConfigurationForm->SelectedReplicatorId();
     const int script = mConfigurationForm->SelectedScriptIndex();
-    // The window shows the list read now, or the one it had when none came; a delete whose answer was
-    // lost may have deleted it all the same.
-    mSelectionAfterList = [this, selected, script] {
-        if (GetReplicatorInfoRecord(selected).ReplicatorId.isEmpty())
-            mConfigurationForm->SelectReplicator(QString(), -1);
-        else
-            mConfigurationForm->SelectReplicator(selected, script);
-    };
-    // A page in place of the list keeps the list, and the status line says why, as after Connect.
-    if (const auto list = WhileBusy([this] { return mSession->ReadListOrSayWhy(); }))
-        mSession->ApplyReplicatorList(*list, TSession::TListCause::eRead);
-    if (mSelectionAfterList)
-        std::exchange(mSelectionAfterList, {})();
+    if (GetReplicatorInfoRecord(selected).ReplicatorId.isEmpty())
+        mConfigurationForm->SelectReplicator(QString(), -1);
+    else
+        mConfigurationForm->SelectReplicator(selected, script);
 }
 
 void TVoxidraConfiguration2014::SynchronizeIntegration(const QString& aReplicatorId) {
     TVoxidra2014CommunicationCommandIntegrationUpdateRecord update;
     update.IntegrationSettings.IntegrationGuid = aReplicatorId;
     update.UpdateType = eVoxidra2014CommunicationCommandReplicatorInfoUpdateSynchronize;
-    if (const auto failure = PutIntegration(update)) {
+    if (const auto result = PutIntegration(update); !result.mSaved) {
         if (mConfigurationForm) {
             mConfigurationForm->SelectReplicator(aReplicatorId, -1);
             // Why, in words, as every failed call says it; the whole answer is in the log.
-            QString why = CallFailureInWords(*failure);
+            QString why = CallFailureInWords(result.mError);
             if (why.isEmpty())
                 why = QStringLiteral("An error occurred while executing this request");
             mConfigurationForm->ReplicatorSynchronizationMessage(aReplicatorId, TranslateText(why));

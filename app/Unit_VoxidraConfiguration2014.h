@@ -260,21 +260,24 @@ private:
     // The session applied a list: the local service and the window follow it, and for a list that
     // was read, the exporter.
     void ListApplied(const TSession::TListApplied& aApplied);
-    // The change through the session; nothing when the cloud took it, else the failure. The window
-    // follows the list the cloud answers with: aSelect selects, by default the integration changed.
-    std::optional<TCallFailure>
+    // The change through the session, and what came of it. The window follows the list the cloud
+    // answers with: aSelect selects, by default the integration changed.
+    TSession::TChangeResult
     PutIntegration(const TVoxidra2014CommunicationCommandIntegrationUpdateRecord& aUpdate,
                    std::function<void()> aSelect = {});
     // After a create the cloud stored under aNewId, with its list applied: the new integration is
     // selected.
     void CreatedIntegration(const QString& aNewId,
                             const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand);
-    // What the user was doing when the cloud did not take a change.
-    enum class TChange { eSave, eDelete };
-    // A change the cloud did not take: the user is told, and the window shows the cloud's list.
-    void ShowChangeFailed(const TCallFailure& aFailure, TChange aChange = TChange::eSave);
+    // What the user was doing when the cloud did not take a change (or may not have).
+    enum class TChange { eCreate, eSave, eDelete };
+    // A change the cloud did not take, or may not have: the user is told, and the window shows the
+    // list the session read again.
+    void ShowChangeFailed(const TSession::TChangeResult& aResult, TChange aChange = TChange::eSave);
     // "Unable to save the recognition" and why, in words.
     QString SaveFailedText(const TCallFailure& aFailure, TChange aChange = TChange::eSave) const;
+    // "The recognition may have been saved" (or deleted), and why the list cannot tell.
+    QString MayHaveBeenText(const TSession::TChangeResult& aResult, TChange aChange) const;
     void SimulatePendingProgress(const QString& aReplicatorId);
     void StoreLocalDatasourceSettings(const QString& aReplicatorId,
                                       const TVoxidra2014CommunicationIdentifierValueRecordArray& aSettings);

@@ -30,6 +30,8 @@ TCreate SupportCreate() {
     settings.DatasourceFields = {field};
     TVoxidra2014CommunicationReplicatorScriptRecord script;
     script.Name = QStringLiteral("Open the customer");
+    // The script wizard stamps a script with the moment it is made (a day count in UTC).
+    script.LastModified = 46372.5;
     settings.Scripts = {script};
     return create;
 }
@@ -212,6 +214,11 @@ TEST(LostCreate, OnlyACreateOfTheSameKindFromTheSameWizardOrWithTheSameContentLo
     cloudOnly.mSource = 1;
     TCreate changed = SupportCreate();
     changed.IntegrationSettings.ApplicationName = QStringLiteral("Sales");
+    TCreate scriptMadeLater = SupportCreate();
+    scriptMadeLater.IntegrationSettings.Scripts[0].LastModified = 46372.5 + 1.0 / 1440;
+    TCreate otherScriptMadeLater = scriptMadeLater;
+    otherScriptMadeLater.IntegrationSettings.Scripts[0].WebPage =
+        QStringLiteral("https://crm.example/$(Name)");
     struct TCase {
         const char* mName;
         TCreate mCreate;
@@ -223,6 +230,8 @@ TEST(LostCreate, OnlyACreateOfTheSameKindFromTheSameWizardOrWithTheSameContentLo
         {"the same wizard, changed since", changed, 1, true},
         {"a new wizard asking for the same", SupportCreate(), 2, true},
         {"a new wizard asking for something else", changed, 2, false},
+        {"a new wizard asking for the same, its script made a minute later", scriptMadeLater, 2, true},
+        {"a new wizard asking for another script made a minute later", otherScriptMadeLater, 2, false},
         {"the unlinked scripts from the same wizard", UnlinkedScriptsCreate(), 1, false},
         {"a new wizard asking for the same of a cloud-only type", CloudOnlyCreate(), 2, true},
         {"the unlinked scripts from a script wizard", UnlinkedScriptsCreate(), 2, false},

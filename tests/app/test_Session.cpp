@@ -188,17 +188,31 @@ TEST_F(SessionTest, ChangesSendWhatTheyAskAndTheListShowsWhatTheCloudHolds) {
          true,
          demo},
         {"change, answered", rename, {}, {"PUT"}, true, false, renamed},
-        {"change, refused", rename, {{"PUT", {TFault::eRefused}}}, {"PUT"}, false, false, demo},
-        {"change, made and its answer lost", rename, {{"PUT", {TFault::eLost}}}, {"PUT"}, false, false, demo},
+        // A failed change reads the list again; after a lost answer it tells whether the change was made.
+        {"change, refused", rename, {{"PUT", {TFault::eRefused}}}, {"PUT", "GET"}, false, false, demo},
+        {"change, made and its answer lost",
+         rename,
+         {{"PUT", {TFault::eLost}}},
+         {"PUT", "GET"},
+         true,
+         false,
+         renamed},
+        {"change, made, its answer lost and the list unreadable",
+         rename,
+         {{"PUT", {TFault::eLost}}, {"GET", {TFault::eRefused}}},
+         {"PUT", "GET"},
+         false,
+         true,
+         demo},
         {"delete, answered", remove, {}, {"DELETE"}, true, false, withoutHubSpot},
-        {"delete, refused", remove, {{"DELETE", {TFault::eRefused}}}, {"DELETE"}, false, false, demo},
+        {"delete, refused", remove, {{"DELETE", {TFault::eRefused}}}, {"DELETE", "GET"}, false, false, demo},
         {"delete, done and its answer lost",
          remove,
          {{"DELETE", {TFault::eLost}}},
-         {"DELETE"},
+         {"DELETE", "GET"},
+         true,
          false,
-         false,
-         demo},
+         withoutHubSpot},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.mName);
@@ -212,7 +226,7 @@ TEST_F(SessionTest, ChangesSendWhatTheyAskAndTheListShowsWhatTheCloudHolds) {
         EXPECT_EQ(result.mError.State != eHttpsWithCertCheckResponseStatusUnknownError, !c.mSaved)
             << CallFailureLogText(result.mError).toStdString();
         EXPECT_EQ(result.mOutcomeUnknown, c.mUnknown);
-        EXPECT_EQ(session->UnconfirmedCreate().has_value(), c.mUnknown);
+        EXPECT_EQ(session->UnconfirmedCreate().has_value(), c.mUnknown && Methods()[0] == u"POST");
         EXPECT_EQ(Names(*session), c.mShown);
         if (c.mSaved && !mCalls.empty() && mCalls[0].mMethod == u"POST") {
             EXPECT_EQ(session->GetReplicatorInfoRecord(result.mId).ApplicationName, QStringLiteral("Orders"));

@@ -4,6 +4,7 @@
 #include "Unit_VoxidraConfiguration2014LoginForm.h"
 #include "Unit_VoxidraConfiguration2014SplashForm.h"
 
+#include "Unit_FakeCloudDemoTenant.h"
 #include "Unit_FakeCloudServer.h"
 
 #include "branding/Unit_BrandingConfig.h"
@@ -1380,6 +1381,8 @@ TEST_F(CentralObjectTest, ACreateWhoseAnswerWasLostIsLookedForBeforeItIsSentAgai
         bool mChangedOnSecondTry;
         size_t mPosts; // when the user tries until it is saved
         size_t mPuts;
+        // The change onto the found record is refused once, and the user tries a third time.
+        bool mChangeRefusedOnce = false;
     };
     const QLatin1String refused("Unable to save the recognition\n");
     const QLatin1String unknown("The recognition may have been saved\n");
@@ -1412,6 +1415,17 @@ TEST_F(CentralObjectTest, ACreateWhoseAnswerWasLostIsLookedForBeforeItIsSentAgai
          true,
          1,
          1},
+        {"answer lost and the list unreadable, then stored, changed in the wizard since and the change "
+         "refused once",
+         kList,
+         lost,
+         {Answer(500, "busy"), Answer(200, stored)},
+         false,
+         unknown,
+         true,
+         1,
+         2,
+         true},
         {"refused with a status",
          kList,
          Answer(500, ""),
@@ -1449,9 +1463,16 @@ TEST_F(CentralObjectTest, ACreateWhoseAnswerWasLostIsLookedForBeforeItIsSentAgai
             mChangeAnswer = c.mLists.back();
             if (c.mChangedOnSecondTry)
                 command.NotificationTemplate.Body = {QStringLiteral("Added after the first try")};
+            if (c.mChangeRefusedOnce) {
+                mChangeAnswer = Answer(503, R"({"Exception":"The service is busy"})");
+                EXPECT_FALSE(central->CreateIntegration(command));
+                ASSERT_EQ(mErrors.size(), 2);
+                EXPECT_EQ(mErrors[1], QStringLiteral("Unable to save the recognition\nThe service is busy"));
+                mChangeAnswer = c.mLists.back();
+            }
             EXPECT_TRUE(central->CreateIntegration(command));
         }
-        EXPECT_EQ(mErrors.size(), c.mFirstSaved ? 0 : 1);
+        EXPECT_EQ(mErrors.size(), c.mFirstSaved ? 0 : c.mChangeRefusedOnce ? 2 : 1);
         size_t posts = 0;
         size_t puts = 0;
         for (const auto& request : RequestsTo("/api/integration")) {
@@ -1482,14 +1503,16 @@ TEST_F(CentralObjectTest, AFailedDeleteSaysWhyAndTheWindowShowsWhatTheCloudHolds
         const char* mName;
         TFakeCloudAnswer mDelete;
         QByteArray mListAfter; // what the cloud holds afterwards
-        const char* mReason;   // in words, after the sentence
+        const char* mReason;   // in words, after the sentence; nothing said when null
         QString mSelected;
     };
-    // A refused delete said "Unable to save the recognition".
+    // A refused delete said "Unable to save the recognition"; one whose answer was lost said it failed
+    // while the list showed it gone.
     const TCase cases[] = {
         {"refused", Answer(500, "busy"), kList, "Internal Server Error", QStringLiteral("R1")},
-        {"deleted, its answer lost", lost, withoutR1, "The connection was closed before the answer came",
-         QString()},
+        {"deleted, its answer lost", lost, withoutR1, nullptr, QString()},
+        {"not deleted, its answer lost", lost, kList, "The connection was closed before the answer came",
+         QStringLiteral("R1")},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.mName);
@@ -1500,15 +1523,175 @@ TEST_F(CentralObjectTest, AFailedDeleteSaysWhyAndTheWindowShowsWhatTheCloudHolds
         mChangeAnswer = c.mDelete;
         mListAnswers = {Answer(200, c.mListAfter)};
         central->DeleteIntegration(QStringLiteral("R1"));
-        ASSERT_EQ(mErrors.size(), 1);
-        EXPECT_TRUE(mErrors[0].startsWith(QLatin1String("Unable to delete the recognition\n")))
-            << mErrors[0].toStdString();
-        EXPECT_EQ(mErrors[0].section(QLatin1Char('\n'), 1), QLatin1String(c.mReason));
+        if (c.mReason) {
+            ASSERT_EQ(mErrors.size(), 1);
+            EXPECT_TRUE(mErrors[0].startsWith(QLatin1String("Unable to delete the recognition\n")))
+                << mErrors[0].toStdString();
+            EXPECT_EQ(mErrors[0].section(QLatin1Char('\n'), 1), QLatin1String(c.mReason));
+        } else {
+            EXPECT_TRUE(mErrors.isEmpty()) << mErrors.join(u'\n').toStdString();
+        }
         const auto requests = RequestsTo("/api/integration");
         ASSERT_FALSE(requests.empty());
         EXPECT_EQ(requests.back().mMethod, "GET") << "the list is asked for again";
         EXPECT_EQ(mModel->Integrations().size(), c.mListAfter == kList ? 2u : 1u);
         EXPECT_EQ(mView->SelectedReplicatorId(), c.mSelected);
+    }
+}
+
+// The fake cloud's demo tenant, which keeps what it is sent: what a fault leaves in the cloud, and what
+// the user was told.
+class CentralDemoTenantTest : public CentralObjectTest {
+protected:
+    // Signed in to a fresh demo tenant with aTenant's faults.
+    std::unique_ptr<TVoxidraConfiguration2014> SignedInToDemo(const TFakeCloudDemoTenant& aTenant) {
+        mHoldings = InstallDemoTenant(mCloud, aTenant);
+        auto central = MakeCentral();
+        central->Start({QStringLiteral("username=demo@voxidra.example"), QStringLiteral("password=demo")});
+        EXPECT_TRUE(central->IsSignedIn());
+        mCloud.ClearRequests();
+        mErrors.clear();
+        return central;
+    }
+    size_t Sent(const QByteArray& aMethod) const {
+        size_t sent = 0;
+        for (const auto& request : RequestsTo("/api/integration"))
+            sent += request.mMethod == aMethod;
+        return sent;
+    }
+    // The listed integration of that name, as the window shows it.
+    TVoxidra2014CommunicationEventReplicatorInfoRecord Shown(const QString& aName) const {
+        for (const auto& record : mModel->Integrations())
+            if (record.ApplicationName == aName)
+                return record;
+        return {};
+    }
+
+    std::shared_ptr<const TFakeCloudDemoHoldings> mHoldings;
+    static constexpr TDateTime kMadeAt = 46372.5; // a day count in UTC, as the script wizard stamps
+};
+
+// A create whose answer was lost or late, tried again in the same wizard or in a new one where the
+// user made the same script again: the cloud holds it once.
+TEST_F(CentralDemoTenantTest, ACreateWhoseAnswerWasLostOrLateIsStoredOnce) {
+    const QString lostAndUnread =
+        QStringLiteral("The recognition may have been saved\nIts answer was lost and the list could not be "
+                       "read; before it is saved again, the list is checked for it");
+    const QString late = QStringLiteral("The recognition may have been saved\nThe server did not answer in "
+                                        "time and the list does not show it yet; before it is saved again, "
+                                        "the list is checked for it");
+    TFakeCloudDemoTenant lostTenant;
+    lostTenant.mCreatesStoredUnanswered = 1;
+    lostTenant.mListsRefusedAfterUnansweredCreate = 1;
+    TFakeCloudDemoTenant lateTenant;
+    lateTenant.mWritesMadeLate = 1;
+    struct TCase {
+        const char* mName;
+        TFakeCloudDemoTenant mTenant;
+        bool mNewWizard; // with the script made again a minute later
+        QString mSaid;
+    };
+    const TCase cases[] = {
+        {"answer lost, the list unreadable, a new wizard", lostTenant, true, lostAndUnread},
+        {"stored after the time-out, Finish again", lateTenant, false, late},
+        {"stored after the time-out, a new wizard", lateTenant, true, late},
+    };
+    mCallTimeout = 1000;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mName);
+        auto central = SignedInToDemo(c.mTenant);
+        TVoxidra2014CommunicationCommandReplicatorInfoRecord command;
+        InitCommandReplicatorInfoRecord(command);
+        command.ApplicationName = QStringLiteral("Orders");
+        command.DatasourceType = QStringLiteral("excel");
+        TVoxidra2014CommunicationReplicatorScriptRecord script;
+        InitReplicatorScriptRecord(script);
+        script.Name = QStringLiteral("Open the order");
+        script.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage;
+        script.WebPage = QStringLiteral("https://orders.example/?q=$(Phone)");
+        script.LastModified = kMadeAt;
+        command.Scripts = {script};
+
+        central->ConfigurationFormOpenWizardFormRecognition(
+            QString(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+        EXPECT_FALSE(central->CreateIntegration(command));
+        ASSERT_EQ(mErrors.size(), 1);
+        EXPECT_EQ(mErrors[0], c.mSaid);
+        EXPECT_EQ(mHoldings->WritesHeldBack(), 0);
+        EXPECT_EQ(mHoldings->Names().count(QStringLiteral("Orders")), 1) << "the cloud holds it after all";
+
+        if (c.mNewWizard) {
+            central->ConfigurationFormOpenWizardFormRecognition(
+                QString(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+            command.Scripts[0].LastModified = kMadeAt + 1.0 / 1440;
+        }
+        EXPECT_TRUE(central->CreateIntegration(command));
+        EXPECT_EQ(mErrors.size(), 1) << mErrors.join(u'\n').toStdString();
+        EXPECT_EQ(Sent("POST"), 1u);
+        EXPECT_EQ(mHoldings->Names().count(QStringLiteral("Orders")), 1) << "one integration in the cloud";
+        EXPECT_EQ(mView->SelectedReplicatorId(), Shown(QStringLiteral("Orders")).ReplicatorId);
+        EXPECT_FALSE(mView->SelectedReplicatorId().isEmpty());
+    }
+}
+
+// A change or delete whose answer was lost or late said it failed while the page behind showed it
+// made. Now the list says whether it was made; when it cannot tell yet, the user reads that it may
+// have been.
+TEST_F(CentralDemoTenantTest, AChangeWhoseAnswerWasLostOrLateSaysWhatTheListShows) {
+    const QString sheet = QStringLiteral("{D3E0D3E0-0002-4000-8000-000000000002}");
+    TFakeCloudDemoTenant lostTenant;
+    lostTenant.mChangesMadeUnanswered = 1;
+    TFakeCloudDemoTenant lateTenant;
+    lateTenant.mWritesMadeLate = 1;
+    const QString lateWords =
+        QStringLiteral("The server did not answer in time and the list does not show it yet");
+    struct TCase {
+        const char* mName;
+        TFakeCloudDemoTenant mTenant;
+        std::function<void(TVoxidraConfiguration2014&)> mChange;
+        QString mSaid; // empty: nothing
+        // What the window shows at once, and what the cloud holds once it is read again.
+        std::function<bool()> mShownMade;
+        int mHeld; // integrations in the cloud afterwards
+    };
+    const auto disable = [&](TVoxidraConfiguration2014& aCentral) {
+        aCentral.EnableIntegration(sheet, false);
+    };
+    const auto rename = [&](TVoxidraConfiguration2014& aCentral) {
+        TVoxidra2014CommunicationCommandReplicatorInfoRecord command;
+        InitCommandReplicatorInfoRecord(command);
+        command.ReplicatorId = sheet;
+        command.ApplicationName = QStringLiteral("Price list");
+        command.UpdateType = eVoxidra2014CommunicationCommandReplicatorInfoUpdateReplicatorName;
+        aCentral.UpdateReplicator(command, true);
+    };
+    const auto remove = [&](TVoxidraConfiguration2014& aCentral) { aCentral.DeleteIntegration(sheet); };
+    const auto disabled = [this] { return !Shown(QStringLiteral("Customer sheet")).Enabled; };
+    const auto renamed = [this] { return !Shown(QStringLiteral("Price list")).ReplicatorId.isEmpty(); };
+    const auto deleted = [this] { return Shown(QStringLiteral("Customer sheet")).ReplicatorId.isEmpty(); };
+    const TCase cases[] = {
+        {"disabled, its answer lost", lostTenant, disable, QString(), disabled, 3},
+        {"renamed, its answer lost", lostTenant, rename, QString(), renamed, 3},
+        {"deleted, its answer lost", lostTenant, remove, QString(), deleted, 2},
+        {"disabled late", lateTenant, disable,
+         QStringLiteral("The recognition may have been saved\n") + lateWords, disabled, 3},
+        {"renamed late", lateTenant, rename,
+         QStringLiteral("The recognition may have been saved\n") + lateWords, renamed, 3},
+        {"deleted late", lateTenant, remove,
+         QStringLiteral("The recognition may have been deleted\n") + lateWords, deleted, 2},
+    };
+    mCallTimeout = 1000;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mName);
+        auto central = SignedInToDemo(c.mTenant);
+        mView->SelectReplicator(sheet, -1);
+        c.mChange(*central);
+        EXPECT_EQ(mErrors.join(u'\n'), c.mSaid);
+        const bool late = c.mTenant.mWritesMadeLate > 0;
+        EXPECT_EQ(c.mShownMade(), !late) << "the window shows the list read after the call";
+        central->ConfigurationFormLumedraReset();
+        EXPECT_TRUE(c.mShownMade()) << "the cloud made it once";
+        EXPECT_EQ(mHoldings->Names().size(), c.mHeld);
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -125,6 +127,14 @@ public:
             copy(u"AutoUpdateFlags");
     }
 
+    QStringList Names() const {
+        QStringList names;
+        for (const TJsonValue& record : mDocument.member(u"InfoRecords")->items())
+            names << (record.member(u"ApplicationName") ? record.member(u"ApplicationName")->text()
+                                                        : QString());
+        return names;
+    }
+
     void Delete(const QString& aId) {
         TJsonValue kept = TJsonValue::Array();
         for (const TJsonValue& record : Records().items())
@@ -185,99 +195,160 @@ bool BasicAuthIs(const TFakeCloudRequest& aRequest, const QByteArray& aUser, con
 
 } // namespace
 
-void InstallDemoTenant(TFakeCloudServer& aServer, const TFakeCloudDemoTenant& aTenant) {
-    struct TState {
-        std::mutex mMutex;
+std::shared_ptr<const TFakeCloudDemoHoldings> InstallDemoTenant(TFakeCloudServer& aServer,
+                                                                const TFakeCloudDemoTenant& aTenant) {
+    struct TWrite {
+        QByteArray mMethod;
+        QByteArray mBody;
+        QString mId; // of a delete
+    };
+    struct TState : TFakeCloudDemoHoldings {
+        QStringList Names() const override {
+            std::lock_guard lock(mMutex);
+            return mList.Names();
+        }
+        int WritesHeldBack() const override {
+            std::lock_guard lock(mMutex);
+            return static_cast<int>(mHeldBack.size());
+        }
+        void Make(const TWrite& aWrite) {
+            if (aWrite.mMethod == "POST")
+                mList.Create(aWrite.mBody);
+            else if (aWrite.mMethod == "PUT")
+                mList.Update(aWrite.mBody);
+            else
+                mList.Delete(aWrite.mId);
+        }
+        mutable std::mutex mMutex;
         TDemoList mList;
         int mCreatesToLeaveUnanswered = 0;
         int mListsToRefuse = 0;
+        int mChangesToLeaveUnanswered = 0;
+        int mWritesToMakeLate = 0;
+        std::vector<TWrite> mHeldBack;
+        std::optional<TWrite> mLastUnanswered;
     };
     auto state = std::make_shared<TState>();
     state->mCreatesToLeaveUnanswered = aTenant.mCreatesStoredUnanswered;
+    state->mChangesToLeaveUnanswered = aTenant.mChangesMadeUnanswered;
+    state->mWritesToMakeLate = aTenant.mWritesMadeLate;
     TFakeCloudServer* server = &aServer;
-    aServer.SetHandler(
-        [state, server, aTenant](const TFakeCloudRequest& aRequest, TFakeCloudAnswer& aAnswer) {
-            if (aRequest.mPath == "/signin/token") {
-                if (BasicAuthIs(aRequest, aTenant.mUsername, aTenant.mPassword)) {
-                    aAnswer.mBody = SignInResult(server->Port(), aTenant.mStoreSettingsLocally);
-                } else if (aRequest.Header("Authorization").startsWith("Basic ") &&
-                           QByteArray::fromBase64(aRequest.Header("Authorization").mid(6))
-                               .startsWith(aTenant.mSlowUsername + ':')) {
-                    aAnswer.mBody = SignInResult(server->Port(), aTenant.mStoreSettingsLocally);
-                    aAnswer.mDelayMs = 2500;
-                } else {
-                    aAnswer.mStatus = 401;
-                    aAnswer.mBody = R"~({"Exception":"Invalid user name or password"})~";
-                }
+    aServer.SetHandler([state, server, aTenant](const TFakeCloudRequest& aRequest,
+                                                TFakeCloudAnswer& aAnswer) {
+        if (aRequest.mPath == "/signin/token") {
+            if (BasicAuthIs(aRequest, aTenant.mUsername, aTenant.mPassword)) {
+                aAnswer.mBody = SignInResult(server->Port(), aTenant.mStoreSettingsLocally);
+            } else if (aRequest.Header("Authorization").startsWith("Basic ") &&
+                       QByteArray::fromBase64(aRequest.Header("Authorization").mid(6))
+                           .startsWith(aTenant.mSlowUsername + ':')) {
+                aAnswer.mBody = SignInResult(server->Port(), aTenant.mStoreSettingsLocally);
+                aAnswer.mDelayMs = 2500;
+            } else {
+                aAnswer.mStatus = 401;
+                aAnswer.mBody = R"~({"Exception":"Invalid user name or password"})~";
+            }
+            return true;
+        }
+        if (aRequest.mPath.startsWith("/api/") || aRequest.mPath.startsWith("/log/")) {
+            if (aRequest.Header("Authorization") != "Bearer demo-token") {
+                aAnswer.mStatus = 401;
+                aAnswer.mBody = R"~({"Exception":"Not signed in"})~";
                 return true;
             }
-            if (aRequest.mPath.startsWith("/api/") || aRequest.mPath.startsWith("/log/")) {
-                if (aRequest.Header("Authorization") != "Bearer demo-token") {
-                    aAnswer.mStatus = 401;
-                    aAnswer.mBody = R"~({"Exception":"Not signed in"})~";
+        }
+        if (aRequest.mPath == "/api/integration") {
+            std::lock_guard lock(state->mMutex);
+            const TWrite write{aRequest.mMethod, aRequest.mBody, QueryItem(aRequest, "integrationguid")};
+            if (aRequest.mMethod != "GET" && state->mWritesToMakeLate > 0) {
+                --state->mWritesToMakeLate;
+                state->mHeldBack.push_back(write);
+                // Longer than any client waits; the server's stop ends it sooner.
+                aAnswer.mDelayMs = 600000;
+                aAnswer.mDrop = true;
+                return true;
+            }
+            // The client sends a change again by itself when its kept connection closed unanswered
+            // (once for each kept one): those lose their answers too, as behind a proxy that drops
+            // every answer to it.
+            const bool resent = state->mLastUnanswered && state->mLastUnanswered->mMethod == write.mMethod &&
+                                state->mLastUnanswered->mBody == write.mBody &&
+                                state->mLastUnanswered->mId == write.mId;
+            if (!resent)
+                state->mLastUnanswered.reset();
+            if ((aRequest.mMethod == "PUT" || aRequest.mMethod == "DELETE") &&
+                (resent || state->mChangesToLeaveUnanswered > 0)) {
+                if (!resent) {
+                    --state->mChangesToLeaveUnanswered;
+                    state->mLastUnanswered = write;
+                }
+                state->Make(write);
+                aAnswer.mDrop = true;
+                return true;
+            }
+            if (aRequest.mMethod == "POST") {
+                state->mList.Create(aRequest.mBody);
+                if (state->mCreatesToLeaveUnanswered > 0) {
+                    --state->mCreatesToLeaveUnanswered;
+                    state->mListsToRefuse = aTenant.mListsRefusedAfterUnansweredCreate;
+                    aAnswer.mDrop = true;
                     return true;
                 }
-            }
-            if (aRequest.mPath == "/api/integration") {
-                std::lock_guard lock(state->mMutex);
-                if (aRequest.mMethod == "POST") {
-                    state->mList.Create(aRequest.mBody);
-                    if (state->mCreatesToLeaveUnanswered > 0) {
-                        --state->mCreatesToLeaveUnanswered;
-                        state->mListsToRefuse = aTenant.mListsRefusedAfterUnansweredCreate;
-                        aAnswer.mDrop = true;
-                        return true;
-                    }
-                } else if (aRequest.mMethod == "GET" && state->mListsToRefuse > 0) {
-                    --state->mListsToRefuse;
-                    aAnswer.mStatus = 503;
-                    aAnswer.mBody = R"~({"Exception":"The service is busy, try again later"})~";
-                    return true;
-                } else if (aRequest.mMethod == "PUT")
-                    state->mList.Update(aRequest.mBody);
-                else if (aRequest.mMethod == "DELETE")
-                    state->mList.Delete(QueryItem(aRequest, "integrationguid"));
-                aAnswer.mBody = state->mList.Text();
+            } else if (aRequest.mMethod == "GET" && state->mListsToRefuse > 0) {
+                --state->mListsToRefuse;
+                aAnswer.mStatus = 503;
+                aAnswer.mBody = R"~({"Exception":"The service is busy, try again later"})~";
                 return true;
+            } else if (aRequest.mMethod == "PUT" || aRequest.mMethod == "DELETE") {
+                state->Make(write);
             }
-            if (aRequest.mPath == "/signin/products") {
-                aAnswer.mBody =
-                    R"~({"Product":"Tavrin","Application":"CallerLookupSetup","CurrentVersion":"2014.1.0"})~";
-                return true;
+            aAnswer.mBody = state->mList.Text();
+            // The list was read before the work held back was done.
+            if (aRequest.mMethod == "GET") {
+                for (const TWrite& late : state->mHeldBack)
+                    state->Make(late);
+                state->mHeldBack.clear();
             }
-            if (aRequest.mPath == "/api/AddHashToBrowserScriptUrl") {
-                aAnswer.mBody = QueryItem(aRequest, "url").toUtf8() + "#demo-hash";
-                aAnswer.mContentType = "text/plain";
-                return true;
+            return true;
+        }
+        if (aRequest.mPath == "/signin/products") {
+            aAnswer.mBody =
+                R"~({"Product":"Tavrin","Application":"CallerLookupSetup","CurrentVersion":"2014.1.0"})~";
+            return true;
+        }
+        if (aRequest.mPath == "/api/AddHashToBrowserScriptUrl") {
+            aAnswer.mBody = QueryItem(aRequest, "url").toUtf8() + "#demo-hash";
+            aAnswer.mContentType = "text/plain";
+            return true;
+        }
+        if (aRequest.mPath == "/api/datasourcedata" || aRequest.mPath == "/api/datasourceinfo") {
+            const bool info = aRequest.mPath == "/api/datasourceinfo";
+            QString problem = FakeCloudPreviewBodyProblem(aRequest.mBody, info);
+            if (problem.isEmpty() && !info)
+                problem = DemoPreview(aRequest.mBody, aAnswer.mBody);
+            else if (problem.isEmpty())
+                problem = DemoInfo(aRequest.mBody, aAnswer.mBody);
+            if (!problem.isEmpty()) {
+                aAnswer.mStatus = 400;
+                TJsonValue error = TJsonValue::Object();
+                error.add(QStringLiteral("Exception"), TJsonValue::String(problem));
+                aAnswer.mBody = error.toText().toUtf8();
             }
-            if (aRequest.mPath == "/api/datasourcedata" || aRequest.mPath == "/api/datasourceinfo") {
-                const bool info = aRequest.mPath == "/api/datasourceinfo";
-                QString problem = FakeCloudPreviewBodyProblem(aRequest.mBody, info);
-                if (problem.isEmpty() && !info)
-                    problem = DemoPreview(aRequest.mBody, aAnswer.mBody);
-                else if (problem.isEmpty())
-                    problem = DemoInfo(aRequest.mBody, aAnswer.mBody);
-                if (!problem.isEmpty()) {
-                    aAnswer.mStatus = 400;
-                    TJsonValue error = TJsonValue::Object();
-                    error.add(QStringLiteral("Exception"), TJsonValue::String(problem));
-                    aAnswer.mBody = error.toText().toUtf8();
-                }
-                return true;
-            }
-            if (aRequest.mPath.startsWith("/progress/")) {
-                const QByteArray id = aRequest.mPath.mid(10);
-                aAnswer.mBody =
-                    R"~({"Message":"{\"IntegrationGuid\":\")~" + id + R"~(\",\"TaskStatus\":\"Idle\"}"})~";
-                return true;
-            }
-            if (aRequest.mPath == "/api/checkscheduler" || aRequest.mPath == "/log/bulklog" ||
-                aRequest.mPath == "/api/triggerscript") {
-                aAnswer.mBody = "{}";
-                return true;
-            }
-            return false;
-        });
+            return true;
+        }
+        if (aRequest.mPath.startsWith("/progress/")) {
+            const QByteArray id = aRequest.mPath.mid(10);
+            aAnswer.mBody =
+                R"~({"Message":"{\"IntegrationGuid\":\")~" + id + R"~(\",\"TaskStatus\":\"Idle\"}"})~";
+            return true;
+        }
+        if (aRequest.mPath == "/api/checkscheduler" || aRequest.mPath == "/log/bulklog" ||
+            aRequest.mPath == "/api/triggerscript") {
+            aAnswer.mBody = "{}";
+            return true;
+        }
+        return false;
+    });
+    return state;
 }
 
 QString FakeCloudPreviewBodyProblem(const QByteArray& aBody, bool aInfo) {

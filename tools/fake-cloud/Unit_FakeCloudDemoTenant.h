@@ -9,6 +9,9 @@
 #include "Unit_FakeCloudServer.h"
 
 #include <QByteArray>
+#include <QStringList>
+
+#include <memory>
 
 struct TFakeCloudDemoTenant {
     QByteArray mUsername = "demo@voxidra.example";
@@ -23,12 +26,29 @@ struct TFakeCloudDemoTenant {
     // After each create left unanswered, the next that many list requests are refused (503): a service
     // that is overloaded for a moment.
     int mListsRefusedAfterUnansweredCreate = 0;
+    // The first that many changes and deletes are made, and then their connections are closed without
+    // an answer (also that of the client's own resend of the same request).
+    int mChangesMadeUnanswered = 0;
+    // The first that many creates, changes and deletes get no answer at all (the connection stays
+    // silent until the client gives up), and are made only once the next list request has been
+    // answered: a service still at work when the client's time-out came and it looked at the list.
+    int mWritesMadeLate = 0;
+};
+
+// What the demo tenant holds, read while it serves.
+class TFakeCloudDemoHoldings {
+public:
+    virtual ~TFakeCloudDemoHoldings() = default;
+    // The names of the integrations it holds (the unlinked scripts' is empty), in its order.
+    virtual QStringList Names() const = 0;
+    // The writes it holds back for later (mWritesMadeLate).
+    virtual int WritesHeldBack() const = 0;
 };
 
 // Answers the demo tenant's paths on aServer (under /signin/, /api/ and /log/); other paths keep the
 // server's built-in answers.
-void InstallDemoTenant(TFakeCloudServer& aServer,
-                       const TFakeCloudDemoTenant& aTenant = TFakeCloudDemoTenant());
+std::shared_ptr<const TFakeCloudDemoHoldings>
+InstallDemoTenant(TFakeCloudServer& aServer, const TFakeCloudDemoTenant& aTenant = TFakeCloudDemoTenant());
 
 // What is wrong with a preview (datasourcedata) or information (datasourceinfo) body, empty when it is
 // as the service expects it: a JSON object whose members come in the order TenantGuid, UserGuid,

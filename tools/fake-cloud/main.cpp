@@ -3,10 +3,13 @@
 // it.
 //   fake-cloud [--port N] [--certificate trusted|untrusted|wronghost|expired] [--demo]
 //              [--creates-unanswered N] [--lists-refused-after-unanswered N]
+//              [--changes-unanswered N] [--writes-late N]
 // With --demo it also answers as the demo tenant (sign-in demo@voxidra.example / demo); with
 // --creates-unanswered the tenant stores its first N new integrations and closes each of those
 // connections without an answer, and with --lists-refused-after-unanswered it then refuses the next N
-// list requests (503).
+// list requests (503); with --changes-unanswered it makes its first N changes and deletes and closes
+// their connections without an answer, and with --writes-late it answers its first N creates, changes
+// and deletes never and makes them only once it has answered the next list request.
 #include "Unit_FakeCloudDemoTenant.h"
 #include "Unit_FakeCloudServer.h"
 
@@ -40,6 +43,10 @@ int main(int argc, char** argv) {
             tenant.mCreatesStoredUnanswered = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--lists-refused-after-unanswered") == 0 && hasValue) {
             tenant.mListsRefusedAfterUnansweredCreate = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--changes-unanswered") == 0 && hasValue) {
+            tenant.mChangesMadeUnanswered = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--writes-late") == 0 && hasValue) {
+            tenant.mWritesMadeLate = std::atoi(argv[++i]);
         } else if (std::strcmp(argv[i], "--port") == 0 && hasValue) {
             port = static_cast<uint16_t>(std::atoi(argv[++i]));
         } else if (std::strcmp(argv[i], "--certificate") == 0 && hasValue) {
