@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -237,3 +238,60 @@ TEST_F(SessionTest, ChangesSendWhatTheyAskAndTheListShowsWhatTheCloudHolds) {
 }
 
 } // namespace
+
+// The settings the local service keeps reach the integrations of every list the session applies,
+// however it came, while the tenant keeps them on this computer: a path that applied a list and
+// forgot to hand them over showed the placeholder in their place.
+TEST_F(SessionTest, TheLocalServicesSettingsReachEveryListApplied) {
+    const QString listText = QStringLiteral(
+        R"({"InfoRecords":[{"ReplicatorId":"R1","ApplicationName":"a","DatasourceSettings":{"Source":"Local"}},)"
+        R"({"ReplicatorId":"R2","ApplicationName":"b","DatasourceSettings":{"Source":"Local"}},)"
+        R"({"ReplicatorId":"R3","ApplicationName":"c","DatasourceSettings":{"Key":"cloud"}}]})");
+    TVoxidra2014CommunicationEventReplicatorListResultRecord list;
+    ASSERT_TRUE(ReplicatorListResultFromJsonText(listText, list));
+    const auto settingsOf = [](const TSession& aSession, const char* aId) {
+        return IdentifierValueArrayToJsonText(
+            aSession.GetReplicatorInfoRecord(QString::fromLatin1(aId)).DatasourceSettings);
+    };
+    const QString local = QStringLiteral(R"({"Source":"Local"})");
+    const QString r1 = QStringLiteral(R"({"File":"r1.xlsx"})");
+    const QString r2 = QStringLiteral(R"({"File":"r2.csv"})");
+    struct TCase {
+        const char* mName;
+        std::function<void(TSession&)> mApply;
+    };
+    const TCase cases[] = {
+        {"a change's answer", [&](TSession& aSession) { aSession.ApplyReplicatorList(list); }},
+        {"a list read",
+         [&](TSession& aSession) { aSession.ApplyReplicatorList(list, TSession::TListCause::eRead); }},
+        {"the periodic list",
+         [&](TSession& aSession) { EXPECT_TRUE(aSession.PeriodicListAnswer(listText)); }},
+    };
+    for (const bool keptHere : {true, false}) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(std::string(c.mName) + (keptHere ? ", kept here" : ", kept in the cloud"));
+            TSession session(
+                std::make_unique<TFaultyRequests>(mFaults, mCalls),
+                [] { return QDateTime::currentDateTime(); }, 10000, [] { return QString(); });
+            TVoxidra2014CommunicationEventGetTokenResultRecord result;
+            result.Email = QStringLiteral("demo@voxidra.example");
+            result.ApiSettings = keptHere ? QStringLiteral("StoreDatasourceSettingsLocal=True") : QString();
+            session.SignedIn(result);
+            session.SetLocalDatasourceSettings({{QStringLiteral("R1"), r1}, {QStringLiteral("R3"), r2}});
+            c.mApply(session);
+            EXPECT_EQ(settingsOf(session, "R1"), keptHere ? r1 : local);
+            EXPECT_EQ(settingsOf(session, "R2"), local);
+            EXPECT_EQ(settingsOf(session, "R3"), QStringLiteral(R"({"Key":"cloud"})"))
+                << "its source is the cloud";
+            // One integration's settings handed over reach the list at once; empty ones are gone by
+            // the next list.
+            session.SetLocalDatasourceSettings(QStringLiteral("R2"), r2);
+            EXPECT_EQ(settingsOf(session, "R2"), keptHere ? r2 : local);
+            session.SetLocalDatasourceSettings(QStringLiteral("R1"), QString());
+            c.mApply(session);
+            EXPECT_EQ(settingsOf(session, "R1"), local);
+            EXPECT_EQ(settingsOf(session, "R2"), keptHere ? r2 : local);
+        }
+    }
+    EXPECT_TRUE(mCalls.empty()) << "applying a list calls nobody";
+}
