@@ -304,9 +304,11 @@ void ServeInAppVendors(TFakeOAuthServer& aVendor, QMap<QString, QString>& aBuild
         aBuildValues.insert(QString::fromLatin1(name) + QStringLiteral(".ClientSecret"),
                             QString::fromLatin1(name) + QStringLiteral("-secret"));
     }
-    // The pages send the browser back to the redirect address they were handed, else to the one
-    // registered for the application (the relay's). (This suite polls no relay.)
-    for (const char* path : {"/app/oauth/authorize", "/oauth/authorize", "/oauth/v2/auth"})
+    // Each application is registered with its redirect address: InfusionSoft's on the service's web
+    // site, the others' at the relay. (This suite polls no relay.)
+    aVendor.ServeSignInPage("/app/oauth/authorize",
+                            QStringLiteral("https://www.voxidra.example/webapi/oauth2"));
+    for (const char* path : {"/oauth/authorize", "/oauth/v2/auth"})
         aVendor.ServeSignInPage(path, QStringLiteral("https://relay.voxidra.example/webapi/oauth2"));
 }
 
@@ -318,6 +320,14 @@ std::unique_ptr<TWizardStepDataSourceSettingsFrame> InAppPage(const char* aType,
     TVoxidraConfiguration2014DatasourcePool pool(std::move(services));
     return std::unique_ptr<TWizardStepDataSourceSettingsFrame>(
         pool.CreateWizardStepFrame(QString::fromLatin1(aType), nullptr));
+}
+
+// Connect on a page made by InAppPage; false when the window did not close by itself.
+bool ConnectInTheRealWindow(TWizardStepDataSourceSettingsBrowserSignInFrame& aPage) {
+    // Only a guard against a hang: the window closes by itself once the vendor's redirect has come.
+    const TModalGuard guard(60000);
+    aPage.Button_ConnectClick();
+    return !guard.Fired();
 }
 
 TEST_F(ChromiumOAuthClientFormX11, EachInAppVendorSignsInThroughTheRealBrowser) {
@@ -348,10 +358,7 @@ TEST_F(ChromiumOAuthClientFormX11, EachInAppVendorSignsInThroughTheRealBrowser) 
         auto* signIn = static_cast<TWizardStepDataSourceSettingsBrowserSignInFrame*>(page.get());
         int nexts = 0;
         page->SetOnCommandNext([&](QObject*, bool) { ++nexts; });
-        // Only a guard against a hang: the window closes by itself once the redirect has come.
-        const TModalGuard guard(60000);
-        signIn->Button_ConnectClick();
-        ASSERT_FALSE(guard.Fired()) << "the window did not close by itself";
+        ASSERT_TRUE(ConnectInTheRealWindow(*signIn)) << "the window did not close by itself";
         ASSERT_TRUE(QTest::qWaitFor([&] { return !signIn->Exchanging(); }, 15000));
         EXPECT_EQ(vendor.RequestsTo(c.mAuthorizePath).size(), 1u) << "the vendor's page was never asked";
         const auto requests = vendor.RequestsTo(c.mTokenPath);
@@ -378,10 +385,7 @@ TEST_F(ChromiumOAuthClientFormX11, ARefusalAtEachInAppVendorsPageClosesTheWindow
         auto* signIn = static_cast<TWizardStepDataSourceSettingsBrowserSignInFrame*>(page.get());
         int nexts = 0;
         page->SetOnCommandNext([&](QObject*, bool) { ++nexts; });
-        // Only a guard against a hang: the window closes by itself once the refusal has come.
-        const TModalGuard guard(60000);
-        signIn->Button_ConnectClick();
-        ASSERT_FALSE(guard.Fired()) << "the window stayed open after the vendor refused";
+        ASSERT_TRUE(ConnectInTheRealWindow(*signIn)) << "the window stayed open after the vendor refused";
         EXPECT_FALSE(signIn->Exchanging());
         EXPECT_EQ(signIn->StateText(),
                   QStringLiteral("Unable to connect. Please check your username/password. "

@@ -89,9 +89,13 @@ TFakeCloudAnswer SignInPageAnswer(const TFakeCloudRequest& aRequest, const QStri
     // page says so itself and sends the browser nowhere.
     if (QueryParameterValue(query, QStringLiteral("client_id")).isEmpty())
         return FakeAnswer(400, "<html><body>invalid_request: client_id is missing</body></html>");
+    // A redirect address other than the one registered could be anyone's: the code, or the refusal,
+    // goes to none but the registered one.
     QString redirect = QueryParameterValue(query, QStringLiteral("redirect_uri"));
     if (redirect.isEmpty())
         redirect = aRegisteredRedirect;
+    else if (redirect != aRegisteredRedirect)
+        return FakeAnswer(400, "<html><body>invalid_request: redirect_uri is not registered</body></html>");
     const QString state = QueryParameterValue(query, QStringLiteral("state"));
     QString location;
     if (QueryParameterValue(query, QStringLiteral("response_type")) != u"code")

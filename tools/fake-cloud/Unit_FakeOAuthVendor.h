@@ -16,7 +16,8 @@
 //   must consent, a scope is refused), with error, error_description and the state, as an authorization
 //   server does (RFC 6749, sections 4.1.2 and 4.1.2.1). A request without client_id is answered 400 on
 //   the page itself, never redirected; one whose response_type is not "code" is refused by redirect
-//   (unsupported_response_type).
+//   (unsupported_response_type); one whose redirect_uri is not the registered address is answered 400
+//   on the page too.
 // - TFakeOAuthBrowser: the program launcher and lookup of a browser (Browser()) handed to the part
 //   that opens one. It records what the part started and plays the user and the vendor: it reads
 //   state and redirect_uri from the address and delivers a code for that state to the relay, as the
@@ -66,8 +67,8 @@ public:
     void RequireBasicClient(const QByteArray& aPath, const QString& aClientId, const QString& aClientSecret);
     void ForgetBasicClients();
 
-    // The vendor's sign-in page at aPath (exact path). Without a redirect_uri in the request the browser
-    // goes to aRegisteredRedirect, the address registered for the application.
+    // The vendor's sign-in page at aPath (exact path) for the application registered with the redirect
+    // address aRegisteredRedirect: a request may name that address in redirect_uri or leave it out.
     void ServeSignInPage(const QByteArray& aPath, const QString& aRegisteredRedirect);
     // What the sign-in pages give: a code, with aExtraQuery appended to the redirect's query
     // ("&scope=..."); or, once SetSignInRefusal was called, the refusal.

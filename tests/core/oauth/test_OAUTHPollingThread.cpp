@@ -1,4 +1,6 @@
 #include "https/Unit_HttpsWithCertCheck.h"
+#include "https/Unit_UrlEncoding.h"
+#include "https/Unit_VendorHttpClient.h"
 #include "oauth/Unit_OAUTHPollingThread.h"
 #include "oauth/Unit_OAuthBrowser.h"
 #include "oauth/Unit_OAuthEndpoints.h"
@@ -355,6 +357,61 @@ TEST(BuildSecrets, AreReadFromNameValueLines) {
     EXPECT_EQ(parsed.size(), 2);
     EXPECT_EQ(parsed.value(QStringLiteral("HubSpot.ClientId")), QStringLiteral("abc"));
     EXPECT_EQ(parsed.value(QStringLiteral("Zoho.Secret")), QStringLiteral("a=b"));
+}
+
+// The fake vendor's sign-in page is a peer: it refuses as an authorization server does (RFC 6749,
+// sections 4.1.2 and 4.1.2.1), by redirect when the request's client and redirect address are known,
+// else on its own page without sending the browser anywhere.
+TEST_F(OAuthPollingTest, TheFakeVendorsSignInPageRefusesAsAnAuthorizationServerDoes) {
+    const QString base = QStringLiteral("https://") + sRelay->Host();
+    const QString registered = base + QStringLiteral("/webapi/oauth2");
+    sRelay->ServeSignInPage("/authorize", registered);
+    struct TCase {
+        const char* mName;
+        bool mRefuse;
+        QString mQuery;
+        int mStatus;           // of the sign-in page (302 sends the browser on)
+        const char* mRedirect; // the redirect's query; none when the page sent the browser nowhere
+    };
+    const QString client = QStringLiteral("client_id=app&state=S1&redirect_uri=") + PercentEncode(registered);
+    const TCase cases[] = {
+        {"a grant", false, client + QStringLiteral("&response_type=code"), 302, "code=c%2F1&state=S1"},
+        {"the user pressed Deny", true, client + QStringLiteral("&response_type=code"), 302,
+         "error=access_denied&error_description=End-User+aborted+interaction&state=S1"},
+        {"the registered address left out", false,
+         QStringLiteral("client_id=app&response_type=code&state=S2"), 302, "code=c%2F1&state=S2"},
+        {"another flow", false, client + QStringLiteral("&response_type=token"), 302,
+         "error=unsupported_response_type&error_description=Only+the+authorization+code+flow+is+supported"
+         "&state=S1"},
+        {"no client", false, QStringLiteral("response_type=code&state=S1"), 400, nullptr},
+        {"an address that is not registered", false,
+         QStringLiteral("client_id=app&response_type=code&state=S1&redirect_uri=") +
+             PercentEncode(base + QStringLiteral("/elsewhere")),
+         400, nullptr},
+    };
+    TVendorHttpClient http;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mName);
+        sRelay->Server().ClearRequests();
+        if (c.mRefuse)
+            sRelay->SetSignInRefusal(QStringLiteral("access_denied"),
+                                     QStringLiteral("End-User aborted interaction"));
+        else
+            sRelay->SetSignInGrant(QStringLiteral("c/1"));
+        TVendorHttpRequest request = TVendorHttpRequest::Get(base + QStringLiteral("/authorize?") + c.mQuery);
+        request.mFollowRedirects = true; // as a browser does, to the redirect address on the same host
+        const TVendorHttpResponse response = http.Perform(request);
+        ASSERT_TRUE(response.Answered()) << response.mErrorText.toStdString();
+        const auto redirects = sRelay->RequestsTo("/webapi/oauth2");
+        if (!c.mRedirect) {
+            EXPECT_EQ(response.mStatus, c.mStatus);
+            EXPECT_TRUE(redirects.empty());
+            continue;
+        }
+        ASSERT_EQ(redirects.size(), 1u);
+        EXPECT_EQ(redirects[0].mQuery, QByteArray(c.mRedirect));
+    }
+    sRelay->SetSignInGrant(QStringLiteral("fake-code"));
 }
 
 } // namespace
