@@ -292,23 +292,6 @@ def build_libraries(root, sources):
             subprocess.run(["ar", "rcs", str(target), str(objects)], check=True)
 
 
-class CheckLayersOfBuiltLibraries(unittest.TestCase):
-    def test_cases(self):
-        for name, (sources, expected) in SYMBOL_CASES.items():
-            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
-                root = pathlib.Path(folder)
-                make_tree(root)
-                build_libraries(root, sources)
-                run = subprocess.run([sys.executable, str(SCRIPT), "--root", str(root), "--build",
-                                      str(root / "build")], capture_output=True, text=True)
-                if expected is None:
-                    self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
-                else:
-                    self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
-                    self.assertIn(expected, run.stdout)
-                self.assertNotIn(str(root.resolve()), run.stdout)
-
-
 # Core test programs built with --build: (the Qt libraries each program in build/bin is linked with, the
 # text the check must print); None: the check passes. test_core_a is a test of core in the small tree.
 PROGRAM_CASES = {
@@ -320,28 +303,33 @@ PROGRAM_CASES = {
 }
 
 
-class CheckCoreTestPrograms(unittest.TestCase):
+def build_programs(root, programs):
+    source = root / "build" / "src" / "main.cpp"
+    write(source, "int main() { return 0; }\n")
+    for program, libraries in programs.items():
+        target = root / "build" / "bin" / program
+        target.parent.mkdir(parents=True, exist_ok=True)
+        # Kept as needed whether or not the program calls them, as a test main's links are.
+        subprocess.run(["c++", "-o", str(target), str(source), "-Wl,--no-as-needed"]
+                       + [f"-l{library}" for library in libraries], check=True)
+
+
+class CheckLayersOfBuiltLibraries(unittest.TestCase):
     def test_cases(self):
-        for name, (programs, expected) in PROGRAM_CASES.items():
-            with self.subTest(name), tempfile.TemporaryDirectory() as folder:
-                root = pathlib.Path(folder)
-                make_tree(root)
-                source = root / "build" / "src" / "main.cpp"
-                write(source, "int main() { return 0; }\n")
-                for program, libraries in programs.items():
-                    target = root / "build" / "bin" / program
-                    target.parent.mkdir(parents=True, exist_ok=True)
-                    # Kept as needed whether or not the program calls them, as a test main's links are.
-                    subprocess.run(["c++", "-o", str(target), str(source), "-Wl,--no-as-needed"]
-                                   + [f"-l{library}" for library in libraries], check=True)
-                run = subprocess.run([sys.executable, str(SCRIPT), "--root", str(root), "--build",
-                                      str(root / "build")], capture_output=True, text=True)
-                if expected is None:
-                    self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
-                else:
-                    self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
-                    self.assertIn(expected, run.stdout)
-                self.assertNotIn(str(root.resolve()), run.stdout)
+        for cases, build in ((SYMBOL_CASES, build_libraries), (PROGRAM_CASES, build_programs)):
+            for name, (built, expected) in cases.items():
+                with self.subTest(name), tempfile.TemporaryDirectory() as folder:
+                    root = pathlib.Path(folder)
+                    make_tree(root)
+                    build(root, built)
+                    run = subprocess.run([sys.executable, str(SCRIPT), "--root", str(root), "--build",
+                                          str(root / "build")], capture_output=True, text=True)
+                    if expected is None:
+                        self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
+                    else:
+                        self.assertEqual(run.returncode, 1, run.stdout + run.stderr)
+                        self.assertIn(expected, run.stdout)
+                    self.assertNotIn(str(root.resolve()), run.stdout)
 
 
 class CheckFormat(unittest.TestCase):

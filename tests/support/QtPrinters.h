@@ -1,6 +1,8 @@
 #pragma once
 
-// Readable failure messages for Qt values in GoogleTest assertions.
+// Readable failure messages for Qt values in GoogleTest assertions. Every file of every test program
+// sees them (the test programs include this file first), so that all files of a program agree on how a
+// value prints.
 
 #include <QByteArray>
 #include <QRect>

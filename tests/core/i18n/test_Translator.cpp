@@ -9,10 +9,6 @@
 
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& aText, std::ostream* aOut) {
-    *aOut << '"' << aText.toStdString() << '"';
-}
-
 namespace {
 
 class TranslatorTest : public ::testing::Test {

@@ -8,10 +8,6 @@
 
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& aText, std::ostream* aOut) {
-    *aOut << '"' << aText.toStdString() << '"';
-}
-
 using i18n::phonenumbers::PhoneNumberUtil;
 
 // Every row's calling code and national (long-distance) prefix against libphonenumber's metadata.

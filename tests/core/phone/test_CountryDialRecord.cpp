@@ -4,10 +4,6 @@
 
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& aText, std::ostream* aOut) {
-    *aOut << '"' << aText.toStdString() << '"';
-}
-
 TEST(CountryDialTable, HoldsEveryRowOnceInItsOrder) {
     const auto& table = CountryDialTable();
     ASSERT_EQ(table.size(), 248u);

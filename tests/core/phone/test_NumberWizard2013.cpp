@@ -7,10 +7,6 @@
 
 #include <gtest/gtest.h>
 
-inline void PrintTo(const QString& aText, std::ostream* aOut) {
-    *aOut << '"' << aText.toStdString() << '"';
-}
-
 namespace {
 
 struct FormatCase {

@@ -6,6 +6,14 @@
 
 namespace {
 
+// A failed comparison of texts in this program printed their bytes: GoogleTest keeps one printer per
+// type for the whole program, and a file that did not see the project's printers gave it the byte one.
+TEST(TestPrinters, TextsPrintAsTextInEveryFileOfTheProgram) {
+    EXPECT_EQ(testing::PrintToString(QStringLiteral("Wachtwoord 1")), "\"Wachtwoord 1\"");
+    EXPECT_EQ(testing::PrintToString(QByteArray("ab")), "\"ab\"");
+    EXPECT_EQ(testing::PrintToString(QStringList{QStringLiteral("a"), QStringLiteral("b")}), "[a, b]");
+}
+
 struct TRedactionCase {
     const char* name;
     QString text;
