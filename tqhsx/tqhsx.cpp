@@ -56,11 +56,11 @@ thread_local int (*tAbortCallback)(void*) = nullptr;
 thread_local void* tAbortContext = nullptr;
 thread_local int32_t tIdleTimeoutMs = 0;
 
-using TMethod = tqhsx::THttpMethod;
+using tqhsx::THttpMethod;
 enum class TAuth { eNone, eBasic, eBearer };
 
 struct TRequest {
-    TMethod mMethod = TMethod::eGet;
+    THttpMethod mMethod = THttpMethod::eGet;
     QString mUrl;
     QString mBody;
     QString mContentType;
@@ -593,7 +593,7 @@ TqhsxText Run(const TRequest& aRequest) {
     }
 }
 
-TqhsxText Make(TMethod aMethod, TqhsxText aUrl, TqhsxText aBody, TAuth aAuth, TqhsxText aFirst,
+TqhsxText Make(THttpMethod aMethod, TqhsxText aUrl, TqhsxText aBody, TAuth aAuth, TqhsxText aFirst,
                TqhsxText aSecond, TqhsxText aContentType, int32_t aTimeout) {
     try {
         TRequest request;
@@ -664,50 +664,52 @@ TResult Download(const QString& aUrl, const QString& aDestination, int32_t aTime
 extern "C" {
 
 TQHSX_EXPORT TqhsxText HttpGetNoAuth(TqhsxText aUrl, TqhsxText aContentType, int32_t aTimeout) {
-    return Make(TMethod::eGet, aUrl, nullptr, TAuth::eNone, nullptr, nullptr, aContentType, aTimeout);
+    return Make(THttpMethod::eGet, aUrl, nullptr, TAuth::eNone, nullptr, nullptr, aContentType, aTimeout);
 }
 TQHSX_EXPORT TqhsxText HttpGetBasicAuth(TqhsxText aUrl, TqhsxText aUsername, TqhsxText aPassword,
                                         TqhsxText aContentType, int32_t aTimeout) {
-    return Make(TMethod::eGet, aUrl, nullptr, TAuth::eBasic, aUsername, aPassword, aContentType, aTimeout);
+    return Make(THttpMethod::eGet, aUrl, nullptr, TAuth::eBasic, aUsername, aPassword, aContentType,
+                aTimeout);
 }
 TQHSX_EXPORT TqhsxText HttpGetBearerAuth(TqhsxText aUrl, TqhsxText aToken, TqhsxText aContentType,
                                          int32_t aTimeout) {
-    return Make(TMethod::eGet, aUrl, nullptr, TAuth::eBearer, aToken, nullptr, aContentType, aTimeout);
+    return Make(THttpMethod::eGet, aUrl, nullptr, TAuth::eBearer, aToken, nullptr, aContentType, aTimeout);
 }
 TQHSX_EXPORT TqhsxText HttpPostNoAuth(TqhsxText aUrl, TqhsxText aBody, TqhsxText aContentType,
                                       int32_t aTimeout) {
-    return Make(TMethod::ePost, aUrl, aBody, TAuth::eNone, nullptr, nullptr, aContentType, aTimeout);
+    return Make(THttpMethod::ePost, aUrl, aBody, TAuth::eNone, nullptr, nullptr, aContentType, aTimeout);
 }
 TQHSX_EXPORT TqhsxText HttpPostBasicAuth(TqhsxText aUrl, TqhsxText aBody, TqhsxText aUsername,
                                          TqhsxText aPassword, TqhsxText aContentType, int32_t aTimeout) {
-    return Make(TMethod::ePost, aUrl, aBody, TAuth::eBasic, aUsername, aPassword, aContentType, aTimeout);
+    return Make(THttpMethod::ePost, aUrl, aBody, TAuth::eBasic, aUsername, aPassword, aContentType, aTimeout);
 }
 TQHSX_EXPORT TqhsxText HttpPostBearerAuth(TqhsxText aUrl, TqhsxText aBody, TqhsxText aToken,
                                           TqhsxText aContentType, int32_t aTimeout) {
-    return Make(TMethod::ePost, aUrl, aBody, TAuth::eBearer, aToken, nullptr, aContentType, aTimeout);
+    return Make(THttpMethod::ePost, aUrl, aBody, TAuth::eBearer, aToken, nullptr, aContentType, aTimeout);
 }
 TQHSX_EXPORT TqhsxText HttpPutNoAuth(TqhsxText aUrl, TqhsxText aBody, TqhsxText aContentType,
                                      int32_t aTimeout) {
-    return Make(TMethod::ePut, aUrl, aBody, TAuth::eNone, nullptr, nullptr, aContentType, aTimeout);
+    return Make(THttpMethod::ePut, aUrl, aBody, TAuth::eNone, nullptr, nullptr, aContentType, aTimeout);
 }
 TQHSX_EXPORT TqhsxText HttpPutBasicAuth(TqhsxText aUrl, TqhsxText aBody, TqhsxText aUsername,
                                         TqhsxText aPassword, TqhsxText aContentType, int32_t aTimeout) {
-    return Make(TMethod::ePut, aUrl, aBody, TAuth::eBasic, aUsername, aPassword, aContentType, aTimeout);
+    return Make(THttpMethod::ePut, aUrl, aBody, TAuth::eBasic, aUsername, aPassword, aContentType, aTimeout);
 }
 TQHSX_EXPORT TqhsxText HttpPutBearerAuth(TqhsxText aUrl, TqhsxText aBody, TqhsxText aToken,
                                          TqhsxText aContentType, int32_t aTimeout) {
-    return Make(TMethod::ePut, aUrl, aBody, TAuth::eBearer, aToken, nullptr, aContentType, aTimeout);
+    return Make(THttpMethod::ePut, aUrl, aBody, TAuth::eBearer, aToken, nullptr, aContentType, aTimeout);
 }
 TQHSX_EXPORT TqhsxText HttpDeleteNoAuth(TqhsxText aUrl, TqhsxText aContentType, int32_t aTimeout) {
-    return Make(TMethod::eDelete, aUrl, nullptr, TAuth::eNone, nullptr, nullptr, aContentType, aTimeout);
+    return Make(THttpMethod::eDelete, aUrl, nullptr, TAuth::eNone, nullptr, nullptr, aContentType, aTimeout);
 }
 TQHSX_EXPORT TqhsxText HttpDeleteBasicAuth(TqhsxText aUrl, TqhsxText aUsername, TqhsxText aPassword,
                                            TqhsxText aContentType, int32_t aTimeout) {
-    return Make(TMethod::eDelete, aUrl, nullptr, TAuth::eBasic, aUsername, aPassword, aContentType, aTimeout);
+    return Make(THttpMethod::eDelete, aUrl, nullptr, TAuth::eBasic, aUsername, aPassword, aContentType,
+                aTimeout);
 }
 TQHSX_EXPORT TqhsxText HttpDeleteBearerAuth(TqhsxText aUrl, TqhsxText aToken, TqhsxText aContentType,
                                             int32_t aTimeout) {
-    return Make(TMethod::eDelete, aUrl, nullptr, TAuth::eBearer, aToken, nullptr, aContentType, aTimeout);
+    return Make(THttpMethod::eDelete, aUrl, nullptr, TAuth::eBearer, aToken, nullptr, aContentType, aTimeout);
 }
 TQHSX_EXPORT TqhsxText HttpDownloadFile(TqhsxText aUrl, TqhsxText aDestination, int32_t aTimeout) {
     try {
