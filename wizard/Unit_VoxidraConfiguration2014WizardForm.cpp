@@ -401,7 +401,7 @@ void TVoxidraConfiguration2014WizardForm::DatasourceClear() {
     UpdateNextButton();
 }
 
-QString TVoxidraConfiguration2014WizardForm::StepType(TWizardStepFrame* aStep) const {
+QString TVoxidraConfiguration2014WizardForm::DatasourceTypeOf(TWizardStepFrame* aStep) const {
     if (auto* type = As<IWizardDatasourceTypeStep>(aStep))
         return type->SelectedDatasourceType();
     if (auto* page = AsSettingsPage(aStep))
@@ -482,7 +482,8 @@ void TVoxidraConfiguration2014WizardForm::StepNext(bool aFlag) {
         if (visible->StepType() != eVoxidra2014ConfigurationStepDatasourceType)
             StoreStep(visible);
         if (last)
-            AddStepFrame(MakeStep(mController.StepAfter(visible->StepType(), StepType(visible)), visible));
+            AddStepFrame(
+                MakeStep(mController.StepAfter(visible->StepType(), DatasourceTypeOf(visible)), visible));
     }
     if (static_cast<size_t>(mVisibleStep) + 1 >= mStepFrames.size()) {
         UpdateNextButton();
@@ -508,7 +509,7 @@ void TVoxidraConfiguration2014WizardForm::StepNext(bool aFlag) {
 
 bool TVoxidraConfiguration2014WizardForm::IsVisibleStepSkipped() {
     TWizardStepFrame* step = VisibleStepFrame();
-    return step && mController.IsSkipped(step->StepType(), StepType(step));
+    return step && mController.IsSkipped(step->StepType(), DatasourceTypeOf(step));
 }
 
 void TVoxidraConfiguration2014WizardForm::DiscardLaterStepsIfChanged() {

@@ -120,7 +120,7 @@ private:
     // step it follows (the fields are made from its page's preview).
     TWizardStepFrame* MakeStep(const TWizardStepPlan& aPlan, TWizardStepFrame* aFrom = nullptr);
     // The data source type aStep chose or reads; empty for the steps that name none.
-    QString StepType(TWizardStepFrame* aStep) const;
+    QString DatasourceTypeOf(TWizardStepFrame* aStep) const;
     // aStep's condition to go on holds (aFlag: a settings page's test read succeeded).
     bool CanGoOn(TWizardStepFrame* aStep, bool aFlag);
     TWizardStepFrame* CreateDatasourceSettingsFrame(const QString& aType);
