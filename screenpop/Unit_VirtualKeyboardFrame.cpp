@@ -488,6 +488,35 @@ void TVirtualKeyboardFrame::KeyPressed(QObject* aSender) {
     KeyCommand(value * 256 + pressed->VirtualKey());
 }
 
+bool TVirtualKeyboardFrame::TypeCharacter(QChar aCharacter) {
+    constexpr uint32_t kLeftShift = 160;
+    // The keys are made in the layout's order: the main block before the numeric keys.
+    const std::vector<TVirtualKeyDefinition> layout = VirtualKeyboardLayout(mKeyboardType);
+    for (size_t i = 0; i < layout.size() && i < mKeys.size(); ++i) {
+        const TVirtualKeyDefinition& key = layout[i];
+        if (key.mModifier != 0 || key.mVirtualKey == 0)
+            continue;
+        bool shifted = false;
+        if (key.mCaption.size() == 1 && key.mCaption[0].isLetter() && key.mCaption[0] == aCharacter.toUpper())
+            shifted = aCharacter.isUpper();
+        else if (key.mCaption == aCharacter)
+            shifted = false;
+        else if (key.mCaption2 == aCharacter)
+            shifted = true;
+        else
+            continue;
+        if (shifted)
+            for (TVirtualKeyboardKey* modifier : mKeys)
+                if (modifier->Modifier() == kLeftShift && !modifier->Clicked()) {
+                    modifier->Click();
+                    break;
+                }
+        mKeys[i]->Click();
+        return true;
+    }
+    return false;
+}
+
 void TVirtualKeyboardFrame::KeyCommand(uint32_t aCommand) {
     if (mKeyCommandEvent)
         mKeyCommandEvent(this, aCommand);

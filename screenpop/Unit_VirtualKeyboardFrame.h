@@ -75,6 +75,10 @@ public:
 
     // The handler of every key's OnKeyPressed.
     void KeyPressed(QObject* aSender);
+    // A character typed on the computer's own keyboard chooses the key of the layout on show that
+    // gives it, with Shift for a capital letter and a key's second character, as clicking them does;
+    // false when no key gives it.
+    bool TypeCharacter(QChar aCharacter);
 
 private:
     void BuildKeys();

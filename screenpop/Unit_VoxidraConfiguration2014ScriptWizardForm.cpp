@@ -162,7 +162,7 @@ TVoxidraConfiguration2014ScriptWizardForm::TVoxidraConfiguration2014ScriptWizard
 
     connect(Button_Next, &QPushButton::clicked, this, [this] { Button_NextClick(); });
     connect(Button_Back, &QPushButton::clicked, this, [this] { Button_BackClick(); });
-    connect(Button_Cancel, &QPushButton::clicked, this, [this] { reject(); });
+    connect(Button_Cancel, &QPushButton::clicked, this, [this] { QDialog::reject(); });
     connect(Button_TestScript, &QPushButton::clicked, this, [this] { Button_TestScriptClick(); });
 
     // The editing keys of the keystroke page work wherever the focus is in the window.
@@ -228,6 +228,7 @@ void TVoxidraConfiguration2014ScriptWizardForm::PrepareCreateScript(
     mDatasourceFields = aDatasourceFields;
     mDatasourceSettings = aDatasourceSettings;
     InitReplicatorScriptRecord(mScriptRecord);
+    mStoredRecord.reset();
     AddStepFrame(new TWizardStepScriptTypeFrame(nullptr, mScripts, mDatasourceFields));
     ShowVisibleStep();
 }
@@ -240,6 +241,7 @@ void TVoxidraConfiguration2014ScriptWizardForm::PrepareUpdateScript(
     mDatasourceFields = aDatasourceFields;
     mDatasourceSettings = aDatasourceSettings;
     mScriptRecord = aScriptRecord;
+    mStoredRecord = aScriptRecord;
     if (aSkipToKeys)
         AddKeystrokesPage();
     else
@@ -426,18 +428,63 @@ void TVoxidraConfiguration2014ScriptWizardForm::Next() {
     }
 }
 
+namespace {
+
+// The keystroke and the macro parameters pages hold the whole record; the others their own values.
+bool PageHoldsWholeRecord(const TWizardStepScriptFrame& aPage) {
+    const TVoxidra2014ConfigurationStepEnum kind = aPage.GetStepType();
+    return kind == eVoxidra2014ConfigurationStepScriptKeystrokes ||
+           kind == eVoxidra2014ConfigurationStepScriptCSDParams;
+}
+
+} // namespace
+
 void TVoxidraConfiguration2014ScriptWizardForm::Finish() {
     TWizardStepScriptFrame* page = VisibleStepFrame();
     if (page && mVisibleStep == static_cast<int>(mStepFrames.size()) - 1) {
-        const TVoxidra2014ConfigurationStepEnum kind = page->GetStepType();
-        if (kind == eVoxidra2014ConfigurationStepScriptKeystrokes ||
-            kind == eVoxidra2014ConfigurationStepScriptCSDParams)
+        if (PageHoldsWholeRecord(*page))
             mScriptRecord = page->GetScriptRecord();
         else
             CopyPageValues(*page, mScriptRecord);
     }
     mScriptRecord.LastModified = DateTimeFromQDateTime(QDateTime::currentDateTimeUtc());
     accept();
+}
+
+TVoxidra2014CommunicationReplicatorScriptRecord
+TVoxidraConfiguration2014ScriptWizardForm::RecordOfPages() const {
+    TVoxidra2014CommunicationReplicatorScriptRecord record = mScriptRecord;
+    // The keystroke page's own copy first: a caption changed on the page before it afterwards goes over it.
+    for (const TWizardStepScriptFrame* page : mStepFrames)
+        if (PageHoldsWholeRecord(*page))
+            record = page->GetScriptRecord();
+    for (const TWizardStepScriptFrame* page : mStepFrames)
+        if (!PageHoldsWholeRecord(*page) && page->GetStepType() != eVoxidra2014ConfigurationStepScriptType)
+            CopyPageValues(*page, record);
+    return record;
+}
+
+bool TVoxidraConfiguration2014ScriptWizardForm::CanClose() {
+    QString question;
+    if (!mStoredRecord) {
+        // Nothing is made before a kind is chosen.
+        if (mStepFrames.size() < 2)
+            return true;
+        question = QStringLiteral("The installation is not finished. Are you sure you want to exit?");
+    } else {
+        if (ReplicatorScriptRecordsEqual(RecordOfPages(), *mStoredRecord))
+            return true;
+        question =
+            QStringLiteral("You have not finished changing the settings. Are you sure you want to exit?");
+    }
+    question = Translate(question);
+    return mConfirmEvent ? mConfirmEvent(question, TQuestionKind::eDiscard)
+                         : AskYesNo(this, question, TQuestionKind::eDiscard);
+}
+
+void TVoxidraConfiguration2014ScriptWizardForm::reject() {
+    if (CanClose())
+        QDialog::reject();
 }
 
 void TVoxidraConfiguration2014ScriptWizardForm::Button_NextClick() {

@@ -2,6 +2,7 @@
 
 #include "Unit_ScriptCatalogue.h"
 #include "Unit_WindowPlacement.h"
+#include "Unit_WizardQuestion.h"
 #include "records/Unit_CommunicationRecords.h"
 #include "records/Unit_ConfigurationTypes.h"
 #include "records/Unit_IdentifierValueRecord.h"
@@ -10,6 +11,7 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -77,6 +79,8 @@ public:
     void SetScriptCatalogue(const IScriptCatalogue* aScripts) { mScripts = aScripts; }
     void SetOnTestScript(TTestScriptEvent aEvent) { mTestScriptEvent = std::move(aEvent); }
     void SetOnTranslate(TStringToStringEvent aEvent) { mTranslateEvent = std::move(aEvent); }
+    // Asks the user whether an unfinished script may go; a message box when unassigned.
+    void SetOnConfirm(TConfirmEvent aEvent) { mConfirmEvent = std::move(aEvent); }
     bool AlwaysNext() const { return mAlwaysNext; }
     void SetAlwaysNext(bool aAlwaysNext);
 
@@ -111,6 +115,11 @@ public:
     void Button_TestScriptClick();
     void Next();
 
+public slots:
+    // Esc and the window's close button end here: an unfinished script is not thrown away without
+    // asking, as the recognition wizard asks. Cancel closes at once, as it always did.
+    void reject() override;
+
 protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
@@ -131,8 +140,13 @@ private:
     void AddKeystrokesPage();
     void Finish();
     int RunModal();
+    // The script as the pages hold it now: each page's values over the edited record.
+    TVoxidra2014CommunicationReplicatorScriptRecord RecordOfPages() const;
+    bool CanClose();
 
     TVoxidra2014CommunicationReplicatorScriptRecord mScriptRecord;
+    // The stored script a change started from; none for a new script.
+    std::optional<TVoxidra2014CommunicationReplicatorScriptRecord> mStoredRecord;
     TVoxidra2014CommunicationReplicatorDatasourceFieldArray mDatasourceFields;
     TVoxidra2014CommunicationIdentifierValueRecordArray mDatasourceSettings;
     std::vector<TWizardStepScriptFrame*> mStepFrames;
@@ -143,5 +157,6 @@ private:
     const IScriptCatalogue* mScripts = nullptr;
     TTestScriptEvent mTestScriptEvent;
     TStringToStringEvent mTranslateEvent;
+    TConfirmEvent mConfirmEvent;
     std::function<int(TVoxidraConfiguration2014ScriptWizardForm&)> mShownEvent;
 };

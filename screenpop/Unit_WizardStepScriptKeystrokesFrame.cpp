@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -167,6 +168,7 @@ TWizardStepScriptKeystrokesFrame::TWizardStepScriptKeystrokesFrame(
     Panel_ActionFocus->setObjectName(QStringLiteral("Panel_ActionFocus"));
     Panel_ActionFocus->setGeometry(0, 0, 1, 1);
     Panel_ActionFocus->setFocusPolicy(Qt::StrongFocus);
+    Panel_ActionFocus->installEventFilter(this);
 
     Label_SaveScript = new QLabel(this);
     Label_SaveScript->setObjectName(QStringLiteral("Label_SaveScript"));
@@ -298,6 +300,10 @@ void TWizardStepScriptKeystrokesFrame::ExtraKeyPressed(QObject* aSender) {
     default:
         break;
     }
+}
+
+void TWizardStepScriptKeystrokesFrame::InitializeFocus() {
+    Panel_ActionFocus->setFocus(Qt::OtherFocusReason);
 }
 
 void TWizardStepScriptKeystrokesFrame::KeyboardCommand(uint32_t aCommand) {
@@ -457,6 +463,16 @@ QString TWizardStepScriptKeystrokesFrame::SaveScript() {
 }
 
 bool TWizardStepScriptKeystrokesFrame::eventFilter(QObject* aWatched, QEvent* aEvent) {
+    if (aWatched == Panel_ActionFocus && aEvent->type() == QEvent::KeyPress) {
+        // A typed character adds its key, as choosing it on the keyboard on screen does; letters
+        // typed here were lost. With Ctrl or Alt a key is a command for the window.
+        const auto* key = static_cast<QKeyEvent*>(aEvent);
+        const QString text = key->text();
+        if (text.size() == 1 && text[0].isPrint() &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+            mVirtualKeyboardFrame->TypeCharacter(text[0]))
+            return true;
+    }
     if (aEvent->type() == QEvent::MouseButtonRelease) {
         auto* mouse = static_cast<QMouseEvent*>(aEvent);
         if (mouse->button() == Qt::LeftButton) {

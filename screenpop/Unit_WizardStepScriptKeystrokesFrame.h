@@ -66,6 +66,8 @@ public:
     }
     void ApplyStaticLanguage() override;
     void Initialize() override;
+    // The page starts in its list of keystrokes, where typed characters go.
+    void InitializeFocus() override;
     void ResizeContent() override;
     void SetScriptRecord(const TVoxidra2014CommunicationReplicatorScriptRecord& aScriptRecord) override;
 

@@ -87,6 +87,10 @@ void TWizardStepScriptTypeFrame::Initialize() {
     FillExistingScripts();
 }
 
+void TWizardStepScriptTypeFrame::InitializeFocus() {
+    Button_FindApplication->setFocus(Qt::OtherFocusReason);
+}
+
 void TWizardStepScriptTypeFrame::FillExistingScripts() {
     const QSignalBlocker blocker(ComboBox_ExistingScript);
     ComboBox_ExistingScript->clear();

@@ -35,6 +35,9 @@ public:
     }
     void ApplyStaticLanguage() override;
     void Initialize() override;
+    // The page starts on its first choice, as the other pages of choices do: left to itself, the
+    // first Tab went to Cancel.
+    void InitializeFocus() override;
 
     TVoxidra2014CommunicationReplicatorScriptTypeEnum ScriptType() const { return mScriptType; }
     const QString& ScriptXml() const { return mScriptXml; }

@@ -439,6 +439,124 @@ TEST_F(ScriptWizardFixture, TestingRunsTheVisiblePagesScriptAndShowsTheOutcome) 
     EXPECT_EQ(mForm->Label_TestScriptResult->text(), QStringLiteral("Failed to execute script"));
 }
 
+// Esc on a script page threw the script away without a word, where the recognition wizard asks. It
+// asks the same, through the window's question, whenever something would be lost; Cancel still closes
+// at once, as it always did.
+TEST_F(ScriptWizardFixture, EscAsksBeforeAnUnfinishedScriptIsThrownAway) {
+    QStringList asked;
+    bool answer = false;
+    mForm->SetOnConfirm([&](const QString& aText, TQuestionKind aKind) {
+        EXPECT_EQ(aKind, TQuestionKind::eDiscard);
+        asked << aText;
+        return answer;
+    });
+    TVoxidra2014CommunicationReplicatorScriptRecord stored;
+    InitReplicatorScriptRecord(stored);
+    stored.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage;
+    stored.Name = QStringLiteral("CRM page");
+    stored.WebPage = QStringLiteral("https://crm.example/?q=#(Caller number)");
+    const QString unfinished =
+        QStringLiteral("The installation is not finished. Are you sure you want to exit?");
+    const QString changed =
+        QStringLiteral("You have not finished changing the settings. Are you sure you want to exit?");
+    struct Case {
+        const char* mLabel;
+        bool mStored;      // a change of the stored script, else a new one
+        bool mChooseKind;  // a new script: past the type page
+        bool mEdit;        // the name changed on the page
+        bool mEsc;         // else Cancel
+        QString mQuestion; // empty: closes without asking
+    };
+    const Case cases[] = {
+        {"a new script on the type page", false, false, false, true, QString()},
+        {"a new script past the type page", false, true, false, true, unfinished},
+        {"a stored script as it was", true, false, false, true, QString()},
+        {"a stored script changed", true, false, true, true, changed},
+        {"Cancel on a changed script", true, false, true, false, QString()},
+    };
+    mForm->show();
+    mForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mForm.get()));
+    for (const Case& c : cases) {
+        for (const bool yes : {false, true}) {
+            if (!mForm->isVisible()) {
+                mForm->show();
+                mForm->activateWindow();
+                ASSERT_TRUE(QTest::qWaitForWindowActive(mForm.get()));
+            }
+            if (c.mStored)
+                mForm->PrepareUpdateScript(SomeFields(), {}, stored, false);
+            else
+                mForm->PrepareCreateScript(SomeFields(), {});
+            if (c.mChooseKind)
+                TypePage()->Button_OpenWebpage->click();
+            if (c.mEdit)
+                Visible<TWizardStepScriptOpenWebpageFrame>()->Edit_ScriptName->setText(
+                    QStringLiteral("Other"));
+            asked.clear();
+            answer = yes;
+            if (c.mEsc)
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : mForm.get(),
+                                Qt::Key_Escape);
+            else
+                mForm->Button_Cancel->click();
+            const std::string row = std::string(c.mLabel) + (yes ? ", Yes" : ", No");
+            EXPECT_EQ(asked, c.mQuestion.isEmpty() ? QStringList() : QStringList{c.mQuestion}) << row;
+            const bool closes = c.mQuestion.isEmpty() || yes;
+            EXPECT_EQ(mForm->isVisible(), !closes) << row;
+            if (closes) {
+                EXPECT_EQ(mForm->result(), int(QDialog::Rejected)) << row;
+            }
+        }
+    }
+    mForm->hide();
+}
+
+// The type page opened with no focus, and the first Tab went to Cancel.
+TEST_F(ScriptWizardFixture, TheTypePageStartsOnItsFirstChoice) {
+    mForm->show();
+    mForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mForm.get()));
+    mForm->PrepareCreateScript(SomeFields(), {});
+    EXPECT_EQ(QApplication::focusWidget(), TypePage()->Button_FindApplication);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), TypePage()->Button_OpenApplication);
+    // Back on the type page from a later one: on the first choice again.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(VisibleKind(), kOpen);
+    mForm->Button_BackClick();
+    EXPECT_EQ(QApplication::focusWidget(), TypePage()->Button_FindApplication);
+    mForm->hide();
+}
+
+// Letters typed into the keystroke page were ignored: a typed character adds its key, as choosing it on
+// the keyboard on screen does, Shift with it for a capital and a key's second character.
+TEST_F(ScriptWizardFixture, ATypedCharacterAddsItsKeyOnTheKeystrokePage) {
+    mForm->show();
+    mForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mForm.get()));
+    mForm->PrepareCreateScript(SomeFields(), {});
+    TypePage()->Button_FindApplication->click();
+    auto* find = Visible<TWizardStepScriptFindApplicationFrame>();
+    ASSERT_NE(find, nullptr);
+    find->Edit_ApplicationCaption->setText(QStringLiteral("Notepad"));
+    mForm->Button_NextClick();
+    auto* keys = Visible<TWizardStepScriptKeystrokesFrame>();
+    ASSERT_NE(keys, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), keys->Panel_ActionFocus) << "the page starts in its list";
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("aB1! ."));
+    // A command for the window is no keystroke of the script.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    std::vector<std::pair<uint32_t, uint32_t>> typed;
+    for (const auto& keystroke : keys->GetScriptRecord().KeyStrokes)
+        typed.emplace_back(keystroke.Modifiers, keystroke.VirtualKey);
+    const std::vector<std::pair<uint32_t, uint32_t>> expected = {{0, 65},   {160, 66}, {0, 49},
+                                                                 {160, 49}, {0, 32},   {0, 190}};
+    EXPECT_EQ(typed, expected);
+    EXPECT_EQ(keys->CursorIndex(), 6);
+    mForm->hide();
+}
+
 TEST_F(ScriptWizardFixture, UpdatingBuildsThePageOfTheStoredKind) {
     struct Case {
         TVoxidra2014CommunicationReplicatorScriptTypeEnum mKind;

@@ -6,7 +6,7 @@
 
 class QWidget;
 
-// How the wizard puts a yes/no question. A destructive one (a deletion that cannot be undone) has
+// How a wizard puts a yes/no question. A destructive one (a deletion that cannot be undone) has
 // the warning icon and No as its default, so that Enter never destroys anything; one whose Yes throws
 // away what the user entered (leaving an unfinished wizard) has the question icon and No as its
 // default, for the same reason; the others the question icon and Yes.
