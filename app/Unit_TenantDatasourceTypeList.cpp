@@ -29,6 +29,10 @@ bool TTenantDatasourceTypeList::IsCloudMethodAllowed(const QString& aIdentifier)
     return mTenantAllowsCloud && mTenantAllowsCloud() && mPool.GetDatasourceTypeCloudMethod(aIdentifier);
 }
 
+bool TTenantDatasourceTypeList::GetDatasourceTypeCloudOnly(const QString& aIdentifier) const {
+    return mPool.GetDatasourceTypeCloudOnly(aIdentifier);
+}
+
 bool TTenantDatasourceTypeList::GetDatasourceTypeHiddenMethod(const QString& aIdentifier) const {
     return mPool.GetDatasourceTypeHiddenMethod(aIdentifier);
 }

@@ -19,6 +19,7 @@ public:
     QString GetDatasourceTypeSubheader(const QString& aIdentifier) const override;
     bool GetDatasourceTypeBaseMethod(const QString& aIdentifier) const override;
     bool IsCloudMethodAllowed(const QString& aIdentifier) const override;
+    bool GetDatasourceTypeCloudOnly(const QString& aIdentifier) const override;
     bool GetDatasourceTypeHiddenMethod(const QString& aIdentifier) const override;
     bool GetDatasourceTypeLiveSearchMethod(const QString& aIdentifier) const override;
     TWizardStepDataSourceSettingsFrame* CreateWizardStepFrame(const QString& aIdentifier,

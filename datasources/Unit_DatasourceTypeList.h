@@ -21,6 +21,8 @@ public:
     // The cloud may read the source for the signed-in tenant: the type's cloud method (the pool's
     // GetDatasourceTypeCloudMethod) with the tenant's rule.
     virtual bool IsCloudMethodAllowed(const QString& aIdentifier) const = 0;
+    // Only the cloud reads the source: an integration of the type always synchronises in the cloud.
+    virtual bool GetDatasourceTypeCloudOnly(const QString& aIdentifier) const = 0;
     virtual bool GetDatasourceTypeHiddenMethod(const QString& aIdentifier) const = 0;
     virtual bool GetDatasourceTypeLiveSearchMethod(const QString& aIdentifier) const = 0;
     // A new settings page of the type parented to aOwner, or none for an unknown type; the caller owns it.

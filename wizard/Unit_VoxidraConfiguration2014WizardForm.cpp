@@ -363,7 +363,10 @@ void TVoxidraConfiguration2014WizardForm::LoadStepFromSettings(TWizardStepFrame*
         options->SetSynchronization(settings.AutoUpdateFlags);
         options->SetAreaCode(NumberSettingText(settings.NumberSettings, kAreaCode));
         options->SetCountryCode(NumberSettingText(settings.NumberSettings, kCountryCode));
-        options->SetCloudSync(settings.CloudSync);
+        if (isNew)
+            options->SetCloudSync(settings.CloudSync);
+        else
+            options->FixCloudSync(settings.CloudSync);
     } else if (auto* page = AsSettingsPage(aStep); page && !isNew) {
         SetPageDatasourceSettings(page, settings.DatasourceSettings);
     }

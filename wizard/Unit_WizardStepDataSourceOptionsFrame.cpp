@@ -114,7 +114,11 @@ void TWizardStepDataSourceOptionsFrame::Initialize() {
     Edit_AreaCode->setText(GetTelephonyAreaCode(mLocation));
     Edit_CountryCode->setText(GetUserCountryCallingCode(mLocation));
     ComboBox_Synchronization->setCurrentIndex(kDefaultInterval);
-    CheckBox_CloudSync->setChecked(false);
+    // A type only the cloud reads is stored synchronising in the cloud: shown unchecked, the box said
+    // the opposite of what was stored.
+    const bool cloudOnly = mDatasourceTypes.GetDatasourceTypeCloudOnly(mDatasourceType);
+    CheckBox_CloudSync->setChecked(cloudOnly);
+    CheckBox_CloudSync->setEnabled(!cloudOnly);
     CheckBox_CloudSync->setVisible(mDatasourceTypes.IsCloudMethodAllowed(mDatasourceType));
     CountryCodeChanged();
 }
@@ -172,7 +176,15 @@ bool TWizardStepDataSourceOptionsFrame::CloudSync() const {
 }
 
 void TWizardStepDataSourceOptionsFrame::SetCloudSync(bool aCloudSync) {
+    if (CheckBox_CloudSync->isEnabled())
+        CheckBox_CloudSync->setChecked(!CheckBox_CloudSync->isHidden() && aCloudSync);
+}
+
+void TWizardStepDataSourceOptionsFrame::FixCloudSync(bool aCloudSync) {
+    // The cloud keeps the choice made when the integration was created: a change sends none, so
+    // ticking the box changed nothing.
     CheckBox_CloudSync->setChecked(!CheckBox_CloudSync->isHidden() && aCloudSync);
+    CheckBox_CloudSync->setEnabled(false);
 }
 
 QString TWizardStepDataSourceOptionsFrame::AreaCode() const {

@@ -41,6 +41,7 @@ public:
     void SetSynchronization(const QString& aFlags) override;
     bool CloudSync() const override;
     void SetCloudSync(bool aCloudSync) override;
+    void FixCloudSync(bool aCloudSync) override;
     QString AreaCode() const override;
     void SetAreaCode(const QString& aAreaCode) override;
     QString CountryCode() const override;

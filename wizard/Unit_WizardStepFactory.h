@@ -64,6 +64,8 @@ public:
     virtual void SetSynchronization(const QString& aFlags) = 0;
     virtual bool CloudSync() const = 0;
     virtual void SetCloudSync(bool aCloudSync) = 0;
+    // The integration is stored: its choice shows, and cannot change any more.
+    virtual void FixCloudSync(bool aCloudSync) = 0;
     virtual QString AreaCode() const = 0;
     virtual void SetAreaCode(const QString& aAreaCode) = 0;
     virtual QString CountryCode() const = 0;

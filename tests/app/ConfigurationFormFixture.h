@@ -207,6 +207,7 @@ private:
         QString GetDatasourceTypeSubheader(const QString&) const override { return {}; }
         bool GetDatasourceTypeBaseMethod(const QString&) const override { return false; }
         bool IsCloudMethodAllowed(const QString&) const override { return false; }
+        bool GetDatasourceTypeCloudOnly(const QString&) const override { return false; }
         bool GetDatasourceTypeHiddenMethod(const QString&) const override { return false; }
         bool GetDatasourceTypeLiveSearchMethod(const QString& aType) const override {
             return mLiveSearch.contains(aType);

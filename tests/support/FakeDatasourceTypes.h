@@ -23,6 +23,7 @@ public:
         bool mCloud = false;
         bool mHidden = false;
         bool mLiveSearch = false;
+        bool mCloudOnly = false;
     };
 
     TFakeDatasourceTypeList() = default;
@@ -56,6 +57,10 @@ public:
     bool IsCloudMethodAllowed(const QString& aIdentifier) const override {
         const TRow* row = Find(aIdentifier);
         return row && row->mCloud;
+    }
+    bool GetDatasourceTypeCloudOnly(const QString& aIdentifier) const override {
+        const TRow* row = Find(aIdentifier);
+        return row && row->mCloudOnly;
     }
     bool GetDatasourceTypeHiddenMethod(const QString& aIdentifier) const override {
         const TRow* row = Find(aIdentifier);

@@ -123,12 +123,17 @@ public:
     void SetSynchronization(const QString& a) override { mSync = a; }
     bool CloudSync() const override { return mCloud; }
     void SetCloudSync(bool a) override { mCloud = a; }
+    void FixCloudSync(bool a) override {
+        mCloud = a;
+        mCloudFixed = true;
+    }
     QString AreaCode() const override { return mArea; }
     void SetAreaCode(const QString& a) override { mArea = a; }
     QString CountryCode() const override { return mCountry; }
     void SetCountryCode(const QString& a) override { mCountry = a; }
     QString mSync = QStringLiteral("day");
     bool mCloud = false;
+    bool mCloudFixed = false;
     QString mArea = QStringLiteral("20");
     QString mCountry = QStringLiteral("31");
 };
@@ -1023,6 +1028,7 @@ TEST_F(WizardFormTest, AChangeStartsOnTheSettingsPageWithTheStoredValues) {
     EXPECT_EQ(options->mSync, QStringLiteral("week"));
     EXPECT_EQ(options->mArea, QStringLiteral("30"));
     EXPECT_TRUE(options->mCloud);
+    EXPECT_TRUE(options->mCloudFixed) << "a change sends no cloud choice: the step must not offer one";
 
     // Nothing changed: no question. A change: the change's question.
     mWizard->show();

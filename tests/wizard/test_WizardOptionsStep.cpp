@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 struct TOptionsFixture {
@@ -22,7 +24,7 @@ struct TOptionsFixture {
     TFakeDatasourceTypeList mTypes;
 
     // A computer in Amsterdam: area code 020 stored, a Dutch locale.
-    explicit TOptionsFixture(bool aCloudType = false) {
+    explicit TOptionsFixture(bool aCloudType = false, bool aCloudOnly = false) {
         TTelephonyLocationSources location;
         location.mSettingsFileName = mHome.filePath(QStringLiteral("telephony.conf"));
         {
@@ -32,6 +34,7 @@ struct TOptionsFixture {
         location.mLocaleTelephonePrefix = QStringLiteral("+31");
         location.mLocaleRegion = QStringLiteral("NL");
         mTypes.mRows = {{"excel", "Excel", "", true, aCloudType}};
+        mTypes.mRows[0].mCloudOnly = aCloudOnly;
         mStep = std::make_unique<TWizardStepDataSourceOptionsFrame>(nullptr, QStringLiteral("excel"), mTypes,
                                                                     location);
         mStep->SetOnStateChanged([this](QObject*) { ++mStateChanges; });
@@ -133,6 +136,40 @@ TEST(WizardStepOptions, StoredIntervalsSelectTheirRowAndAnythingElseEveryDay) {
     f.mStep->ComboBox_Synchronization->removeItem(3);
     f.mStep->SetSynchronization(QStringLiteral("day"));
     EXPECT_EQ(f.mStep->ComboBox_Synchronization->currentIndex(), 1);
+}
+
+// The box shows what is stored: a type only the cloud reads is stored synchronising in the cloud (it
+// showed unchecked), and a stored integration keeps the choice it was created with (ticking it changed
+// nothing).
+TEST(WizardStepOptions, TheCloudBoxShowsWhatIsStored) {
+    struct TCase {
+        const char* mName;
+        bool mCloudOnly;
+        std::function<void(TWizardStepDataSourceOptionsFrame&)> mLoad;
+        bool mChecked;
+        bool mEnabled;
+    };
+    const TCase cases[] = {
+        {"a new integration", false, [](auto&) {}, false, true},
+        {"a new integration after its source was chosen again", false,
+         [](auto& aStep) { aStep.SetCloudSync(true); }, true, true},
+        {"a new integration of a cloud-only type", true, [](auto&) {}, true, false},
+        {"a cloud-only type, its stored settings given back", true,
+         [](auto& aStep) { aStep.SetCloudSync(false); }, true, false},
+        {"a stored integration that synchronises in the cloud", false,
+         [](auto& aStep) { aStep.FixCloudSync(true); }, true, false},
+        {"a stored integration that synchronises here", false, [](auto& aStep) { aStep.FixCloudSync(false); },
+         false, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mName);
+        TOptionsFixture f(true, c.mCloudOnly);
+        c.mLoad(*f.mStep);
+        EXPECT_FALSE(f.mStep->CheckBox_CloudSync->isHidden());
+        EXPECT_EQ(f.mStep->CheckBox_CloudSync->isChecked(), c.mChecked);
+        EXPECT_EQ(f.mStep->CheckBox_CloudSync->isEnabled(), c.mEnabled);
+        EXPECT_EQ(f.mStep->CloudSync(), c.mChecked) << "what the step hands on is what it shows";
+    }
 }
 
 TEST(WizardStepOptions, TheCloudBoxOnlyForCloudCapableTypes) {
