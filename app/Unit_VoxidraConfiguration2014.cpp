@@ -789,6 +789,12 @@ void TVoxidraConfiguration2014::CreatedIntegration(
 
 bool TVoxidraConfiguration2014::UpdateReplicator(
     const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand, bool aQuiet) {
+    // Nothing changed, nothing is sent: OK on an unchanged template rewrote it.
+    if (aCommand.UpdateType == eVoxidra2014CommunicationCommandReplicatorInfoUpdateClientNotification &&
+        mSession->IsListed(aCommand.ReplicatorId) &&
+        NotificationTemplatesEqual(GetReplicatorInfoRecord(aCommand.ReplicatorId).NotificationTemplate,
+                                   aCommand.NotificationTemplate))
+        return true;
     const auto oldCount = GetReplicatorInfoRecord(aCommand.ReplicatorId).Scripts.size();
     // The PUT's own selection of the whole integration drops the script index; the page the user
     // acted on is restored from here.

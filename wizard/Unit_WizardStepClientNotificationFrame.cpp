@@ -238,6 +238,13 @@ TVoxidra2014CommunicationNotificationTemplateRecord
 TWizardStepClientNotificationFrame::NotificationTemplate() const {
     if (!mText)
         return {};
+    TVoxidra2014CommunicationNotificationTemplateRecord result = ReadEditors();
+    if (mWritten && result.Header == mWritten->mReadBack.Header && result.Body == mWritten->mReadBack.Body)
+        return mWritten->mGiven;
+    return result;
+}
+
+TVoxidra2014CommunicationNotificationTemplateRecord TWizardStepClientNotificationFrame::ReadEditors() const {
     TVoxidra2014CommunicationNotificationTemplateRecord result;
     result.Header = Text().Read(*RichEdit_NotificationTemplateHeader->document()).value(0);
     result.Body = Text().Read(*RichEdit_NotificationTemplate->document());
@@ -264,6 +271,10 @@ void TWizardStepClientNotificationFrame::SetNotificationTemplate(
         editor->verticalScrollBar()->setValue(0);
     }
     MarkLimits();
+    // An empty template shows the default body, which is what the user sees and keeps.
+    mWritten.reset();
+    if (!empty)
+        mWritten = TWritten{aTemplate, ReadEditors()};
 }
 
 void TWizardStepClientNotificationFrame::showEvent(QShowEvent* aEvent) {

@@ -7,6 +7,7 @@
 #include <QColor>
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QMenu;
@@ -65,5 +66,15 @@ private:
     QStringList mRecognitionFieldNames;
     TVoxidra2014CommunicationReplicatorDatasourceFieldArray mDatasourceFields;
     TVoxidra2014CommunicationNotificationTemplateRecord mDefaultTemplate;
+    // What the editors show, read back.
+    TVoxidra2014CommunicationNotificationTemplateRecord ReadEditors() const;
+    // The template last given as it was, and what the editors read back right after it was written:
+    // while they read the same, the template is the one given. A body of no lines reads back as one
+    // empty line, and OK on an unchanged template rewrote it.
+    struct TWritten {
+        TVoxidra2014CommunicationNotificationTemplateRecord mGiven;
+        TVoxidra2014CommunicationNotificationTemplateRecord mReadBack;
+    };
+    std::optional<TWritten> mWritten;
     bool mRecolouring = false;
 };

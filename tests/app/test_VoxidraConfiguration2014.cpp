@@ -1695,6 +1695,34 @@ TEST_F(CentralDemoTenantTest, AChangeWhoseAnswerWasLostOrLateSaysWhatTheListShow
     }
 }
 
+// OK on an unchanged notification rewrote it; nothing changed, nothing is sent.
+TEST_F(CentralDemoTenantTest, AnUnchangedNotificationIsNotSent) {
+    const QString sheet = QStringLiteral("{D3E0D3E0-0002-4000-8000-000000000002}");
+    struct TCase {
+        const char* mName;
+        QStringList mBody; // the header stays "$(Customer)"; the cloud holds no body lines
+        size_t mPuts;
+    };
+    const TCase cases[] = {
+        {"unchanged", {}, 0},
+        {"a body line added", {QStringLiteral("#(Caller number)")}, 1},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mName);
+        auto central = SignedInToDemo({});
+        TVoxidra2014CommunicationCommandReplicatorInfoRecord command;
+        InitCommandReplicatorInfoRecord(command);
+        command.ReplicatorId = sheet;
+        command.NotificationTemplate.Header = QStringLiteral("$(Customer)");
+        command.NotificationTemplate.Body = c.mBody;
+        command.UpdateType = eVoxidra2014CommunicationCommandReplicatorInfoUpdateClientNotification;
+        EXPECT_TRUE(central->UpdateReplicator(command, false));
+        EXPECT_EQ(Sent("PUT"), c.mPuts);
+        EXPECT_TRUE(mErrors.isEmpty()) << mErrors.join(u'\n').toStdString();
+        EXPECT_EQ(central->GetReplicatorInfoRecord(sheet).NotificationTemplate.Body, c.mBody);
+    }
+}
+
 TEST_F(CentralObjectTest, QueuedLogLinesLeaveWithinTenTicksAndWithoutALogHostTheyAreDropped) {
     auto central = SignedIn();
     TVoxidra2014CommunicationCommandTriggerScriptRecord trigger;

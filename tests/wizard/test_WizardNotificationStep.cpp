@@ -194,9 +194,50 @@ TEST(WizardStepNotification, StartsWithTheDefaultAndAnEmptyTemplateShowsTheDefau
     stored = f.mStep->NotificationTemplate();
     EXPECT_EQ(stored.Header, QString());
     EXPECT_EQ(stored.Body.size(), 4);
-    // A header alone keeps an empty body: one empty line.
-    f.mStep->SetNotificationTemplate({QStringLiteral("Call"), {}});
-    EXPECT_EQ(f.mStep->NotificationTemplate().Body, QStringList{QString()});
+}
+
+// OK on an unchanged template rewrote it: a body of no lines read back as one empty line. What is not
+// changed reads back as it was given; a body the user empties is one empty line.
+TEST(WizardStepNotification, AnUnchangedTemplateReadsBackAsItWasGiven) {
+    struct TCase {
+        const char* mName;
+        TVoxidra2014CommunicationNotificationTemplateRecord mGiven;
+        std::function<void(TWizardStepClientNotificationFrame&)> mEdit;
+        TVoxidra2014CommunicationNotificationTemplateRecord mRead;
+    };
+    const auto untouched = [](TWizardStepClientNotificationFrame&) {};
+    const auto emptyTheBody = [](TWizardStepClientNotificationFrame& aStep) {
+        QTest::keyClicks(aStep.RichEdit_NotificationTemplate, QStringLiteral("x"));
+        aStep.RichEdit_NotificationTemplate->clear();
+    };
+    const auto typeAndTakeBack = [](TWizardStepClientNotificationFrame& aStep) {
+        QTest::keyClicks(aStep.RichEdit_NotificationTemplate, QStringLiteral("x"));
+        QTest::keyClick(aStep.RichEdit_NotificationTemplate, Qt::Key_Backspace);
+    };
+    const TCase cases[] = {
+        {"a header and no body", {QStringLiteral("Call"), {}}, untouched, {QStringLiteral("Call"), {}}},
+        {"a header and no body, typed in and taken back",
+         {QStringLiteral("Call"), {}},
+         typeAndTakeBack,
+         {QStringLiteral("Call"), {}}},
+        {"a body the user emptied",
+         {QStringLiteral("Call"), {QStringLiteral("$(Name)")}},
+         emptyTheBody,
+         {QStringLiteral("Call"), {QString()}}},
+        {"tokens in other letter case",
+         {QStringLiteral("$(name)"), {QStringLiteral("#(caller number)")}},
+         untouched,
+         {QStringLiteral("$(name)"), {QStringLiteral("#(caller number)")}}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mName);
+        TNotificationFixture f(true);
+        f.mStep->SetNotificationTemplate(c.mGiven);
+        c.mEdit(*f.mStep);
+        const auto read = f.mStep->NotificationTemplate();
+        EXPECT_EQ(read.Header, c.mRead.Header);
+        EXPECT_EQ(read.Body, c.mRead.Body);
+    }
 }
 
 TEST(WizardStepNotification, TypedTokensTurnIntoNamesAndOnlyTheFirstHeaderLineCounts) {
