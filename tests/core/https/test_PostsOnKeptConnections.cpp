@@ -25,6 +25,8 @@ struct TRoute {
     std::vector<std::pair<const char*, TCall>> mPosts;
     // How a call that reached the server and got no answer fails on this route.
     QString mUnanswered;
+    // Writes that may go out again (PUT, DELETE): they keep kept connections, as reads do.
+    std::vector<std::pair<const char*, TCall>> mKeptWrites;
 };
 
 bool Cloud(const THttpsWithCertCheckResponse& aResponse, QString& aFailure) {
@@ -56,7 +58,8 @@ protected:
                                 eHttpsWithCertCheckResponseStatusSuccess;
                      },
                      {},
-                     QStringLiteral("ConnectionClosed")};
+                     QStringLiteral("ConnectionClosed"),
+                     {}};
         cloud.mPosts = {
             {"sign-in",
              [=](const QString& aUrl, QString& aFailure) {
@@ -71,13 +74,26 @@ protected:
                               aFailure);
              }},
         };
+        cloud.mKeptWrites = {
+            {"change",
+             [=](const QString& aUrl, QString& aFailure) {
+                 return Cloud(THttpsWithCertCheck::PutBearerAuth(aUrl, QStringLiteral("{\"Enabled\":false}"),
+                                                                 token, json, 5000),
+                              aFailure);
+             }},
+            {"delete",
+             [=](const QString& aUrl, QString& aFailure) {
+                 return Cloud(THttpsWithCertCheck::DeleteBearerAuth(aUrl, token, json, 5000), aFailure);
+             }},
+        };
         // libcurl's text for a connection that closed before any answer.
         TRoute vendor{"vendor",
                       [this](const QString& aUrl) {
                           return mVendor.Perform(TVendorHttpRequest::Get(aUrl)).IsSuccessStatus();
                       },
                       {},
-                      QStringLiteral("Server returned nothing (no headers, no data)")};
+                      QStringLiteral("Server returned nothing (no headers, no data)"),
+                      {}};
         vendor.mPosts = {
             {"sign-in",
              [=, this](const QString& aUrl, QString& aFailure) {
@@ -152,8 +168,8 @@ TEST_F(PostsOnKeptConnectionsTest, APostReachesTheServerOnceAfterAPauseOrAnUnans
     }
 }
 
-// Reads pay nothing for that: they keep their connection, and one that the server closed while it was
-// idle is replaced without a word.
+// Reads, changes and deletes pay nothing for that: they keep their connection, and one that the server
+// closed while it was idle is replaced without a word.
 TEST_F(PostsOnKeptConnectionsTest, ReadsKeepTheirConnectionAndOutliveAnIdleClose) {
     for (const TRoute& route : Routes()) {
         SCOPED_TRACE(route.mName);
@@ -166,6 +182,15 @@ TEST_F(PostsOnKeptConnectionsTest, ReadsKeepTheirConnectionAndOutliveAnIdleClose
         mServer.ClearRequests();
         EXPECT_TRUE(route.mRead(url));
         EXPECT_EQ(mServer.Requests().size(), 1u);
+        // A change and a delete after a pause: the user's "Disable" and "Delete" at the first try.
+        for (const auto& [callName, call] : route.mKeptWrites) {
+            SCOPED_TRACE(callName);
+            ASSERT_NO_FATAL_FAILURE(CloseIdleConnections());
+            mServer.ClearRequests();
+            QString failure;
+            EXPECT_TRUE(call(mServer.BaseUrl() + QStringLiteral("echo"), failure)) << failure.toStdString();
+            EXPECT_EQ(mServer.Requests().size(), 1u);
+        }
     }
 }
 
