@@ -33,22 +33,35 @@ if [ "$mode" = address ]; then
     # function that takes none: Qt's own inline code does that (see ubsan.supp), so that kind is
     # reported and goes on, and only a report that is not suppressed by name fails the run.
     flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined -fsanitize-recover=nonnull-attribute"
+    # clang, as the fuzz targets are built: its AddressSanitizer and UndefinedBehaviorSanitizer share
+    # one runtime, so both write their reports where log_path says and both read their suppressions.
+    cc=clang cxx=clang++ lines=-gline-tables-only
     # All of them: the window, wizard and page programs are where object lifetimes are hardest.
     selection='.'
 else
     build=build-tsan
     flags="-fsanitize=thread -fno-omit-frame-pointer"
+    # GCC's ThreadSanitizer, not clang's: Qt 6.4's QProcess starts a program with clone(CLONE_VM |
+    # CLONE_VFORK | CLONE_PIDFD), and ThreadSanitizer's clone() handling then runs the child's bookkeeping
+    # on the parent's memory. clang 14's parent stops at "CHECK failed: tsan_rtl.cpp:234
+    # ((!thr->slot)) != (0)" (every test that starts the signing tool, openssl or a fake did); GCC 12's
+    # goes on but blind (scripts/sanitize/tsan-clone-as-fork.c). GCC's runtime is a shared library, so
+    # a library loaded before it can make such a clone() a fork(); clang's is linked into each program,
+    # where none can.
+    cc=gcc cxx=g++ lines=-g1
     # The programs whose threads share state with the main thread or with each other; the window,
     # wizard and page programs are single-threaded apart from what these serve them.
     selection='^test_core_(threads|pipes|https_.*|oauth)$|^test_tqhsx$'
 fi
 
-# clang, as the fuzz targets are built: its AddressSanitizer and UndefinedBehaviorSanitizer share one
-# runtime, so both write their reports where log_path says and both read their suppressions.
 # Optimised a little and with line tables only: the reports name file and line, and the build of every
 # program takes a third of the time a full debug build does.
-flags="-O1 -gline-tables-only $flags"
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None \
+flags="-O1 $lines $flags"
+# A build folder made with the other compiler is made again.
+if ! grep -q "^CMAKE_CXX_COMPILER:[A-Z]*=.*/$cxx\$" "$build/CMakeCache.txt" 2>/dev/null; then
+    rm -rf "$build"
+fi
+CC=$cc CXX=$cxx cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_EXE_LINKER_FLAGS="$flags" -DCMAKE_SHARED_LINKER_FLAGS="$flags" >/dev/null
 cmake --build "$build" -j"${JOBS:-$(nproc)}"
@@ -63,6 +76,9 @@ if [ "$mode" = address ]; then
     export UBSAN_OPTIONS="$common:suppressions=$supp/ubsan.supp:print_stacktrace=1"
 else
     export TSAN_OPTIONS="$common:suppressions=$supp/tsan.supp:halt_on_error=0:second_deadlock_stack=1"
+    # A program that QProcess starts gets memory of its own (the file says why).
+    gcc -shared -fPIC -O2 -Wall -Wextra -Werror -o "$build/tsan-clone-as-fork.so" "$supp/tsan-clone-as-fork.c" -ldl
+    export LD_PRELOAD="$root/$build/tsan-clone-as-fork.so"
 fi
 
 # The tests chosen: the mode's selection, narrowed to those whose names match the argument.
