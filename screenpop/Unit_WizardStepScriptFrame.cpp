@@ -16,6 +16,10 @@
 
 namespace {
 
+constexpr int kPageWidth = 758;
+constexpr int kPageMargin = 20;
+constexpr int kAutoExecuteTop = 447;
+
 const char* const kCallFieldNames[kScriptCallFieldCount] = {
     "Caller number", "Caller name",     "Device number", "Device name",     "Ddi number",
     "Ddi name",      "CallRecordingId", "Start time",    "Application name"};
@@ -149,7 +153,7 @@ TWizardStepScriptDetailsFrame::TWizardStepScriptDetailsFrame(
 
     CheckBox_AutoExecute = new QCheckBox(this);
     CheckBox_AutoExecute->setObjectName(QStringLiteral("CheckBox_AutoExecute"));
-    CheckBox_AutoExecute->move(20, 447);
+    CheckBox_AutoExecute->move(kPageMargin, kAutoExecuteTop);
     CheckBox_AutoExecute->show();
 
     Button_Disable = new QPushButton(QStringLiteral("Disable"), this);
@@ -166,14 +170,49 @@ void TWizardStepScriptDetailsFrame::Button_DisableClick() {
     ApplyEnabledTexts();
 }
 
+namespace {
+
+// aText broken at blanks into lines no wider than aWidth; a word longer than that keeps a line of its own.
+QString BreakAtBlanks(const QString& aText, const QFontMetrics& aMetrics, int aWidth) {
+    QStringList lines;
+    QString line;
+    for (const QString& word : aText.split(u' ')) {
+        const QString longer = line.isEmpty() ? word : line + u' ' + word;
+        if (!line.isEmpty() && aMetrics.horizontalAdvance(longer) > aWidth) {
+            lines << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    lines << line;
+    return lines.join(u'\n');
+}
+
+} // namespace
+
 void TWizardStepScriptDetailsFrame::ApplyAutoExecuteCaption(const QString& aWithIntegration) {
-    if (mCallfieldScript)
-        CheckBox_AutoExecute->setText(Translate(QStringLiteral("Automatically execute this action")));
-    else
-        CheckBox_AutoExecute->setText(aWithIntegration + QStringLiteral(" (") +
-                                      Translate(QStringLiteral("may require a client update")) +
-                                      QStringLiteral(")"));
+    const QString caption = mCallfieldScript ? Translate(QStringLiteral("Automatically execute this action"))
+                                             : aWithIntegration + QStringLiteral(" (") +
+                                                   Translate(QStringLiteral("may require a client update")) +
+                                                   QStringLiteral(")");
+    // On one line the caption ran into the wizard's right border ("(may require a client update)"):
+    // it is broken where the page's margin is, and a second line goes above, where the page has room,
+    // so that the row below keeps its place.
+    CheckBox_AutoExecute->setText(caption);
+    const QFontMetrics metrics = CheckBox_AutoExecute->fontMetrics();
+    const int box = CheckBox_AutoExecute->sizeHint().width() - metrics.horizontalAdvance(caption);
+    const int room = kPageWidth - 2 * kPageMargin - box;
+    const qsizetype note = caption.lastIndexOf(QStringLiteral(" ("));
+    QString shown = BreakAtBlanks(caption, metrics, room);
+    // The note on a client update goes on a line of its own where it can.
+    if (shown.contains(u'\n') && note > 0 && metrics.horizontalAdvance(caption.left(note)) <= room &&
+        metrics.horizontalAdvance(caption.mid(note + 1)) <= room)
+        shown = caption.left(note) + u'\n' + caption.mid(note + 1);
+    CheckBox_AutoExecute->setText(shown);
     CheckBox_AutoExecute->adjustSize();
+    CheckBox_AutoExecute->move(kPageMargin, kAutoExecuteTop -
+                                                static_cast<int>(shown.count(u'\n')) * metrics.lineSpacing());
 }
 
 void TWizardStepScriptDetailsFrame::ApplyEnabledTexts() {

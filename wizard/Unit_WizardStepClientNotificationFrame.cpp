@@ -53,6 +53,14 @@ protected:
         QTextEdit::keyPressEvent(aEvent);
     }
 
+    // The header's box holds two lines: one longer showed its last two once the caret had gone to its
+    // end, its start out of sight. Left, it shows its start; the caret stays where it was.
+    void focusOutEvent(QFocusEvent* aEvent) override {
+        QTextEdit::focusOutEvent(aEvent);
+        if (mOneLine)
+            verticalScrollBar()->setValue(0);
+    }
+
     // Pasted text is text; in the header, its line breaks become blanks, so that what the editor
     // shows is what is stored.
     void insertFromMimeData(const QMimeData* aSource) override {
@@ -193,6 +201,7 @@ TWizardStepClientNotificationFrame::TWizardStepClientNotificationFrame(
     PopupMenu_Field = new QMenu(this);
     PopupMenu_Field->setObjectName(QStringLiteral("PopupMenu_Field"));
 
+    Button_AddField->installEventFilter(this);
     connect(Button_AddField, &QPushButton::clicked, this, [this] { Button_AddFieldClick(); });
     connect(RichEdit_NotificationTemplateHeader, &QTextEdit::textChanged, this, [this] {
         Recolour(RichEdit_NotificationTemplateHeader, TNotificationTemplateText::kHeaderPointSize);
@@ -345,9 +354,24 @@ void TWizardStepClientNotificationFrame::BuildFieldMenu() {
         action->setText(action->text().replace(u'&', QStringLiteral("&&")));
 }
 
+bool TWizardStepClientNotificationFrame::eventFilter(QObject* aWatched, QEvent* aEvent) {
+    if (aWatched == Button_AddField) {
+        if (aEvent->type() == QEvent::MouseButtonRelease)
+            mAddFieldByMouse = true;
+        else if (aEvent->type() == QEvent::KeyPress || aEvent->type() == QEvent::KeyRelease)
+            mAddFieldByMouse = false;
+    }
+    return TWizardStepFrame::eventFilter(aWatched, aEvent);
+}
+
 void TWizardStepClientNotificationFrame::Button_AddFieldClick() {
     BuildFieldMenu();
-    PopupMenu_Field->popup(QCursor::pos());
+    // A click opens the menu where the pointer is; from the keyboard the pointer may be anywhere,
+    // and the menu opens under the button.
+    const QPoint at = mAddFieldByMouse ? QCursor::pos()
+                                       : Button_AddField->mapToGlobal(QPoint(0, Button_AddField->height()));
+    mAddFieldByMouse = false;
+    PopupMenu_Field->popup(at);
 }
 
 void TWizardStepClientNotificationFrame::InsertField(TNotificationTokenKind aKind, const QString& aName) {

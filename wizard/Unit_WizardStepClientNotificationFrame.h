@@ -54,6 +54,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* aEvent) override;
+    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:
     void Recolour(QTextEdit* aEditor, int aPointSize);
@@ -77,4 +78,6 @@ private:
     };
     std::optional<TWritten> mWritten;
     bool mRecolouring = false;
+    // The last press of "Add field" came from the mouse, not the keyboard.
+    bool mAddFieldByMouse = false;
 };

@@ -87,6 +87,12 @@ protected:
         mForm->ApplyStaticLanguage();
     }
 
+    // Shown and active, as a window manager makes a new window; typing needs the active window.
+    void ShowActive() {
+        mForm->show();
+        mForm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mForm.get()));
+    }
     TWizardStepScriptTypeFrame* TypePage() {
         return dynamic_cast<TWizardStepScriptTypeFrame*>(mForm->StepFrames().at(0));
     }
@@ -180,9 +186,7 @@ TEST_F(ScriptWizardFixture, TheTypePageHidesTheButtonsAndEachChoiceMovesOnToItsP
 // From "Script name" Tab went to the automatic-execution box, so that an address typed after a Tab ticked
 // the box at every blank and went nowhere: the name, then the page's own fields, then the rest.
 TEST_F(ScriptWizardFixture, TabGoesFromTheNameToThePagesOwnFieldsAndThenToTheRest) {
-    mForm->show();
-    mForm->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(mForm.get()));
+    ASSERT_NO_FATAL_FAILURE(ShowActive());
     const QStringList common = {"CheckBox_AutoExecute", "Button_Disable"};
     const struct {
         const char* mChoice; // an own kind, or a catalogue key
@@ -235,9 +239,7 @@ TEST_F(ScriptWizardFixture, TabGoesFromTheNameToThePagesOwnFieldsAndThenToTheRes
 // word. Enter and Space put the list's current field into the address, as a click does, and the wizard
 // stays; Enter in the address then finishes, with the fields in it.
 TEST_F(ScriptWizardFixture, EnterAndSpaceOnAFieldPutItIntoTheAddressAndTheWizardStays) {
-    mForm->show();
-    mForm->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(mForm.get()));
+    ASSERT_NO_FATAL_FAILURE(ShowActive());
     mForm->PrepareCreateScript(SomeFields(), {});
     TypePage()->Button_OpenWebpage->click();
     auto* page = Visible<TWizardStepScriptOpenWebpageFrame>();
@@ -274,9 +276,7 @@ TEST_F(ScriptWizardFixture, EnterAndSpaceOnAFieldPutItIntoTheAddressAndTheWizard
 
 // "My Custom Script" opened unselected, so that what the user typed was added to it.
 TEST_F(ScriptWizardFixture, TheDefaultNameIsSelectedWhenTheBoxTakesTheFocus) {
-    mForm->show();
-    mForm->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(mForm.get()));
+    ASSERT_NO_FATAL_FAILURE(ShowActive());
     enum THow { ePageOpens, eTab, eClick };
     const struct {
         const char* mWhat;
@@ -474,15 +474,11 @@ TEST_F(ScriptWizardFixture, EscAsksBeforeAnUnfinishedScriptIsThrownAway) {
         {"a stored script changed", true, false, true, true, changed},
         {"Cancel on a changed script", true, false, true, false, QString()},
     };
-    mForm->show();
-    mForm->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(mForm.get()));
+    ASSERT_NO_FATAL_FAILURE(ShowActive());
     for (const Case& c : cases) {
         for (const bool yes : {false, true}) {
             if (!mForm->isVisible()) {
-                mForm->show();
-                mForm->activateWindow();
-                ASSERT_TRUE(QTest::qWaitForWindowActive(mForm.get()));
+                ASSERT_NO_FATAL_FAILURE(ShowActive());
             }
             if (c.mStored)
                 mForm->PrepareUpdateScript(SomeFields(), {}, stored, false);
@@ -514,9 +510,7 @@ TEST_F(ScriptWizardFixture, EscAsksBeforeAnUnfinishedScriptIsThrownAway) {
 
 // The type page opened with no focus, and the first Tab went to Cancel.
 TEST_F(ScriptWizardFixture, TheTypePageStartsOnItsFirstChoice) {
-    mForm->show();
-    mForm->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(mForm.get()));
+    ASSERT_NO_FATAL_FAILURE(ShowActive());
     mForm->PrepareCreateScript(SomeFields(), {});
     EXPECT_EQ(QApplication::focusWidget(), TypePage()->Button_FindApplication);
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -532,9 +526,7 @@ TEST_F(ScriptWizardFixture, TheTypePageStartsOnItsFirstChoice) {
 // Letters typed into the keystroke page were ignored: a typed character adds its key, as choosing it on
 // the keyboard on screen does, Shift with it for a capital and a key's second character.
 TEST_F(ScriptWizardFixture, ATypedCharacterAddsItsKeyOnTheKeystrokePage) {
-    mForm->show();
-    mForm->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(mForm.get()));
+    ASSERT_NO_FATAL_FAILURE(ShowActive());
     mForm->PrepareCreateScript(SomeFields(), {});
     TypePage()->Button_FindApplication->click();
     auto* find = Visible<TWizardStepScriptFindApplicationFrame>();
@@ -1003,10 +995,13 @@ TEST(WebpagePage, TokensGoIntoTheAddressAndAnEmptyAddressOffersTheSearch) {
     page.ListBoxRecognitionFieldsClick(page.ListBox_RecognitionFields->item(0));
     EXPECT_EQ(page.GetScriptRecord().WebPage, QStringLiteral("https://search.example.invalid/?q=$(Phone)"));
     EXPECT_TRUE(page.ResetDefaultsLink()->isHidden()) << "an own script has no default";
-    EXPECT_EQ(page.CheckBox_AutoExecute->text(),
+    // Broken at the page's margin, the caption's words are the same; the box stays inside the page.
+    EXPECT_EQ(page.CheckBox_AutoExecute->text().replace(u'\n', u' '),
               QStringLiteral(
                   "Automatically execute this action when the phone number has a single match in this CRM "
                   "(may require a client update)"));
+    EXPECT_LE(page.CheckBox_AutoExecute->geometry().right(), 758 - 20);
+    EXPECT_LT(page.CheckBox_AutoExecute->geometry().bottom(), page.Button_Disable->geometry().top());
 }
 
 // ---------------------------------------------------------------------------------------------------

@@ -116,4 +116,53 @@ TEST_F(ScriptWizardScreenshots, StartApplicationAndWebPages) {
     EXPECT_EQ(web->Edit_Link->width(), 460);
 }
 
+// A web-page script with a field, made with the keyboard alone: Tab, arrows, Enter and Space only, from
+// the type page's first choice to Finish. Each step is saved as keyboard-webpage-N-*.png.
+TEST_F(ScriptWizardScreenshots, AWebPageScriptWithAFieldIsMadeWithTheKeyboardAlone) {
+    mForm->PrepareCreateScript(mFields, {});
+    mForm->show();
+    mForm->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mForm.get()));
+    const auto press = [](Qt::Key aKey) {
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, aKey);
+        QApplication::processEvents();
+    };
+    auto* type = Page<TWizardStepScriptTypeFrame>();
+    ASSERT_NE(type, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), type->Button_FindApplication)
+        << "the page starts on its first choice";
+    Shoot("keyboard-webpage-1-type.png");
+    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Tab));
+    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Tab));
+    ASSERT_EQ(QApplication::focusWidget(), type->Button_OpenWebpage);
+    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Space));
+
+    auto* web = Page<TWizardStepScriptOpenWebpageFrame>();
+    ASSERT_NE(web, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), web->Edit_ScriptName);
+    QTest::keyClicks(web->Edit_ScriptName, QStringLiteral("Company search"));
+    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Tab));
+    ASSERT_EQ(QApplication::focusWidget(), web->Edit_Link);
+    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_End));
+    Shoot("keyboard-webpage-2-address.png");
+    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Tab));
+    ASSERT_EQ(QApplication::focusWidget(), web->ListBox_RecognitionFields);
+    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Down));
+    Shoot("keyboard-webpage-3-field-chosen.png");
+    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Return));
+    EXPECT_TRUE(mForm->isVisible()) << "Enter on the field went on to Finish";
+    EXPECT_EQ(QApplication::focusWidget(), web->Edit_Link);
+    EXPECT_TRUE(web->Edit_Link->text().endsWith(QStringLiteral("q=$(Company)")))
+        << web->Edit_Link->text().toStdString();
+    Shoot("keyboard-webpage-4-field-inserted.png");
+
+    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Return));
+    EXPECT_EQ(mForm->result(), int(QDialog::Accepted));
+    const TVoxidra2014CommunicationReplicatorScriptRecord script = mForm->GetScriptRecord();
+    EXPECT_EQ(script.Name, QStringLiteral("Company search"));
+    EXPECT_TRUE(script.WebPage.endsWith(QStringLiteral("q=$(Company)")));
+}
+
 } // namespace

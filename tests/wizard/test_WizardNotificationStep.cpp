@@ -5,10 +5,12 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
@@ -268,6 +270,27 @@ TEST(WizardStepNotification, TypedTokensTurnIntoNamesAndOnlyTheFirstHeaderLineCo
     EXPECT_EQ(header->document()->blockCount(), 1);
     EXPECT_EQ(f.mStep->NotificationTemplate().Header, QStringLiteral("From $(Name) now second third"));
     EXPECT_EQ(header->toPlainText(), QStringLiteral("From Name now second third"));
+    // A word processor's Shift+Enter is a vertical tab or a line separator, its page break a form
+    // feed: each is a break too, pasted as a blank.
+    const struct {
+        const char* mLabel;
+        QString mPasted;
+    } pastes[] = {
+        {"vertical tab", QStringLiteral("one\vtwo")},
+        {"form feed", QStringLiteral("one\ftwo")},
+        {"line separator", QStringLiteral("one\u2028two")},
+        {"paragraph separator", QStringLiteral("one\u2029two")},
+        {"several in a row", QStringLiteral("one\r\n\u2028\v\ftwo")},
+    };
+    for (const auto& pasted : pastes) {
+        header->clear();
+        QTest::keyClicks(header, QStringLiteral("From "));
+        QGuiApplication::clipboard()->setText(pasted.mPasted);
+        header->paste();
+        EXPECT_EQ(f.mStep->NotificationTemplate().Header, QStringLiteral("From one two")) << pasted.mLabel;
+        EXPECT_EQ(header->toPlainText(), QStringLiteral("From one two")) << pasted.mLabel;
+        EXPECT_EQ(header->document()->blockCount(), 1) << pasted.mLabel;
+    }
     // The body keeps its lines.
     body->clear();
     QTest::keyClicks(body, QStringLiteral("one"));
@@ -329,6 +352,37 @@ TEST(WizardStepNotification, PastedTextIsPlainAndTheMenuInsertsMarkedFields) {
     f.mStep->PopupMenu_Field->actions()[1]->trigger();
     f.mStep->PopupMenu_Field->actions().last()->trigger();
     EXPECT_EQ(f.mStep->NotificationTemplate().Body, QStringList{"Name #(Ddi number) $(Name2)"});
+}
+
+// "Add field" opened from the keyboard popped up at the mouse pointer, wherever that was: from the
+// keyboard it opens under the button; a click still opens it at the pointer.
+TEST(WizardStepNotification, AddFieldOpensUnderTheButtonFromTheKeyboardAndAtThePointerOnAClick) {
+    TNotificationFixture f;
+    f.mStep->resize(758, 498);
+    f.mStep->show();
+    f.mStep->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.mStep.get()));
+    QPushButton* button = f.mStep->Button_AddField;
+    QMenu* menu = f.mStep->PopupMenu_Field;
+    const QPoint pointer = f.mStep->mapToGlobal(QPoint(600, 40));
+    QCursor::setPos(pointer);
+    ASSERT_EQ(QCursor::pos(), pointer);
+    button->setFocus(Qt::TabFocusReason);
+    for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Space}) {
+        QTest::keyClick(button, key);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+        EXPECT_EQ(menu->pos(), button->mapToGlobal(QPoint(0, button->height())));
+        menu->hide();
+    }
+    QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+    EXPECT_EQ(menu->pos(), pointer);
+    menu->hide();
+    // The keyboard after a click: under the button again.
+    QTest::keyClick(button, Qt::Key_Space);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+    EXPECT_EQ(menu->pos(), button->mapToGlobal(QPoint(0, button->height())));
+    menu->hide();
 }
 
 // "Add field" after a letter ran the field into the word before it ("NameCaller number").
@@ -396,6 +450,32 @@ TEST(WizardStepNotification, ALongTemplateOpensAtItsFirstLineAndWhatTheNoteForbi
     QTest::keyClick(header, Qt::Key_End);
     QTest::keyClicks(header, QString(120, u'h'));
     EXPECT_EQ(marks(header), QStringList{"0:128+6"});
+}
+
+// A header longer than its box's two lines showed only its last two, its start out of sight: it shows
+// its start whenever the caret is not in it.
+TEST(WizardStepNotification, ALongHeaderShowsItsStart) {
+    TNotificationFixture f;
+    const QString header =
+        QStringLiteral("Start of $(Name) ") + QStringLiteral("and more words ").repeated(12);
+    f.mStep->SetNotificationTemplate({header, {QStringLiteral("Body")}});
+    f.mStep->resize(758, 498);
+    f.mStep->show();
+    f.mStep->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(f.mStep.get()));
+    QTextEdit* editor = f.mStep->RichEdit_NotificationTemplateHeader;
+    ASSERT_GT(editor->document()->size().height(), editor->viewport()->height() * 1.5)
+        << "more than two lines";
+    const auto startShown = [&] { return editor->cursorForPosition(QPoint(2, 2)).position() == 0; };
+    EXPECT_TRUE(startShown()) << "opened";
+    // Typed at its end, then left: its start again.
+    editor->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral(" end"));
+    EXPECT_FALSE(startShown()) << "the caret is in sight while typing";
+    f.mStep->Button_AddField->setFocus(Qt::TabFocusReason);
+    EXPECT_TRUE(startShown()) << "left";
+    EXPECT_TRUE(f.mStep->NotificationTemplate().Header.endsWith(QStringLiteral(" end")));
 }
 
 TEST(WizardStepNotification, AnotherLanguageKeepsTheTemplate) {

@@ -543,7 +543,8 @@ TEST_F(WizardScriptsThroughScriptWizard,
                   QStringLiteral("Click on a recognition field to add it to the webpage"));
         EXPECT_EQ(web->Label_CallFields->text(),
                   QStringLiteral("Click on a call field to add it to the webpage"));
-        EXPECT_EQ(web->CheckBox_AutoExecute->text(),
+        // Broken at the page's margin, the caption's words are the same.
+        EXPECT_EQ(web->CheckBox_AutoExecute->text().replace(u'\n', u' '),
                   QStringLiteral(
                       "Automatically execute this action when the phone number has a single match in this CRM"
                       " (may require a client update)"));
