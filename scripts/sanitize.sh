@@ -125,7 +125,12 @@ for f in "$reports"/*; do
     [ -n "$frame" ] || frame=$(grep -E '^ *#[0-9]+ ' "$f" | grep -v -E 'interceptor|sanitizer|asan_|operator (new|delete)| in (malloc|calloc|realloc|free) ' |
         head -n 1 || true)
     [ -n "$frame" ] || frame="(no frame)"
-    echo "REPORT $program: ${summary#SUMMARY: }"
+    # A program that goes on after a report (ThreadSanitizer's, a recoverable kind) writes them all into
+    # one file: the first is named, the others counted.
+    count=$(grep -c -E '^SUMMARY: |runtime error: ' "$f" || true)
+    more=""
+    [ "${count:-0}" -gt 1 ] && more=" (and $((count - 1)) more reports in the file)"
+    echo "REPORT $program: ${summary#SUMMARY: }$more"
     echo "    first frame of ours: $(echo "$frame" | sed -E 's/^ *//; s#'"$root"'/##')"
     echo "    whole report: $f"
 done
