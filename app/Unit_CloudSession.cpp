@@ -252,6 +252,7 @@ void TCloudSession::RequestIntegrationListAsync() {
     if (!mListClient)
         return;
     mListClientEpochs.push_back(mEpoch);
+    mListsWaiting.push_back(++mListsAsked);
     mListClient->GetBearerAuth(kAsyncIdList,
                                ApiBaseUrl() + QStringLiteral("integration") + UserTenantQuery() +
                                    QStringLiteral("&nolog=1"),
@@ -269,9 +270,18 @@ void TCloudSession::ListClientResponse(int32_t aIdentifier, const QString& aResp
     const int epoch = mListClientEpochs.empty() ? -1 : mListClientEpochs.front();
     if (!mListClientEpochs.empty())
         mListClientEpochs.pop_front();
+    int asked = 0;
+    if (aIdentifier == kAsyncIdList && !mListsWaiting.empty()) {
+        asked = mListsWaiting.front();
+        mListsWaiting.pop_front();
+    }
     if (epoch != mEpoch)
         return;
     if (aIdentifier == kAsyncIdList) {
+        // Asked before a change whose answer the window shows: applied after it, it hid the new
+        // integration until the next list.
+        if (asked <= mListsOlderUpTo)
+            return;
         if (mListAnswer)
             mListAnswer(aResponse);
     } else if (aIdentifier == kAsyncIdProgress) {

@@ -96,6 +96,9 @@ public:
     // The list client: answers reach OnListAnswer and OnProgressAnswer on the window's thread, only
     // those asked in the current session.
     void RequestIntegrationListAsync();
+    // A list just came by another way (a change's answer, a list read): the answers to the list
+    // requests asked before now are older and are dropped.
+    void ListsAskedSoFarAreOlder() { mListsOlderUpTo = mListsAsked; }
     // aIdleAnswer: what the client answers when the address does not.
     void RequestProgress(const QString& aProgressUrl, const QString& aIdleAnswer);
     void SetOnListAnswer(std::function<void(const QString& aResponse)> aEvent) {
@@ -128,6 +131,10 @@ private:
     int mEpoch = 0;
     // The list client answers in the order it was asked; the session each request was asked in.
     std::deque<int> mListClientEpochs;
+    // The list requests asked so far, and the number of each one waiting for its answer, in turn.
+    int mListsAsked = 0;
+    int mListsOlderUpTo = 0;
+    std::deque<int> mListsWaiting;
     std::function<void(const QString&)> mListAnswer;
     std::function<void(const QString&)> mProgressAnswer;
 };

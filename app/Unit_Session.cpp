@@ -191,6 +191,8 @@ TSession::ApplyReplicatorList(const TVoxidra2014CommunicationEventReplicatorList
     }
 
     mReplicatorList = answer;
+    if (aCause != TListCause::ePeriodic)
+        mCloudSession.ListsAskedSoFarAreOlder();
     for (size_t i = 0; i + 1 < mReplicatorList.size(); ++i)
         for (size_t j = i + 1; j < mReplicatorList.size(); ++j)
             if (SortKeyOf(mReplicatorList[i].ApplicationName) > SortKeyOf(mReplicatorList[j].ApplicationName))

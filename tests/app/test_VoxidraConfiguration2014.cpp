@@ -1759,6 +1759,46 @@ TEST_F(CentralObjectTest, QueuedLogLinesLeaveWithinTenTicksAndWithoutALogHostThe
         EXPECT_FALSE(ofThisSession(request) && request.mPath == "/log/bulklog");
 }
 
+// The periodic list asked for before a Finish came after the create's answer, with the list as it was
+// before: the new integration was gone from the window until the next list.
+TEST_F(CentralObjectTest, AListAskedForBeforeAChangeNeverHidesWhatTheChangeMade) {
+    auto gate = std::make_shared<TFakeCloudGate>();
+    TFakeCloudAnswer before = Answer(200, kList);
+    before.mGate = gate;
+    const QByteArray withNew = R"({"InfoRecords":[{"ReplicatorId":"R2","ApplicationName":"Zeta"},)"
+                               R"({"ReplicatorId":"R1","ApplicationName":"alpha"},)"
+                               R"({"ReplicatorId":"N1","ApplicationName":"New"}]})";
+    QByteArray later = withNew;
+    later.replace("]}", R"(,{"ReplicatorId":"N2","ApplicationName":"Newer"}]})");
+    mAsyncListAnswers = {before, Answer(200, later)};
+    auto central = SignedIn();
+    QStringList shown;
+    mView->mOnRepaint = [&] {
+        QStringList ids;
+        for (const auto& record : mModel->Integrations())
+            ids << record.ReplicatorId;
+        shown << ids.join(QLatin1Char(','));
+    };
+    Tick(*central, kTicksToThePeriodicList);
+    ASSERT_FALSE(WaitForRequestsTo("/api/integration").empty()) << "the periodic request is held";
+
+    mChangeAnswer = Answer(200, withNew);
+    TVoxidra2014CommunicationCommandReplicatorInfoRecord command;
+    InitCommandReplicatorInfoRecord(command);
+    command.ApplicationName = QStringLiteral("New");
+    ASSERT_TRUE(central->CreateIntegration(command));
+    EXPECT_EQ(mView->SelectedReplicatorId(), QStringLiteral("N1"));
+    gate->Open();
+
+    // The client answers in turn: once the next periodic list is shown, the held one was delivered.
+    Tick(*central, kTicksToThePeriodicList);
+    ASSERT_TRUE(ProcessUntil([&] { return shown.join(u'|').contains(QLatin1String("N2")); }))
+        << shown.join(u'|').toStdString();
+    for (const QString& list : shown)
+        EXPECT_TRUE(list.contains(QLatin1String("N1"))) << shown.join(u'|').toStdString();
+    EXPECT_EQ(mView->SelectedReplicatorId(), QStringLiteral("N1"));
+}
+
 TEST_F(CentralObjectTest, AListAskedForInOneSessionNeverReachesTheNext) {
     auto gate = std::make_shared<TFakeCloudGate>();
     TFakeCloudAnswer stale =
