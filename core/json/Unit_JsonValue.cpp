@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -16,11 +17,134 @@
 
 const QString TJsonValue::sNoText;
 
+// ---------------------------------------------------------------------------------------------------
+// Room for members
+
+namespace {
+
+// Blocks that a parse places many arrays of members in, one after the other. Each array holds a
+// reference to its block, and the block is freed when the last array in it goes, on whichever thread
+// that is; blocks are kept small, like the parse's text blocks, so that one array kept from a large
+// answer does not keep the answer in memory.
+struct TJsonMembersBlock {
+    std::atomic<std::ptrdiff_t> mReferences;
+};
+
+// Every array of members has a word before it: the block it lies in, or null when it has heap room
+// of its own.
+constexpr size_t kMembersHeader = sizeof(TJsonMembersBlock*);
+static_assert(alignof(TJsonMember) <= kMembersHeader);
+
+void ReleaseMembersBlock(TJsonMembersBlock* aBlock, std::ptrdiff_t aReferences) noexcept {
+    if (aBlock->mReferences.fetch_sub(aReferences, std::memory_order_acq_rel) == aReferences) {
+        aBlock->~TJsonMembersBlock();
+        ::operator delete(aBlock);
+    }
+}
+
+// The blocks of one parse.
+class TJsonMembersPool {
+public:
+    TJsonMembersPool() = default;
+    TJsonMembersPool(const TJsonMembersPool&) = delete;
+    TJsonMembersPool& operator=(const TJsonMembersPool&) = delete;
+    ~TJsonMembersPool() { leaveBlock(); }
+
+    // Room for aBytes of members in a block, or null for an array too large for one.
+    void* allocate(size_t aBytes) {
+        if (aBytes > kLargest)
+            return nullptr;
+        const size_t need = kMembersHeader + ((aBytes + kMembersHeader - 1) & ~(kMembersHeader - 1));
+        if (mRoom < need || mLeft == 0)
+            newBlock();
+        char* const at = mNext;
+        new (at) TJsonMembersBlock*(mBlock);
+        mNext += need;
+        mRoom -= need;
+        --mLeft;
+        return at + kMembersHeader;
+    }
+
+private:
+    static constexpr size_t kBlockBytes = 32 * 1024;
+    // Where a block's room starts, after its count, as aligned as the heap's own room.
+    static constexpr size_t kBlockStart = alignof(std::max_align_t);
+    static_assert(sizeof(TJsonMembersBlock) <= kBlockStart);
+    // Larger arrays (a long list's own) get heap room of their own rather than a block mostly theirs.
+    static constexpr size_t kLargest = kBlockBytes / 8;
+    // References taken on a block when it is opened, more than it can hand out (an array takes at
+    // least two words), so handing one out to an array costs no atomic operation; the unused ones are
+    // given back when the block is left. The pool holds one more of its own meanwhile.
+    static constexpr std::ptrdiff_t kCredit = kBlockBytes / (2 * kMembersHeader);
+
+    void newBlock() {
+        leaveBlock();
+        void* const room = ::operator new(kBlockBytes);
+        mBlock = new (room) TJsonMembersBlock{};
+        mBlock->mReferences.store(kCredit + 1, std::memory_order_relaxed);
+        mNext = static_cast<char*>(room) + kBlockStart;
+        mRoom = kBlockBytes - kBlockStart;
+        mLeft = kCredit;
+    }
+
+    void leaveBlock() noexcept {
+        if (mBlock)
+            ReleaseMembersBlock(mBlock, mLeft + 1);
+        mBlock = nullptr;
+        mRoom = 0;
+        mLeft = 0;
+    }
+
+    TJsonMembersBlock* mBlock = nullptr;
+    char* mNext = nullptr;
+    size_t mRoom = 0;
+    std::ptrdiff_t mLeft = 0;
+};
+
+// The pool that arrays of members made on this thread go to: set only while a parse moves members
+// into place.
+thread_local TJsonMembersPool* tMembersPool = nullptr;
+
+class TJsonMembersPoolInUse {
+public:
+    explicit TJsonMembersPoolInUse(TJsonMembersPool& aPool)
+        : mOuter(tMembersPool) {
+        tMembersPool = &aPool;
+    }
+    TJsonMembersPoolInUse(const TJsonMembersPoolInUse&) = delete;
+    TJsonMembersPoolInUse& operator=(const TJsonMembersPoolInUse&) = delete;
+    ~TJsonMembersPoolInUse() { tMembersPool = mOuter; }
+
+private:
+    TJsonMembersPool* const mOuter;
+};
+
+} // namespace
+
+void* AllocateJsonMembers(size_t aBytes) {
+    if (TJsonMembersPool* const pool = tMembersPool)
+        if (void* const members = pool->allocate(aBytes))
+            return members;
+    void* const room = ::operator new(kMembersHeader + aBytes);
+    new (room) TJsonMembersBlock*(nullptr);
+    return static_cast<char*>(room) + kMembersHeader;
+}
+
+void FreeJsonMembers(void* aMembers) noexcept {
+    if (!aMembers)
+        return;
+    void* const room = static_cast<char*>(aMembers) - kMembersHeader;
+    if (TJsonMembersBlock* const block = *static_cast<TJsonMembersBlock**>(room))
+        ReleaseMembersBlock(block, 1);
+    else
+        ::operator delete(room);
+}
+
 TJsonValue::TJsonValue(const TJsonValue& aOther)
     : mKind(aOther.mKind)
     , mBoolean(aOther.mBoolean) {
     if (aOther.hasMembers())
-        new (&mMembers) std::vector<TJsonMember>(aOther.mMembers);
+        new (&mMembers) TJsonMembers(aOther.mMembers);
     else
         new (&mText) QString(aOther.mText);
 }
@@ -30,7 +154,7 @@ TJsonValue::TJsonValue(TJsonValue&& aOther) noexcept
     : mKind(aOther.mKind)
     , mBoolean(aOther.mBoolean) {
     if (aOther.hasMembers())
-        new (&mMembers) std::vector<TJsonMember>(std::move(aOther.mMembers));
+        new (&mMembers) TJsonMembers(std::move(aOther.mMembers));
     else
         new (&mText) QString(std::move(aOther.mText));
 }
@@ -56,7 +180,7 @@ TJsonValue& TJsonValue::operator=(TJsonValue&& aOther) noexcept {
 
 TJsonValue::~TJsonValue() {
     if (hasMembers())
-        mMembers.~vector();
+        mMembers.~TJsonMembers();
     else
         mText.~QString();
 }
@@ -65,7 +189,7 @@ void TJsonValue::becomeContainer(TJsonKind aKind) {
     if (hasMembers())
         return;
     mText.~QString();
-    new (&mMembers) std::vector<TJsonMember>();
+    new (&mMembers) TJsonMembers();
     mKind = aKind;
     mBoolean = false;
 }
@@ -568,10 +692,10 @@ struct TJsonSharedName {
 
 } // namespace
 
-// Builds arrays and objects on one scratch stack and moves each into a vector of its exact size,
-// shares the text of member names that repeat (every record of a list has the same ones) and keeps
-// every text in the arena above: a large answer costs one allocation per array or object and few
-// besides.
+// Builds arrays and objects on one scratch stack and moves each into a vector of its exact size in
+// the parse's blocks of members, shares the text of member names that repeat (every record of a list
+// has the same ones) and keeps every text in the arena above: a large answer costs a few allocations
+// of blocks, not one per text, array or object, and freeing it as few.
 class TJsonParser {
 public:
     explicit TJsonParser(QStringView aText)
@@ -905,6 +1029,7 @@ private:
         TJsonValue& out = slot(aSlot);
         out.becomeContainer(aKind);
         const auto from = mStack.begin() + static_cast<ptrdiff_t>(aBase);
+        const TJsonMembersPoolInUse inUse(mMembersPool);
         out.mMembers.assign(std::make_move_iterator(from), std::make_move_iterator(mStack.end()));
         mStack.erase(from, mStack.end());
     }
@@ -985,6 +1110,7 @@ private:
     const char16_t* mPos;
     const char16_t* mEnd;
     TJsonTextArena mArena;
+    TJsonMembersPool mMembersPool;
     std::vector<TJsonMember> mStack;
     std::array<TJsonSharedName, kNameCacheSize> mNameCache;
 };

@@ -16,6 +16,25 @@ enum class TJsonKind { Null, Boolean, Number, String, Array, Object };
 
 struct TJsonMember;
 
+// Room for the members of arrays and objects. A parse places them in blocks shared by many arrays
+// (freeing a large answer then gives back blocks, not an allocation per array); everywhere else they
+// come from the heap. Either kind is given back the same way, so values move and copy freely.
+void* AllocateJsonMembers(size_t aBytes);
+void FreeJsonMembers(void* aMembers) noexcept;
+
+template <typename T>
+struct TJsonMembersAllocator {
+    using value_type = T;
+    TJsonMembersAllocator() noexcept = default;
+    template <typename U>
+    TJsonMembersAllocator(const TJsonMembersAllocator<U>&) noexcept {}
+    T* allocate(size_t aCount) { return static_cast<T*>(AllocateJsonMembers(aCount * sizeof(T))); }
+    void deallocate(T* aMembers, size_t) noexcept { FreeJsonMembers(aMembers); }
+    friend bool operator==(const TJsonMembersAllocator&, const TJsonMembersAllocator&) { return true; }
+};
+
+using TJsonMembers = std::vector<TJsonMember, TJsonMembersAllocator<TJsonMember>>;
+
 class TJsonValue {
 public:
     TJsonValue() noexcept
@@ -93,7 +112,7 @@ private:
     // booleans): a value takes the room of the larger of the two, not of both.
     union {
         QString mText;
-        std::vector<TJsonMember> mMembers; // elements of an array have no name
+        TJsonMembers mMembers; // elements of an array have no name
     };
 };
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -240,6 +242,73 @@ TEST(JsonValue, ATextKeptFromADroppedDocumentIsItsStorageAlone) {
         // Only this text holds what it lies in now: the document's texts and the parser's shared
         // names have all let go of it, none too often.
         EXPECT_TRUE(kept.isDetached()) << keepName;
+    }
+}
+
+// A parse places the members of many arrays and objects in blocks they share: a part of a large
+// document, kept by moving, copying or assigning it, or dropped on another thread, lives exactly as long
+// as it is held, and freeing the rest does not take its members with it. A later parse of the same size
+// gets back the freed room, so a block freed too early shows as a changed value.
+TEST(JsonValue, APartKeptFromADroppedDocumentOutlivesItHoweverItWasKept) {
+    QString text = QStringLiteral("[");
+    for (int i = 0; i < 5000; ++i)
+        text +=
+            QStringLiteral(R"({"name":"value %1","tags":[%1,"t",{"deep":[true,null]}],"empty":{}},)").arg(i);
+    text += QStringLiteral("[]]");
+    const auto expected = [](int aIndex) {
+        return QStringLiteral(R"({"name":"value %1","tags":[%1,"t",{"deep":[true,null]}],"empty":{}})")
+            .arg(aIndex);
+    };
+    enum class TKeep { Move, Copy, AssignMove, Tags, DropOnAnotherThread };
+    for (const TKeep keep :
+         {TKeep::Move, TKeep::Copy, TKeep::AssignMove, TKeep::Tags, TKeep::DropOnAnotherThread}) {
+        TJsonValue kept;
+        std::vector<TJsonValue> others;
+        {
+            auto document = ParseJson(text);
+            ASSERT_TRUE(document);
+            switch (keep) {
+            case TKeep::Move:
+                kept = TJsonValue(std::move(document->at(2500)));
+                break;
+            case TKeep::Copy:
+                kept = document->at(2500);
+                break;
+            case TKeep::AssignMove:
+                kept = std::move(document->at(2500));
+                break;
+            case TKeep::Tags:
+                kept = std::move(*document->at(2500).member(u"tags"));
+                break;
+            case TKeep::DropOnAnotherThread:
+                kept = std::move(document->at(2500));
+                // Parts of the document are let go on several threads at once, the rest here.
+                for (int i = 0; i < 8; ++i)
+                    others.push_back(std::move(document->at(2501 + i)));
+                break;
+            }
+        }
+        if (keep == TKeep::DropOnAnotherThread) {
+            std::vector<std::thread> threads;
+            for (TJsonValue& other : others)
+                threads.emplace_back([dropped = std::move(other)]() mutable { dropped = TJsonValue(); });
+            for (std::thread& thread : threads)
+                thread.join();
+        }
+        const auto again = ParseJson(text);
+        ASSERT_TRUE(again);
+        QString want =
+            keep == TKeep::Tags ? QStringLiteral(R"([2500,"t",{"deep":[true,null]}])") : expected(2500);
+        EXPECT_EQ(kept.toText(), want) << static_cast<int>(keep);
+        // A kept part still grows like any value, and the other document stays as it was.
+        if (kept.isArray())
+            kept.append(TJsonValue::Integer(1));
+        else
+            kept.add(QStringLiteral("more"), TJsonValue::Integer(1));
+        want.chop(1);
+        EXPECT_EQ(kept.toText(),
+                  want + (kept.isArray() ? QStringLiteral(",1]") : QStringLiteral(",\"more\":1}")));
+        EXPECT_EQ(again->at(2500).toText(), expected(2500)) << static_cast<int>(keep);
     }
 }
 
