@@ -1,14 +1,16 @@
 // Every step of both wizards, and the configuration window, at 100, 125, 150, 175 and 200 % on a 1920 x
-// 1080 screen under a window manager that honours the resize increment Qt announces (openbox), on an X
-// server of this test program's own of that size. At 200 % the wizards opened taller than the screen,
-// the bottom of Cancel, Back and Next below its edge, and the configuration window's page lost its width
-// to its vertical scroll bar ("Configur"). At 150 % every step scrolled both ways: the window asked for
-// 1137 screen pixels, Qt's increment of 2 made openbox give 1136, one pixel of the window's own short of
-// the page, and text lay under the bars ("At least one field must be a phone numbe").
+// 1080 screen and at 100, 125 and 150 % on a 1280 x 1024 one, under a window manager that honours the
+// resize increment Qt announces (openbox), on X servers of this test program's own of those sizes. At
+// 200 % the wizards opened taller than the screen, the bottom of Cancel, Back and Next below its edge,
+// and the configuration window's page lost its width to its vertical scroll bar ("Configur"). At 150 %
+// every step scrolled both ways: the window asked for 1137 screen pixels, Qt's increment of 2 made
+// openbox give 1136, one pixel of the window's own short of the page, and text lay under the bars
+// ("At least one field must be a phone numbe").
 //
 // A scale factor holds for a whole program, so each scale is a row run by a program of its own: this
-// one, started again with --scale=S on the same server. Pictures of every step go into the build folder
-// as scaled-<percent>-<window>-<step>.png.
+// one, started again with --scale=S --screen=WxH on that screen's server. Pictures of every step go
+// into the build folder as scaled-<percent>-<window>-<step>.png (1920 x 1080) and
+// scaled-1280x1024-<percent>-<window>-<step>.png.
 
 #include "ConfigurationFormFixture.h"
 #include "FakeScriptCatalogue.h"
@@ -59,12 +61,21 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
-const QRect kScreen(0, 0, 1920, 1080);
-const char* const kScales[] = {"1", "1.25", "1.5", "1.75", "2"};
+// The screen of this row, in its own pixels: set from --screen before any test runs.
+QRect gScreen(0, 0, 1920, 1080);
+int gScreenSize[2] = {1920, 1080};
+// Each screen with the scales at which it is as wide as the design or wider: at 175 % a 1280-pixel
+// screen is narrower than the wizards, whose pages then scroll sideways as they must.
+const struct {
+    const char* mSize;
+    std::vector<const char*> mScales;
+} kScreens[] = {{"1920x1080", {"1", "1.25", "1.5", "1.75", "2"}}, {"1280x1024", {"1", "1.25", "1.5"}}};
 constexpr TDateTime kNow = 46000.5;
 
 qreal Scale() {
@@ -79,7 +90,7 @@ public:
     void CheckScreen() {
         ASSERT_EQ(QGuiApplication::platformName(), QLatin1String("xcb"));
         ASSERT_TRUE(mDisplay.WindowManagerRunning()) << "openbox runs on the test's own server";
-        ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), kScreen.size() / Scale());
+        ASSERT_EQ(QGuiApplication::primaryScreen()->geometry().size(), gScreen.size() / Scale());
     }
 
     // Shows aWindow and waits until the window manager has framed it, the frame lies on the screen and
@@ -90,7 +101,7 @@ public:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(aWindow));
         ASSERT_TRUE(mDisplay.WaitForFrameExtents(aWindow->winId(), 60000)) << "the window is never framed";
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return kScreen.contains(mDisplay.FrameGeometry(aWindow->winId())) && SizeTaken(aWindow); },
+            [&] { return gScreen.contains(mDisplay.FrameGeometry(aWindow->winId())) && SizeTaken(aWindow); },
             5000))
             << "frame " << ::testing::PrintToString(mDisplay.FrameGeometry(aWindow->winId())) << ", client "
             << ::testing::PrintToString(mDisplay.ScreenRect(aWindow->winId())) << ", Qt's size "
@@ -120,20 +131,24 @@ public:
             ++shown;
             const QRect logical(button->mapTo(aWindow, QPoint(0, 0)), button->size());
             const QRect onScreen(client.topLeft() + logical.topLeft() * Scale(), logical.size() * Scale());
-            EXPECT_TRUE(kScreen.contains(onScreen) && client.contains(onScreen))
+            EXPECT_TRUE(gScreen.contains(onScreen) && client.contains(onScreen))
                 << step << ": " << button->objectName().toStdString() << " at "
                 << ::testing::PrintToString(onScreen) << " in the client area "
                 << ::testing::PrintToString(client);
         }
         EXPECT_GE(shown, 1) << step;
-        EXPECT_TRUE(kScreen.contains(mDisplay.FrameGeometry(aWindow->winId()))) << step;
+        EXPECT_TRUE(gScreen.contains(mDisplay.FrameGeometry(aWindow->winId()))) << step;
         Save(aStep);
     }
 
     void Save(const QString& aStep) {
         QTest::qWait(100); // for the picture only: the last changes reach the screen
-        mDisplay.Grab(kScreen).save(QDir::current().filePath(
-            QStringLiteral("scaled-%1-%2.png").arg(qRound(Scale() * 100)).arg(aStep)));
+        // The pictures of the 1920 x 1080 screen keep their plain names.
+        const QString screen = gScreen.width() == 1920
+                                   ? QString()
+                                   : QStringLiteral("%1x%2-").arg(gScreen.width()).arg(gScreen.height());
+        mDisplay.Grab(gScreen).save(QDir::current().filePath(
+            QStringLiteral("scaled-%1%2-%3.png").arg(screen).arg(qRound(Scale() * 100)).arg(aStep)));
     }
 
     TX11Display mDisplay;
@@ -377,38 +392,44 @@ TEST_F(ScaledScriptWizardX11, TheConfigurationWindowsPageKeepsItsWidthBesideTheS
 
 } // namespace
 
-// Without --scale: the test's own X server, 1920 x 1080, with openbox, and one run of this program per
-// scale on it. With --scale=S: one row, at that scale.
+// Without --scale: for each screen an X server of the test's own of that size with openbox, and one
+// run of this program per scale on it. With --scale=S --screen=WxH: one row.
 int main(int argc, char** argv) {
     const char* scale = nullptr;
     QStringList passOn;
     for (int i = 1; i < argc; ++i) {
         if (std::strncmp(argv[i], "--scale=", 8) == 0)
             scale = argv[i] + 8;
+        else if (std::strncmp(argv[i], "--screen=", 9) == 0)
+            std::sscanf(argv[i] + 9, "%dx%d", &gScreenSize[0], &gScreenSize[1]);
         else
             passOn << QString::fromLocal8Bit(argv[i]);
     }
+    gScreen = QRect(0, 0, gScreenSize[0], gScreenSize[1]);
     if (!scale) {
-        TXvfbSession server;
-        if (!server.Start(true, QStringLiteral("1920x1080x24"))) {
-            fprintf(stderr, "Xvfb and openbox must be installed (scripts/install-deps.sh)\n");
-            return 1;
-        }
         QStringList failed;
-        for (const char* row : kScales) {
-            fprintf(stdout, "=== at scale %s\n", row);
-            fflush(stdout);
-            QProcess child;
-            child.setProcessChannelMode(QProcess::ForwardedChannels);
-            child.start(QString::fromLocal8Bit(argv[0]),
-                        QStringList{QStringLiteral("--scale=") + QLatin1String(row)} + passOn);
-            if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
-                child.exitCode() != 0)
-                failed << QLatin1String(row);
+        for (const auto& [screen, scales] : kScreens) {
+            TXvfbSession server;
+            if (!server.Start(true, QLatin1String(screen) + QStringLiteral("x24"))) {
+                fprintf(stderr, "Xvfb and openbox must be installed (scripts/install-deps.sh)\n");
+                return 1;
+            }
+            for (const char* row : scales) {
+                fprintf(stdout, "=== on %s at scale %s\n", screen, row);
+                fflush(stdout);
+                QProcess child;
+                child.setProcessChannelMode(QProcess::ForwardedChannels);
+                child.start(QString::fromLocal8Bit(argv[0]),
+                            QStringList{QStringLiteral("--scale=") + QLatin1String(row),
+                                        QStringLiteral("--screen=") + QLatin1String(screen)} +
+                                passOn);
+                if (!child.waitForFinished(-1) || child.exitStatus() != QProcess::NormalExit ||
+                    child.exitCode() != 0)
+                    failed << QLatin1String(screen) + QStringLiteral(" at ") + QLatin1String(row);
+            }
         }
         if (!failed.isEmpty())
-            fprintf(stdout, "FAILED at scales %s\n",
-                    failed.join(QStringLiteral(", ")).toLocal8Bit().constData());
+            fprintf(stdout, "FAILED on %s\n", failed.join(QStringLiteral(", ")).toLocal8Bit().constData());
         return failed.isEmpty() ? 0 : 1;
     }
     qputenv("QT_QPA_PLATFORM", "xcb");
