@@ -346,6 +346,16 @@ protected:
         return aDone();
     }
 
+    // Every list the window is asked to show from now on, as its ids joined by commas.
+    void RecordShownLists(QStringList& aShown) {
+        mView->mOnRepaint = [this, &aShown] {
+            QStringList ids;
+            for (const auto& record : mModel->Integrations())
+                ids << record.ReplicatorId;
+            aShown << ids.join(QLatin1Char(','));
+        };
+    }
+
     static QByteArray Timestamp(const QDateTime& aUtc) {
         return aUtc.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toUtf8();
     }
@@ -1773,12 +1783,7 @@ TEST_F(CentralObjectTest, AListAskedForBeforeAChangeNeverHidesWhatTheChangeMade)
     mAsyncListAnswers = {before, Answer(200, later)};
     auto central = SignedIn();
     QStringList shown;
-    mView->mOnRepaint = [&] {
-        QStringList ids;
-        for (const auto& record : mModel->Integrations())
-            ids << record.ReplicatorId;
-        shown << ids.join(QLatin1Char(','));
-    };
+    RecordShownLists(shown);
     Tick(*central, kTicksToThePeriodicList);
     ASSERT_FALSE(WaitForRequestsTo("/api/integration").empty()) << "the periodic request is held";
 
@@ -1809,14 +1814,8 @@ TEST_F(CentralObjectTest, AListAskedForInOneSessionNeverReachesTheNext) {
     mListAnswers = {Answer(200, R"({"InfoRecords":[{"ReplicatorId":"R1","ApplicationName":"one"}]})"),
                     Answer(200, R"({"InfoRecords":[{"ReplicatorId":"R3","ApplicationName":"three"}]})")};
     auto central = SignedIn();
-    // Every list the window is asked to show.
     QStringList shown;
-    mView->mOnRepaint = [&] {
-        QStringList ids;
-        for (const auto& record : mModel->Integrations())
-            ids << record.ReplicatorId;
-        shown << ids.join(QLatin1Char(','));
-    };
+    RecordShownLists(shown);
     Tick(*central, kTicksToThePeriodicList);
     ASSERT_FALSE(WaitForRequestsTo("/api/integration").empty())
         << "the periodic request is held by the cloud";
