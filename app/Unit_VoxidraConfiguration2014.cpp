@@ -2,6 +2,7 @@
 
 #include "Unit_BusyCursor.h"
 #include "Unit_CloudSession.h"
+#include "Unit_InputDuringCall.h"
 #include "Unit_IntegrationDialogUpdates.h"
 #include "Unit_IntegrationDialogs.h"
 #include "Unit_MessageBoxTitle.h"
@@ -50,11 +51,15 @@
 namespace {
 
 // aCall, a call of the session that holds the window's thread until the cloud answers (up to the
-// call's time-out), with the wait cursor over the windows meanwhile: the session has no windows.
+// call's time-out), with the wait cursor over the windows meanwhile: the session has no windows. The
+// clicks and keys the user gave meanwhile are dropped: they were meant for the page as it was before
+// the call, and a second click on Disable would otherwise reach the same button reading "Enable".
 template <typename TCall>
 auto WhileBusy(TCall aCall) {
     const TBusyCursor busy;
-    return aCall();
+    auto result = aCall();
+    TInputDuringCall::DropUntilNow();
+    return result;
 }
 
 // RGB; the Windows colour values they come from are written blue first.

@@ -300,6 +300,9 @@ std::shared_ptr<const TFakeCloudDemoHoldings> InstallDemoTenant(TFakeCloudServer
                 return true;
             } else if (aRequest.mMethod == "PUT" || aRequest.mMethod == "DELETE") {
                 state->Make(write);
+                aAnswer.mGate = aTenant.mChangeAnswersHeldBy;
+                if (aTenant.mChangeArrived)
+                    aTenant.mChangeArrived->Open();
             }
             aAnswer.mBody = state->mList.Text();
             // The list was read before the work held back was done.

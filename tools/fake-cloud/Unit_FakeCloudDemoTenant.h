@@ -33,6 +33,11 @@ struct TFakeCloudDemoTenant {
     // silent until the client gives up), and are made only once the next list request has been
     // answered: a service still at work when the client's time-out came and it looked at the list.
     int mWritesMadeLate = 0;
+    // When set, changes and deletes are made at once and answered only once this gate opens: a cloud
+    // slow to answer, while the client's call holds its window.
+    std::shared_ptr<TFakeCloudGate> mChangeAnswersHeldBy;
+    // When set, opened as each change or delete that is answered comes in (before its answer).
+    std::shared_ptr<TFakeCloudGate> mChangeArrived;
 };
 
 // What the demo tenant holds, read while it serves.
