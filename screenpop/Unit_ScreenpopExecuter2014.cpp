@@ -1,5 +1,6 @@
 #include "Unit_ScreenpopExecuter2014.h"
 
+#include "Unit_BusyCursor.h"
 #include "Unit_MacroLibrary.h"
 #include "Unit_ScreenpopExecuter2014Support.h"
 #include "Unit_VirtualKeyboardSupport.h"
@@ -7,13 +8,11 @@
 #include "threads/Unit_BackgroundWork.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
@@ -94,26 +93,6 @@ bool IsWebAddressField(const TVoxidra2014CommunicationReplicatorDatasourceFieldA
     }
     return false;
 }
-
-// The busy cursor while the window waits for a run, when the wait is on the window's thread.
-class TBusyCursor {
-public:
-    TBusyCursor()
-        : mShown(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr &&
-                 QThread::currentThread() == QCoreApplication::instance()->thread()) {
-        if (mShown)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
-    }
-    ~TBusyCursor() {
-        if (mShown)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    TBusyCursor(const TBusyCursor&) = delete;
-    TBusyCursor& operator=(const TBusyCursor&) = delete;
-
-private:
-    bool mShown;
-};
 
 // "Unable to open the url", then which address and why, each on a line of its own: a test that only
 // said that it failed left the user guessing.
@@ -357,7 +336,7 @@ TScreenpopExecuter2014::RunOpenWebPage(const TVoxidra2014CommunicationReplicator
     // title changed meanwhile. The window goes on painting while it waits.
     TWindowHandle target = 0;
     if (withKeys) {
-        TBusyCursor busy;
+        const TBusyCursor busy(Qt::BusyCursor);
         const qint64 deadline = mPlatform.mClock->MonotonicMs() + kNewWindowWaitMs;
         for (;;) {
             const TWindowHandle active = desktop.ActiveWindow();
@@ -449,7 +428,7 @@ bool TScreenpopExecuter2014::RunOffTheWindowThread(qint64 aDeadlineMs, std::func
     if (withLoop) {
         // The window goes on painting and its timers go on ticking; what the user does meanwhile waits
         // for the run to end, as while any script runs.
-        TBusyCursor busy;
+        const TBusyCursor busy(Qt::BusyCursor);
         QTimer guard;
         guard.setSingleShot(true);
         QObject::connect(&guard, &QTimer::timeout, &loop, &QEventLoop::quit);

@@ -1,13 +1,13 @@
 #include "Unit_ScreenpopLauncher.h"
 
+#include "Unit_BusyCursor.h"
+
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
@@ -118,14 +118,10 @@ bool TScreenpopLauncher::OpenAddress(const QString& aAddress) {
     const bool withLoop = QCoreApplication::instance() != nullptr &&
                           QThread::currentThread() == QCoreApplication::instance()->thread();
     if (withLoop) {
-        auto* gui = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
-        if (gui)
-            QGuiApplication::setOverrideCursor(QCursor(Qt::BusyCursor));
+        const TBusyCursor busy(Qt::BusyCursor);
         limit.start(mOpenerWaitMs);
         if (process->state() != QProcess::NotRunning)
             loop.exec(QEventLoop::ExcludeUserInputEvents);
-        if (gui)
-            QGuiApplication::restoreOverrideCursor();
     } else {
         process->waitForFinished(mOpenerWaitMs);
     }
