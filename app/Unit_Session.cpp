@@ -161,18 +161,33 @@ void TSession::ApplyLocalDatasourceSettings() {
 TSession::TListApplied
 TSession::ApplyReplicatorList(const TVoxidra2014CommunicationEventReplicatorListResultRecord& aList,
                               TListCause aCause) {
+    return ApplyList(aList, aCause, QString());
+}
+
+TSession::TListApplied
+TSession::ApplyListOfCreate(const TVoxidra2014CommunicationEventReplicatorListResultRecord& aList,
+                            const QString& aStoredId) {
+    return ApplyList(aList, TListCause::eChange, aStoredId);
+}
+
+TSession::TListApplied
+TSession::ApplyList(const TVoxidra2014CommunicationEventReplicatorListResultRecord& aList, TListCause aCause,
+                    const QString& aStoredId) {
     TListApplied applied;
     applied.mCause = aCause;
     mLumedraTimeDifference = mNowLocal().offsetFromUtc() / 86400.0;
 
     const auto& answer = aList.InfoRecords;
     // The new integration is the first one of the answer that was not listed before, also when another
-    // one disappeared at the same time and the counts are equal.
-    for (const auto& record : answer)
-        if (!IsListed(record.ReplicatorId)) {
-            applied.mNewId = record.ReplicatorId;
-            break;
-        }
+    // one disappeared at the same time and the counts are equal; a create found in the list is the one
+    // it stored, also when a list read meanwhile showed it already.
+    applied.mNewId = aStoredId;
+    if (applied.mNewId.isEmpty())
+        for (const auto& record : answer)
+            if (!IsListed(record.ReplicatorId)) {
+                applied.mNewId = record.ReplicatorId;
+                break;
+            }
     if (answer.size() != mReplicatorList.size()) {
         applied.mChanged = true;
     } else {
@@ -395,7 +410,7 @@ TSession::CreateIntegration(const TVoxidra2014CommunicationCommandReplicatorInfo
         } else {
             TUnconfirmedCreate unconfirmed = std::move(*mUnconfirmedCreate);
             mUnconfirmedCreate.reset();
-            ApplyReplicatorList(*list);
+            ApplyListOfCreate(*list, storedId);
             result.mId = storedId;
             if (SameCreate(unconfirmed.mCreate, create)) {
                 result.mSaved = true;
@@ -450,7 +465,7 @@ TSession::CreateIntegration(const TVoxidra2014CommunicationCommandReplicatorInfo
         return result;
     }
     // Stored, only the answer was lost: saved.
-    ApplyReplicatorList(*list);
+    ApplyListOfCreate(*list, storedId);
     result.mSaved = true;
     result.mError = TCallFailure();
     result.mId = storedId;

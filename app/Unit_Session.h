@@ -65,8 +65,9 @@ public:
     // Why a list was applied: a change's answer (or a create found in the list), a list read on its
     // own (the window's "Connect", a read after a refused change), or the periodic list's answer.
     enum class TListCause { eChange, eRead, ePeriodic };
-    // What applying a list did: its cause, whether the window's menu must be rebuilt, and the first
-    // integration of the answer that was not listed before (empty when none).
+    // What applying a list did: its cause, whether the window's menu must be rebuilt, and the
+    // integration a create stored: the first of the answer that was not listed before, or the one the
+    // session found for a create whose answer was lost (empty when none).
     struct TListApplied {
         TListCause mCause = TListCause::eChange;
         bool mChanged = false;
@@ -161,6 +162,11 @@ private:
     // The cloud's answer to a change, its list, applied: saved, with the first integration it lists
     // that was not listed before. False, with the error, when the answer is no list.
     bool ApplyAnswer(const QString& aAnswer, TChangeResult& aResult);
+    // A list that shows the integration a create stored (aStoredId), found by the session itself.
+    TListApplied ApplyListOfCreate(const TVoxidra2014CommunicationEventReplicatorListResultRecord& aList,
+                                   const QString& aStoredId);
+    TListApplied ApplyList(const TVoxidra2014CommunicationEventReplicatorListResultRecord& aList,
+                           TListCause aCause, const QString& aStoredId);
     // While the tenant keeps them on this computer, no body to the cloud carries real data source
     // settings, partial updates included.
     void KeepDatasourceSettingsLocal(TVoxidra2014CommunicationIntegrationBaseRecord& aSettings) const;

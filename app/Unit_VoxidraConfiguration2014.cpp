@@ -735,7 +735,7 @@ void TVoxidraConfiguration2014::ListApplied(const TSession::TListApplied& aAppli
             mConfigurationForm->RepaintReplicators();
         // The window follows the list once: what the change under way selects, else what it shows.
         if (mSelectionAfterList)
-            std::exchange(mSelectionAfterList, {})();
+            std::exchange(mSelectionAfterList, {})(aApplied);
         else if (!aApplied.mChanged)
             mConfigurationForm->SelectReplicator(mConfigurationForm->SelectedReplicatorId(),
                                                  mConfigurationForm->SelectedScriptIndex());
@@ -756,8 +756,23 @@ bool TVoxidraConfiguration2014::CreateIntegration(
     const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aCommand) {
     const bool cloudOnly = mDatasourcePool->GetDatasourceTypeCloudOnly(aCommand.DatasourceType);
     const bool cloudSync = cloudOnly || (IsCloudMethodAllowed(aCommand.DatasourceType) && aCommand.CloudSync);
+    // The window follows the list that shows the new integration: the one stored, or the unlinked
+    // scripts on the script just added.
+    if (mConfigurationForm)
+        mSelectionAfterList = [this](const TSession::TListApplied& aApplied) {
+            if (aApplied.mNewId == kDefaultScriptsId)
+                mConfigurationForm->SelectReplicator(
+                    kDefaultScriptsId,
+                    static_cast<int>(GetReplicatorInfoRecord(kDefaultScriptsId).Scripts.size()) - 1);
+            else if (!aApplied.mNewId.isEmpty())
+                mConfigurationForm->SelectReplicator(aApplied.mNewId, -1);
+            else if (!aApplied.mChanged)
+                mConfigurationForm->SelectReplicator(mConfigurationForm->SelectedReplicatorId(),
+                                                     mConfigurationForm->SelectedScriptIndex());
+        };
     const TSession::TChangeResult result =
         WhileBusy([&] { return mSession->CreateIntegration(aCommand, cloudSync, cloudOnly, mCreateSource); });
+    mSelectionAfterList = {};
     if (result.mSaved || !result.mId.isEmpty())
         CreatedIntegration(result.mId, aCommand);
     if (result.mSaved)
@@ -778,18 +793,12 @@ void TVoxidraConfiguration2014::CreatedIntegration(
     UpdateDossiflowState();
     if (aNewId.isEmpty())
         return;
-    if (aNewId != kDefaultScriptsId) {
-        if (mSession->StoreDatasourceSettingsLocal())
-            StoreLocalDatasourceSettings(aNewId, aCommand.DatasourceSettings);
-        if (mConfigurationForm)
-            mConfigurationForm->SelectReplicator(aNewId, -1);
-        Sleep(250);
-        SimulatePendingProgress(aNewId);
-    } else if (mConfigurationForm) {
-        mConfigurationForm->SelectReplicator(
-            kDefaultScriptsId,
-            static_cast<int>(GetReplicatorInfoRecord(kDefaultScriptsId).Scripts.size()) - 1);
-    }
+    if (aNewId == kDefaultScriptsId)
+        return;
+    if (mSession->StoreDatasourceSettingsLocal())
+        StoreLocalDatasourceSettings(aNewId, aCommand.DatasourceSettings);
+    Sleep(250);
+    SimulatePendingProgress(aNewId);
 }
 
 bool TVoxidraConfiguration2014::UpdateReplicator(
@@ -838,8 +847,12 @@ TSession::TChangeResult TVoxidraConfiguration2014::PutIntegration(
     // A change whose answer was lost is found made in the list read afterwards, which it follows too.
     if (mConfigurationForm) {
         const QString id = aUpdate.IntegrationSettings.IntegrationGuid;
-        mSelectionAfterList =
-            aSelect ? std::move(aSelect) : [this, id] { mConfigurationForm->SelectReplicator(id, -1); };
+        mSelectionAfterList = [this, id, select = std::move(aSelect)](const TSession::TListApplied&) {
+            if (select)
+                select();
+            else
+                mConfigurationForm->SelectReplicator(id, -1);
+        };
     }
     const TSession::TChangeResult result = WhileBusy([&] { return mSession->ChangeIntegration(aUpdate); });
     // A change the cloud did not take, and none that was read again, applied no list: nothing was
@@ -853,7 +866,8 @@ void TVoxidraConfiguration2014::DeleteIntegration(const QString& aReplicatorId) 
     // longer holds it.
     if (mConfigurationForm)
         mSelectionAfterList = [this, selected = mConfigurationForm->SelectedReplicatorId(),
-                               script = mConfigurationForm->SelectedScriptIndex()] {
+                               script =
+                                   mConfigurationForm->SelectedScriptIndex()](const TSession::TListApplied&) {
             if (GetReplicatorInfoRecord(selected).ReplicatorId.isEmpty())
                 mConfigurationForm->SelectReplicator(QString(), -1);
             else

@@ -395,7 +395,7 @@ private:
     // The wizard a create comes from: a number for each wizard opened. A create whose answer was lost
     // belongs to its wizard; another wizard looks for it only when it asks for the same.
     int mCreateSource = 0;
-    // How the window follows the list the call under way brings (a change's answer, a list read after
-    // a refusal): run once by the list's handler in place of its own selection.
-    std::function<void()> mSelectionAfterList;
+    // How the window follows the list the call under way brings (a create's or a change's answer, a
+    // list read after a refusal): run once by the list's handler in place of its own selection.
+    std::function<void(const TSession::TListApplied&)> mSelectionAfterList;
 };

@@ -25,6 +25,11 @@ const QByteArray kList =
     R"({"FieldLabel":"Phone","Identifier":"phone","FieldType":"Phone number"}]}],)"
     R"("ServerTime":"2026-12-16 08:00:00"})";
 
+// The cloud's answer to a create: the list with the integration it stored.
+const QByteArray kListAfterCreate = QByteArray(kList).replace(
+    R"("InfoRecords":[)", R"("InfoRecords":[{"ReplicatorId":"R3","ApplicationName":"Custom application",)"
+                          R"("DatasourceType":"Trengo","Enabled":true},)");
+
 // The wizard as the central object sees it: a view whose Finish is the controller's, through the
 // event the central object assigns.
 class TControllerWizard : public TIdleRecognitionWizard, public IWizardCommands {
@@ -39,7 +44,7 @@ public:
 // The configuration window as it is made, counting how often it is told to select.
 class TCountingView : public IConfigurationView {
 public:
-    TCountingView(std::unique_ptr<IConfigurationView> aView, int& aSelections)
+    TCountingView(std::unique_ptr<IConfigurationView> aView, QStringList& aSelections)
         : mView(std::move(aView))
         , mSelections(aSelections) {}
     void Initialize() override { mView->Initialize(); }
@@ -57,7 +62,7 @@ public:
     QString SelectedReplicatorId() const override { return mView->SelectedReplicatorId(); }
     int SelectedScriptIndex() const override { return mView->SelectedScriptIndex(); }
     void SelectReplicator(const QString& aId, int aScriptIndex) override {
-        ++mSelections;
+        mSelections << aId;
         mView->SelectReplicator(aId, aScriptIndex);
     }
     void ReplicatorSynchronizationMessage(const QString& aId, const QString& aMessage) override {
@@ -70,7 +75,7 @@ public:
 
 private:
     std::unique_ptr<IConfigurationView> mView;
-    int& mSelections;
+    QStringList& mSelections;
 };
 
 enum class TCloud { eAnswers, eRefuses, eLosesTheAnswer };
@@ -90,7 +95,7 @@ protected:
                        mMode == TCloud::eLosesTheAnswer) {
                 aAnswer.mDrop = true;
             } else if (aRequest.mPath == "/api/integration") {
-                aAnswer.mBody = kList;
+                aAnswer.mBody = aRequest.mMethod == "POST" ? kListAfterCreate : kList;
             } else {
                 aAnswer.mBody = "{}";
             }
@@ -124,7 +129,8 @@ protected:
     TControllerWizard* mWizardView = nullptr;
     std::unique_ptr<TWizardController> mController;
     TCloud mMode = TCloud::eAnswers;
-    int mSelections = 0;
+    // The integrations the window was told to select, in order.
+    QStringList mSelections;
 };
 
 QString Member(const QByteArray& aBody, const char16_t* aObject, const char16_t* aName) {
@@ -185,8 +191,8 @@ TEST_F(WizardControllerTest, FinishSendsOneChangeAndKeepsWhatWasCollectedWhenItI
         const char* mUpdateType;      // nullptr: a create carries none
         const char* mApplicationName; // as sent
         bool mStored;
-        const char* mSaid; // the start of what the user is told; nullptr: nothing
-        int mSelections;   // how often the window was told to select
+        const char* mSaid;       // the start of what the user is told; nullptr: nothing
+        QStringList mSelections; // what the window was told to select, in order
     };
     const auto create = [this] {
         EXPECT_EQ(
@@ -212,21 +218,78 @@ TEST_F(WizardControllerTest, FinishSendsOneChangeAndKeepsWhatWasCollectedWhenItI
         mController->Collected().Scripts = {script};
     };
     const TCase cases[] = {
-        {"create, answered", create, TCloud::eAnswers, "POST", nullptr, R"("Custom application")", true,
-         nullptr, 1},
-        {"create, refused", create, TCloud::eRefuses, "POST", nullptr, R"("Custom application")", false,
-         "Unable to save the recognition", 0},
-        {"create, answer lost", create, TCloud::eLosesTheAnswer, "POST", nullptr, R"("Custom application")",
-         false, "Unable to save the recognition", 0},
-        {"change, answered", change, TCloud::eAnswers, "PUT", R"("All")", R"("Helpdesk")", true, nullptr, 1},
-        {"change, refused", change, TCloud::eRefuses, "PUT", R"("All")", R"("Helpdesk")", false,
-         "Unable to save the recognition", 1},
-        {"change, answer lost", change, TCloud::eLosesTheAnswer, "PUT", R"("All")", R"("Helpdesk")", false,
-         "Unable to save the recognition", 1},
-        {"scripts only, answered", scriptsOnly, TCloud::eAnswers, "PUT", R"("Scripts")", "<none>", true,
-         nullptr, 1},
-        {"scripts only, refused", scriptsOnly, TCloud::eRefuses, "PUT", R"("Scripts")", "<none>", false,
-         "Unable to save the recognition", 1},
+        {"create, answered",
+         create,
+         TCloud::eAnswers,
+         "POST",
+         nullptr,
+         R"("Custom application")",
+         true,
+         nullptr,
+         {"R3"}},
+        {"create, refused",
+         create,
+         TCloud::eRefuses,
+         "POST",
+         nullptr,
+         R"("Custom application")",
+         false,
+         "Unable to save the recognition",
+         {}},
+        {"create, answer lost",
+         create,
+         TCloud::eLosesTheAnswer,
+         "POST",
+         nullptr,
+         R"("Custom application")",
+         false,
+         "Unable to save the recognition",
+         {}},
+        {"change, answered",
+         change,
+         TCloud::eAnswers,
+         "PUT",
+         R"("All")",
+         R"("Helpdesk")",
+         true,
+         nullptr,
+         {"R2"}},
+        {"change, refused",
+         change,
+         TCloud::eRefuses,
+         "PUT",
+         R"("All")",
+         R"("Helpdesk")",
+         false,
+         "Unable to save the recognition",
+         {"R2"}},
+        {"change, answer lost",
+         change,
+         TCloud::eLosesTheAnswer,
+         "PUT",
+         R"("All")",
+         R"("Helpdesk")",
+         false,
+         "Unable to save the recognition",
+         {"R2"}},
+        {"scripts only, answered",
+         scriptsOnly,
+         TCloud::eAnswers,
+         "PUT",
+         R"("Scripts")",
+         "<none>",
+         true,
+         nullptr,
+         {"R2"}},
+        {"scripts only, refused",
+         scriptsOnly,
+         TCloud::eRefuses,
+         "PUT",
+         R"("Scripts")",
+         "<none>",
+         false,
+         "Unable to save the recognition",
+         {"R2"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.mName);
@@ -235,7 +298,7 @@ TEST_F(WizardControllerTest, FinishSendsOneChangeAndKeepsWhatWasCollectedWhenItI
         const TVoxidra2014CommunicationCommandReplicatorInfoRecord collected = mController->Collected();
         mCloud.ClearRequests();
         mErrors.clear();
-        mSelections = 0;
+        mSelections.clear();
 
         EXPECT_EQ(mController->Finish(), c.mStored);
 
