@@ -12,8 +12,6 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include <algorithm>
-
 namespace {
 
 const QString kAreaCode = QStringLiteral("AreaCode");
@@ -114,6 +112,7 @@ TVoxidraConfiguration2014WizardForm::TVoxidraConfiguration2014WizardForm(
     mController.SetOnGetCurrentLanguageId([this] { return DoGetCurrentLanguageId(); });
     mController.SetOnShowError([this](const QString& aText) { ShowError(aText); });
     mController.SetCommands(&mFinishedCommand);
+    mController.SetStepHost(this);
     LanguageChanged();
     // Placed for its screen's free area each time it opens: the wizard is opened again and again.
     new TScreenPlacement(this, QSize(kWidth, kHeight), QSize(kMinimumWidth, kMinimumHeight),
@@ -133,22 +132,14 @@ TVoxidraConfiguration2014WizardForm::~TVoxidraConfiguration2014WizardForm() {
 
 void TVoxidraConfiguration2014WizardForm::CreateReplicator() {
     Reset();
-    AddStepFrame(MakeStep(mController.StartCreate()));
-    mVisibleStep = 0;
-    ShowVisibleStep();
-    mCloseQuery = TCloseQuery::eCreateReplicator;
+    mController.StartCreate();
 }
 
 void TVoxidraConfiguration2014WizardForm::UpdateReplicator(
     const TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord,
     TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum aUpdateType) {
     Reset();
-    const TWizardStepPlan first = mController.StartUpdate(aRecord, aUpdateType);
-    mVisibleStep = 0;
-    AddStepFrame(MakeStep(first));
-    Button_Next->setProperty("Tag", first.mSingleStep ? kNextTagOK : kNextTagNext);
-    ShowVisibleStep();
-    mCloseQuery = TCloseQuery::eUpdateReplicator;
+    mController.StartUpdate(aRecord, aUpdateType);
 }
 
 void TVoxidraConfiguration2014WizardForm::ShowModal() {
@@ -211,9 +202,10 @@ void TVoxidraConfiguration2014WizardForm::DeliverAnswer(
 }
 
 TWizardStepFrame* TVoxidraConfiguration2014WizardForm::VisibleStepFrame() const {
-    if (mVisibleStep < 0 || static_cast<size_t>(mVisibleStep) >= mStepFrames.size())
+    const int visible = mController.VisibleStep();
+    if (visible < 0 || static_cast<size_t>(visible) >= mStepFrames.size())
         return nullptr;
-    return mStepFrames[static_cast<size_t>(mVisibleStep)];
+    return mStepFrames[static_cast<size_t>(visible)];
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -228,14 +220,11 @@ void TVoxidraConfiguration2014WizardForm::ReadApplicationXml(QString aName) {
 
 void TVoxidraConfiguration2014WizardForm::Reset() {
     mController.Reset();
-    FreeSteps(0);
-    mVisibleStep = -1;
-    mCloseQuery = TCloseQuery::eNone;
     Button_Next->setEnabled(true);
     Button_Next->setProperty("Tag", kNextTagNext);
 }
 
-void TVoxidraConfiguration2014WizardForm::FreeSteps(size_t aFrom) {
+void TVoxidraConfiguration2014WizardForm::DiscardSteps(size_t aFrom) {
     while (mStepFrames.size() > aFrom) {
         TWizardStepFrame* step = mStepFrames.back();
         mStepFrames.pop_back();
@@ -246,9 +235,15 @@ void TVoxidraConfiguration2014WizardForm::FreeSteps(size_t aFrom) {
     }
 }
 
+bool TVoxidraConfiguration2014WizardForm::MakeStep(const TWizardStepPlan& aPlan) {
+    TWizardStepFrame* step = CreateStepFrame(aPlan, mStepFrames.empty() ? nullptr : mStepFrames.back());
+    if (!step)
+        return false;
+    AddStepFrame(step);
+    return true;
+}
+
 void TVoxidraConfiguration2014WizardForm::AddStepFrame(TWizardStepFrame* aStep) {
-    if (!aStep)
-        return;
     mStepFrames.push_back(aStep);
     aStep->hide();
     aStep->setParent(Panel_Main);
@@ -265,7 +260,7 @@ void TVoxidraConfiguration2014WizardForm::WireStepFrame(TWizardStepFrame* aStep)
     // sign-in or a test read finishing late) must not move on from another one.
     aStep->SetOnCommandNext([this](QObject* aSender, bool aFlag) {
         if (aSender == VisibleStepFrame())
-            StepNext(aFlag);
+            mController.Next(aFlag);
     });
     aStep->SetOnDatasourceRequestData(
         [this](QObject*, const QString& aType, const QString& aRequestId,
@@ -290,7 +285,7 @@ void TVoxidraConfiguration2014WizardForm::WireStepFrame(TWizardStepFrame* aStep)
     // wizard, modal in its turn, is open over it.
     aStep->SetOnShowWizardForm([](QObject*, bool) {});
     aStep->SetOnStateChanged([this](QObject*) {
-        Button_Back->setVisible(mVisibleStep > 0);
+        Button_Back->setVisible(mController.VisibleStep() > 0);
         UpdateNextButton();
     });
     aStep->SetOnTestScript([this](QObject*, const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
@@ -372,15 +367,37 @@ void TVoxidraConfiguration2014WizardForm::LoadStepFromSettings(TWizardStepFrame*
     }
 }
 
-void TVoxidraConfiguration2014WizardForm::StoreStep(TWizardStepFrame* aStep) {
-    if (auto* application = As<IWizardApplicationStep>(aStep))
-        mController.StoreApplication(application->SelectedApplication());
-    else if (auto* presetDatasource = As<IWizardApplicationDatasourceStep>(aStep))
-        mController.StorePresetDatasource(presetDatasource->DatasourceId());
-    else if (aStep->StepType() == eVoxidra2014ConfigurationStepDatasourceInformation)
-        mController.StoreInformation();
-    else
-        StoreDataStep(aStep, mController.Collected());
+TWizardStepHolding TVoxidraConfiguration2014WizardForm::Holding(size_t aIndex) const {
+    TWizardStepFrame* step = mStepFrames[aIndex];
+    TWizardStepHolding holds;
+    if (auto* application = As<IWizardApplicationStep>(step)) {
+        holds.mChoice = application->SelectedApplication();
+    } else if (auto* presetDatasource = As<IWizardApplicationDatasourceStep>(step)) {
+        holds.mChoice = presetDatasource->DatasourceId();
+    } else if (auto* type = As<IWizardDatasourceTypeStep>(step)) {
+        holds.mDatasourceType = type->SelectedDatasourceType();
+    } else if (auto* page = AsSettingsPage(step)) {
+        holds.mDatasourceType = PageDatasourceIdentifier(page);
+        holds.mSettings = PageDatasourceSettings(page);
+    } else if (auto* fields = As<IWizardDatasourceFieldsStep>(step)) {
+        holds.mDatasourceType = fields->DatasourceIdentifier();
+        holds.mFields = fields->DatasourceFields();
+    }
+    return holds;
+}
+
+bool TVoxidraConfiguration2014WizardForm::StepCanGoOn(size_t aIndex, bool aFlag) {
+    TWizardStepFrame* step = mStepFrames[aIndex];
+    if (auto* page = AsSettingsPage(step))
+        return aFlag || AsStep(page)->FinishConfiguration();
+    if (auto* fields = As<IWizardDatasourceFieldsStep>(step))
+        return fields->FieldsOK();
+    return true;
+}
+
+bool TVoxidraConfiguration2014WizardForm::StoreDataStep(
+    size_t aIndex, TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) const {
+    return ::StoreDataStep(mStepFrames[aIndex], aRecord);
 }
 
 TWizardStepFrame* TVoxidraConfiguration2014WizardForm::CreateDatasourceSettingsFrame(const QString& aType) {
@@ -388,44 +405,13 @@ TWizardStepFrame* TVoxidraConfiguration2014WizardForm::CreateDatasourceSettingsF
         mSteps->DatasourceTypes().CreateWizardStepFrame(aType, Panel_Main);
     if (!page)
         return nullptr;
-    SetPageOnDatasourceClear(page, [this](QObject*) { DatasourceClear(); });
+    SetPageOnDatasourceClear(page, [this](QObject*) { mController.DatasourceChosenAnew(); });
     DoDatasourceConfigurationStarted(aType);
     return AsStep(page);
 }
 
-void TVoxidraConfiguration2014WizardForm::DatasourceClear() {
-    // Another file, folder or connection changes what the preview holds, so the steps after the page
-    // are made again from the new one. What the user made on them stays collected: the scripts and the
-    // template go to the new steps as they are (a field they name that the new source lacks is marked
-    // there), and the fields find their columns again by identifier. Emptying them here lost a whole
-    // integration's scripts and template when the same file was only chosen again.
-    mController.ClearDatasourceSettings();
-    FreeSteps(static_cast<size_t>(std::max(mVisibleStep + 1, 0)));
-    UpdateNextButton();
-}
-
-QString TVoxidraConfiguration2014WizardForm::DatasourceTypeOf(TWizardStepFrame* aStep) const {
-    if (auto* type = As<IWizardDatasourceTypeStep>(aStep))
-        return type->SelectedDatasourceType();
-    if (auto* page = AsSettingsPage(aStep))
-        return PageDatasourceIdentifier(page);
-    if (auto* fields = As<IWizardDatasourceFieldsStep>(aStep))
-        return fields->DatasourceIdentifier();
-    return QString();
-}
-
-bool TVoxidraConfiguration2014WizardForm::CanGoOn(TWizardStepFrame* aStep, bool aFlag) {
-    // A settings page goes on once its test read has succeeded (aFlag) or it finishes now; the fields
-    // when they can be taken, or when a live search needs none.
-    if (auto* page = AsSettingsPage(aStep))
-        return aFlag || AsStep(page)->FinishConfiguration();
-    if (auto* fields = As<IWizardDatasourceFieldsStep>(aStep))
-        return fields->FieldsOK() || mController.IsLiveSearch(fields->DatasourceIdentifier());
-    return true;
-}
-
-TWizardStepFrame* TVoxidraConfiguration2014WizardForm::MakeStep(const TWizardStepPlan& aPlan,
-                                                                TWizardStepFrame* aFrom) {
+TWizardStepFrame* TVoxidraConfiguration2014WizardForm::CreateStepFrame(const TWizardStepPlan& aPlan,
+                                                                       TWizardStepFrame* aFrom) {
     QWidget* parent = Panel_Main;
     const auto& collected = mController.Collected();
     switch (aPlan.mStep) {
@@ -473,106 +459,22 @@ TWizardStepFrame* TVoxidraConfiguration2014WizardForm::MakeStep(const TWizardSte
     }
 }
 
-void TVoxidraConfiguration2014WizardForm::StepNext(bool aFlag) {
-    TWizardStepFrame* visible = VisibleStepFrame();
-    if (!visible)
-        return;
-    DiscardLaterStepsIfChanged();
-    const bool last = static_cast<size_t>(mVisibleStep) + 1 == mStepFrames.size();
-    // The choice of the type step is stored with its settings page; the other steps are stored when
-    // their condition to go on holds. Only the last step makes the one after it; a kept one follows.
-    if (CanGoOn(visible, aFlag)) {
-        if (visible->StepType() != eVoxidra2014ConfigurationStepDatasourceType)
-            StoreStep(visible);
-        if (last)
-            AddStepFrame(
-                MakeStep(mController.StepAfter(visible->StepType(), DatasourceTypeOf(visible)), visible));
-    }
-    if (static_cast<size_t>(mVisibleStep) + 1 >= mStepFrames.size()) {
-        UpdateNextButton();
-        return;
-    }
-    ++mVisibleStep;
-    TWizardStepFrame* shown = VisibleStepFrame();
+void TVoxidraConfiguration2014WizardForm::ShowStep(size_t aIndex) {
+    TWizardStepFrame* visible = mStepFrames[aIndex];
+    for (TWizardStepFrame* step : mStepFrames)
+        if (step != visible)
+            step->hide();
     // The summary shows what will be saved now, also when it was kept from an earlier pass.
-    if (auto* summary = As<IWizardSummaryStep>(shown)) {
+    if (auto* summary = As<IWizardSummaryStep>(visible)) {
         const auto& collected = mController.Collected();
         summary->ShowSummary(collected.ApplicationName,
                              DoGetDatasourceSummary(collected.DatasourceType, collected.DatasourceSettings),
                              collected.Scripts);
     }
-    if (IsVisibleStepSkipped()) {
-        const int skipped = mVisibleStep;
-        StepNext(false);
-        if (mVisibleStep != skipped)
-            return;
-    }
-    ShowVisibleStep();
-}
-
-bool TVoxidraConfiguration2014WizardForm::IsVisibleStepSkipped() {
-    TWizardStepFrame* step = VisibleStepFrame();
-    return step && mController.IsSkipped(step->StepType(), DatasourceTypeOf(step));
-}
-
-void TVoxidraConfiguration2014WizardForm::DiscardLaterStepsIfChanged() {
-    TWizardStepFrame* step = VisibleStepFrame();
-    if (!step || static_cast<size_t>(mVisibleStep) + 1 >= mStepFrames.size())
-        return;
-    bool same = true;
-    if (auto* application = As<IWizardApplicationStep>(step))
-        same = mController.IsChosenApplication(application->SelectedApplication());
-    else if (auto* presetDatasource = As<IWizardApplicationDatasourceStep>(step))
-        same = presetDatasource->DatasourceId() == mController.ApplicationDatasourceId();
-    else if (auto* type = As<IWizardDatasourceTypeStep>(step))
-        // The page that follows is the choice made before, also while it has not read its data yet
-        // (only then does the working record learn its type): what was typed into it stays.
-        if (auto* next = AsSettingsPage(mStepFrames[static_cast<size_t>(mVisibleStep) + 1]))
-            same = type->SelectedDatasourceType() == PageDatasourceIdentifier(next);
-        else
-            same = type->SelectedDatasourceType() == mController.Collected().DatasourceType;
-    else if (auto* page = AsSettingsPage(step))
-        same = IdentifierValueArraysEqual(PageDatasourceSettings(page),
-                                          mController.Collected().DatasourceSettings);
-    else if (auto* fields = As<IWizardDatasourceFieldsStep>(step))
-        same =
-            DatasourceFieldArraysEqual(fields->DatasourceFields(), mController.Collected().DatasourceFields);
-    if (same)
-        return;
-    FreeSteps(static_cast<size_t>(mVisibleStep) + 1);
-    ResetCollectedSettings();
-}
-
-void TVoxidraConfiguration2014WizardForm::ResetCollectedSettings() {
-    mController.ResetCollectedSettings();
-    for (TWizardStepFrame* step : mStepFrames)
-        if (As<IWizardApplicationStep>(step) || AsSettingsPage(step))
-            StoreStep(step);
-}
-
-void TVoxidraConfiguration2014WizardForm::StepBack() {
-    TWizardStepFrame* step = VisibleStepFrame();
-    if (step && As<IWizardDatasourceOptionsStep>(step))
-        StoreStep(step);
-    while (mVisibleStep > 0) {
-        --mVisibleStep;
-        if (!IsVisibleStepSkipped() || mVisibleStep == 0)
-            break;
-    }
-    ShowVisibleStep();
-}
-
-void TVoxidraConfiguration2014WizardForm::ShowVisibleStep() {
-    TWizardStepFrame* visible = VisibleStepFrame();
-    for (TWizardStepFrame* step : mStepFrames)
-        if (step != visible)
-            step->hide();
-    if (visible) {
-        visible->setGeometry(Panel_Main->rect());
-        visible->show();
-        visible->InitializeFocus();
-    }
-    Button_Back->setVisible(mVisibleStep > 0);
+    visible->setGeometry(Panel_Main->rect());
+    visible->show();
+    visible->InitializeFocus();
+    Button_Back->setVisible(aIndex > 0);
     UpdateNextButton();
 }
 
@@ -603,29 +505,25 @@ void TVoxidraConfiguration2014WizardForm::UpdateNextButton() {
 void TVoxidraConfiguration2014WizardForm::Button_NextClick() {
     switch (Button_Next->property("Tag").toInt()) {
     case kNextTagNext:
-        StepNext(false);
+        mController.Next(false);
         break;
     case kNextTagFinish:
-        FinishWizard();
+        FinishWizard(false);
         break;
     case kNextTagOK:
-        if (TWizardStepFrame* step = VisibleStepFrame())
-            if (As<IWizardScriptsStep>(step) || As<IWizardClientNotificationStep>(step))
-                StoreStep(step);
-        FinishWizard();
+        FinishWizard(true);
         break;
     default:
         break;
     }
 }
 
-void TVoxidraConfiguration2014WizardForm::FinishWizard() {
+void TVoxidraConfiguration2014WizardForm::FinishWizard(bool aSingleStep) {
     Button_Next->setEnabled(false);
-    if (!mController.Finish()) {
+    if (!(aSingleStep ? mController.FinishSingleStep() : mController.Finish())) {
         UpdateNextButton();
         return;
     }
-    mCloseQuery = TCloseQuery::eNone;
     accept();
 }
 
@@ -646,29 +544,8 @@ bool TVoxidraConfiguration2014WizardForm::Confirm(const QString& aText, TQuestio
 }
 
 bool TVoxidraConfiguration2014WizardForm::CanClose() {
-    switch (mCloseQuery) {
-    case TCloseQuery::eCreateReplicator:
-        if (mStepFrames.size() < 2)
-            return true;
-        return Confirm(
-            DoTranslate(QStringLiteral("The installation is not finished. Are you sure you want to exit?")),
-            TQuestionKind::eDiscard);
-    case TCloseQuery::eUpdateReplicator: {
-        // A single-step change keeps its edits in the step until OK: they count too, or closing
-        // would drop them without a word.
-        TVoxidra2014CommunicationCommandReplicatorInfoRecord probe = mController.Collected();
-        if (TWizardStepFrame* step = VisibleStepFrame(); step && step->SingleFrameWizard())
-            StoreDataStep(step, probe);
-        if (mController.IsUnchanged(probe))
-            return true;
-        return Confirm(DoTranslate(QStringLiteral(
-                           "You have not finished changing the settings. Are you sure you want to exit?")),
-                       TQuestionKind::eDiscard);
-    }
-    case TCloseQuery::eNone:
-        break;
-    }
-    return true;
+    const QString question = mController.CloseQuestion();
+    return question.isEmpty() || Confirm(question, TQuestionKind::eDiscard);
 }
 
 void TVoxidraConfiguration2014WizardForm::reject() {

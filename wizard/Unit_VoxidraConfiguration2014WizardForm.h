@@ -16,10 +16,12 @@ class QScrollArea;
 class TWizardStepFrame;
 
 // The modal window in which the user creates an integration or changes part of one. It owns its step
-// pages and shows the ones its controller plans, stores what they hold through the controller and
+// pages: it makes and shows them as its controller walks the sequence, tells it what they hold and
 // forwards the user's moves; the controller collects the record and finishes. Everything it needs
 // from outside it asks through its events.
-class TVoxidraConfiguration2014WizardForm : public QDialog, public IRecognitionWizardView {
+class TVoxidraConfiguration2014WizardForm : public QDialog,
+                                            public IRecognitionWizardView,
+                                            private IWizardStepHost {
     Q_OBJECT
 public:
     // aSteps makes the wizard's own steps and holds the lists they read; the settings pages come from
@@ -77,7 +79,7 @@ public:
 
     // The state, for the owner's and the tests' checks.
     const std::vector<TWizardStepFrame*>& StepFrames() const { return mStepFrames; }
-    int VisibleStep() const { return mVisibleStep; }
+    int VisibleStep() const { return mController.VisibleStep(); }
     TWizardStepFrame* VisibleStepFrame() const;
     const TWizardController& Controller() const { return mController; }
     const TVoxidra2014CommunicationCommandReplicatorInfoRecord& CurrentSettings() const {
@@ -87,8 +89,8 @@ public:
     bool HasApplicationRecord() const { return mController.HasApplicationRecord(); }
 
     // The user's moves.
-    void StepNext(bool aFlag);
-    void StepBack();
+    void StepNext(bool aFlag) { mController.Next(aFlag); }
+    void StepBack() { mController.Back(); }
     void Button_NextClick();
     void Button_BackClick() { StepBack(); }
     void Button_CancelClick() { reject(); }
@@ -105,32 +107,30 @@ protected:
     bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:
-    enum class TCloseQuery { eNone, eCreateReplicator, eUpdateReplicator };
+    // IWizardStepHost.
+    bool MakeStep(const TWizardStepPlan& aPlan) override;
+    void DiscardSteps(size_t aFrom) override;
+    TWizardStepHolding Holding(size_t aIndex) const override;
+    bool StepCanGoOn(size_t aIndex, bool aFlag) override;
+    bool StoreDataStep(size_t aIndex,
+                       TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) const override;
+    void ShowStep(size_t aIndex) override;
+    void StepStays() override { UpdateNextButton(); }
 
     // Hands an answer to the visible step when it is the one that asked.
     void DeliverAnswer(const QString& aRequestId, const std::function<void(TWizardStepFrame&)>& aDeliver);
     void Reset();
-    void FreeSteps(size_t aFrom);
     void AddStepFrame(TWizardStepFrame* aStep);
     void WireStepFrame(TWizardStepFrame* aStep);
     void ApplyPresetToStep(TWizardStepFrame* aStep);
     void LoadStepFromSettings(TWizardStepFrame* aStep);
-    void StoreStep(TWizardStepFrame* aStep);
     // The step aPlan names, made now; null when none is planned or it could not be made. aFrom is the
     // step it follows (the fields are made from its page's preview).
-    TWizardStepFrame* MakeStep(const TWizardStepPlan& aPlan, TWizardStepFrame* aFrom = nullptr);
-    // The data source type aStep chose or reads; empty for the steps that name none.
-    QString DatasourceTypeOf(TWizardStepFrame* aStep) const;
-    // aStep's condition to go on holds (aFlag: a settings page's test read succeeded).
-    bool CanGoOn(TWizardStepFrame* aStep, bool aFlag);
+    TWizardStepFrame* CreateStepFrame(const TWizardStepPlan& aPlan, TWizardStepFrame* aFrom);
     TWizardStepFrame* CreateDatasourceSettingsFrame(const QString& aType);
-    void DatasourceClear();
-    bool IsVisibleStepSkipped();
-    void DiscardLaterStepsIfChanged();
-    void ResetCollectedSettings();
-    void ShowVisibleStep();
     void UpdateNextButton();
-    void FinishWizard();
+    // Finish on the summary, or OK on a single-step change (aSingleStep).
+    void FinishWizard(bool aSingleStep);
     bool CanClose();
 
     bool Confirm(const QString& aText, TQuestionKind aKind);
@@ -154,9 +154,8 @@ private:
     std::unique_ptr<IWizardStepFactory> mSteps;
     TFinishedCommand mFinishedCommand{*this};
     TWizardController mController;
+    // The made steps, one for each step of the controller's sequence.
     std::vector<TWizardStepFrame*> mStepFrames;
-    int mVisibleStep = 0;
-    TCloseQuery mCloseQuery = TCloseQuery::eNone;
 
     TConfirmEvent mConfirmEvent;
     std::function<void(const QString&)> mShowErrorEvent;

@@ -43,11 +43,26 @@ void TWizardController::Reset() {
     mApplicationDatasourceId.clear();
     InitCommandReplicatorInfoRecord(mCurrentSettings);
     mExistingSettings.reset();
+    DiscardSteps(0);
+    mVisibleStep = -1;
+    mOpen = TOpen::eNone;
+}
+
+void TWizardController::Begin(const TWizardStepPlan& aPlan, TOpen aOpen) {
+    Q_ASSERT_X(mHost, "Begin", "the wizard's step host must be set before it starts");
+    if (mHost && mHost->MakeStep(aPlan))
+        mSequence.push_back(aPlan);
+    mVisibleStep = 0;
+    if (!mSequence.empty())
+        mHost->ShowStep(0);
+    mOpen = aOpen;
 }
 
 TWizardStepPlan TWizardController::StartCreate() {
     Reset();
-    return Plan(eVoxidra2014ConfigurationStepApplication);
+    const TWizardStepPlan plan = Plan(eVoxidra2014ConfigurationStepApplication);
+    Begin(plan, TOpen::eCreate);
+    return plan;
 }
 
 TWizardStepPlan
@@ -93,7 +108,185 @@ TWizardController::StartUpdate(const TVoxidra2014CommunicationEventReplicatorInf
         plan.mDatasourceType = mCurrentSettings.DatasourceType;
         break;
     }
+    Begin(plan, TOpen::eUpdate);
     return plan;
+}
+
+// ---------------------------------------------------------------------------------------------------
+// The user's moves.
+
+const TWizardStepPlan* TWizardController::VisiblePlan() const {
+    if (mVisibleStep < 0 || static_cast<size_t>(mVisibleStep) >= mSequence.size())
+        return nullptr;
+    return &mSequence[static_cast<size_t>(mVisibleStep)];
+}
+
+void TWizardController::Next(bool aFlag) {
+    const TWizardStepPlan* visible = VisiblePlan();
+    if (!visible)
+        return;
+    DiscardLaterStepsIfChanged();
+    const auto index = static_cast<size_t>(mVisibleStep);
+    const bool last = index + 1 == mSequence.size();
+    // The choice of the type step is stored with its settings page; the other steps are stored when
+    // their condition to go on holds. Only the last step makes the one after it; a kept one follows.
+    if (CanGoOn(index, aFlag)) {
+        const TVoxidra2014ConfigurationStepEnum step = visible->mStep;
+        if (step != eVoxidra2014ConfigurationStepDatasourceType)
+            StoreStep(index);
+        if (last) {
+            const TWizardStepPlan next = StepAfter(step, mHost->Holding(index).mDatasourceType);
+            if (next.mStep != eVoxidra2014ConfigurationStepUndefined && mHost->MakeStep(next))
+                mSequence.push_back(next);
+        }
+    }
+    if (index + 1 >= mSequence.size()) {
+        mHost->StepStays();
+        return;
+    }
+    ++mVisibleStep;
+    if (IsStepSkipped(static_cast<size_t>(mVisibleStep))) {
+        const int skipped = mVisibleStep;
+        Next(false);
+        if (mVisibleStep != skipped)
+            return;
+    }
+    mHost->ShowStep(static_cast<size_t>(mVisibleStep));
+}
+
+void TWizardController::Back() {
+    if (const TWizardStepPlan* visible = VisiblePlan();
+        visible && visible->mStep == eVoxidra2014ConfigurationStepDatasourceOptions)
+        StoreStep(static_cast<size_t>(mVisibleStep));
+    while (mVisibleStep > 0) {
+        --mVisibleStep;
+        if (!IsStepSkipped(static_cast<size_t>(mVisibleStep)) || mVisibleStep == 0)
+            break;
+    }
+    if (VisiblePlan())
+        mHost->ShowStep(static_cast<size_t>(mVisibleStep));
+}
+
+void TWizardController::DatasourceChosenAnew() {
+    // Another file, folder or connection changes what the preview holds, so the steps after the page
+    // are made again from the new one. What the user made on them stays collected: the scripts and the
+    // template go to the new steps as they are (a field they name that the new source lacks is marked
+    // there), and the fields find their columns again by identifier. Emptying them here lost a whole
+    // integration's scripts and template when the same file was only chosen again.
+    ClearDatasourceSettings();
+    DiscardSteps(static_cast<size_t>(std::max(mVisibleStep + 1, 0)));
+    if (VisiblePlan())
+        mHost->StepStays();
+}
+
+bool TWizardController::FinishSingleStep() {
+    if (const TWizardStepPlan* visible = VisiblePlan();
+        visible && (visible->mStep == eVoxidra2014ConfigurationStepScripts ||
+                    visible->mStep == eVoxidra2014ConfigurationStepClientNotification))
+        StoreStep(static_cast<size_t>(mVisibleStep));
+    return Finish();
+}
+
+QString TWizardController::CloseQuestion() const {
+    switch (mOpen) {
+    case TOpen::eCreate:
+        if (mSequence.size() < 2)
+            return QString();
+        return Translate(QStringLiteral("The installation is not finished. Are you sure you want to exit?"));
+    case TOpen::eUpdate: {
+        // A single-step change keeps its edits in the step until OK: they count too, or closing would
+        // drop them without a word.
+        TVoxidra2014CommunicationCommandReplicatorInfoRecord probe = mCurrentSettings;
+        if (const TWizardStepPlan* visible = VisiblePlan(); visible && visible->mSingleStep)
+            mHost->StoreDataStep(static_cast<size_t>(mVisibleStep), probe);
+        if (IsUnchanged(probe))
+            return QString();
+        return Translate(
+            QStringLiteral("You have not finished changing the settings. Are you sure you want to exit?"));
+    }
+    case TOpen::eNone:
+        break;
+    }
+    return QString();
+}
+
+void TWizardController::StoreStep(size_t aIndex) {
+    switch (mSequence[aIndex].mStep) {
+    case eVoxidra2014ConfigurationStepApplication:
+        StoreApplication(mHost->Holding(aIndex).mChoice);
+        break;
+    case eVoxidra2014ConfigurationStepApplicationDatasource:
+        StorePresetDatasource(mHost->Holding(aIndex).mChoice);
+        break;
+    case eVoxidra2014ConfigurationStepDatasourceInformation:
+        StoreInformation();
+        break;
+    default:
+        mHost->StoreDataStep(aIndex, mCurrentSettings);
+        break;
+    }
+}
+
+bool TWizardController::IsStepSkipped(size_t aIndex) const {
+    return IsSkipped(mSequence[aIndex].mStep, mHost->Holding(aIndex).mDatasourceType);
+}
+
+bool TWizardController::CanGoOn(size_t aIndex, bool aFlag) {
+    // The fields of a live search need none.
+    const bool can = mHost->StepCanGoOn(aIndex, aFlag);
+    return can || (mSequence[aIndex].mStep == eVoxidra2014ConfigurationStepDatasourceFields &&
+                   IsLiveSearch(mHost->Holding(aIndex).mDatasourceType));
+}
+
+void TWizardController::DiscardSteps(size_t aFrom) {
+    if (mSequence.size() <= aFrom)
+        return;
+    mSequence.resize(aFrom);
+    if (mHost)
+        mHost->DiscardSteps(aFrom);
+}
+
+void TWizardController::DiscardLaterStepsIfChanged() {
+    const TWizardStepPlan* visible = VisiblePlan();
+    const auto index = static_cast<size_t>(mVisibleStep);
+    if (!visible || index + 1 >= mSequence.size())
+        return;
+    const TWizardStepHolding holds = mHost->Holding(index);
+    bool same = true;
+    switch (visible->mStep) {
+    case eVoxidra2014ConfigurationStepApplication:
+        same = IsChosenApplication(holds.mChoice);
+        break;
+    case eVoxidra2014ConfigurationStepApplicationDatasource:
+        same = holds.mChoice == mApplicationDatasourceId;
+        break;
+    case eVoxidra2014ConfigurationStepDatasourceType:
+        // The page that follows is the choice made before, also while it has not read its data yet
+        // (only then does the working record learn its type): what was typed into it stays.
+        same = holds.mDatasourceType ==
+               (mSequence[index + 1].mStep == eVoxidra2014ConfigurationStepDatasourceSettings
+                    ? mHost->Holding(index + 1).mDatasourceType
+                    : mCurrentSettings.DatasourceType);
+        break;
+    case eVoxidra2014ConfigurationStepDatasourceSettings:
+        same = IdentifierValueArraysEqual(holds.mSettings, mCurrentSettings.DatasourceSettings);
+        break;
+    case eVoxidra2014ConfigurationStepDatasourceFields:
+        same = DatasourceFieldArraysEqual(holds.mFields, mCurrentSettings.DatasourceFields);
+        break;
+    default:
+        break;
+    }
+    if (same)
+        return;
+    DiscardSteps(index + 1);
+    // What the later steps collected goes; the choices of the application step and of the page made
+    // before are what remains of it.
+    ResetCollectedSettings();
+    for (size_t i = 0; i < mSequence.size(); ++i)
+        if (mSequence[i].mStep == eVoxidra2014ConfigurationStepApplication ||
+            mSequence[i].mStep == eVoxidra2014ConfigurationStepDatasourceSettings)
+            StoreStep(i);
 }
 
 // ---------------------------------------------------------------------------------------------------
@@ -218,7 +411,10 @@ bool TWizardController::Finish() {
     PrepareSettingsForFinish(
         finished, Translate(QStringLiteral("Custom application")),
         [this](const QString& aFile) { return mScripts.ScriptAvailabilityRecord(aFile); });
-    return mCommands && mCommands->FinishIntegration(finished);
+    if (!mCommands || !mCommands->FinishIntegration(finished))
+        return false;
+    mOpen = TOpen::eNone;
+    return true;
 }
 
 TVoxidra2014CommunicationReplicatorScriptRecord

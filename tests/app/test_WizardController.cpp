@@ -78,6 +78,53 @@ private:
     QStringList& mSelections;
 };
 
+// The window's side of the sequence without widgets: a step is made for every plan, holds what the
+// user put into it and stores that as its page would.
+class TRecordedSteps : public IWizardStepHost {
+public:
+    struct TStep {
+        TWizardStepPlan mPlan;
+        TWizardStepHolding mHolds;
+        std::function<void(TVoxidra2014CommunicationCommandReplicatorInfoRecord&)> mStore;
+    };
+
+    bool MakeStep(const TWizardStepPlan& aPlan) override {
+        // A settings page is made for its type, and the fields for the type of the page before them.
+        TWizardStepHolding holds;
+        if (aPlan.mStep == eVoxidra2014ConfigurationStepDatasourceSettings ||
+            aPlan.mStep == eVoxidra2014ConfigurationStepDatasourceFields)
+            holds.mDatasourceType = aPlan.mDatasourceType;
+        mSteps.push_back({aPlan, holds, {}});
+        return true;
+    }
+    void DiscardSteps(size_t aFrom) override { mSteps.resize(aFrom); }
+    TWizardStepHolding Holding(size_t aIndex) const override { return mSteps.at(aIndex).mHolds; }
+    bool StepCanGoOn(size_t, bool) override { return true; }
+    bool StoreDataStep(size_t aIndex,
+                       TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) const override {
+        if (!mSteps.at(aIndex).mStore)
+            return false;
+        mSteps[aIndex].mStore(aRecord);
+        return true;
+    }
+    void ShowStep(size_t aIndex) override { mShown = static_cast<int>(aIndex); }
+    void StepStays() override {}
+
+    // The user's input on the step on show.
+    TStep& Shown() { return mSteps.at(static_cast<size_t>(mShown)); }
+    // The steps made, by kind (with the type a step is planned for).
+    QStringList Made() const {
+        QStringList made;
+        for (const TStep& step : mSteps)
+            made << (ConfigurationStepName(step.mPlan.mStep) +
+                     (step.mPlan.mDatasourceType.isEmpty() ? QString() : u' ' + step.mPlan.mDatasourceType));
+        return made;
+    }
+
+    std::vector<TStep> mSteps;
+    int mShown = -1;
+};
+
 enum class TCloud { eAnswers, eRefuses, eLosesTheAnswer };
 
 class WizardControllerTest : public SignedInProgramTest {
@@ -121,12 +168,14 @@ protected:
         mController = std::make_unique<TWizardController>(*mWizardView->mTypes, *mWizardView->mScripts,
                                                           mPresets.path());
         mController->SetCommands(mWizardView);
+        mController->SetStepHost(&mSteps);
         mCloud.ClearRequests();
         mErrors.clear();
     }
 
     QTemporaryDir mPresets;
     TControllerWizard* mWizardView = nullptr;
+    TRecordedSteps mSteps;
     std::unique_ptr<TWizardController> mController;
     TCloud mMode = TCloud::eAnswers;
     // The integrations the window was told to select, in order.
@@ -142,39 +191,40 @@ QString Member(const QByteArray& aBody, const char16_t* aObject, const char16_t*
     return value ? value->toText() : QStringLiteral("<none>");
 }
 
-// Walks a custom configuration through every step as the window would store them; the step kinds
-// the controller plans on the way, in order.
-QStringList CollectNewIntegration(TWizardController& aController) {
-    QStringList planned;
-    TWizardStepPlan plan = aController.StartCreate();
-    planned << ConfigurationStepName(plan.mStep);
-    aController.StoreApplication(QString());
-    plan = aController.StepAfter(eVoxidra2014ConfigurationStepApplication, QString());
-    planned << ConfigurationStepName(plan.mStep);
-    plan = aController.StepAfter(eVoxidra2014ConfigurationStepDatasourceType, QStringLiteral("Trengo"));
-    planned << ConfigurationStepName(plan.mStep) + QLatin1Char(' ') + plan.mDatasourceType;
-    auto& collected = aController.Collected();
-    collected.DatasourceType = QStringLiteral("Trengo");
-    collected.DatasourceSettings = {{QStringLiteral("Token"), QStringLiteral("typed")}};
-    plan = aController.StepAfter(eVoxidra2014ConfigurationStepDatasourceSettings, collected.DatasourceType);
-    planned << ConfigurationStepName(plan.mStep);
-    collected.DatasourceFields = {
+// The first aCount of aList.
+QStringList mid(const QStringList& aList, int aCount) {
+    return aList.mid(0, aCount);
+}
+
+// What a user enters on the Trengo steps from the settings page on, with Next after each: aToken on
+// the page, a name field, the options, a template and no scripts; the summary is left on show.
+void EnterTrengoSteps(TWizardController& aController, TRecordedSteps& aSteps, const QString& aToken) {
+    aSteps.Shown().mHolds.mDatasourceType = QStringLiteral("Trengo");
+    aSteps.Shown().mHolds.mSettings = {{QStringLiteral("Token"), aToken}};
+    aSteps.Shown().mStore = [aToken](auto& aRecord) {
+        aRecord.DatasourceType = QStringLiteral("Trengo");
+        aRecord.DatasourceSettings = {{QStringLiteral("Token"), aToken}};
+    };
+    aController.Next(false);
+    aSteps.Shown().mHolds.mDatasourceType = QStringLiteral("Trengo");
+    aSteps.Shown().mHolds.mFields = {
         {QStringLiteral("Name"), QStringLiteral("name"), QStringLiteral("Name"), {}, {}, false}};
-    plan = aController.StepAfter(eVoxidra2014ConfigurationStepDatasourceFields, collected.DatasourceType);
-    planned << ConfigurationStepName(plan.mStep);
-    collected.AutoUpdateFlags = QStringLiteral("day");
-    collected.NumberSettings = {{QStringLiteral("AreaCode"), QString()},
-                                {QStringLiteral("CountryCode"), QStringLiteral("31")}};
-    plan = aController.StepAfter(eVoxidra2014ConfigurationStepDatasourceOptions, QString());
-    planned << ConfigurationStepName(plan.mStep);
-    collected.NotificationTemplate.Header = QStringLiteral("$(Name)");
-    plan = aController.StepAfter(eVoxidra2014ConfigurationStepClientNotification, QString());
-    planned << ConfigurationStepName(plan.mStep);
-    plan = aController.StepAfter(eVoxidra2014ConfigurationStepScripts, QString());
-    planned << ConfigurationStepName(plan.mStep);
-    plan = aController.StepAfter(eVoxidra2014ConfigurationStepFinish, QString());
-    planned << ConfigurationStepName(plan.mStep);
-    return planned;
+    aSteps.Shown().mStore = [fields = aSteps.Shown().mHolds.mFields](auto& aRecord) {
+        aRecord.DatasourceFields = fields;
+    };
+    aController.Next(false);
+    aSteps.Shown().mStore = [](auto& aRecord) {
+        aRecord.AutoUpdateFlags = QStringLiteral("day");
+        aRecord.NumberSettings = {{QStringLiteral("AreaCode"), QString()},
+                                  {QStringLiteral("CountryCode"), QStringLiteral("31")}};
+    };
+    aController.Next(false);
+    aSteps.Shown().mStore = [](auto& aRecord) {
+        aRecord.NotificationTemplate.Header = QStringLiteral("$(Name)");
+    };
+    aController.Next(false);
+    aSteps.Shown().mStore = [](auto&) {};
+    aController.Next(false);
 }
 
 // Each Finish sends one change and says what came of it: the cloud's list taken and the wizard closed;
@@ -193,114 +243,73 @@ TEST_F(WizardControllerTest, FinishSendsOneChangeAndKeepsWhatWasCollectedWhenItI
         bool mStored;
         const char* mSaid;       // the start of what the user is told; nullptr: nothing
         QStringList mSelections; // what the window was told to select, in order
+        // The step the user is left on, and what closing the wizard asks then.
+        const char* mLeftOn;
+        const char* mCloseAsks;
     };
+    const char* const notFinished = "The installation is not finished. Are you sure you want to exit?";
+    const char* const changed = "You have not finished changing the settings. Are you sure you want to exit?";
+    // A custom configuration, every step walked as the window would store it.
     const auto create = [this] {
-        EXPECT_EQ(
-            CollectNewIntegration(*mController),
-            (QStringList{"application", "datasourcetype", "datasourcesettings Trengo", "datasourcefields",
-                         "datasourceoptions", "clientnotification", "scripts", "finish", ""}));
+        mController->StartCreate();
+        mSteps.Shown().mHolds.mChoice = QString();
+        mController->Next(false);
+        mSteps.Shown().mHolds.mDatasourceType = QStringLiteral("Trengo");
+        mController->Next(false);
+        EnterTrengoSteps(*mController, mSteps, QStringLiteral("typed"));
+        EXPECT_EQ(mSteps.Made(), (QStringList{"application", "datasourcetype", "datasourcesettings Trengo",
+                                              "datasourcefields Trengo", "datasourceoptions Trengo",
+                                              "clientnotification", "scripts", "finish"}));
     };
+    // R2's whole configuration, changed from its settings page on.
     const auto change = [this] {
-        const TWizardStepPlan plan =
-            mController->StartUpdate(mCentral->GetReplicatorInfoRecord(QStringLiteral("R2")),
-                                     eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
-        EXPECT_EQ(ConfigurationStepName(plan.mStep), QStringLiteral("datasourcesettings"));
-        EXPECT_EQ(plan.mDatasourceType, QStringLiteral("Trengo"));
-        EXPECT_FALSE(plan.mSingleStep);
-        mController->Collected().DatasourceSettings = {{QStringLiteral("Token"), QStringLiteral("new")}};
+        mController->StartUpdate(mCentral->GetReplicatorInfoRecord(QStringLiteral("R2")),
+                                 eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+        EXPECT_EQ(mSteps.Made(), QStringList{"datasourcesettings Trengo"});
+        EXPECT_FALSE(mController->VisiblePlan()->mSingleStep);
+        EnterTrengoSteps(*mController, mSteps, QStringLiteral("new"));
+        EXPECT_EQ(mSteps.Made().size(), 6);
     };
     const auto scriptsOnly = [this, script] {
-        const TWizardStepPlan plan =
-            mController->StartUpdate(mCentral->GetReplicatorInfoRecord(QStringLiteral("R2")),
-                                     eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts);
-        EXPECT_EQ(ConfigurationStepName(plan.mStep), QStringLiteral("scripts"));
-        EXPECT_TRUE(plan.mSingleStep);
-        mController->Collected().Scripts = {script};
+        mController->StartUpdate(mCentral->GetReplicatorInfoRecord(QStringLiteral("R2")),
+                                 eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts);
+        EXPECT_EQ(mSteps.Made(), QStringList{"scripts"});
+        EXPECT_TRUE(mController->VisiblePlan()->mSingleStep);
+        mSteps.Shown().mStore = [script](auto& aRecord) { aRecord.Scripts = {script}; };
     };
     const TCase cases[] = {
-        {"create, answered",
-         create,
-         TCloud::eAnswers,
-         "POST",
-         nullptr,
-         R"("Custom application")",
-         true,
-         nullptr,
-         {"R3"}},
-        {"create, refused",
-         create,
-         TCloud::eRefuses,
-         "POST",
-         nullptr,
-         R"("Custom application")",
-         false,
-         "Unable to save the recognition",
-         {}},
-        {"create, answer lost",
-         create,
-         TCloud::eLosesTheAnswer,
-         "POST",
-         nullptr,
-         R"("Custom application")",
-         false,
-         "Unable to save the recognition",
-         {}},
-        {"change, answered",
-         change,
-         TCloud::eAnswers,
-         "PUT",
-         R"("All")",
-         R"("Helpdesk")",
-         true,
-         nullptr,
-         {"R2"}},
-        {"change, refused",
-         change,
-         TCloud::eRefuses,
-         "PUT",
-         R"("All")",
-         R"("Helpdesk")",
-         false,
-         "Unable to save the recognition",
-         {"R2"}},
-        {"change, answer lost",
-         change,
-         TCloud::eLosesTheAnswer,
-         "PUT",
-         R"("All")",
-         R"("Helpdesk")",
-         false,
-         "Unable to save the recognition",
-         {"R2"}},
-        {"scripts only, answered",
-         scriptsOnly,
-         TCloud::eAnswers,
-         "PUT",
-         R"("Scripts")",
-         "<none>",
-         true,
-         nullptr,
-         {"R2"}},
-        {"scripts only, refused",
-         scriptsOnly,
-         TCloud::eRefuses,
-         "PUT",
-         R"("Scripts")",
-         "<none>",
-         false,
-         "Unable to save the recognition",
-         {"R2"}},
+        // clang-format off
+        {"create, answered", create, TCloud::eAnswers, "POST", nullptr, R"("Custom application")", true,
+         nullptr, {"R3"}, "finish", ""},
+        {"create, refused", create, TCloud::eRefuses, "POST", nullptr, R"("Custom application")", false,
+         "Unable to save the recognition", {}, "finish", notFinished},
+        {"create, answer lost", create, TCloud::eLosesTheAnswer, "POST", nullptr, R"("Custom application")",
+         false, "Unable to save the recognition", {}, "finish", notFinished},
+        {"change, answered", change, TCloud::eAnswers, "PUT", R"("All")", R"("Helpdesk")", true, nullptr,
+         {"R2"}, "finish", ""},
+        {"change, refused", change, TCloud::eRefuses, "PUT", R"("All")", R"("Helpdesk")", false,
+         "Unable to save the recognition", {"R2"}, "finish", changed},
+        {"change, answer lost", change, TCloud::eLosesTheAnswer, "PUT", R"("All")", R"("Helpdesk")", false,
+         "Unable to save the recognition", {"R2"}, "finish", changed},
+        {"scripts only, answered", scriptsOnly, TCloud::eAnswers, "PUT", R"("Scripts")", "<none>", true,
+         nullptr, {"R2"}, "scripts", ""},
+        {"scripts only, refused", scriptsOnly, TCloud::eRefuses, "PUT", R"("Scripts")", "<none>", false,
+         "Unable to save the recognition", {"R2"}, "scripts", changed},
+        // clang-format on
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.mName);
         mMode = c.mCloud;
         c.mCollect();
-        const TVoxidra2014CommunicationCommandReplicatorInfoRecord collected = mController->Collected();
+        // OK on a single-step change stores its step first.
+        const bool singleStep = mController->VisiblePlan()->mSingleStep;
         mCloud.ClearRequests();
         mErrors.clear();
         mSelections.clear();
 
-        EXPECT_EQ(mController->Finish(), c.mStored);
+        EXPECT_EQ(singleStep ? mController->FinishSingleStep() : mController->Finish(), c.mStored);
+        const TVoxidra2014CommunicationCommandReplicatorInfoRecord collected = mController->Collected();
+        EXPECT_EQ(collected.Scripts.size(), singleStep ? 1u : 0u);
 
         // A create goes out once: a second copy would store a second integration. A change whose
         // connection closed unanswered libcurl may send again on a fresh connection, as it does for
@@ -326,7 +335,95 @@ TEST_F(WizardControllerTest, FinishSendsOneChangeAndKeepsWhatWasCollectedWhenItI
         EXPECT_EQ(mController->Collected().ApplicationName, collected.ApplicationName);
         EXPECT_EQ(mController->Collected().Scripts.size(), collected.Scripts.size());
         EXPECT_EQ(mSelections, c.mSelections);
+        ASSERT_NE(mController->VisiblePlan(), nullptr);
+        EXPECT_EQ(ConfigurationStepName(mController->VisiblePlan()->mStep), QLatin1String(c.mLeftOn));
+        EXPECT_EQ(mController->CloseQuestion(), QLatin1String(c.mCloseAsks));
     }
+}
+
+// Back to an earlier step and Next again: the steps after it stay while its choice is the one they were
+// made for, and go with what they collected when it is another. Back passes over the fields a live
+// search skips.
+TEST_F(WizardControllerTest, AChoiceMadeAnewDropsTheLaterStepsAndBackPassesOverSkippedOnes) {
+    const QStringList all{"application",
+                          "datasourcetype",
+                          "datasourcesettings Trengo",
+                          "datasourcefields Trengo",
+                          "datasourceoptions Trengo",
+                          "clientnotification",
+                          "scripts",
+                          "finish"};
+    using TChange = std::function<void(TRecordedSteps::TStep&)>;
+    struct TCase {
+        const char* mName;
+        int mBacks; // from the summary
+        TChange mChange;
+        QStringList mMade; // after Next
+        const char* mShown;
+        size_t mFields;     // collected after Next
+        bool mTemplateKept; // what a later step collected is still collected
+    };
+    const TChange none = [](TRecordedSteps::TStep&) {};
+    const TChange otherType = [](TRecordedSteps::TStep& aStep) {
+        aStep.mHolds.mDatasourceType = QStringLiteral("Freshdesk");
+    };
+    const TChange otherToken = [](TRecordedSteps::TStep& aStep) {
+        aStep.mHolds.mSettings = {{QStringLiteral("Token"), QStringLiteral("other")}};
+        aStep.mStore = [](auto& aRecord) {
+            aRecord.DatasourceType = QStringLiteral("Trengo");
+            aRecord.DatasourceSettings = {{QStringLiteral("Token"), QStringLiteral("other")}};
+        };
+    };
+    const TChange otherFields = [](TRecordedSteps::TStep& aStep) {
+        aStep.mHolds.mFields = {{QStringLiteral("Phone"),
+                                 QStringLiteral("phone"),
+                                 QStringLiteral("Phone number"),
+                                 {},
+                                 {},
+                                 false}};
+        aStep.mStore = [fields = aStep.mHolds.mFields](auto& aRecord) { aRecord.DatasourceFields = fields; };
+    };
+    const TCase cases[] = {
+        {"the same type", 6, none, all, "datasourcesettings", 1, true},
+        {"another type", 6, otherType, mid(all, 2) << "datasourcesettings Freshdesk", "datasourcesettings", 0,
+         false},
+        {"the same settings", 5, none, all, "datasourcefields", 1, true},
+        {"other settings", 5, otherToken, mid(all, 4), "datasourcefields", 0, false},
+        {"the same fields", 4, none, all, "datasourceoptions", 1, true},
+        {"other fields", 4, otherFields, mid(all, 5), "datasourceoptions", 1, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mName);
+        mController->StartCreate();
+        mController->Next(false);
+        mSteps.Shown().mHolds.mDatasourceType = QStringLiteral("Trengo");
+        mController->Next(false);
+        EnterTrengoSteps(*mController, mSteps, QStringLiteral("typed"));
+        ASSERT_EQ(mSteps.Made(), all);
+        for (int i = 0; i < c.mBacks; ++i)
+            mController->Back();
+        c.mChange(mSteps.Shown());
+        mController->Next(false);
+        EXPECT_EQ(mSteps.Made(), c.mMade);
+        EXPECT_EQ(ConfigurationStepName(mController->VisiblePlan()->mStep), QLatin1String(c.mShown));
+        EXPECT_EQ(mController->Collected().DatasourceFields.size(), c.mFields);
+        EXPECT_EQ(mController->Collected().NotificationTemplate.Header.isEmpty(), !c.mTemplateKept);
+    }
+
+    // A live search needs no fields, nor a synchronisation: the fields are made, passed over, and passed
+    // over again on the way back.
+    mController->StartCreate();
+    mController->Next(false);
+    mSteps.Shown().mHolds.mDatasourceType = QStringLiteral("Archie LIVE");
+    mController->Next(false);
+    mSteps.Shown().mStore = [](auto& aRecord) { aRecord.DatasourceType = QStringLiteral("Archie LIVE"); };
+    mController->Next(false);
+    EXPECT_EQ(ConfigurationStepName(mController->VisiblePlan()->mStep), QLatin1String("clientnotification"));
+    EXPECT_EQ(mSteps.Made(), (QStringList{"application", "datasourcetype", "datasourcesettings Archie LIVE",
+                                          "datasourcefields Archie LIVE", "clientnotification"}));
+    EXPECT_EQ(mController->Collected().AutoUpdateFlags, QStringLiteral("never"));
+    mController->Back();
+    EXPECT_EQ(ConfigurationStepName(mController->VisiblePlan()->mStep), QLatin1String("datasourcesettings"));
 }
 
 } // namespace
