@@ -310,6 +310,14 @@ TJsonValue& TJsonValue::add(const QString& aName, TJsonValue aValue) {
 
 namespace {
 
+// Asks the processor for the cache lines of [aFrom, aFrom + aBytes) ahead of their use.
+void PrefetchLines(const void* aFrom, size_t aBytes) {
+    constexpr size_t kLine = 64;
+    const char* const from = static_cast<const char*>(aFrom);
+    for (size_t at = 0; at < aBytes; at += kLine)
+        __builtin_prefetch(from + at);
+}
+
 // The characters of 32..127 that go out as they are; the rest of that range gets a reverse solidus.
 constexpr std::array<bool, 128> kPlainAscii = [] {
     std::array<bool, 128> plain{};
@@ -375,6 +383,9 @@ public:
             const TJsonMember* const members = aValue.mMembers.data();
             const size_t count = aValue.mMembers.size();
             const qsizetype start = offset();
+            // A large document is far larger than the processor's caches, and the member arrays
+            // are reached one from the other: each first read of one waited for memory in turn.
+            PrefetchLines(members, std::min<size_t>(count, cPrefetchedMembers) * sizeof(TJsonMember));
             for (size_t i = 0; i < count; ++i) {
                 const TJsonMember& member = members[i];
                 // What the next member's name and value hold lies elsewhere in memory: asked for now,
@@ -394,11 +405,15 @@ public:
                 // A long list is mostly records alike: once the first is written, room for as many
                 // more as follow is made at once, instead of growing by half again many times over
                 // (each growth of a block that cannot grow in place copies it whole). Only for
-                // records of a record's size, and never more than a large answer's worth.
+                // records of a record's size, and never more than a large answer's worth. The later
+                // records of a list tend to be a little longer (their numbers have more digits): an
+                // eighth more is made, so that a growth by half again at the very end is rare.
                 if (i == 0 && count >= cLongList) {
                     const qsizetype first = offset() - start + 1;
-                    if (first <= cLargestRecord)
-                        room(std::min(first * static_cast<qsizetype>(count - 1) + 1, cLargestAdvance));
+                    if (first <= cLargestRecord) {
+                        const qsizetype rest = first * static_cast<qsizetype>(count - 1);
+                        room(std::min(rest + rest / 8 + 1, cLargestAdvance));
+                    }
                 }
             }
             room(1);
@@ -419,8 +434,8 @@ public:
         *out++ = u'"';
         const char16_t* const end = aText.utf16() + size;
         for (const char16_t* p = aText.utf16(); p < end; ++p) {
-            const qsizetype plain = PlainUnits(p, end);
-            out = std::copy_n(p, plain, out);
+            const qsizetype plain = CopyPlainUnits(p, end, out);
+            out += plain;
             p += plain;
             if (p == end)
                 break;
@@ -446,6 +461,8 @@ private:
     // The lists whose room is made from their first member, the largest such member and the most
     // room made so.
     static constexpr size_t cLongList = 64;
+    // The members of an array asked for at once, as they are about to be written: a record's worth.
+    static constexpr size_t cPrefetchedMembers = 32;
     static constexpr qsizetype cLargestRecord = 64 * 1024;
     static constexpr qsizetype cLargestAdvance = 64 * 1024 * 1024;
 
@@ -487,39 +504,66 @@ private:
         char16_t* const begin = reinterpret_cast<char16_t*>(mOut.data());
         const qsizetype used = mNext - begin;
         const qsizetype written = used - mBefore;
-        // Half again of what this writer wrote so far.
-        mOut.resize(used + std::max(aUnits, std::max<qsizetype>(written / 2, 256)));
+        // Half again of what this writer wrote so far. Made as room of exactly that size: a plain
+        // resize lets QString round a large text's room up to nearly twice what it holds, and room
+        // that large is fresh memory from the system every time, each page of it faulted in.
+        mOut.reserve(used + std::max(aUnits, std::max<qsizetype>(written / 2, 256)));
+        mOut.resize(mOut.capacity());
         char16_t* const moved = reinterpret_cast<char16_t*>(mOut.data());
         mNext = moved + used;
         mEnd = moved + mOut.size();
     }
 
-    // How many units from aBegin on go out as they are; strings are mostly such runs, so they are
-    // looked at eight units at a time where the processor can.
-    static qsizetype PlainUnits(const char16_t* aBegin, const char16_t* aEnd) {
-        const char16_t* p = aBegin;
 #if defined(__SSE2__)
+    // Of eight units, a pair of bits set for each that goes out as it is.
+    static unsigned PlainMask(__m128i aUnits) {
         const __m128i first = _mm_set1_epi16(32);
         const __m128i lastAbove = _mm_set1_epi16(127 - 32);
         const __m128i zero = _mm_setzero_si128();
-        const __m128i quote = _mm_set1_epi16(u'"');
-        const __m128i backslash = _mm_set1_epi16(u'\\');
-        const __m128i solidus = _mm_set1_epi16(u'/');
+        // 32..127: the unit less 32 (below 32 it wraps round to a large value) is at most 95.
+        const __m128i ascii = _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(aUnits, first), lastAbove), zero);
+        const __m128i escaped = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(aUnits, _mm_set1_epi16(u'"')),
+                                                          _mm_cmpeq_epi16(aUnits, _mm_set1_epi16(u'\\'))),
+                                             _mm_cmpeq_epi16(aUnits, _mm_set1_epi16(u'/')));
+        return static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(escaped, ascii)));
+    }
+#endif
+
+    static bool IsPlain(char16_t aUnit) {
+        return aUnit < 128 && kPlainAscii[aUnit];
+    }
+
+    // How many units from aBegin on go out as they are; strings are mostly such runs, so they are
+    // looked at eight units at a time where the processor can.
+    static qsizetype PlainUnits(const char16_t* aBegin, const char16_t* aEnd) {
+        return ScanPlainUnits<false>(aBegin, aEnd, nullptr);
+    }
+
+    // The same, and copies those units to aOut. Eight units are copied while they are looked at,
+    // whatever they are: what needs an escape is written over afterwards. That never reaches past
+    // the room of the string, since each of the eight takes at least one unit of it.
+    static qsizetype CopyPlainUnits(const char16_t* aBegin, const char16_t* aEnd, char16_t* aOut) {
+        return ScanPlainUnits<true>(aBegin, aEnd, aOut);
+    }
+
+    template <bool aCopy>
+    static qsizetype ScanPlainUnits(const char16_t* aBegin, const char16_t* aEnd, char16_t* aOut) {
+        const char16_t* p = aBegin;
+#if defined(__SSE2__)
         for (; aEnd - p >= 8; p += 8) {
             const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-            // 32..127: the unit less 32 (below 32 it wraps round to a large value) is at most 95.
-            const __m128i ascii =
-                _mm_cmpeq_epi16(_mm_subs_epu16(_mm_sub_epi16(units, first), lastAbove), zero);
-            const __m128i escaped =
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi16(units, quote), _mm_cmpeq_epi16(units, backslash)),
-                             _mm_cmpeq_epi16(units, solidus));
-            const unsigned plain = static_cast<unsigned>(_mm_movemask_epi8(_mm_andnot_si128(escaped, ascii)));
+            if constexpr (aCopy) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(aOut), units);
+                aOut += 8;
+            }
+            const unsigned plain = PlainMask(units);
             if (plain != 0xFFFF)
                 return (p - aBegin) + std::countr_one(plain) / 2;
         }
 #endif
-        while (p < aEnd && *p < 128 && kPlainAscii[*p])
-            ++p;
+        for (; p < aEnd && IsPlain(*p); ++p)
+            if constexpr (aCopy)
+                *aOut++ = *p;
         return p - aBegin;
     }
 

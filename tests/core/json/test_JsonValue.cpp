@@ -81,6 +81,18 @@ TEST(JsonValue, WriterEscapesToPureAscii) {
                 u'"' + QString(at, u'x') + QString::fromLatin1(form) + QString(19 - at, u'x') + u'"';
             EXPECT_EQ(TJsonValue::String(text).toText(), expected) << form << " at " << at;
         }
+
+    // Plain units are copied eight at a time before they are looked at; a long text gets room for
+    // exactly its escaped form, so what needs escaping near its end has the least room to spare.
+    for (const int length : {4097, 4103, 4104, 4105})
+        for (int fromEnd = 1; fromEnd <= 10; ++fromEnd)
+            for (const auto& [unit, form] : {units[0], units[4]}) {
+                QString text(length, u'x');
+                text[length - fromEnd] = QChar(unit);
+                const QString expected = u'"' + QString(length - fromEnd, u'x') + QString::fromLatin1(form) +
+                                         QString(fromEnd - 1, u'x') + u'"';
+                EXPECT_EQ(TJsonValue::String(text).toText(), expected) << length << " " << fromEnd;
+            }
 }
 
 TEST(JsonValue, ParserDecodesEscapesIncludingSurrogatePairs) {
