@@ -295,6 +295,8 @@ TEST_F(WizardControllerTest, FinishSendsOneChangeAndKeepsWhatWasCollectedWhenItI
          nullptr, {"R2"}, "scripts", ""},
         {"scripts only, refused", scriptsOnly, TCloud::eRefuses, "PUT", R"("Scripts")", "<none>", false,
          "Unable to save the recognition", {"R2"}, "scripts", changed},
+        {"scripts only, answer lost", scriptsOnly, TCloud::eLosesTheAnswer, "PUT", R"("Scripts")", "<none>",
+         false, "Unable to save the recognition", {"R2"}, "scripts", changed},
         // clang-format on
     };
     for (const TCase& c : cases) {
