@@ -155,7 +155,7 @@ public:
     bool IsSignedIn() const { return mSession->IsSignedIn(); }
 
     // The integration changes; the configuration window reaches them through its
-    // IConfigurationCommands, the wizard through its OnWizardFinished.
+    // IConfigurationCommands, the wizard through its IWizardCommands.
     TVoxidra2014CommunicationEventReplicatorInfoRecord
     GetReplicatorInfoRecord(const QString& aReplicatorId) const;
     // Both say whether the cloud took the change; a refusal has been shown to the user.
@@ -356,6 +356,19 @@ private:
     std::unique_ptr<IScreenpopExecuterPort> mScreenpopExecuter;
     std::unique_ptr<IScriptCatalogue> mScriptManager;
     std::unique_ptr<TVoxidraConfiguration2014SplashForm> mSplashForm;
+    // The wizard's one command, onto the handler of a finished wizard.
+    class TWizardCommands final : public IWizardCommands {
+    public:
+        explicit TWizardCommands(TVoxidraConfiguration2014& aCentral)
+            : mCentral(aCentral) {}
+        bool FinishIntegration(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) override {
+            return mCentral.WizardFormWizardFinished(aRecord);
+        }
+
+    private:
+        TVoxidraConfiguration2014& mCentral;
+    };
+    TWizardCommands mWizardCommands{*this};
     std::unique_ptr<IRecognitionWizardView> mWizardForm;
     std::unique_ptr<QTimer> mSecondTimer;
     std::unique_ptr<TPipeClientServer> mPipeClientServer;

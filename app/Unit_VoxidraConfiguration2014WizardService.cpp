@@ -110,10 +110,7 @@ void TVoxidraConfiguration2014::WireWizardForm(IRecognitionWizardView& aWizard) 
         return WizardFormTestScript(aScript, aFields);
     });
     aWizard.SetOnTranslate([this](QObject*, const QString& aText) { return TranslateText(aText); });
-    aWizard.SetOnWizardFinished(
-        [this](QObject*, const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) {
-            return WizardFormWizardFinished(aRecord);
-        });
+    aWizard.SetCommands(&mWizardCommands);
 }
 
 bool TVoxidraConfiguration2014::IsCloudMethodAllowed(const QString& aDatasourceType) const {

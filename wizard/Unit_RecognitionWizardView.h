@@ -11,16 +11,21 @@ class QWidget;
 class TJsonValue;
 class TWizardStepDataSourceSettingsFrame;
 
-// The finished wizard's collected record; true once it is stored. The wizard stays open while it is
-// not, so that nothing the user entered is lost and Finish can be tried again.
-using TWizardFinishedEvent = std::function<bool(
-    QObject* aSender, const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aReplicatorInfoRecord)>;
+// Where a finished wizard's record goes: the one command the wizard sends, to the central object's
+// handler of a finished wizard. True once it is stored; the wizard stays open while it is not, so that
+// nothing the user entered is lost and Finish can be tried again.
+class IWizardCommands {
+public:
+    virtual ~IWizardCommands() = default;
+    virtual bool FinishIntegration(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) = 0;
+};
 
 // The recognition wizard as the central object sees it. The central object owns one for the whole run
 // and reuses it: it prepares it with CreateReplicator or UpdateReplicator, then shows it modally. What
 // the wizard only reads (the data source types, the script catalogue) it is given when it is made; what
 // it asks or reports goes through the events below, which the central object assigns right after
-// creating it; each raiser answers a fixed default while its event is unassigned.
+// creating it; each raiser answers a fixed default while its event is unassigned. A finished record
+// goes through the commands.
 class IRecognitionWizardView {
 public:
     virtual ~IRecognitionWizardView() = default;
@@ -45,6 +50,8 @@ public:
                                                const TJsonValue* aResult) = 0;
     virtual void DatasourceRequestInfoResponse(const QString& aRequestId, const QString& aFailReason,
                                                const TJsonValue* aResult) = 0;
+    // Must be set before the wizard is shown; aCommands outlives the wizard.
+    virtual void SetCommands(IWizardCommands* aCommands) = 0;
 
     // Events.
     void SetOnDatasourceConfigurationStarted(TStringEvent aEvent) {
@@ -65,8 +72,6 @@ public:
     void SetOnLog(TStringEvent aEvent) { mLogEvent = std::move(aEvent); }
     void SetOnTestScript(TTestScriptEvent aEvent) { mTestScriptEvent = std::move(aEvent); }
     void SetOnTranslate(TStringToStringEvent aEvent) { mTranslateEvent = std::move(aEvent); }
-    // Must be assigned before the wizard is shown.
-    void SetOnWizardFinished(TWizardFinishedEvent aEvent) { mWizardFinishedEvent = std::move(aEvent); }
 
 protected:
     // The sender every raiser passes on.
@@ -107,10 +112,6 @@ protected:
     QString DoTranslate(const QString& aText) {
         return mTranslateEvent ? mTranslateEvent(EventSender(), aText) : aText;
     }
-    bool HasWizardFinished() const { return static_cast<bool>(mWizardFinishedEvent); }
-    bool DoWizardFinished(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) {
-        return mWizardFinishedEvent && mWizardFinishedEvent(EventSender(), aRecord);
-    }
 
 private:
     TStringEvent mDatasourceConfigurationStartedEvent;
@@ -121,5 +122,4 @@ private:
     TStringEvent mLogEvent;
     TTestScriptEvent mTestScriptEvent;
     TStringToStringEvent mTranslateEvent;
-    TWizardFinishedEvent mWizardFinishedEvent;
 };

@@ -111,7 +111,6 @@ TVoxidraConfiguration2014WizardForm::TVoxidraConfiguration2014WizardForm(
     mController.SetOnTranslate([this](const QString& aText) { return DoTranslate(aText); });
     mController.SetOnGetCurrentLanguageId([this] { return DoGetCurrentLanguageId(); });
     mController.SetOnShowError([this](const QString& aText) { ShowError(aText); });
-    mController.SetCommands(&mFinishedCommand);
     mController.SetStepHost(this);
     LanguageChanged();
     // Placed for its screen's free area each time it opens: the wizard is opened again and again.

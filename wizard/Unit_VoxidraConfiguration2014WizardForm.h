@@ -61,6 +61,7 @@ public:
                                        const TJsonValue* aResult) override;
     void DatasourceRequestInfoResponse(const QString& aRequestId, const QString& aFailReason,
                                        const TJsonValue* aResult) override;
+    void SetCommands(IWizardCommands* aCommands) override { mController.SetCommands(aCommands); }
 
     // The telephony area code and the country calling code of this computer, for the fields step when
     // the integration names none; the settings and the locale when unassigned.
@@ -136,23 +137,7 @@ private:
     bool Confirm(const QString& aText, TQuestionKind aKind);
     void ShowError(const QString& aText);
 
-    // A finished wizard's record goes to the owner as OnWizardFinished.
-    class TFinishedCommand final : public IWizardCommands {
-    public:
-        explicit TFinishedCommand(TVoxidraConfiguration2014WizardForm& aForm)
-            : mForm(aForm) {}
-        bool FinishIntegration(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) override {
-            Q_ASSERT_X(mForm.HasWizardFinished(), "FinishWizard",
-                       "OnWizardFinished must be assigned before the wizard is shown");
-            return mForm.DoWizardFinished(aRecord);
-        }
-
-    private:
-        TVoxidraConfiguration2014WizardForm& mForm;
-    };
-
     std::unique_ptr<IWizardStepFactory> mSteps;
-    TFinishedCommand mFinishedCommand{*this};
     TWizardController mController;
     // The made steps, one for each step of the controller's sequence.
     std::vector<TWizardStepFrame*> mStepFrames;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Unit_DatasourceTypeList.h"
+#include "Unit_RecognitionWizardView.h"
 #include "Unit_ScriptCatalogue.h"
 #include "Unit_WizardStepFactory.h"
 #include "records/Unit_CommunicationRecords.h"
@@ -11,15 +12,6 @@
 #include <functional>
 #include <optional>
 #include <vector>
-
-// Where a finished wizard's record goes: the one command the wizard sends. True once it is stored; the
-// wizard stays open while it is not, so that nothing the user entered is lost and Finish can be tried
-// again.
-class IWizardCommands {
-public:
-    virtual ~IWizardCommands() = default;
-    virtual bool FinishIntegration(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) = 0;
-};
 
 // A step the wizard is to make next.
 struct TWizardStepPlan {

@@ -37,7 +37,10 @@ public:
     void LanguageChanged() override {}
     void DatasourceRequestDataResponse(const QString&, const QString&, const TJsonValue*) override {}
     void DatasourceRequestInfoResponse(const QString&, const QString&, const TJsonValue*) override {}
+    void SetCommands(IWizardCommands* aCommands) override { mCommands = aCommands; }
 
+    // The central object's commands, for a test that finishes in its place.
+    IWizardCommands* mCommands = nullptr;
     bool mPrepared = false;
     QString mReplicatorId;
     TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum mUpdateType =

@@ -30,13 +30,10 @@ const QByteArray kListAfterCreate = QByteArray(kList).replace(
     R"("InfoRecords":[)", R"("InfoRecords":[{"ReplicatorId":"R3","ApplicationName":"Custom application",)"
                           R"("DatasourceType":"Trengo","Enabled":true},)");
 
-// The wizard as the central object sees it: a view whose Finish is the controller's, through the
-// event the central object assigns.
-class TControllerWizard : public TIdleRecognitionWizard, public IWizardCommands {
+// The wizard as the central object makes it: the controller below takes its lists and the central
+// object's commands.
+class TControllerWizard : public TIdleRecognitionWizard {
 public:
-    bool FinishIntegration(const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) override {
-        return DoWizardFinished(aRecord);
-    }
     const IDatasourceTypeList* mTypes = nullptr;
     const IScriptCatalogue* mScripts = nullptr;
 };
@@ -167,7 +164,8 @@ protected:
         ASSERT_NE(mWizardView, nullptr);
         mController = std::make_unique<TWizardController>(*mWizardView->mTypes, *mWizardView->mScripts,
                                                           mPresets.path());
-        mController->SetCommands(mWizardView);
+        ASSERT_NE(mWizardView->mCommands, nullptr);
+        mController->SetCommands(mWizardView->mCommands);
         mController->SetStepHost(&mSteps);
         mCloud.ClearRequests();
         mErrors.clear();

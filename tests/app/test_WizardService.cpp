@@ -56,8 +56,10 @@ public:
     using IRecognitionWizardView::DoDatasourceConfigurationStarted;
     using IRecognitionWizardView::DoGetDatasourceSummary;
     using IRecognitionWizardView::DoTestScript;
-    using IRecognitionWizardView::DoWizardFinished;
 
+    void SetCommands(IWizardCommands* aCommands) override { mCommands = aCommands; }
+
+    IWizardCommands* mCommands = nullptr;
     QStringList mCalls;
     QStringList mAnswers;
     bool mOpen = false;
@@ -484,7 +486,7 @@ TEST_F(WizardServiceTest, AFinishedWizardIsStoredWhereItBelongs) {
         record.Scripts.resize(2);
         record.Scripts[0].Name = QStringLiteral("W1");
         record.Scripts[1].Name = QStringLiteral("W2");
-        mWizard->DoWizardFinished(record);
+        mWizard->mCommands->FinishIntegration(record);
         std::vector<TFakeCloudRequest> changes;
         for (const auto& request : RequestsTo("/api/integration"))
             if (request.mMethod != "GET")

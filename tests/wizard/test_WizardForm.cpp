@@ -1,4 +1,5 @@
 #include "FakeDatasourceTypes.h"
+#include "FinishWith.h"
 #include "QtPrinters.h"
 #include "Unit_VoxidraConfiguration2014WizardForm.h"
 #include "Unit_WizardStepDataSourceSettingsFrame.h"
@@ -352,11 +353,7 @@ protected:
             });
         mWizard->SetOnGetDatasourceSummary(
             [](QObject*, const QString& aType, const auto&) { return QStringLiteral("from ") + aType; });
-        mWizard->SetOnWizardFinished(
-            [this](QObject*, const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) {
-                mFinished.push_back(aRecord);
-                return mCloudAccepts;
-            });
+        mWizard->SetCommands(&mCommands);
         mWizard->SetOnConfirm([this](const QString& aText, TQuestionKind) {
             mQuestions << aText;
             return mAnswerYes;
@@ -389,6 +386,10 @@ protected:
     TPresetFolder mFolder;
     TStepLog mLog;
     TFakeSteps* mSteps = nullptr;
+    TFinishWith mCommands{[this](const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) {
+        mFinished.push_back(aRecord);
+        return mCloudAccepts;
+    }};
     std::unique_ptr<TVoxidraConfiguration2014WizardForm> mWizard;
     std::vector<QPointer<TFakeSettingsPage>> mPages;
     QStringList mStarted;

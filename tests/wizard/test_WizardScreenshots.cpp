@@ -1,4 +1,5 @@
 #include "FakeDatasourceTypes.h"
+#include "FinishWith.h"
 #include "Unit_VoxidraConfiguration2014WizardForm.h"
 #include "Unit_WizardStepApplicationDataSourceFrame.h"
 #include "Unit_WizardStepApplicationFrame.h"
@@ -59,7 +60,7 @@ protected:
         mWizard->SetOnGetDatasourceSummary([](QObject*, const QString&, const auto&) {
             return QStringLiteral("No recognition has been configured");
         });
-        mWizard->SetOnWizardFinished([](QObject*, const auto&) { return true; });
+        mWizard->SetCommands(&mCommands);
     }
 
     void Show() {
@@ -91,6 +92,7 @@ protected:
 
     TFakeDatasourceTypeList mTypes;
     TFakeScriptCatalogue mScripts;
+    TFinishWith mCommands{[](const auto&) { return true; }};
     std::unique_ptr<TVoxidraConfiguration2014WizardForm> mWizard;
 };
 

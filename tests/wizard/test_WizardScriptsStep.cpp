@@ -1,6 +1,7 @@
 // The scripts step and the problem text of a script; the step with the real script wizard.
 
 #include "FakeDatasourceTypes.h"
+#include "FinishWith.h"
 #include "Unit_ScriptProblemText.h"
 #include "Unit_VoxidraConfiguration2014WizardForm.h"
 #include "Unit_WizardStepApplicationFrame.h"
@@ -457,11 +458,7 @@ protected:
             mTestedFieldCount = static_cast<int>(aFields.size());
             return true;
         });
-        mWizard->SetOnWizardFinished(
-            [this](QObject*, const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) {
-                mFinished.push_back(aRecord);
-                return mCloudAccepts;
-            });
+        mWizard->SetCommands(&mCommands);
         mWizard->SetOnConfirm([this](const QString& aText, TQuestionKind aKind) {
             mQuestions << aText;
             mQuestionKinds.push_back(aKind);
@@ -497,6 +494,10 @@ protected:
     QTemporaryDir mPresets;
     TFakeDatasourceTypeList mTypes;
     TFakeScriptCatalogue mScripts;
+    TFinishWith mCommands{[this](const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) {
+        mFinished.push_back(aRecord);
+        return mCloudAccepts;
+    }};
     std::unique_ptr<TVoxidraConfiguration2014WizardForm> mWizard;
     TScriptWizardDriver mDriver;
     QStringList mTranslated;
