@@ -130,14 +130,25 @@ void* AllocateJsonMembers(size_t aBytes) {
     return static_cast<char*>(room) + kMembersHeader;
 }
 
+namespace {
+
+// The block that aMembers lie in; when they have heap room of their own, that is freed and the
+// result is null.
+TJsonMembersBlock* FreeUnlessInBlock(void* aMembers) noexcept {
+    void* const room = static_cast<char*>(aMembers) - kMembersHeader;
+    TJsonMembersBlock* const block = *static_cast<TJsonMembersBlock**>(room);
+    if (!block)
+        ::operator delete(room);
+    return block;
+}
+
+} // namespace
+
 void FreeJsonMembers(void* aMembers) noexcept {
     if (!aMembers)
         return;
-    void* const room = static_cast<char*>(aMembers) - kMembersHeader;
-    if (TJsonMembersBlock* const block = *static_cast<TJsonMembersBlock**>(room))
+    if (TJsonMembersBlock* const block = FreeUnlessInBlock(aMembers))
         ReleaseMembersBlock(block, 1);
-    else
-        ::operator delete(room);
 }
 
 TJsonValue::TJsonValue(const TJsonValue& aOther)
@@ -178,11 +189,120 @@ TJsonValue& TJsonValue::operator=(TJsonValue&& aOther) noexcept {
     return *this;
 }
 
+// Lets go of all that the members of a container hold at once. A parsed document's texts lie in a
+// few blocks, and its member arrays in a few more, each block counting the references to it in one
+// atomic counter; letting go of every name and text on its own cost an atomic operation each, and
+// each of them held back the reads of the walk over the document behind it. Here the references to
+// a block are counted as the walk goes and given back in one operation when the walk is done with
+// that block; the last one goes as any text's does, so a block is freed just as it would be
+// otherwise, on whichever thread lets go of it last.
+class TJsonReleaser {
+public:
+    TJsonReleaser() = default;
+    TJsonReleaser(const TJsonReleaser&) = delete;
+    TJsonReleaser& operator=(const TJsonReleaser&) = delete;
+
+    ~TJsonReleaser() {
+        for (TTexts& texts : mTexts)
+            giveBack(texts);
+        if (mBlock)
+            ReleaseMembersBlock(mBlock, mBlockReferences);
+    }
+
+    // Lets go of everything aMembers hold and of their room. The members are not destroyed one by
+    // one afterwards: this does all that their destructors would.
+    void release(TJsonMembers& aMembers) noexcept {
+        TJsonMember* const members = aMembers.data();
+        if (!members)
+            return; // an empty container that never had room
+        // A parse places each array after those of its members, so walking the members from the
+        // last one goes down through memory in order; what comes next is asked for ahead.
+        PrefetchBelow(members);
+        for (size_t i = aMembers.size(); i-- > 0;) {
+            TJsonMember& member = members[i];
+            text(member.mName);
+            TJsonValue& value = member.mValue;
+            if (value.hasMembers())
+                release(value.mMembers);
+            else
+                text(value.mText);
+        }
+        room(members);
+    }
+
+private:
+    // The references held on one block of texts, and the units of one text in it.
+    struct TTexts {
+        QTypedArrayData<char16_t>* mData = nullptr;
+        char16_t* mUnits = nullptr;
+        int mReferences = 0;
+    };
+
+    // A parse's texts and its shared member names lie in a few blocks at any one place.
+    static constexpr size_t kTextBlocks = 4;
+
+    static void PrefetchBelow(const void* aAt) {
+        constexpr size_t kLines = 16;
+        const char* const at = static_cast<const char*>(aAt);
+        for (size_t line = 1; line <= kLines; ++line)
+            __builtin_prefetch(at - 64 * line);
+    }
+
+    void text(QString& aText) noexcept {
+        QStringPrivate& text = aText.data_ptr();
+        QTypedArrayData<char16_t>* const data = text.d_ptr();
+        if (!data)
+            return; // no storage of its own: empty, or a literal's
+        for (TTexts& texts : mTexts)
+            if (texts.mData == data) {
+                ++texts.mReferences;
+                return;
+            }
+        TTexts& oldest = mTexts[mOldest];
+        mOldest = (mOldest + 1) % kTextBlocks;
+        giveBack(oldest);
+        oldest = TTexts{data, text.data(), 1};
+    }
+
+    static void giveBack(TTexts& aTexts) noexcept {
+        if (!aTexts.mData)
+            return;
+        // One reference is kept back until the others are given, so that only an ordinary text's
+        // destruction can free the block.
+        if (aTexts.mReferences > 1)
+            aTexts.mData->ref_.fetchAndAddRelease(-(aTexts.mReferences - 1));
+        const QString last(QStringPrivate(aTexts.mData, aTexts.mUnits, 0));
+        aTexts = TTexts{};
+    }
+
+    void room(TJsonMember* aMembers) noexcept {
+        TJsonMembersBlock* const block = FreeUnlessInBlock(aMembers);
+        if (!block)
+            return;
+        if (block != mBlock) {
+            if (mBlock)
+                ReleaseMembersBlock(mBlock, mBlockReferences);
+            mBlock = block;
+            mBlockReferences = 0;
+        }
+        ++mBlockReferences;
+    }
+
+    std::array<TTexts, kTextBlocks> mTexts{};
+    size_t mOldest = 0;
+    TJsonMembersBlock* mBlock = nullptr;
+    std::ptrdiff_t mBlockReferences = 0;
+};
+
 TJsonValue::~TJsonValue() {
-    if (hasMembers())
-        mMembers.~TJsonMembers();
-    else
+    if (!hasMembers()) {
         mText.~QString();
+    } else if (mMembers.empty()) {
+        mMembers.~TJsonMembers();
+    } else {
+        TJsonReleaser releaser;
+        releaser.release(mMembers);
+    }
 }
 
 void TJsonValue::becomeContainer(TJsonKind aKind) {

@@ -99,6 +99,7 @@ public:
 private:
     friend class TJsonParser;
     friend class TJsonWriter;
+    friend class TJsonReleaser;
 
     bool hasMembers() const { return mKind == TJsonKind::Array || mKind == TJsonKind::Object; }
     // Makes this a fresh container of aKind, or leaves it as it is when it is one already.

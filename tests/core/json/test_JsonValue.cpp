@@ -257,6 +257,54 @@ TEST(JsonValue, ATextKeptFromADroppedDocumentIsItsStorageAlone) {
     }
 }
 
+// A dropped document gives back the references of its texts block by block, however its texts lie:
+// shared member names, texts that fill blocks of their own one after the other, and texts made by
+// hand beside them, with or without storage of their own. Each kept text is the only holder of its
+// storage afterwards, so no reference is given back too few or too many times.
+TEST(JsonValue, ADroppedDocumentLetsGoOfEveryTextOnceWhereverItLies) {
+    QString text = QStringLiteral("[");
+    for (int i = 0; i < 12; ++i)
+        text += QStringLiteral(R"({"name":"short %1","long":"%2","n":%1},)")
+                    .arg(i)
+                    .arg(QString(20000 + i, QChar(u'a' + i)));
+    text += QStringLiteral("{}]");
+    enum class TKeep { Short, Long, Name, Number, ByHand };
+    for (const TKeep keep : {TKeep::Short, TKeep::Long, TKeep::Name, TKeep::Number, TKeep::ByHand}) {
+        QString kept;
+        {
+            auto document = ParseJson(text);
+            ASSERT_TRUE(document);
+            // Texts of no block of the parse amid those of the parse.
+            for (int i = 0; i < 12; i += 3) {
+                document->at(i).add(QStringLiteral("literal"), TJsonValue::String(QStringLiteral("fixed")));
+                document->at(i).add(QString::number(i), TJsonValue::String(QStringLiteral("hand %1").arg(i)));
+            }
+            const TJsonValue& record = document->at(7);
+            switch (keep) {
+            case TKeep::Short:
+                kept = record.member(u"name")->text();
+                break;
+            case TKeep::Long:
+                kept = record.member(u"long")->text();
+                break;
+            case TKeep::Name:
+                kept = record.nameAt(1);
+                break;
+            case TKeep::Number:
+                kept = record.member(u"n")->text();
+                break;
+            case TKeep::ByHand:
+                kept = document->at(6).member(u"6")->text();
+                break;
+            }
+        }
+        const QString expected[] = {QStringLiteral("short 7"), QString(20007, QChar(u'h')),
+                                    QStringLiteral("long"), QStringLiteral("7"), QStringLiteral("hand 6")};
+        EXPECT_EQ(kept, expected[static_cast<int>(keep)]) << static_cast<int>(keep);
+        EXPECT_TRUE(kept.isDetached()) << static_cast<int>(keep);
+    }
+}
+
 // A parse places the members of many arrays and objects in blocks they share: a part of a large
 // document, kept by moving, copying or assigning it, or dropped on another thread, lives exactly as long
 // as it is held, and freeing the rest does not take its members with it. A later parse of the same size
