@@ -839,12 +839,54 @@ private:
 struct TJsonSharedName {
     QString mName;
     TJsonReferenceCredit mCredit; // declared after mName: given back before it lets go
+    // The name as a text writes it when it needs no escapes, up to its closing quotation mark, so
+    // that the name is recognised in a text without looking for where it ends first; mWrittenLength
+    // is 0 for a name that is too long for that or is written with escapes.
+    static constexpr qsizetype kWritten = 32;
+    std::array<char16_t, kWritten> mWritten{};
+    qsizetype mWrittenLength = 0;
 
     void set(QString aName) {
         mCredit.giveBack();
         mName = std::move(aName);
         if (!mName.isEmpty())
             mCredit.open(mName);
+        const qsizetype size = mName.size();
+        const char16_t* const units = reinterpret_cast<const char16_t*>(mName.constData());
+        const bool plain = size < kWritten && std::none_of(units, units + size, [](char16_t aUnit) {
+                               return aUnit == u'"' || aUnit == u'\\' || aUnit < 0x20;
+                           });
+        mWritten.fill(u'\0');
+        mWrittenLength = 0;
+        if (plain) {
+            std::copy_n(units, size, mWritten.data());
+            mWritten[static_cast<size_t>(size)] = u'"';
+            mWrittenLength = size + 1;
+        }
+    }
+
+    // Whether the text at aAt (before aEnd) is this name and its closing quotation mark.
+    bool writtenAt(const char16_t* aAt, const char16_t* aEnd) const {
+        const qsizetype length = mWrittenLength;
+        if (length == 0 || aEnd - aAt < length)
+            return false;
+#if defined(__SSE2__)
+        // Eight units at a time where the text goes on far enough; the units past the name are
+        // not compared.
+        if (aEnd - aAt >= ((length + 7) & ~qsizetype(7))) {
+            for (qsizetype at = 0; at < length; at += 8) {
+                const __m128i text = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aAt + at));
+                const __m128i name = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mWritten.data() + at));
+                const unsigned equal = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(text, name)));
+                const qsizetype compared = std::min<qsizetype>(length - at, 8);
+                const unsigned wanted = compared == 8 ? 0xFFFFu : (1u << (2 * compared)) - 1;
+                if ((equal & wanted) != wanted)
+                    return false;
+            }
+            return true;
+        }
+#endif
+        return std::equal(aAt, aAt + length, mWritten.data());
     }
 
     QString share() {
@@ -1152,31 +1194,47 @@ private:
 
     // A member name: most have no escapes and repeat, so they are looked up in the shared names
     // without making a text of their own first.
+    // The names of a document come in the same order again and again (every record of a list has
+    // the same ones): the name that followed the last one the time before is tried first.
     bool parseName(QString& aOut) {
+        const uint8_t expected = mNameAfter[mLastName];
+        TJsonSharedName& guess = mNameCache[expected];
+        if (guess.writtenAt(mPos + 1, mEnd)) {
+            aOut = guess.share();
+            mPos += 1 + guess.mWrittenLength;
+            mLastName = expected;
+            return true;
+        }
         const char16_t* end;
         bool escaped;
         if (!scanString(end, escaped))
             return false;
+        uint8_t slot;
         if (!escaped) {
-            aOut = sharedName(QStringView(mPos + 1, end));
+            slot = sharedName(QStringView(mPos + 1, end), aOut);
             mPos = end + 1;
-            return true;
+        } else {
+            QString decoded;
+            if (!parseString(decoded))
+                return false;
+            slot = sharedName(decoded, aOut);
         }
-        QString decoded;
-        if (!parseString(decoded))
-            return false;
-        aOut = sharedName(decoded);
+        mNameAfter[mLastName] = slot;
+        mLastName = slot;
         return true;
     }
 
-    QString sharedName(QStringView aName) {
-        TJsonSharedName& cached = mNameCache[nameHash(aName) % kNameCacheSize];
+    // Makes aOut the shared text of aName, and says which of the shared names it is.
+    uint8_t sharedName(QStringView aName, QString& aOut) {
+        const uint8_t slot = static_cast<uint8_t>(nameHash(aName) % kNameCacheSize);
+        TJsonSharedName& cached = mNameCache[slot];
         // Names are short: a plain comparison of the units beats the general one. (constData, not
         // utf16: that would give an empty cached name storage of its own.)
         if (cached.mName.size() != aName.size() ||
             std::memcmp(cached.mName.constData(), aName.utf16(), static_cast<size_t>(aName.size()) * 2) != 0)
             cached.set(mArena.copy(aName));
-        return cached.share();
+        aOut = cached.share();
+        return slot;
     }
 
     // Tells apart the few names a document repeats; a collision only costs a copy of the name.
@@ -1269,6 +1327,7 @@ private:
     }
 
     static constexpr size_t kNameCacheSize = 256;
+    static_assert(kNameCacheSize <= 256, "a shared name's place is one byte");
 
     const char16_t* mBegin;
     const char16_t* mPos;
@@ -1277,6 +1336,9 @@ private:
     TJsonMembersPool mMembersPool;
     std::vector<TJsonMember> mStack;
     std::array<TJsonSharedName, kNameCacheSize> mNameCache;
+    // For each shared name, the one that came after it last.
+    std::array<uint8_t, kNameCacheSize> mNameAfter{};
+    uint8_t mLastName = 0;
 };
 
 int HexDigitValue(char16_t aUnit) {

@@ -95,6 +95,65 @@ TEST(JsonValue, WriterEscapesToPureAscii) {
             }
 }
 
+// The parser recognises a member name that comes where a name came before without looking for its
+// end first: here each record's first name is expected to be the one of the record before. Names
+// that only begin like the one expected, or go on past it, or differ from it in any place, or are
+// written with escapes, or are too long to be recognised so, are still read as they are.
+TEST(JsonValue, MemberNamesAreReadAsWrittenWhateverCameBefore) {
+    struct TName {
+        QString mWritten;
+        QString mName;
+    };
+    const auto plain = [](const QString& aName) { return TName{aName, aName}; };
+    std::vector<std::vector<TName>> cases = {
+        {plain(QStringLiteral("ReplicatorId")), plain(QStringLiteral("Name"))},
+        {plain(QStringLiteral("abc")), plain(QStringLiteral("abcd")), plain(QStringLiteral("ab")),
+         plain(QStringLiteral("abc")), plain(QString())},
+        // A name written with escapes can begin like the written form of one that came in its place.
+        {TName{QStringLiteral(R"(a\\)"), QStringLiteral("a\\")},
+         TName{QStringLiteral(R"(a\"b)"), QStringLiteral("a\"b")},
+         TName{QStringLiteral(R"(\u0041b)"), QStringLiteral("Ab")}, plain(QStringLiteral("Ab")),
+         TName{QStringLiteral(R"(a\/)"), QStringLiteral("a/")}, plain(QStringLiteral("a"))},
+    };
+    // Names on both sides of the longest recognised one, and names that differ from one of them
+    // in a single place.
+    for (const int length : {7, 8, 9, 30, 31, 32, 33}) {
+        const QString base(length, u'n');
+        std::vector<TName> names{plain(base)};
+        for (int at = 0; at < length; ++at) {
+            QString other = base;
+            other[at] = u'm';
+            names.push_back(plain(other));
+            names.push_back(plain(base));
+        }
+        cases.push_back(names);
+    }
+    for (const std::vector<TName>& names : cases) {
+        QString text = QStringLiteral("[");
+        for (int round = 0; round < 3; ++round)
+            for (const TName& name : names)
+                text += QStringLiteral(R"({"%1":1,"q":2},)").arg(name.mWritten);
+        text += QStringLiteral("{}]");
+        const auto value = ParseJson(text);
+        ASSERT_TRUE(value) << text.toStdString();
+        int at = 0;
+        for (int round = 0; round < 3; ++round)
+            for (const TName& name : names) {
+                const TJsonValue& object = value->at(at++);
+                ASSERT_EQ(object.size(), 2);
+                EXPECT_EQ(object.nameAt(0), name.mName) << name.mWritten.toStdString();
+                EXPECT_EQ(object.nameAt(1), QStringLiteral("q"));
+            }
+        // Cut off inside a name that came before: refused where the text ends, as any such text.
+        for (const TName& name : names) {
+            const QString cut = QStringLiteral(R"([{"%1":1},{"%1)").arg(name.mWritten);
+            TJsonParseError error;
+            EXPECT_FALSE(ParseJson(cut, &error)) << cut.toStdString();
+            EXPECT_EQ(error.mOffset, cut.size()) << cut.toStdString();
+        }
+    }
+}
+
 TEST(JsonValue, ParserDecodesEscapesIncludingSurrogatePairs) {
     const auto value = ParseJson(uR"(["\u00e9\u00E9", "\uD83D\uDE00", "\/\"\\\b\f\n\r\t", "\uDE00"])");
     ASSERT_TRUE(value);
