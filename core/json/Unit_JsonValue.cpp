@@ -845,8 +845,10 @@ struct TJsonSharedName {
     static constexpr qsizetype kWritten = 32;
     std::array<char16_t, kWritten> mWritten{};
     qsizetype mWrittenLength = 0;
+    bool mUsed = false; // the empty name is a name too
 
     void set(QString aName) {
+        mUsed = true;
         mCredit.giveBack();
         mName = std::move(aName);
         if (!mName.isEmpty())
@@ -1224,17 +1226,36 @@ private:
         return true;
     }
 
-    // Makes aOut the shared text of aName, and says which of the shared names it is.
+    // Makes aOut the shared text of aName, and says which of the shared names it is. A name is looked
+    // for in a few places from the one its hash gives, and a new one takes the first free place of
+    // them: two names of a document that hash alike then do not take each other's place in every
+    // record. Only when all are taken does a new name replace the first.
     uint8_t sharedName(QStringView aName, QString& aOut) {
-        const uint8_t slot = static_cast<uint8_t>(nameHash(aName) % kNameCacheSize);
+        const size_t home = nameHash(aName) % kNameCacheSize;
+        size_t slot = home;
+        bool found = false;
+        for (size_t probe = 0; probe < kNameProbes; ++probe) {
+            const size_t at = (home + probe) % kNameCacheSize;
+            const TJsonSharedName& cached = mNameCache[at];
+            if (!cached.mUsed) {
+                slot = at;
+                break;
+            }
+            // Names are short: a plain comparison of the units beats the general one. (constData,
+            // not utf16: that would give an empty cached name storage of its own.)
+            if (cached.mName.size() == aName.size() &&
+                std::memcmp(cached.mName.constData(), aName.utf16(), static_cast<size_t>(aName.size()) * 2) ==
+                    0) {
+                slot = at;
+                found = true;
+                break;
+            }
+        }
         TJsonSharedName& cached = mNameCache[slot];
-        // Names are short: a plain comparison of the units beats the general one. (constData, not
-        // utf16: that would give an empty cached name storage of its own.)
-        if (cached.mName.size() != aName.size() ||
-            std::memcmp(cached.mName.constData(), aName.utf16(), static_cast<size_t>(aName.size()) * 2) != 0)
+        if (!found)
             cached.set(mArena.copy(aName));
         aOut = cached.share();
-        return slot;
+        return static_cast<uint8_t>(slot);
     }
 
     // Tells apart the few names a document repeats; a collision only costs a copy of the name.
@@ -1327,6 +1348,7 @@ private:
     }
 
     static constexpr size_t kNameCacheSize = 256;
+    static constexpr size_t kNameProbes = 4;
     static_assert(kNameCacheSize <= 256, "a shared name's place is one byte");
 
     const char16_t* mBegin;

@@ -115,6 +115,13 @@ TEST(JsonValue, MemberNamesAreReadAsWrittenWhateverCameBefore) {
          TName{QStringLiteral(R"(\u0041b)"), QStringLiteral("Ab")}, plain(QStringLiteral("Ab")),
          TName{QStringLiteral(R"(a\/)"), QStringLiteral("a/")}, plain(QStringLiteral("a"))},
     };
+    // Names that take the same place in the parser's table of names, and more names than it holds.
+    cases.push_back({plain(QStringLiteral("FieldType")), plain(QStringLiteral("Keystrokes")),
+                     plain(QStringLiteral("LastUpdateFinished")), plain(QStringLiteral("RecordCount"))});
+    std::vector<TName> many;
+    for (int i = 0; i < 600; ++i)
+        many.push_back(plain(QStringLiteral("name%1").arg(i * 7919 % 600)));
+    cases.push_back(many);
     // Names on both sides of the longest recognised one, and names that differ from one of them
     // in a single place.
     for (const int length : {7, 8, 9, 30, 31, 32, 33}) {
