@@ -1116,6 +1116,29 @@ private:
     // is longer than what it stands for. An invalid escape is reported just after its letter.
     bool unescape(const char16_t* aEnd, char16_t*& aOut) {
         while (mPos < aEnd) {
+#if defined(__SSE2__)
+            // The text up to the next reverse solidus is copied eight units at a time, whatever they
+            // are; what comes from an escape is written over them. That stays within aOut's room,
+            // as no unit ever comes out further along than it went in.
+            const __m128i backslash = _mm_set1_epi16(u'\\');
+            while (aEnd - mPos >= 8) {
+                const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mPos));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(aOut), units);
+                const unsigned escape =
+                    static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(units, backslash)));
+                if (escape == 0) {
+                    mPos += 8;
+                    aOut += 8;
+                    continue;
+                }
+                const int plain = __builtin_ctz(escape) / 2;
+                mPos += plain;
+                aOut += plain;
+                break;
+            }
+            if (mPos == aEnd)
+                break;
+#endif
             const char16_t c = *mPos;
             if (c != u'\\') {
                 *aOut++ = c;
