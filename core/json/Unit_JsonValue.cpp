@@ -843,7 +843,7 @@ struct TJsonSharedName {
     // that the name is recognised in a text without looking for where it ends first; mWrittenLength
     // is 0 for a name that is too long for that or is written with escapes.
     static constexpr qsizetype kWritten = 32;
-    std::array<char16_t, kWritten> mWritten{};
+    std::array<char16_t, kWritten> mWritten; // filled by set(), the only way a length comes
     qsizetype mWrittenLength = 0;
     bool mUsed = false; // the empty name is a name too
 
@@ -1218,9 +1218,9 @@ private:
     }
 
     // A member name: most have no escapes and repeat, so they are looked up in the shared names
-    // without making a text of their own first.
-    // The names of a document come in the same order again and again (every record of a list has
-    // the same ones): the name that followed the last one the time before is tried first.
+    // without making a text of their own first. They also come in the same order again and again
+    // (every record of a list has the same ones): the name that followed the last one the time
+    // before is tried first, straight on the text.
     bool parseName(QString& aOut) {
         const uint8_t expected = mNameAfter[mLastName];
         TJsonSharedName& guess = mNameCache[expected];
