@@ -620,7 +620,8 @@ private:
             grow(aUnits);
     }
 
-    void grow(qsizetype aUnits) {
+    // Kept out of line, so that room() is a comparison wherever it is asked for.
+    [[gnu::noinline]] void grow(qsizetype aUnits) {
         char16_t* const begin = reinterpret_cast<char16_t*>(mOut.data());
         const qsizetype used = mNext - begin;
         const qsizetype written = used - mBefore;
