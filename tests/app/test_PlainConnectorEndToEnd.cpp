@@ -1,6 +1,7 @@
 // A user picks a plain connector in the real wizard, the preview comes from the fake cloud or the fake
 // local service, and the integration is stored in the fake cloud.
 
+#include "ChooseListedType.h"
 #include "EventLoopWait.h"
 #include "SignedInProgram.h"
 #include "Unit_VoxidraConfiguration2014DatasourcePool.h"
@@ -111,12 +112,9 @@ protected:
         aProblem = QStringLiteral("no type step");
         if (!types)
             return nullptr;
-        const auto found = types->ListBox_ApplicationSpecific->findItems(aHeader, Qt::MatchExactly);
         aProblem = QStringLiteral("the type is not listed");
-        if (found.isEmpty())
+        if (!ChooseListedType(*types, aHeader))
             return nullptr;
-        types->ListBox_ApplicationSpecific->setCurrentItem(found.first());
-        types->ListBox_ApplicationSpecificClick();
         mWizard->Button_NextClick();
         auto* page = Visible<TWizardStepDataSourceSettingsFrame>();
         aProblem = QStringLiteral("no settings page");

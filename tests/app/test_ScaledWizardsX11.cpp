@@ -12,6 +12,7 @@
 // into the build folder as scaled-<percent>-<window>-<step>.png (1920 x 1080) and
 // scaled-1280x1024-<percent>-<window>-<step>.png.
 
+#include "ChooseListedType.h"
 #include "ConfigurationFormFixture.h"
 #include "FakeScriptCatalogue.h"
 #include "SignedInProgram.h"
@@ -224,11 +225,7 @@ TEST_F(ScaledRecognitionWizardX11, EveryStepIsWhole) {
 
         auto* types = Visible<TWizardStepDataSourceTypeFrame>();
         ASSERT_NE(types, nullptr);
-        const auto found =
-            types->ListBox_ApplicationSpecific->findItems(QStringLiteral("Voze"), Qt::MatchExactly);
-        ASSERT_FALSE(found.isEmpty());
-        types->ListBox_ApplicationSpecific->setCurrentItem(found.first());
-        types->ListBox_ApplicationSpecificClick();
+        ASSERT_TRUE(ChooseListedType(*types, QStringLiteral("Voze")));
         ExpectWhole("02-datasource-type");
         mWizard->Button_Next->click();
 

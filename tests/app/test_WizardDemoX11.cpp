@@ -3,6 +3,7 @@
 // notification, no script, and the new integration listed and stored with exactly those settings.
 // Each step is saved as a picture in the build folder.
 
+#include "ChooseListedType.h"
 #include "EventLoopWait.h"
 #include "SignedInProgram.h"
 #include "Unit_WizardStepApplicationFrame.h"
@@ -75,12 +76,8 @@ protected:
         auto* types = Visible<TWizardStepDataSourceTypeFrame>();
         if (!types)
             return QStringLiteral("no type step");
-        const auto found =
-            types->ListBox_ApplicationSpecific->findItems(QStringLiteral("Voze"), Qt::MatchExactly);
-        if (found.isEmpty())
+        if (!ChooseListedType(*types, QStringLiteral("Voze")))
             return QStringLiteral("Voze is not listed");
-        types->ListBox_ApplicationSpecific->setCurrentItem(found.first());
-        types->ListBox_ApplicationSpecificClick();
         Shoot(mWizard, "demo-2-type.png");
         mWizard->Button_Next->click();
 

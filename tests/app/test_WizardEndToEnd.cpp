@@ -1,6 +1,7 @@
 // The real wizard, opened by the central object as the configuration window asks, finishing into the
 // fake cloud.
 
+#include "ChooseListedType.h"
 #include "SignedInProgram.h"
 #include "Unit_WizardStepApplicationFrame.h"
 #include "Unit_WizardStepClientNotificationFrame.h"
@@ -276,11 +277,7 @@ TEST_F(NotificationKeyboard, ANewIntegrationStoresTheHeaderShownAndEnterGoesNext
         auto* types = dynamic_cast<TWizardStepDataSourceTypeFrame*>(mWizard->VisibleStepFrame());
         ASSERT_NE(types, nullptr);
         // A type the cloud previews, also for a new integration.
-        const auto found =
-            types->ListBox_ApplicationSpecific->findItems(QStringLiteral("Voze"), Qt::MatchExactly);
-        ASSERT_FALSE(found.isEmpty());
-        types->ListBox_ApplicationSpecific->setCurrentItem(found.first());
-        types->ListBox_ApplicationSpecificClick();
+        ASSERT_TRUE(ChooseListedType(*types, QStringLiteral("Voze")));
         mWizard->Button_Next->click();
         auto* page = dynamic_cast<TWizardStepDataSourceSettingsFrame*>(mWizard->VisibleStepFrame());
         ASSERT_NE(page, nullptr);
