@@ -4,6 +4,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -35,106 +36,256 @@ QStringList Sections(const QString& aCode) {
     return sections;
 }
 
-// A section of a format code, with what it shows literally marked apart: quoted text and
-// escaped characters come back as themselves, brackets ([Red], [$-409]) as nothing, and the rest as the
-// letters that stand for parts of the date.
+bool IsColour(const QString& aName) {
+    for (const char* colour : {"black", "blue", "cyan", "green", "magenta", "red", "white", "yellow"})
+        if (aName.compare(QLatin1String(colour), Qt::CaseInsensitive) == 0)
+            return true;
+    return aName.startsWith(QLatin1String("color"), Qt::CaseInsensitive);
+}
+
+// A piece of a date or time section of a format code.
 struct TFormatPiece {
+    enum class TKind {
+        // Quoted text, an escaped character or a separator, shown as it stands.
+        Literal,
+        // The letters of a part of the date or the time (lowercase), or AM/PM and A/P.
+        Part,
+        // An elapsed count in brackets ([h], [mm], [ss]): hours, minutes or seconds past a day.
+        Elapsed,
+        // The decimals of the seconds: a point and a zero for each decimal shown.
+        Fraction,
+        // What is not rendered here: a quarter, a week, an era, a calendar or another digit system.
+        Unknown
+    };
+    TKind Kind;
     QString Text;
-    bool Literal = false;
 };
 
+// The pieces of the first section of a code; brackets of a language, a currency or a colour
+// ([$-409], [Red]) are nothing in a text.
 std::vector<TFormatPiece> FormatPieces(const QString& aCode) {
+    using TKind = TFormatPiece::TKind;
     std::vector<TFormatPiece> pieces;
+    const auto afterSeconds = [&pieces] {
+        for (auto at = pieces.rbegin(); at != pieces.rend(); ++at)
+            if (at->Kind != TKind::Literal)
+                return at->Kind != TKind::Unknown && at->Text.startsWith(u's');
+        return false;
+    };
     for (qsizetype i = 0; i < aCode.size(); ++i) {
         const QChar c = aCode[i];
         if (c == u';')
             break;
         if (c == u'"') {
             const qsizetype end = aCode.indexOf(u'"', i + 1);
-            pieces.push_back({aCode.mid(i + 1, (end < 0 ? aCode.size() : end) - i - 1), true});
+            pieces.push_back({TKind::Literal, aCode.mid(i + 1, (end < 0 ? aCode.size() : end) - i - 1)});
             i = end < 0 ? aCode.size() : end;
         } else if (c == u'\\' && i + 1 < aCode.size()) {
-            pieces.push_back({aCode.mid(++i, 1), true});
+            pieces.push_back({TKind::Literal, aCode.mid(++i, 1)});
         } else if (c == u'[') {
             const qsizetype end = aCode.indexOf(u']', i + 1);
             const QString inside = aCode.mid(i + 1, (end < 0 ? aCode.size() : end) - i - 1);
-            // Elapsed hours, minutes or seconds keep their letters.
             if (!inside.isEmpty() && QStringLiteral("hHmMsS").contains(inside[0]) &&
                 inside.count(inside[0]) == inside.size())
-                pieces.push_back({inside.toLower(), false});
+                pieces.push_back({TKind::Elapsed, inside.toLower()});
+            else if (!inside.startsWith(u'$') && !IsColour(inside))
+                pieces.push_back({TKind::Unknown, inside});
             i = end < 0 ? aCode.size() : end;
         } else if (c == u'_' || c == u'*') {
             ++i; // room for a character, or a fill: nothing in a text
         } else if (aCode.mid(i, 5).compare(u"AM/PM", Qt::CaseInsensitive) == 0) {
-            pieces.push_back({QStringLiteral("AM/PM"), false});
+            pieces.push_back({TKind::Part, QStringLiteral("AM/PM")});
             i += 4;
         } else if (aCode.mid(i, 3).compare(u"A/P", Qt::CaseInsensitive) == 0) {
-            pieces.push_back({QStringLiteral("A/P"), false});
+            pieces.push_back({TKind::Part, QStringLiteral("A/P")});
             i += 2;
+        } else if (c == u'.' && i + 1 < aCode.size() && aCode[i + 1] == u'0' && afterSeconds()) {
+            qsizetype end = i + 1;
+            while (end < aCode.size() && aCode[end] == u'0')
+                ++end;
+            pieces.push_back({TKind::Fraction, aCode.mid(i, end - i)});
+            i = end - 1;
         } else if (QStringLiteral("yYmMdDhHsS").contains(c)) {
             qsizetype end = i;
             while (end < aCode.size() && aCode[end].toLower() == c.toLower())
                 ++end;
-            pieces.push_back({aCode.mid(i, end - i).toLower(), false});
+            pieces.push_back({TKind::Part, aCode.mid(i, end - i).toLower()});
             i = end - 1;
+        } else if (c.isLetter()) {
+            pieces.push_back({TKind::Unknown, QString(c)});
         } else {
-            pieces.push_back({QString(c), true});
+            pieces.push_back({TKind::Literal, QString(c)});
         }
     }
     return pieces;
 }
 
-// A serial date as the format code shows it, in English names as Calc shows them in that language.
-QString FormatSerialDate(double aSerial, const QString& aCode, bool aDate1904) {
-    // Whole seconds, as the cell shows them; the fraction of the day is the time.
-    const qint64 seconds = std::llround(aSerial * 86400.0);
-    qint64 days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
-    const qint64 time = seconds - days * 86400;
-    // Counted from 30 December 1899, as Calc counts them; Excel's own count before March 1900 holds a
-    // 29 February 1900 that never was, which no contact's date reaches.
-    const QDate date = aDate1904 ? QDate(1904, 1, 1).addDays(days) : QDate(1899, 12, 30).addDays(days);
-    const int hour = static_cast<int>(time / 3600);
-    const int minute = static_cast<int>(time / 60 % 60);
-    const int second = static_cast<int>(time % 60);
+// aValue rounded to aDecimals decimals, half away from zero.
+double RoundedTo(double aValue, int aDecimals) {
+    const double scale = std::pow(10.0, aDecimals);
+    return std::round(aValue * scale) / scale;
+}
+
+// The whole number below a value rounded to the 15 significant digits a double holds, so that a value
+// a hair below a whole day counts as that day.
+double ApproximateFloor(double aValue) {
+    return std::floor(QString::number(aValue, 'g', 15).toDouble());
+}
+
+// The clock of a serial date as the office program shows it: the seconds of the day rounded only to
+// the digits the serial holds beside its days and then cut, never rounded up, so that 23:59:59.6 is
+// still 23:59:59 and a time never moves to the next minute or day; the fraction of a second rounded
+// to aDecimals, or cut where rounding would make it a whole second.
+struct TClock {
+    qint64 Hours = 0;
+    int Minutes = 0;
+    int Seconds = 0;
+    // The decimals of the second, aDecimals digits.
+    QString Fraction;
+};
+
+QString FractionDigits(double aFraction, int aDecimals) {
+    if (aDecimals == 0)
+        return QString();
+    const double scale = std::pow(10.0, aDecimals);
+    double rounded = std::round(aFraction * scale);
+    if (rounded >= scale)
+        rounded = std::trunc(aFraction * scale);
+    return QString::number(static_cast<qint64>(rounded)).rightJustified(aDecimals, u'0');
+}
+
+TClock ClockOfSerial(double aSerial, int aDecimals) {
+    TClock clock;
+    const double time = aSerial - ApproximateFloor(aSerial);
+    if (time <= 0 || time >= 1) {
+        clock.Fraction = QString(aDecimals, u'0');
+        return clock;
+    }
+    const double raw = time * 86400.0;
+    // Rounded to nanoseconds at most, and to fewer decimals the more digits the days take.
+    const double days = std::fabs(aSerial);
+    const int decimals = days >= 1 ? std::clamp(10 - static_cast<int>(std::ceil(std::log10(days))), 2, 9) : 9;
+    double seconds = RoundedTo(raw, decimals);
+    if (seconds >= 86400.0)
+        seconds = raw;
+    clock.Hours = static_cast<qint64>(seconds / 3600);
+    seconds -= static_cast<double>(clock.Hours) * 3600;
+    clock.Minutes = static_cast<int>(seconds / 60);
+    seconds -= clock.Minutes * 60;
+    clock.Seconds = static_cast<int>(seconds);
+    clock.Fraction = FractionDigits(seconds - clock.Seconds, aDecimals);
+    return clock;
+}
+
+// An elapsed time: the whole of the serial in seconds, rounded to the decimals shown, counted in the
+// unit of the bracket ([h], [m] or [s]) without wrapping at a day, and the smaller units within it.
+std::optional<TClock> ElapsedOfSerial(double aSerial, QChar aUnit, int aDecimals) {
+    const double scale = std::pow(10.0, aDecimals);
+    const double units = std::round(std::fabs(aSerial) * 86400.0 * scale);
+    // The office program shows an error beyond what 32 bits of seconds hold.
+    if (units / scale > 4294967295.0)
+        return std::nullopt;
+    const auto whole = static_cast<qint64>(units / scale);
+    TClock clock;
+    clock.Fraction = QString::number(static_cast<qint64>(units) % static_cast<qint64>(scale))
+                         .rightJustified(aDecimals, u'0');
+    if (aDecimals == 0)
+        clock.Fraction.clear();
+    if (aUnit == u'h') {
+        clock.Hours = whole / 3600;
+        clock.Minutes = static_cast<int>(whole % 3600 / 60);
+        clock.Seconds = static_cast<int>(whole % 60);
+    } else if (aUnit == u'm') {
+        clock.Minutes = static_cast<int>(std::min<qint64>(whole / 60, INT_MAX));
+        clock.Seconds = static_cast<int>(whole % 60);
+    } else {
+        clock.Seconds = static_cast<int>(std::min<qint64>(whole, INT_MAX));
+    }
+    return clock;
+}
+
+// A serial date as the first section of the code shows it, in English names as Calc shows them in that
+// language; none when the section holds what is not rendered here.
+std::optional<QString> FormatSerialDate(double aSerial, const QString& aCode, bool aDate1904) {
+    using TKind = TFormatPiece::TKind;
     const std::vector<TFormatPiece> pieces = FormatPieces(aCode);
+    const auto isMinute = [&pieces](size_t aAt) {
+        // "m" is the minute right after an hour or right before a second, else the month.
+        if (pieces[aAt].Kind == TKind::Elapsed)
+            return true;
+        for (size_t j = aAt; j-- > 0;)
+            if (pieces[j].Kind != TKind::Literal && pieces[j].Kind != TKind::Fraction)
+                return pieces[j].Text[0] == u'h';
+        for (size_t j = aAt + 1; j < pieces.size(); ++j)
+            if (pieces[j].Kind != TKind::Literal && pieces[j].Kind != TKind::Fraction)
+                return pieces[j].Text[0] == u's';
+        return false;
+    };
+    int decimals = 0;
+    const TFormatPiece* elapsed = nullptr;
+    bool dateParts = false;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const TFormatPiece& piece = pieces[i];
+        if (piece.Kind == TKind::Unknown)
+            return std::nullopt;
+        if (piece.Kind == TKind::Fraction)
+            decimals = static_cast<int>(piece.Text.size()) - 1;
+        if (piece.Kind == TKind::Elapsed && !elapsed)
+            elapsed = &piece;
+        if (piece.Kind == TKind::Part &&
+            (piece.Text[0] == u'y' || piece.Text[0] == u'd' || (piece.Text[0] == u'm' && !isMinute(i))))
+            dateParts = true;
+    }
+    // An elapsed count beside a date is not rendered here.
+    if (elapsed && dateParts)
+        return std::nullopt;
+    std::optional<TClock> clock;
+    QDate date;
+    if (elapsed) {
+        clock = ElapsedOfSerial(aSerial, elapsed->Text[0], decimals);
+        if (!clock)
+            return std::nullopt;
+    } else {
+        clock = ClockOfSerial(aSerial, decimals);
+        // Counted from 30 December 1899, as Calc counts them; Excel's own count before March 1900
+        // holds a 29 February 1900 that never was, which no contact's date reaches.
+        const auto days = static_cast<qint64>(ApproximateFloor(aSerial));
+        date = aDate1904 ? QDate(1904, 1, 1).addDays(days) : QDate(1899, 12, 30).addDays(days);
+    }
     const bool twelveHours = std::any_of(pieces.begin(), pieces.end(), [](const TFormatPiece& aPiece) {
-        return !aPiece.Literal && aPiece.Text.contains(u'/');
+        return aPiece.Kind == TKind::Part && aPiece.Text.contains(u'/');
     });
     static const char* const kMonths[] = {"January",   "February", "March",    "April",
                                           "May",       "June",     "July",     "August",
                                           "September", "October",  "November", "December"};
     static const char* const kDays[] = {"Monday", "Tuesday",  "Wednesday", "Thursday",
                                         "Friday", "Saturday", "Sunday"};
-    auto padded = [](int aValue, qsizetype aWidth) {
+    auto padded = [](qint64 aValue, qsizetype aWidth) {
         return QString::number(aValue).rightJustified(aWidth, u'0');
     };
-    QString text;
+    const qint64 hour =
+        twelveHours && !elapsed ? (clock->Hours % 12 == 0 ? 12 : clock->Hours % 12) : clock->Hours;
+    // An elapsed time below zero shows its minus, unless it rounds to none.
+    QString text = elapsed && aSerial < 0 &&
+                           (clock->Hours || clock->Minutes || clock->Seconds || clock->Fraction.toLongLong())
+                       ? QStringLiteral("-")
+                       : QString();
     for (size_t i = 0; i < pieces.size(); ++i) {
         const TFormatPiece& piece = pieces[i];
-        if (piece.Literal) {
+        if (piece.Kind == TKind::Literal) {
             text += piece.Text;
+            continue;
+        }
+        if (piece.Kind == TKind::Fraction) {
+            text += u'.' + clock->Fraction;
             continue;
         }
         const QChar kind = piece.Text[0];
         const qsizetype n = piece.Text.size();
-        // "m" is the minute right after an hour or right before a second, else the month.
-        bool isMinute = false;
-        if (kind == u'm') {
-            for (size_t j = i; j-- > 0;)
-                if (!pieces[j].Literal) {
-                    isMinute = pieces[j].Text[0] == u'h';
-                    break;
-                }
-            for (size_t j = i + 1; j < pieces.size() && !isMinute; ++j)
-                if (!pieces[j].Literal) {
-                    isMinute = pieces[j].Text[0] == u's';
-                    break;
-                }
-        }
         if (kind == u'y')
             text += n <= 2 ? padded(date.year() % 100, 2) : QString::number(date.year());
-        else if (kind == u'm' && isMinute)
-            text += padded(minute, n >= 2 ? 2 : 1);
+        else if (kind == u'm' && isMinute(i))
+            text += padded(clock->Minutes, n >= 2 ? 2 : 1);
         else if (kind == u'm')
             text += n >= 5   ? QString(QLatin1Char(kMonths[date.month() - 1][0]))
                     : n == 4 ? QLatin1String(kMonths[date.month() - 1])
@@ -145,13 +296,13 @@ QString FormatSerialDate(double aSerial, const QString& aCode, bool aDate1904) {
                     : n == 3 ? QLatin1String(kDays[date.dayOfWeek() - 1]).left(3)
                              : padded(date.day(), n);
         else if (kind == u'h')
-            text += padded(twelveHours ? (hour % 12 == 0 ? 12 : hour % 12) : hour, n >= 2 ? 2 : 1);
+            text += padded(hour, n >= 2 ? 2 : 1);
         else if (kind == u's')
-            text += padded(second, n >= 2 ? 2 : 1);
+            text += padded(clock->Seconds, n >= 2 ? 2 : 1);
         else if (piece.Text == u"AM/PM")
-            text += hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
+            text += clock->Hours < 12 ? QStringLiteral("AM") : QStringLiteral("PM");
         else if (piece.Text == u"A/P")
-            text += hour < 12 ? QStringLiteral("A") : QStringLiteral("P");
+            text += clock->Hours < 12 ? QStringLiteral("A") : QStringLiteral("P");
     }
     return text;
 }
@@ -212,13 +363,6 @@ struct TNumberToken {
     // The literal's text, or the digit placeholder: 0 pads with a zero, ? with a blank, # with nothing.
     QString Text;
 };
-
-bool IsColour(const QString& aName) {
-    for (const char* colour : {"black", "blue", "cyan", "green", "magenta", "red", "white", "yellow"})
-        if (aName.compare(QLatin1String(colour), Qt::CaseInsensitive) == 0)
-            return true;
-    return aName.startsWith(QLatin1String("color"), Qt::CaseInsensitive);
-}
 
 // The tokens of a section; none when it holds what is not rendered here (a fraction, an exponent, a
 // condition, another digit system, a text placeholder), so the number shows as the general format does.
@@ -315,6 +459,11 @@ std::optional<QString> NumberSectionText(double aValue, const QString& aSection,
     const TRoundedDigits digits = RoundedDigits(aValue, static_cast<int>(fractionPlaceholders.size()));
     *aShownZero = digits.Integer.isEmpty() && std::all_of(digits.Fraction.begin(), digits.Fraction.end(),
                                                           [](QChar aDigit) { return aDigit == u'0'; });
+    // The general format shows every number that is not zero with its digits, however small (Calc
+    // writes an unformatted cell with the code General).
+    if (std::any_of(tokens->begin(), tokens->end(),
+                    [](const TNumberToken& aToken) { return aToken.Kind == TKind::General; }))
+        *aShownZero = aValue == 0;
 
     // The integer's digits go to its placeholders from the right; the leftmost takes any beyond them.
     const qsizetype placeholders = static_cast<qsizetype>(integerPlaceholders.size());
@@ -385,10 +534,12 @@ std::optional<QString> NumberSectionText(double aValue, const QString& aSection,
     return text;
 }
 
+// A section that shows a date or a time: one that holds a part of either.
 bool IsDateSection(const QString& aSection) {
     const std::vector<TFormatPiece> pieces = FormatPieces(aSection);
-    return std::any_of(pieces.begin(), pieces.end(),
-                       [](const TFormatPiece& aPiece) { return !aPiece.Literal; });
+    return std::any_of(pieces.begin(), pieces.end(), [](const TFormatPiece& aPiece) {
+        return aPiece.Kind == TFormatPiece::TKind::Part || aPiece.Kind == TFormatPiece::TKind::Elapsed;
+    });
 }
 
 } // namespace
@@ -460,7 +611,7 @@ QString TCellNumberFormat::BuiltInCode(int aFormatId) {
     case 46:
         return QStringLiteral("[h]:mm:ss");
     case 47:
-        return QStringLiteral("mm:ss");
+        return QStringLiteral("mm:ss.0");
     case 48:
         return QStringLiteral("##0.0E+0");
     case 49:
@@ -479,7 +630,7 @@ QString TCellNumberFormat::Text(double aValue, const QString& aCode, bool aDate1
         return General(aValue);
     const QStringList sections = Sections(aCode);
     if (IsDateSection(sections.front()))
-        return FormatSerialDate(aValue, sections.front(), aDate1904);
+        return FormatSerialDate(aValue, sections.front(), aDate1904).value_or(General(aValue));
     // A section with a condition ([<0], [>=100]) decides by it rather than by the sign: not rendered.
     for (const QString& section : sections)
         if (section.startsWith(QLatin1String("[<")) || section.startsWith(QLatin1String("[>")) ||

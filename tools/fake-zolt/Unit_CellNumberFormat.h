@@ -3,10 +3,11 @@
 #include <QString>
 
 // A number of a workbook's cell as the office program shows it in English (USA) through the cell's
-// number format code, the workbook's own or a built-in one: dates and times; digits padded with
-// zeros, fixed and grouped decimals, percentages, literal and quoted text, currency symbols and the
-// sections for negatives and zero. A code it cannot render (fractions, exponents, conditions, other
-// digit systems) shows the number as the general format does, never a half-rendered text.
+// number format code, the workbook's own or a built-in one: dates, times with decimals of the second
+// and elapsed times ([h]:mm:ss); digits padded with zeros, fixed and grouped decimals, percentages,
+// literal and quoted text, currency symbols and the sections for negatives and zero. A code it cannot
+// render (fractions, exponents, conditions, other digit systems and calendars, quarters and weeks)
+// shows the number as the general format does, never a half-rendered text.
 class TCellNumberFormat {
 public:
     // The code of a built-in format (a style's numFmtId below 164 without a code in the workbook), as

@@ -724,14 +724,22 @@ std::vector<std::pair<QString, QString>> SheetTargets(const QByteArray& aArchive
     return sheets;
 }
 
+// The largest sheet a workbook holds: 1,048,576 rows of 16,384 columns (A to XFD).
+constexpr qint64 kSheetRows = 1048576;
+constexpr int kSheetColumns = 16384;
+
+// The column of a cell reference ("B3": 1), from 0; -1 for a reference outside a sheet.
 int ColumnIndex(QStringView aReference) {
     int index = 0;
     for (QChar c : aReference) {
         if (!c.isLetter())
             break;
-        index = index * 26 + (c.toUpper().unicode() - 'A' + 1);
+        const char16_t letter = c.toUpper().unicode();
+        if (letter < u'A' || letter > u'Z' || index > kSheetColumns)
+            return -1;
+        index = index * 26 + (letter - u'A' + 1);
     }
-    return index - 1;
+    return index >= 1 && index <= kSheetColumns ? index - 1 : -1;
 }
 
 // The text of a string item (<si>) or an inline string (<is>): its <t>, or the <t> of each run, without
@@ -851,30 +859,51 @@ TFakeLocalSources::TAnswer ExcelData(const QString& aPath, const QString& aSheet
                 shared << RichText(reader);
     }
     const TWorkbookFormats formats = ReadWorkbookFormats(*bytes);
-    std::vector<QStringList> rows;
+    // The cells of each row by its number (from 1) and their columns, as their references place them:
+    // a writer leaves out the rows and cells that hold nothing, and may write a row without a cell.
+    std::map<qint64, QStringList> rows;
+    qint64 rowNumber = 0;
     QXmlStreamReader reader(*sheet);
     while (!reader.atEnd() && !reader.hasError()) {
         if (reader.readNext() != QXmlStreamReader::StartElement)
             continue;
         if (reader.name() == u"row") {
-            rows.emplace_back();
-        } else if (reader.name() == u"c" && !rows.empty()) {
-            const int column = ColumnIndex(reader.attributes().value(QLatin1String("r")));
+            const auto reference = reader.attributes().value(QLatin1String("r"));
+            rowNumber = reference.isEmpty() ? rowNumber + 1 : reference.toLongLong();
+            if (rowNumber < 1 || rowNumber > kSheetRows)
+                return Failure(QStringLiteral("The sheet cannot be read: ") + aSheet);
+        } else if (reader.name() == u"c" && rowNumber > 0) {
+            QStringList& row = rows[rowNumber];
+            const auto reference = reader.attributes().value(QLatin1String("r"));
+            const int column = reference.isEmpty() ? static_cast<int>(row.size()) : ColumnIndex(reference);
+            if (column < 0 || column >= kSheetColumns)
+                return Failure(QStringLiteral("The sheet cannot be read: ") + aSheet);
             const QString value = CellText(reader, shared, formats);
-            QStringList& row = rows.back();
-            while (column >= 0 && row.size() < column)
+            while (row.size() <= column)
                 row << QString();
-            row << value;
+            row[column] = value;
         }
     }
     if (reader.hasError())
         return Failure(QStringLiteral("The sheet cannot be read: ") + aSheet);
-    // Rows without a cell (Calc writes them for a height or a style of their own) hold nothing either.
-    if (std::all_of(rows.begin(), rows.end(), [](const QStringList& aRow) { return aRow.isEmpty(); }))
+    // Rows that hold no value (Calc writes rows without a cell for a height or a style of their own)
+    // neither name the fields above the first that does nor follow the last.
+    std::erase_if(rows, [](const auto& aRow) { return aRow.second.join(QString()).isEmpty(); });
+    if (rows.empty())
         return Failure(QStringLiteral("The sheet holds no rows"));
-    const QStringList columns = rows.front();
-    rows.erase(rows.begin());
-    return {QString(), Preview(columns, rows, aReturnSize, static_cast<qint64>(rows.size()))};
+    const qint64 header = rows.begin()->first;
+    const QStringList columns = rows.begin()->second;
+    const qint64 total = rows.rbegin()->first - header;
+    // The rows between hold empty cells, as every row holds a cell for each field.
+    std::vector<QStringList> preview;
+    for (qint64 number = header + 1; number <= header + std::min<qint64>(total, aReturnSize); ++number) {
+        const auto found = rows.find(number);
+        QStringList row = found == rows.end() ? QStringList() : found->second;
+        while (row.size() < columns.size())
+            row << QString();
+        preview.push_back(std::move(row));
+    }
+    return {QString(), Preview(columns, preview, aReturnSize, total)};
 }
 
 } // namespace

@@ -467,13 +467,15 @@ std::vector<QStringList> PreviewLines(const TFakeLocalSources::TAnswer& aAnswer)
 
 } // namespace
 
-// Each number through its cell's format as Calc shows it, compared with Calc's own text of the same
-// workbook (its CSV export, made with soffice --convert-to csv, which writes cells as shown). Both
-// calc-numbers.xlsx, one row per format, and calc-1904.xlsx, whose dates count from 1904, are the
-// .fods beside them saved by LibreOffice Calc 7.4; builtin-formats.xlsx names its formats by the
-// built-in numbers and custom-formats.xlsx writes codes of its own (each row's first cell), as Excel
-// writes them. Fractions and exponents are not rendered: those rows show the general format.
-TEST(FakeLocalSources, NumbersShowThroughTheirFormatsAsCalcShowsThem) {
+// Each sheet as Calc shows it, compared with Calc's own text of the same workbook (its CSV export, cells
+// as shown; make-calc-fixtures.sh beside the fixtures makes both). Both calc-numbers.xlsx, one row per
+// format and a sheet whose first row is empty but of a height of its own, and calc-1904.xlsx, whose
+// dates count from 1904, are the .fods beside them saved by LibreOffice Calc 7.4; builtin-formats.xlsx
+// names its formats by the built-in numbers and custom-formats.xlsx writes codes of its own (each row's
+// first cell), as Excel writes them. Fractions, exponents and quarters are not rendered: those rows
+// show the general format. The names of the fields are the first row with a cell, where Calc's text
+// has empty lines above them.
+TEST(FakeLocalSources, SheetsShowAsCalcShowsThem) {
     struct Case {
         const char* workbook;
         const char* sheet;
@@ -486,7 +488,10 @@ TEST(FakeLocalSources, NumbersShowThroughTheirFormatsAsCalcShowsThem) {
          "Numbers$",
          "calc-numbers.csv",
          {{QStringLiteral("fraction"), {QStringLiteral("fraction"), QStringLiteral("3.25")}},
-          {QStringLiteral("scientific"), {QStringLiteral("scientific"), QStringLiteral("12345")}}}},
+          {QStringLiteral("scientific"), {QStringLiteral("scientific"), QStringLiteral("12345")}},
+          {QStringLiteral("quarter of the year"),
+           {QStringLiteral("quarter of the year"), QStringLiteral("37076")}}}},
+        {"calc-numbers.xlsx", "Tall$", "calc-numbers-tall.csv", {}},
         {"builtin-formats.xlsx",
          "Formats$",
          "builtin-formats.csv",
@@ -503,6 +508,8 @@ TEST(FakeLocalSources, NumbersShowThroughTheirFormatsAsCalcShowsThem) {
         ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
         std::vector<QStringList> expected =
             TFakeLocalSources::ParseDelimitedText(QString::fromUtf8(csv.readAll()), u',', u'"');
+        while (!expected.empty() && expected.front().join(QString()).isEmpty())
+            expected.erase(expected.begin());
         ASSERT_GT(expected.size(), 1u);
         for (QStringList& line : expected)
             if (const auto general = c.general.find(line.value(0)); general != c.general.end())
@@ -511,8 +518,8 @@ TEST(FakeLocalSources, NumbersShowThroughTheirFormatsAsCalcShowsThem) {
             TFakeLocalSources().Data(QStringLiteral("excel"), WorkbookSheet(c.workbook, c.sheet), 50);
         ASSERT_EQ(answer.Error, QString());
         const std::vector<QStringList> shown = PreviewLines(answer);
-        ASSERT_EQ(shown.size(), expected.size());
-        for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_EQ(shown.size(), expected.size());
+        for (size_t i = 0; i < std::min(shown.size(), expected.size()); ++i)
             EXPECT_EQ(shown[i], expected[i]) << "row " << i;
     }
 }
@@ -533,6 +540,13 @@ TEST(FakeLocalSources, NumbersInFormatsThatAreNotRenderedShowAsTheGeneralFormat)
         {"@", 201234567, "201234567"},
         {"General", 1.0 / 3, "0.333333333333333"},
         {"", 0.1 + 0.2, "0.3"},
+        // Times in another calendar or digit system, or under a condition; an elapsed count beside a
+        // date, and one beyond what the office program counts.
+        {"[~buddhist]yyyy-mm-dd", 36526, "36526"},
+        {"[NatNum1]hh:mm", 0.5, "0.5"},
+        {"[<1]hh:mm;General", 0.5, "0.5"},
+        {"yyyy-mm-dd [h]:mm", 1.5, "1.5"},
+        {"[h]:mm", 1e10, "10000000000"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TCellNumberFormat::Text(c.value, QString::fromUtf8(c.code), false),
