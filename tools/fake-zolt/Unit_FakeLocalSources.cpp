@@ -625,12 +625,42 @@ QString FromWindows1252(const QByteArray& aBytes) {
     return text;
 }
 
-QString DecodeText(const QByteArray& aBytes) {
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    QString text = utf8.decode(aBytes);
-    // Exports from Windows programs are often in the Windows code page rather than UTF-8.
-    if (utf8.hasError())
-        text = FromWindows1252(aBytes);
+// The byte order of a text in UTF-16 ("Unicode text" of Windows programs and of Calc): its byte order
+// mark, or else the zero bytes of its characters below U+0100, all in the second byte of each pair
+// (little-endian) or all in the first (big-endian); none for any other text.
+std::optional<QStringConverter::Encoding> Utf16Order(const QByteArray& aBytes) {
+    if (aBytes.startsWith("\xFF\xFE"))
+        return QStringConverter::Utf16LE;
+    if (aBytes.startsWith("\xFE\xFF"))
+        return QStringConverter::Utf16BE;
+    bool evenZero = false;
+    bool oddZero = false;
+    for (qsizetype i = 0; i < aBytes.size(); ++i)
+        if (aBytes[i] == '\0')
+            (i % 2 ? oddZero : evenZero) = true;
+    if (aBytes.size() % 2 || evenZero == oddZero)
+        return std::nullopt;
+    return oddZero ? QStringConverter::Utf16LE : QStringConverter::Utf16BE;
+}
+
+// The text of a file in UTF-16, UTF-8 or else the Windows code page; none when its encoding cannot be
+// read: zero bytes in no pattern of UTF-16, a character cut or half of one, or a text with a NUL.
+std::optional<QString> DecodeText(const QByteArray& aBytes) {
+    QString text;
+    if (const auto order = Utf16Order(aBytes)) {
+        QStringDecoder utf16(*order);
+        text = utf16.decode(aBytes);
+        if (utf16.hasError() || aBytes.size() % 2 || !text.isValidUtf16())
+            return std::nullopt;
+    } else {
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        text = utf8.decode(aBytes);
+        // Exports from Windows programs are often in the Windows code page rather than UTF-8.
+        if (utf8.hasError())
+            text = FromWindows1252(aBytes);
+    }
+    if (text.contains(QChar(0)))
+        return std::nullopt;
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     return text;
@@ -642,7 +672,10 @@ TFakeLocalSources::TAnswer TextFileData(const QString& aPath, QString aSeparator
     const auto bytes = ReadFile(aPath, &error);
     if (!bytes)
         return Failure(error);
-    const QString text = DecodeText(*bytes);
+    const std::optional<QString> decoded = DecodeText(*bytes);
+    if (!decoded)
+        return Failure(QStringLiteral("The file's encoding cannot be read"));
+    const QString& text = *decoded;
     if (aSeparator.isEmpty()) {
         // The separator most used in the first line.
         const QString first = text.section(QLatin1Char('\n'), 0, 0);

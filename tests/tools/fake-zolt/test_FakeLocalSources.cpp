@@ -604,6 +604,70 @@ TEST(FakeLocalSources, TextFilesThatAreNotUtf8AreReadAsWindows1252) {
     }
 }
 
+namespace {
+
+// The fake's answer for a text file of aBytes.
+TFakeLocalSources::TAnswer TextFileAnswer(const QByteArray& aBytes) {
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("export.txt")));
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(aBytes);
+    file.close();
+    TJsonValue settings = TJsonValue::Object();
+    settings.add(QStringLiteral("filename"), TJsonValue::String(file.fileName()));
+    return TFakeLocalSources().Data(QStringLiteral("csv/text file"), settings, 50);
+}
+
+// The bytes of a literal, zero bytes among them.
+template <size_t N>
+QByteArray Bytes(const char (&aBytes)[N]) {
+    return QByteArray(aBytes, N - 1);
+}
+
+QByteArray SwappedPairs(QByteArray aBytes) {
+    for (qsizetype i = 0; i + 1 < aBytes.size(); i += 2)
+        std::swap(aBytes[i], aBytes[i + 1]);
+    return aBytes;
+}
+
+} // namespace
+
+// Calc's "Unicode text" (calc-contacts.txt: tab-separated UTF-16, little-endian with a byte order mark)
+// reads as Calc's CSV of the same sheet shows it, and so do the same text without its mark and in the
+// other byte order, known by the zero bytes in every other place. A file with zero bytes in any other
+// pattern is not read as some text: its encoding is named as what cannot be read.
+TEST(FakeLocalSources, TextFilesInUtf16AreReadAsCalcShowsThem) {
+    QFile unicode(Fixture("calc-contacts.txt"));
+    QFile csv(Fixture("calc-contacts.csv"));
+    ASSERT_TRUE(unicode.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    const QByteArray little = unicode.readAll();
+    ASSERT_TRUE(little.startsWith("\xFF\xFE"));
+    const std::vector<QStringList> expected =
+        TFakeLocalSources::ParseDelimitedText(QString::fromUtf8(csv.readAll()), u',', u'"');
+    ASSERT_EQ(expected.size(), 5u);
+    const std::pair<const char*, QByteArray> read[] = {
+        {"as Calc saved it", little},
+        {"without the mark", little.mid(2)},
+        {"big-endian", SwappedPairs(little)},
+        {"big-endian without the mark", SwappedPairs(little.mid(2))},
+    };
+    for (const auto& [name, bytes] : read) {
+        SCOPED_TRACE(name);
+        const auto answer = TextFileAnswer(bytes);
+        ASSERT_EQ(answer.Error, QString());
+        EXPECT_EQ(PreviewLines(answer), expected);
+    }
+    const std::pair<const char*, QByteArray> refused[] = {
+        {"UTF-32", Bytes("\xFF\xFE\0\0N\0\0\0a\0\0\0\t\0\0\0b\0\0\0\n\0\0\0")},
+        {"zero bytes here and there", Bytes("Name;Phone\r\nJan\0;\0\0+31\r\n")},
+        {"cut in a character", little.left(little.size() - 1)},
+        {"half of a surrogate pair", Bytes("\xFF\xFEN\0\t\0\x3D\xD8\n\0")},
+    };
+    for (const auto& [name, bytes] : refused)
+        EXPECT_EQ(TextFileAnswer(bytes).Error, QStringLiteral("The file's encoding cannot be read")) << name;
+}
+
 TEST(FakeLocalSources, ReadsZipEntriesStoredAndDeflatedAndRefusesBrokenArchives) {
     QFile file(Fixture("contacts.xlsx"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
