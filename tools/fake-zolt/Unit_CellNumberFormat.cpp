@@ -230,6 +230,9 @@ std::optional<QString> FormatSerialDate(double aSerial, const QString& aCode, bo
             return std::nullopt;
         if (piece.Kind == TKind::Fraction)
             decimals = static_cast<int>(piece.Text.size()) - 1;
+        // The office program shows no more than nine decimals of a second.
+        if (decimals > 9)
+            return std::nullopt;
         if (piece.Kind == TKind::Elapsed && !elapsed)
             elapsed = &piece;
         if (piece.Kind == TKind::Part &&
@@ -246,6 +249,9 @@ std::optional<QString> FormatSerialDate(double aSerial, const QString& aCode, bo
         if (!clock)
             return std::nullopt;
     } else {
+        // A number of days no calendar reaches has no date to show.
+        if (std::fabs(aSerial) > 1e9)
+            return std::nullopt;
         clock = ClockOfSerial(aSerial, decimals);
         // Counted from 30 December 1899, as Calc counts them; Excel's own count before March 1900
         // holds a 29 February 1900 that never was, which no contact's date reaches.

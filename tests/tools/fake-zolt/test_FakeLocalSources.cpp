@@ -547,6 +547,9 @@ TEST(FakeLocalSources, NumbersInFormatsThatAreNotRenderedShowAsTheGeneralFormat)
         {"[<1]hh:mm;General", 0.5, "0.5"},
         {"yyyy-mm-dd [h]:mm", 1.5, "1.5"},
         {"[h]:mm", 1e10, "10000000000"},
+        // A date no calendar reaches, and more decimals of a second than are shown.
+        {"yyyy-mm-dd", 1e300, "1E+300"},
+        {"hh:mm:ss.0000000000", 0.5, "0.5"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(TCellNumberFormat::Text(c.value, QString::fromUtf8(c.code), false),
