@@ -127,8 +127,19 @@ void TWizardIconButton::paintEvent(QPaintEvent*) {
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
 }
 
+void TWizardIconButton::TakeFocusBack() {
+    // Also while the wizard is not yet active again: the focus comes with its activation.
+    mEnterGoesOn = true;
+    setFocus(Qt::OtherFocusReason);
+}
+
 void TWizardIconButton::keyPressEvent(QKeyEvent* aEvent) {
     if (aEvent->key() == Qt::Key_Return || aEvent->key() == Qt::Key_Enter) {
+        // The Enter after the button's window is meant for Next: clicking again brought the window back.
+        if (mEnterGoesOn) {
+            aEvent->ignore();
+            return;
+        }
         click();
         return;
     }
@@ -141,11 +152,18 @@ void TWizardIconButton::SetBit(int aBit, bool aOn) {
 }
 
 void TWizardIconButton::focusInEvent(QFocusEvent* aEvent) {
+    // Come to by Tab or the mouse, Enter clicks it again.
+    const Qt::FocusReason reason = aEvent->reason();
+    if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::MouseFocusReason)
+        mEnterGoesOn = false;
     SetBit(kFocusBit, true);
     QAbstractButton::focusInEvent(aEvent);
 }
 
 void TWizardIconButton::focusOutEvent(QFocusEvent* aEvent) {
+    // Another window in between keeps it; the focus gone elsewhere in the step does not.
+    if (aEvent->reason() != Qt::ActiveWindowFocusReason)
+        mEnterGoesOn = false;
     SetBit(kFocusBit, false);
     QAbstractButton::focusOutEvent(aEvent);
 }

@@ -17,6 +17,9 @@ public:
 
     TKind Kind() const { return mKind; }
     int Tag() const { return mTag; }
+    // The focus back on the button once the window it opened has closed, so that Tab goes on from
+    // here; until the focus leaves it, Enter is the step's (Next) and opens that window no more.
+    void TakeFocusBack();
 
     // The wizard's own small pictures by resource name ("DELETE_16X16", "CONFIGURE_16X16",
     // "ADD_16X16", "SCRIPT_OK_32X32", "SCRIPT_PROBLEM_32X32"); an unknown name gives a grey square.
@@ -37,4 +40,5 @@ private:
 
     TKind mKind;
     int mTag = 0;
+    bool mEnterGoesOn = false;
 };

@@ -307,8 +307,8 @@ void TWizardStepDataSourceFieldsFrame::AddColumnClick() {
         BuildColumns();
     }
     // The keyboard goes on where it was: the button was made again, and the focus had fallen on to
-    // the wizard's Back, where the next Enter went back a step.
-    mAddButton->setFocus(Qt::OtherFocusReason);
+    // the wizard's Back, where the next Enter went back a step. That Enter goes Next.
+    mAddButton->TakeFocusBack();
     if (accepted)
         StateChanged();
 }
@@ -334,7 +334,7 @@ void TWizardStepDataSourceFieldsFrame::ConfigureColumnClick(int aIndex) {
         BuildColumns();
     }
     if (TWizardIconButton* button = ConfigureButton(aIndex))
-        button->setFocus(Qt::OtherFocusReason);
+        button->TakeFocusBack();
     if (accepted)
         StateChanged();
 }

@@ -1,13 +1,17 @@
 #include "FakeDatasourceTypes.h"
 #include "FinishWith.h"
 #include "QtPrinters.h"
+#include "Unit_VirtualColumnConfigurationForm.h"
 #include "Unit_VoxidraConfiguration2014WizardForm.h"
+#include "Unit_WizardIconButton.h"
+#include "Unit_WizardStepDataSourceFieldsFrame.h"
 #include "Unit_WizardStepDataSourceSettingsFrame.h"
 #include "Unit_WizardStepFrame.h"
 #include "WizardTestFolder.h"
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -240,8 +244,13 @@ public:
     TWizardStepFrame* CreateDatasourceTypeStep(QWidget* p) override { return new TFakeTypeStep(p, mLog); }
     TWizardStepFrame* CreateDatasourceFieldsStep(
         QWidget* p, const TVoxidra2014CommunicationReplicatorDatasourceFieldArray& aFields,
-        const std::vector<QStringList>&, const QString& aId, const TFieldTypesArray& aTypes) override {
+        const std::vector<QStringList>& aRows, const QString& aId, const TFieldTypesArray& aTypes) override {
         mFieldTypes = aTypes;
+        if (mRealFieldsStep) {
+            auto* step = new TWizardStepDataSourceFieldsFrame(p, aFields, aRows, aId, aTypes);
+            step->SetOnExecuteVirtualColumnDialog(mColumnDialog);
+            return step;
+        }
         return new TFakeFieldsStep(p, mLog, aFields, aId);
     }
     TWizardStepFrame* CreateDatasourceOptionsStep(QWidget* p, const QString&) override {
@@ -265,6 +274,9 @@ public:
     TWizardStepFrame* CreateSummaryStep(QWidget* p) override { return new TFakeSummaryStep(p, mLog); }
     TStepLog& mLog;
     TFieldTypesArray mFieldTypes;
+    // The program's own fields step, its column dialog answered by mColumnDialog.
+    bool mRealFieldsStep = false;
+    std::function<int(TVoxidraConfiguration2014VirtualColumnConfigurationForm&)> mColumnDialog;
     // Only "live" is a live-search type.
     TFakeDatasourceTypeList mTypes{{{"live", "Live", "", false, false, false, true}}};
     TFakeScriptCatalogue mScripts;
@@ -1173,6 +1185,62 @@ TEST_F(WizardFormTest, ATypeWithoutAPageAddsNoStep) {
     EXPECT_TRUE(mWizard->StepFrames().empty());
     mWizard->ShowModal();
     EXPECT_FALSE(mWizard->isVisible());
+}
+
+// After "Configure your column" the focus was put back on "+", and the next Enter, meant for Next,
+// clicked "+" again: the dialog came back instead of the next step. The Enter after the dialog goes Next;
+// Enter on "+" reached by Tab still opens the dialog, and Tab goes on from "+".
+TEST_F(WizardFormTest, EnterAfterTheColumnDialogGoesNext) {
+    mSteps->mRealFieldsStep = true;
+    QStringList dialogs;
+    mSteps->mColumnDialog = [&](TVoxidraConfiguration2014VirtualColumnConfigurationForm& aDialog) {
+        dialogs << aDialog.ColumnCaption();
+        aDialog.SetColumnCaption(QStringLiteral("Area"));
+        aDialog.SetColumnDefinition(QStringLiteral("$LEFT(Tel,3)"));
+        return int(QDialog::Accepted);
+    };
+    const auto press = [](Qt::Key aKey) {
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        QTest::keyClick(QApplication::focusWidget(), aKey);
+        QApplication::processEvents();
+    };
+    mWizard->show();
+    mWizard->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mWizard.get()));
+    mWizard->CreateReplicator();
+    ChooseApplication(QStringLiteral("One"));
+    mWizard->Button_NextClick();
+    auto* fields = dynamic_cast<TWizardStepDataSourceFieldsFrame*>(VisibleFrame());
+    ASSERT_NE(fields, nullptr);
+    fields->SetDatasourceFields(
+        {{QStringLiteral("Tel"), QStringLiteral("Tel"), QStringLiteral("Phone number"), {}, {}, false}});
+    fields->InitializeFocus();
+    ASSERT_EQ(QApplication::focusWidget(), fields->NameEdit(0));
+    // Tel's name, its type, then "+".
+    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Tab));
+    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Tab));
+    ASSERT_EQ(QApplication::focusWidget(), fields->AddButton());
+    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Return));
+    EXPECT_EQ(dialogs, QStringList{"My Column Name"}) << "Enter on + opens the dialog";
+    EXPECT_EQ(QApplication::focusWidget(), fields->AddButton()) << "the focus is back on +";
+    ASSERT_NE(fields->NameEdit(1), nullptr);
+    EXPECT_EQ(fields->NameEdit(1)->text(), QStringLiteral("Area"));
+    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Return));
+    EXPECT_EQ(dialogs.size(), 1) << "the second Enter opened the dialog again";
+    EXPECT_EQ(VisibleKind(), QStringLiteral("datasourceoptions"));
+    EXPECT_EQ(mWizard->CurrentSettings().DatasourceFields.size(), 2u);
+
+    // Back on the step: Space on "+" after the dialog opens it again, and Tab goes on from "+".
+    mWizard->Button_BackClick();
+    ASSERT_EQ(VisibleFrame(), fields);
+    fields->AddButton()->setFocus(Qt::TabFocusReason);
+    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Space));
+    ASSERT_EQ(QApplication::focusWidget(), fields->AddButton());
+    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Space));
+    EXPECT_EQ(dialogs.size(), 3);
+    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Tab));
+    EXPECT_EQ(QApplication::focusWidget(), mWizard->Button_Back);
+    mWizard->hide();
 }
 
 TEST_F(WizardFormTest, NextFollowsTheVisibleStepsReadiness) {
