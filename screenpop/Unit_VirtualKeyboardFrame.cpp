@@ -489,7 +489,6 @@ void TVirtualKeyboardFrame::KeyPressed(QObject* aSender) {
 }
 
 bool TVirtualKeyboardFrame::TypeCharacter(QChar aCharacter) {
-    constexpr uint32_t kLeftShift = 160;
     // The keys are made in the layout's order: the main block before the numeric keys.
     const std::vector<TVirtualKeyDefinition> layout = VirtualKeyboardLayout(mKeyboardType);
     for (size_t i = 0; i < layout.size() && i < mKeys.size(); ++i) {
@@ -505,16 +504,31 @@ bool TVirtualKeyboardFrame::TypeCharacter(QChar aCharacter) {
             shifted = true;
         else
             continue;
-        if (shifted)
-            for (TVirtualKeyboardKey* modifier : mKeys)
-                if (modifier->Modifier() == kLeftShift && !modifier->Clicked()) {
-                    modifier->Click();
-                    break;
-                }
-        mKeys[i]->Click();
+        ChooseKey(i, shifted);
         return true;
     }
     return false;
+}
+
+bool TVirtualKeyboardFrame::TypeVirtualKey(uint32_t aVirtualKey, bool aShift) {
+    for (size_t i = 0; i < mKeys.size(); ++i) {
+        if (mKeys[i]->Modifier() == 0 && mKeys[i]->VirtualKey() == aVirtualKey) {
+            ChooseKey(i, aShift);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TVirtualKeyboardFrame::ChooseKey(size_t aIndex, bool aShifted) {
+    constexpr uint32_t kLeftShift = 160;
+    if (aShifted)
+        for (TVirtualKeyboardKey* modifier : mKeys)
+            if (modifier->Modifier() == kLeftShift && !modifier->Clicked()) {
+                modifier->Click();
+                break;
+            }
+    mKeys[aIndex]->Click();
 }
 
 void TVirtualKeyboardFrame::KeyCommand(uint32_t aCommand) {

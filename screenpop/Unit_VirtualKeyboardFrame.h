@@ -79,12 +79,18 @@ public:
     // gives it, with Shift for a capital letter and a key's second character, as clicking them does;
     // false when no key gives it.
     bool TypeCharacter(QChar aCharacter);
+    // A key typed on the computer's own keyboard that types no character (Enter) chooses the first key
+    // of the layout with that virtual-key code, with Shift when aShift, as clicking them does; false
+    // when the layout has none.
+    bool TypeVirtualKey(uint32_t aVirtualKey, bool aShift);
 
 private:
     void BuildKeys();
     void FreeKeys();
     void ComboBoxKeyboardTypesChange(int aIndex);
     void KeyCommand(uint32_t aCommand);
+    // Clicks key aIndex of mKeys, Shift latched first when aShifted.
+    void ChooseKey(size_t aIndex, bool aShifted);
 
     std::vector<TVirtualKeyboardKey*> mKeys;
     std::map<uint32_t, QString> mKeyHints;

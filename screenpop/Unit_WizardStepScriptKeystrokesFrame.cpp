@@ -465,11 +465,16 @@ QString TWizardStepScriptKeystrokesFrame::SaveScript() {
 bool TWizardStepScriptKeystrokesFrame::eventFilter(QObject* aWatched, QEvent* aEvent) {
     if (aWatched == Panel_ActionFocus && aEvent->type() == QEvent::KeyPress) {
         // A typed character adds its key, as choosing it on the keyboard on screen does; letters
-        // typed here were lost. With Ctrl or Alt a key is a command for the window.
+        // typed here were lost. Enter is a key of the script too: left to the window, it finished the
+        // wizard in the middle of the keys. With Ctrl or Alt a key is a command for the window.
         const auto* key = static_cast<QKeyEvent*>(aEvent);
         const QString text = key->text();
-        if (text.size() == 1 && text[0].isPrint() &&
-            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) &&
+        const bool command = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (!command && enter &&
+            mVirtualKeyboardFrame->TypeVirtualKey(13, key->modifiers().testFlag(Qt::ShiftModifier)))
+            return true;
+        if (!command && text.size() == 1 && text[0].isPrint() &&
             mVirtualKeyboardFrame->TypeCharacter(text[0]))
             return true;
     }

@@ -9,6 +9,8 @@
 
 #include "Unit_KeyPressPanel.h"
 #include "Unit_ScriptWizardPort.h"
+#include "Unit_VirtualKeyboardFrame.h"
+#include "Unit_VirtualKeyboardKey.h"
 
 #include "EventLoopWait.h"
 
@@ -108,6 +110,7 @@ protected:
             kinds.push_back(page->GetStepType());
         return kinds;
     }
+    TWizardStepScriptKeystrokesFrame* OpenKeystrokePage();
     TVoxidra2014ConfigurationStepEnum VisibleKind() { return mForm->VisibleStepFrame()->GetStepType(); }
     int NextRole() { return mForm->Button_Next->property("Tag").toInt(); }
     template <typename T>
@@ -523,29 +526,80 @@ TEST_F(ScriptWizardFixture, TheTypePageStartsOnItsFirstChoice) {
     mForm->hide();
 }
 
-// Letters typed into the keystroke page were ignored: a typed character adds its key, as choosing it on
-// the keyboard on screen does, Shift with it for a capital and a key's second character.
-TEST_F(ScriptWizardFixture, ATypedCharacterAddsItsKeyOnTheKeystrokePage) {
-    ASSERT_NO_FATAL_FAILURE(ShowActive());
+// Opens a new find-application script's keystroke page, the list with the focus, as the user comes there.
+TWizardStepScriptKeystrokesFrame* ScriptWizardFixture::OpenKeystrokePage() {
+    mForm->setResult(0);
+    if (!mForm->isVisible()) {
+        ShowActive();
+        if (::testing::Test::HasFatalFailure())
+            return nullptr;
+    }
     mForm->PrepareCreateScript(SomeFields(), {});
     TypePage()->Button_FindApplication->click();
     auto* find = Visible<TWizardStepScriptFindApplicationFrame>();
-    ASSERT_NE(find, nullptr);
+    if (!find)
+        return nullptr;
     find->Edit_ApplicationCaption->setText(QStringLiteral("Notepad"));
     mForm->Button_NextClick();
-    auto* keys = Visible<TWizardStepScriptKeystrokesFrame>();
-    ASSERT_NE(keys, nullptr);
-    ASSERT_EQ(QApplication::focusWidget(), keys->Panel_ActionFocus) << "the page starts in its list";
-    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("aB1! ."));
-    // A command for the window is no keystroke of the script.
-    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
-    std::vector<std::pair<uint32_t, uint32_t>> typed;
-    for (const auto& keystroke : keys->GetScriptRecord().KeyStrokes)
-        typed.emplace_back(keystroke.Modifiers, keystroke.VirtualKey);
-    const std::vector<std::pair<uint32_t, uint32_t>> expected = {{0, 65},   {160, 66}, {0, 49},
-                                                                 {160, 49}, {0, 32},   {0, 190}};
-    EXPECT_EQ(typed, expected);
-    EXPECT_EQ(keys->CursorIndex(), 6);
+    return Visible<TWizardStepScriptKeystrokesFrame>();
+}
+
+// Letters typed into the keystroke page were ignored: a typed character adds its key, as choosing it on
+// the keyboard on screen does, Shift with it for a capital and a key's second character. Enter, once the
+// letters were taken, finished the wizard and stored the script without it: Enter and keypad Enter are
+// keys of the script too, and the wizard stays open.
+TEST_F(ScriptWizardFixture, ATypedKeyAddsItsKeyOnTheKeystrokePage) {
+    struct TPress {
+        Qt::Key mKey;
+        Qt::KeyboardModifiers mModifiers = Qt::NoModifier;
+    };
+    using TKeys = std::vector<std::pair<uint32_t, uint32_t>>;
+    struct Row {
+        const char* mLabel;
+        QString mTyped;
+        std::vector<TPress> mThen;
+        bool mCtrlOnScreen; // Ctrl latched on the keyboard on screen first
+        TKeys mKeys;        // modifiers and virtual key of each keystroke
+    };
+    const Row rows[] = {
+        {"aB1! .",
+         QStringLiteral("aB1! ."),
+         {},
+         false,
+         {{0, 65}, {160, 66}, {0, 49}, {160, 49}, {0, 32}, {0, 190}}},
+        {"ab\u23CE", QStringLiteral("ab"), {{Qt::Key_Return}}, false, {{0, 65}, {0, 66}, {0, 13}}},
+        {"keypad Enter", QString(), {{Qt::Key_Enter, Qt::KeypadModifier}}, false, {{0, 13}}},
+        {"Shift+Enter", QString(), {{Qt::Key_Return, Qt::ShiftModifier}}, false, {{160, 13}}},
+        {"Enter after Ctrl on screen", QString(), {{Qt::Key_Return}}, true, {{162, 13}}},
+        // A command for the window is no keystroke of the script.
+        {"Ctrl+S", QString(), {{Qt::Key_S, Qt::ControlModifier}}, false, {}},
+        {"Ctrl+Enter and Alt+Enter",
+         QString(),
+         {{Qt::Key_Return, Qt::ControlModifier}, {Qt::Key_Return, Qt::AltModifier}},
+         false,
+         {}},
+    };
+    for (const Row& row : rows) {
+        TWizardStepScriptKeystrokesFrame* keys = OpenKeystrokePage();
+        ASSERT_NE(keys, nullptr) << row.mLabel;
+        ASSERT_EQ(QApplication::focusWidget(), keys->Panel_ActionFocus) << "the page starts in its list";
+        if (row.mCtrlOnScreen)
+            for (TVirtualKeyboardKey* key : keys->VirtualKeyboardFrame()->Keys())
+                if (key->Modifier() == 162) {
+                    key->Click();
+                    break;
+                }
+        QTest::keyClicks(QApplication::focusWidget(), row.mTyped);
+        for (const TPress& press : row.mThen)
+            QTest::keyClick(QApplication::focusWidget(), press.mKey, press.mModifiers);
+        TKeys typed;
+        for (const auto& keystroke : keys->GetScriptRecord().KeyStrokes)
+            typed.emplace_back(keystroke.Modifiers, keystroke.VirtualKey);
+        EXPECT_EQ(typed, row.mKeys) << row.mLabel;
+        EXPECT_EQ(keys->CursorIndex(), static_cast<int>(row.mKeys.size())) << row.mLabel;
+        EXPECT_TRUE(mForm->isVisible()) << row.mLabel << ": the wizard closed";
+        EXPECT_EQ(mForm->result(), 0) << row.mLabel;
+    }
     mForm->hide();
 }
 
