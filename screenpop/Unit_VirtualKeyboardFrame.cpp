@@ -2,11 +2,14 @@
 
 #include "Unit_VirtualKeyboardKey.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSignalBlocker>
 
+#include <algorithm>
 #include <cmath>
 #include <tuple>
 
@@ -438,6 +441,7 @@ void TVirtualKeyboardFrame::SetKeyHint(uint32_t aVirtualKey, const QString& aHin
 }
 
 void TVirtualKeyboardFrame::FreeKeys() {
+    mTabKey = nullptr;
     for (TVirtualKeyboardKey* key : mKeys)
         delete key;
     mKeys.clear();
@@ -464,6 +468,83 @@ void TVirtualKeyboardFrame::BuildKeys() {
         key->show();
         mKeys.push_back(key);
     }
+    if (!mKeys.empty())
+        SetTabKey(mKeys.front());
+    ChainTabOrder();
+}
+
+void TVirtualKeyboardFrame::SetTabKey(TVirtualKeyboardKey* aKey) {
+    // Only TabFocus: a click on a key leaves the focus where it was, in the list that typed
+    // characters go to.
+    aKey->setFocusPolicy(Qt::TabFocus);
+    if (mTabKey && mTabKey != aKey)
+        mTabKey->setFocusPolicy(Qt::NoFocus);
+    mTabKey = aKey;
+}
+
+void TVirtualKeyboardFrame::SetTabOrderAfter(QWidget* aBefore) {
+    mTabBefore = aBefore;
+    ChainTabOrder();
+}
+
+void TVirtualKeyboardFrame::ChainTabOrder() {
+    if (!mTabBefore)
+        return;
+    // Qt orders only widgets that take the focus: every key does while the order is set.
+    QWidget* previous = mTabBefore;
+    for (TVirtualKeyboardKey* key : mKeys) {
+        key->setFocusPolicy(Qt::TabFocus);
+        QWidget::setTabOrder(previous, key);
+        previous = key;
+    }
+    for (TVirtualKeyboardKey* key : mKeys)
+        key->setFocusPolicy(key == mTabKey ? Qt::TabFocus : Qt::NoFocus);
+}
+
+int VirtualKeyBeside(const std::vector<QRect>& aKeys, int aFrom, int aArrow) {
+    const bool horizontal = aArrow == Qt::Key_Left || aArrow == Qt::Key_Right;
+    if ((!horizontal && aArrow != Qt::Key_Up && aArrow != Qt::Key_Down) || aFrom < 0 ||
+        aFrom >= static_cast<int>(aKeys.size()))
+        return -1;
+    const qreal way = aArrow == Qt::Key_Left || aArrow == Qt::Key_Up ? -1 : 1;
+    const QPointF from = QRectF(aKeys[static_cast<size_t>(aFrom)]).center();
+    int best = -1;
+    qreal bestScore = 0;
+    for (size_t i = 0; i < aKeys.size(); ++i) {
+        const QPointF step = QRectF(aKeys[i]).center() - from;
+        const qreal along = way * (horizontal ? step.x() : step.y());
+        const qreal across = horizontal ? step.y() : step.x();
+        if (along <= 0)
+            continue;
+        const qreal score = along + 2 * std::abs(across);
+        if (best < 0 || score < bestScore) {
+            best = static_cast<int>(i);
+            bestScore = score;
+        }
+    }
+    return best;
+}
+
+void TVirtualKeyboardFrame::keyPressEvent(QKeyEvent* aEvent) {
+    const int arrow = aEvent->key();
+    const bool isArrow =
+        arrow == Qt::Key_Left || arrow == Qt::Key_Right || arrow == Qt::Key_Up || arrow == Qt::Key_Down;
+    const auto focused = std::find(mKeys.begin(), mKeys.end(), QApplication::focusWidget());
+    if (!isArrow || focused == mKeys.end() || (aEvent->modifiers() & ~Qt::KeypadModifier)) {
+        QWidget::keyPressEvent(aEvent);
+        return;
+    }
+    std::vector<QRect> places;
+    places.reserve(mKeys.size());
+    for (const TVirtualKeyboardKey* key : mKeys)
+        places.push_back(key->geometry());
+    const int beside = VirtualKeyBeside(places, static_cast<int>(focused - mKeys.begin()), arrow);
+    if (beside >= 0) {
+        TVirtualKeyboardKey* next = mKeys[static_cast<size_t>(beside)];
+        SetTabKey(next);
+        next->setFocus(Qt::OtherFocusReason);
+    }
+    aEvent->accept();
 }
 
 void TVirtualKeyboardFrame::KeyPressed(QObject* aSender) {

@@ -2,12 +2,15 @@
 
 #include "Unit_VirtualKeyboardSupport.h"
 
+#include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <map>
 #include <vector>
 
 class QComboBox;
+class QKeyEvent;
 class TVirtualKeyboardKey;
 
 // The pictures the keys' icon routines draw.
@@ -56,6 +59,10 @@ struct TVirtualKeyDefinition {
 };
 // The keys of a layout in creation order (104 for the United States, 105 for German T2).
 std::vector<TVirtualKeyDefinition> VirtualKeyboardLayout(TVirtualKeyboardTypeEnum aType);
+// The key an arrow (Qt::Key_Left, Key_Right, Key_Up or Key_Down) goes to from key aFrom of keys at
+// aKeys: the nearest whose centre lies that way, a step across counting twice a step along; the first
+// in order of equals. -1 when none lies that way.
+int VirtualKeyBeside(const std::vector<QRect>& aKeys, int aFrom, int aArrow);
 
 // The on-screen keyboard: modifier keys latch when clicked; any other key reports one command through
 // OnKeyCommand with the latched modifiers packed above its code, and releases them.
@@ -84,6 +91,14 @@ public:
     // when the layout has none.
     bool TypeVirtualKey(uint32_t aVirtualKey, bool aShift);
 
+    // Tab comes to the keys right after aBefore, also after a change of layout. One key at a time is
+    // on the way, the one last come to (the first key of a new layout); the arrows go from key to key.
+    void SetTabOrderAfter(QWidget* aBefore);
+    TVirtualKeyboardKey* TabKey() const { return mTabKey; }
+
+protected:
+    void keyPressEvent(QKeyEvent* aEvent) override;
+
 private:
     void BuildKeys();
     void FreeKeys();
@@ -91,9 +106,13 @@ private:
     void KeyCommand(uint32_t aCommand);
     // Clicks key aIndex of mKeys, Shift latched first when aShifted.
     void ChooseKey(size_t aIndex, bool aShifted);
+    void SetTabKey(TVirtualKeyboardKey* aKey);
+    void ChainTabOrder();
 
     std::vector<TVirtualKeyboardKey*> mKeys;
     std::map<uint32_t, QString> mKeyHints;
     TVirtualKeyboardTypeEnum mKeyboardType = eVirtualKeyboardTypeUnitedStates;
     TCardinalEvent mKeyCommandEvent;
+    TVirtualKeyboardKey* mTabKey = nullptr;
+    QPointer<QWidget> mTabBefore;
 };

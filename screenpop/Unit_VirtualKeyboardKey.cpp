@@ -1,7 +1,9 @@
 #include "Unit_VirtualKeyboardKey.h"
 
 #include <QEnterEvent>
+#include <QFocusEvent>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -121,7 +123,7 @@ void TVirtualKeyboardKey::DropBitmaps() {
 }
 
 TVirtualKeyboardKey::TLook TVirtualKeyboardKey::CurrentLookKind() const {
-    if (mClicked || mMouseDown)
+    if (mClicked || mMouseDown || mSpaceDown)
         return eLookMouseDown;
     return mMouseOver ? eLookMouseOver : eLookIdle;
 }
@@ -205,7 +207,57 @@ QPixmap TVirtualKeyboardKey::MakeBitmap(TLook aLook) {
 
 void TVirtualKeyboardKey::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, Bitmap(CurrentLookKind()));
+    const TLook look = CurrentLookKind();
+    painter.drawPixmap(0, 0, Bitmap(look));
+    if (hasFocus()) {
+        // In the colour of the key's text, inside the outline.
+        painter.setPen(QPen(look == eLookMouseDown ? QColor(Qt::black) : QColor(Qt::white), 1, Qt::DotLine));
+        painter.drawRect(rect().adjusted(3, 3, -4, -4));
+    }
+}
+
+void TVirtualKeyboardKey::keyPressEvent(QKeyEvent* aEvent) {
+    const int key = aEvent->key();
+    if (aEvent->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        aEvent->ignore();
+        return;
+    }
+    if (key == Qt::Key_Space) {
+        if (!aEvent->isAutoRepeat()) {
+            mSpaceDown = true;
+            update();
+        }
+        return;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        if (!aEvent->isAutoRepeat())
+            Click();
+        return;
+    }
+    // The arrows go to the keyboard, which moves the focus to the key beside.
+    aEvent->ignore();
+}
+
+void TVirtualKeyboardKey::keyReleaseEvent(QKeyEvent* aEvent) {
+    if (aEvent->key() != Qt::Key_Space || aEvent->isAutoRepeat() || !mSpaceDown) {
+        aEvent->ignore();
+        return;
+    }
+    mSpaceDown = false;
+    update();
+    Click();
+}
+
+void TVirtualKeyboardKey::focusInEvent(QFocusEvent* aEvent) {
+    update();
+    QWidget::focusInEvent(aEvent);
+}
+
+void TVirtualKeyboardKey::focusOutEvent(QFocusEvent* aEvent) {
+    // Space let go elsewhere presses nothing.
+    mSpaceDown = false;
+    update();
+    QWidget::focusOutEvent(aEvent);
 }
 
 void TVirtualKeyboardKey::mousePressEvent(QMouseEvent* aEvent) {

@@ -10,7 +10,8 @@
 #include <optional>
 
 // One key of the on-screen keyboard: a painted control with a cached picture per look (idle, hover,
-// pressed), made on first paint and dropped whenever something it shows changes.
+// pressed), made on first paint and dropped whenever something it shows changes. A key that Tab
+// reaches is pressed with Space or Enter, as a click does; a dotted frame shows that it has the focus.
 class TVirtualKeyboardKey : public QWidget {
     Q_OBJECT
 public:
@@ -38,6 +39,10 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* aEvent) override;
+    void keyPressEvent(QKeyEvent* aEvent) override;
+    void keyReleaseEvent(QKeyEvent* aEvent) override;
+    void focusInEvent(QFocusEvent* aEvent) override;
+    void focusOutEvent(QFocusEvent* aEvent) override;
     void mousePressEvent(QMouseEvent* aEvent) override;
     void mouseReleaseEvent(QMouseEvent* aEvent) override;
     void enterEvent(QEnterEvent* aEvent) override;
@@ -59,6 +64,8 @@ private:
     bool mClicked = false;
     bool mMouseOver = false;
     bool mMouseDown = false;
+    // Space is held on the focused key: it looks pressed and clicks when let go, as a button does.
+    bool mSpaceDown = false;
     std::optional<QPixmap> mIdleBitmap;
     std::optional<QPixmap> mMouseOverBitmap;
     std::optional<QPixmap> mMouseDownBitmap;

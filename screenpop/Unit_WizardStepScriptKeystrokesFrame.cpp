@@ -3,10 +3,11 @@
 #include "Unit_VirtualKeyboardFrame.h"
 #include "Unit_VirtualKeyboardKey.h"
 
+#include "Unit_ButtonMenu.h"
+
 #include "cloudapi/Unit_CommunicationJson.h"
 
 #include <QCoreApplication>
-#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -148,6 +149,8 @@ TWizardStepScriptKeystrokesFrame::TWizardStepScriptKeystrokesFrame(
         key->SetKeyCaption(QString::fromLatin1(extra.mCaption));
         key->SetVirtualKey(extra.mVirtualKey);
         key->SetOnKeyPressed([this](QObject* aSender) { ExtraKeyPressed(aSender); });
+        key->setFocusPolicy(Qt::TabFocus);
+        new TButtonMenu(key);
         mVirtualKeyboardExtraKeys.push_back(key);
     }
 
@@ -169,6 +172,14 @@ TWizardStepScriptKeystrokesFrame::TWizardStepScriptKeystrokesFrame(
     Panel_ActionFocus->setGeometry(0, 0, 1, 1);
     Panel_ActionFocus->setFocusPolicy(Qt::StrongFocus);
     Panel_ActionFocus->installEventFilter(this);
+    // Tab goes from the list to the keys on screen, then to the extra keys, and on to the window's
+    // buttons.
+    QWidget* previous = Panel_ActionFocus;
+    for (TVirtualKeyboardKey* key : mVirtualKeyboardExtraKeys) {
+        QWidget::setTabOrder(previous, key);
+        previous = key;
+    }
+    mVirtualKeyboardFrame->SetTabOrderAfter(Panel_ActionFocus);
 
     Label_SaveScript = new QLabel(this);
     Label_SaveScript->setObjectName(QStringLiteral("Label_SaveScript"));
@@ -280,12 +291,13 @@ void TWizardStepScriptKeystrokesFrame::ExtraKeyPressed(QObject* aSender) {
     if (!key)
         return;
     key->SetClicked(false);
+    TButtonMenu* menu = key->findChild<TButtonMenu*>(QString(), Qt::FindDirectChildrenOnly);
     switch (key->VirtualKey()) {
     case kKeystrokePause:
-        PopupMenu_Sleep->popup(QCursor::pos());
+        menu->Popup(PopupMenu_Sleep);
         break;
     case kKeystrokeCallFieldText:
-        PopupMenu_CallFields->popup(QCursor::pos());
+        menu->Popup(PopupMenu_CallFields);
         break;
     case kKeystrokeRecognitionFieldText:
         PopupMenu_RecognitionFields->clear();
@@ -295,7 +307,7 @@ void TWizardStepScriptKeystrokesFrame::ExtraKeyPressed(QObject* aSender) {
                 InsertAtCursor(0, kKeystrokeRecognitionFieldText, QStringLiteral("$(") + label + u')');
             });
         }
-        PopupMenu_RecognitionFields->popup(QCursor::pos());
+        menu->Popup(PopupMenu_RecognitionFields);
         break;
     default:
         break;

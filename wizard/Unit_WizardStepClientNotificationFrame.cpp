@@ -1,7 +1,8 @@
 #include "Unit_WizardStepClientNotificationFrame.h"
 
+#include "Unit_ButtonMenu.h"
+
 #include <QAbstractTextDocumentLayout>
-#include <QCursor>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -201,7 +202,7 @@ TWizardStepClientNotificationFrame::TWizardStepClientNotificationFrame(
     PopupMenu_Field = new QMenu(this);
     PopupMenu_Field->setObjectName(QStringLiteral("PopupMenu_Field"));
 
-    Button_AddField->installEventFilter(this);
+    mAddFieldMenu = new TButtonMenu(Button_AddField);
     connect(Button_AddField, &QPushButton::clicked, this, [this] { Button_AddFieldClick(); });
     connect(RichEdit_NotificationTemplateHeader, &QTextEdit::textChanged, this, [this] {
         Recolour(RichEdit_NotificationTemplateHeader, TNotificationTemplateText::kHeaderPointSize);
@@ -354,24 +355,9 @@ void TWizardStepClientNotificationFrame::BuildFieldMenu() {
         action->setText(action->text().replace(u'&', QStringLiteral("&&")));
 }
 
-bool TWizardStepClientNotificationFrame::eventFilter(QObject* aWatched, QEvent* aEvent) {
-    if (aWatched == Button_AddField) {
-        if (aEvent->type() == QEvent::MouseButtonRelease)
-            mAddFieldByMouse = true;
-        else if (aEvent->type() == QEvent::KeyPress || aEvent->type() == QEvent::KeyRelease)
-            mAddFieldByMouse = false;
-    }
-    return TWizardStepFrame::eventFilter(aWatched, aEvent);
-}
-
 void TWizardStepClientNotificationFrame::Button_AddFieldClick() {
     BuildFieldMenu();
-    // A click opens the menu where the pointer is; from the keyboard the pointer may be anywhere,
-    // and the menu opens under the button.
-    const QPoint at = mAddFieldByMouse ? QCursor::pos()
-                                       : Button_AddField->mapToGlobal(QPoint(0, Button_AddField->height()));
-    mAddFieldByMouse = false;
-    PopupMenu_Field->popup(at);
+    mAddFieldMenu->Popup(PopupMenu_Field);
 }
 
 void TWizardStepClientNotificationFrame::InsertField(TNotificationTokenKind aKind, const QString& aName) {

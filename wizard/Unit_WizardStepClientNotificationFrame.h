@@ -13,6 +13,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTextEdit;
+class TButtonMenu;
 
 // The call notification a recognised caller brings up: a header line and body lines, edited over a
 // picture of the balloon, in which recognition and call fields show as their coloured names.
@@ -54,7 +55,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* aEvent) override;
-    bool eventFilter(QObject* aWatched, QEvent* aEvent) override;
 
 private:
     void Recolour(QTextEdit* aEditor, int aPointSize);
@@ -78,6 +78,6 @@ private:
     };
     std::optional<TWritten> mWritten;
     bool mRecolouring = false;
-    // The last press of "Add field" came from the mouse, not the keyboard.
-    bool mAddFieldByMouse = false;
+    // Opens the field menu under "Add field" from the keyboard, at the pointer on a click.
+    TButtonMenu* mAddFieldMenu = nullptr;
 };

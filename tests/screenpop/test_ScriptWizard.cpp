@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -601,6 +602,119 @@ TEST_F(ScriptWizardFixture, ATypedKeyAddsItsKeyOnTheKeystrokePage) {
         EXPECT_EQ(mForm->result(), 0) << row.mLabel;
     }
     mForm->hide();
+}
+
+// What has the keyboard: a key on screen by its caption, anything else by its name.
+QString FocusName() {
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused)
+        return QStringLiteral("nothing");
+    auto* key = qobject_cast<TVirtualKeyboardKey*>(focused);
+    if (key && key->objectName().isEmpty())
+        return QStringLiteral("key ") + key->KeyCaption();
+    return focused->objectName();
+}
+
+// Keys as the user presses them, to whatever has the keyboard (an open menu has it while it is open).
+void Press(Qt::Key aKey, Qt::KeyboardModifiers aModifiers = Qt::NoModifier) {
+    QWidget* to =
+        QApplication::activePopupWidget() ? QApplication::activePopupWidget() : QApplication::focusWidget();
+    ASSERT_NE(to, nullptr);
+    QTest::keyClick(to, aKey, aModifiers);
+    QApplication::processEvents();
+}
+
+// Tab on the keystroke page went Test script, Back, Finish, Cancel: a field, a pause or any key on
+// screen could not be had without the mouse. Tab comes to the keys on screen (the arrows go from key to
+// key there) and to the three extra keys, whose menus Space opens under the key. Finish, Back and
+// Cancel stay where Tab reaches them, and Esc still asks.
+TEST_F(ScriptWizardFixture, TheKeystrokePageIsWalkedWithTheKeyboardAlone) {
+    QStringList asked;
+    mForm->SetOnConfirm([&](const QString& aText, TQuestionKind) {
+        asked << aText;
+        return false;
+    });
+    TWizardStepScriptKeystrokesFrame* keys = OpenKeystrokePage();
+    ASSERT_NE(keys, nullptr);
+    ASSERT_EQ(FocusName(), QStringLiteral("Panel_ActionFocus"));
+    const auto tabStops = [&] {
+        QStringList stops;
+        for (int i = 0; i < 12 && (stops.isEmpty() || stops.last() != u"Panel_ActionFocus"); ++i) {
+            Press(Qt::Key_Tab);
+            stops << FocusName();
+        }
+        return stops;
+    };
+    EXPECT_EQ(tabStops(), (QStringList{"key Esc", "Key_Pause", "Key_CallField", "Key_RecognitionField",
+                                       "Button_TestScript", "Button_Back", "Button_Next", "Button_Cancel",
+                                       "Panel_ActionFocus"}));
+
+    // Ctrl+C on the keys on screen: down the left edge to Ctrl, Space latches it, then over to C.
+    QStringList walked;
+    Press(Qt::Key_Tab);
+    for (const Qt::Key arrow : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}) {
+        Press(arrow);
+        walked << FocusName();
+    }
+    Press(Qt::Key_Space);
+    for (const Qt::Key arrow : {Qt::Key_Up, Qt::Key_Right, Qt::Key_Right, Qt::Key_Right}) {
+        Press(arrow);
+        walked << FocusName();
+    }
+    EXPECT_EQ(walked, (QStringList{"key `", "key ", "key Caps", "key ", "key Ctrl", "key ", "key Z", "key X",
+                                   "key C"}));
+    Press(Qt::Key_Space);
+    EXPECT_EQ(FocusName(), QStringLiteral("Panel_ActionFocus")) << "the key went into the list";
+
+    // Each extra key: Tab to it, Space opens its menu under it, Down and Enter choose the first entry.
+    const auto chooseFirst = [&](const char* aKey, QMenu* aMenu, int aTabs) {
+        for (int i = 0; i < aTabs; ++i)
+            Press(Qt::Key_Tab);
+        ASSERT_EQ(FocusName(), QString::fromLatin1(aKey));
+        QWidget* key = QApplication::focusWidget();
+        Press(Qt::Key_Space);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return aMenu->isVisible(); })) << aKey;
+        EXPECT_EQ(aMenu->pos(), key->mapToGlobal(QPoint(0, key->height()))) << aKey;
+        Press(Qt::Key_Down);
+        Press(Qt::Key_Return);
+        EXPECT_FALSE(aMenu->isVisible()) << aKey;
+        EXPECT_EQ(FocusName(), QStringLiteral("Panel_ActionFocus")) << aKey;
+    };
+    // Tab comes back to the key on screen last used, C, and goes on from there.
+    ASSERT_NO_FATAL_FAILURE(chooseFirst("Key_Pause", keys->PopupMenu_Sleep, 2));
+    ASSERT_NO_FATAL_FAILURE(chooseFirst("Key_CallField", keys->PopupMenu_CallFields, 3));
+    ASSERT_NO_FATAL_FAILURE(chooseFirst("Key_RecognitionField", keys->PopupMenu_RecognitionFields, 4));
+
+    // Esc in an open menu closes the menu; on a key it asks before the script goes.
+    Press(Qt::Key_Tab);
+    Press(Qt::Key_Tab);
+    ASSERT_EQ(FocusName(), QStringLiteral("Key_Pause"));
+    Press(Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return keys->PopupMenu_Sleep->isVisible(); }));
+    Press(Qt::Key_Escape);
+    EXPECT_FALSE(keys->PopupMenu_Sleep->isVisible());
+    EXPECT_TRUE(asked.isEmpty()) << "Esc in the menu asked";
+    EXPECT_EQ(FocusName(), QStringLiteral("Key_Pause"));
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(asked.size(), 1);
+    ASSERT_TRUE(mForm->isVisible());
+
+    // Back in the list: "ab" and Enter, then Tab on to Finish, and Enter there finishes.
+    keys->Panel_ActionFocus->setFocus();
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("ab"));
+    Press(Qt::Key_Return);
+    ASSERT_TRUE(mForm->isVisible());
+    for (int i = 0; i < 7; ++i)
+        Press(Qt::Key_Tab);
+    ASSERT_EQ(FocusName(), QStringLiteral("Button_Next"));
+    EXPECT_EQ(mForm->Button_Next->text(), QStringLiteral("Finish"));
+    Press(Qt::Key_Return);
+    EXPECT_EQ(mForm->result(), int(QDialog::Accepted));
+    QStringList boxes;
+    for (const auto& keystroke : mForm->GetScriptRecord().KeyStrokes)
+        boxes << KeystrokeBoxText(keystroke, SomeFields(), {}).mText;
+    EXPECT_EQ(boxes, (QStringList{"Ctrl + C", "Pause 10ms", "Callfield Caller number", "Recognition Phone",
+                                  "A", "B", "Enter"}));
 }
 
 TEST_F(ScriptWizardFixture, UpdatingBuildsThePageOfTheStoredKind) {

@@ -2,6 +2,7 @@
 
 #include "FakeScriptCatalogue.h"
 #include "Unit_VirtualKeyboardFrame.h"
+#include "Unit_VirtualKeyboardKey.h"
 #include "Unit_VoxidraConfiguration2014ScriptWizardForm.h"
 #include "Unit_WizardStepScriptCSDParamsFrame.h"
 #include "Unit_WizardStepScriptFindApplicationFrame.h"
@@ -16,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -47,6 +49,20 @@ protected:
         EXPECT_FALSE(image.isNull());
         EXPECT_TRUE(image.save(QDir::current().filePath(QString::fromLatin1(aFile))));
         return image;
+    }
+    // Shown and active, as a window manager makes a new window; typing needs the active window.
+    void ShowActive() {
+        mForm->show();
+        mForm->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mForm.get()));
+    }
+    // A key as the user presses it, to whatever has the keyboard (an open menu while it is open).
+    static void Press(Qt::Key aKey) {
+        QWidget* to = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                        : QApplication::focusWidget();
+        ASSERT_NE(to, nullptr);
+        QTest::keyClick(to, aKey);
+        QApplication::processEvents();
     }
     template <typename T>
     T* Page() {
@@ -120,49 +136,98 @@ TEST_F(ScriptWizardScreenshots, StartApplicationAndWebPages) {
 // the type page's first choice to Finish. Each step is saved as keyboard-webpage-N-*.png.
 TEST_F(ScriptWizardScreenshots, AWebPageScriptWithAFieldIsMadeWithTheKeyboardAlone) {
     mForm->PrepareCreateScript(mFields, {});
-    mForm->show();
-    mForm->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(mForm.get()));
-    const auto press = [](Qt::Key aKey) {
-        QWidget* focused = QApplication::focusWidget();
-        ASSERT_NE(focused, nullptr);
-        QTest::keyClick(focused, aKey);
-        QApplication::processEvents();
-    };
+    ASSERT_NO_FATAL_FAILURE(ShowActive());
     auto* type = Page<TWizardStepScriptTypeFrame>();
     ASSERT_NE(type, nullptr);
     ASSERT_EQ(QApplication::focusWidget(), type->Button_FindApplication)
         << "the page starts on its first choice";
     Shoot("keyboard-webpage-1-type.png");
-    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Tab));
-    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Tab));
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Tab));
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Tab));
     ASSERT_EQ(QApplication::focusWidget(), type->Button_OpenWebpage);
-    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Space));
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Space));
 
     auto* web = Page<TWizardStepScriptOpenWebpageFrame>();
     ASSERT_NE(web, nullptr);
     ASSERT_EQ(QApplication::focusWidget(), web->Edit_ScriptName);
     QTest::keyClicks(web->Edit_ScriptName, QStringLiteral("Company search"));
-    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Tab));
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Tab));
     ASSERT_EQ(QApplication::focusWidget(), web->Edit_Link);
-    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_End));
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_End));
     Shoot("keyboard-webpage-2-address.png");
-    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Tab));
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Tab));
     ASSERT_EQ(QApplication::focusWidget(), web->ListBox_RecognitionFields);
-    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Down));
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Down));
     Shoot("keyboard-webpage-3-field-chosen.png");
-    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Return));
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Return));
     EXPECT_TRUE(mForm->isVisible()) << "Enter on the field went on to Finish";
     EXPECT_EQ(QApplication::focusWidget(), web->Edit_Link);
     EXPECT_TRUE(web->Edit_Link->text().endsWith(QStringLiteral("q=$(Company)")))
         << web->Edit_Link->text().toStdString();
     Shoot("keyboard-webpage-4-field-inserted.png");
 
-    ASSERT_NO_FATAL_FAILURE(press(Qt::Key_Return));
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Return));
     EXPECT_EQ(mForm->result(), int(QDialog::Accepted));
     const TVoxidra2014CommunicationReplicatorScriptRecord script = mForm->GetScriptRecord();
     EXPECT_EQ(script.Name, QStringLiteral("Company search"));
     EXPECT_TRUE(script.WebPage.endsWith(QStringLiteral("q=$(Company)")));
+}
+
+// A find-application script whose keys type the caller's company and Enter, made with the keyboard
+// alone: Tab to the extra key, Space for its menu under the key, the arrows and Enter in the menu, then
+// Enter in the list as a key of the script and Tab on to Finish. Each step is saved as
+// keyboard-keys-N-*.png.
+TEST_F(ScriptWizardScreenshots, AKeystrokeScriptWithAFieldIsMadeWithTheKeyboardAlone) {
+    mForm->PrepareCreateScript(mFields, {});
+    ASSERT_NO_FATAL_FAILURE(ShowActive());
+    auto* type = Page<TWizardStepScriptTypeFrame>();
+    ASSERT_NE(type, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), type->Button_FindApplication);
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Space));
+    auto* find = Page<TWizardStepScriptFindApplicationFrame>();
+    ASSERT_NE(find, nullptr);
+    find->Edit_ApplicationCaption->setText(QStringLiteral("Notepad"));
+    mForm->Button_NextClick();
+    auto* keys = Page<TWizardStepScriptKeystrokesFrame>();
+    ASSERT_NE(keys, nullptr);
+    ASSERT_EQ(QApplication::focusWidget(), keys->Panel_ActionFocus);
+
+    // The key on screen that Tab comes to shows that it has the focus.
+    TVirtualKeyboardKey* esc = keys->VirtualKeyboardFrame()->TabKey();
+    ASSERT_NE(esc, nullptr);
+    const QImage unfocused = esc->grab().toImage();
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Tab));
+    ASSERT_EQ(QApplication::focusWidget(), esc);
+    EXPECT_NE(esc->grab().toImage(), unfocused) << "no focus to be seen";
+    Shoot("keyboard-keys-1-key-focused.png");
+
+    TVirtualKeyboardKey* field = keys->ExtraKeys().at(2);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Tab));
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Space));
+    QMenu* menu = keys->PopupMenu_RecognitionFields;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }));
+    EXPECT_EQ(menu->pos(), field->mapToGlobal(QPoint(0, field->height())));
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Down));
+    Shoot("keyboard-keys-2-field-menu.png");
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Return));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == keys->Panel_ActionFocus; }));
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Return));
+    EXPECT_TRUE(mForm->isVisible()) << "Enter in the list finished the wizard";
+    Shoot("keyboard-keys-3-field-and-enter.png");
+
+    for (int i = 0; i < 7; ++i)
+        ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Tab));
+    ASSERT_EQ(QApplication::focusWidget(), mForm->Button_Next);
+    ASSERT_NO_FATAL_FAILURE(Press(Qt::Key_Return));
+    EXPECT_EQ(mForm->result(), int(QDialog::Accepted));
+    const auto keystrokes = mForm->GetScriptRecord().KeyStrokes;
+    ASSERT_EQ(keystrokes.size(), 2u);
+    EXPECT_EQ(keystrokes[0].VirtualKey, 185u);
+    EXPECT_EQ(keystrokes[0].ExtraValue, QStringLiteral("$(Company)"));
+    EXPECT_EQ(keystrokes[1].VirtualKey, 13u);
 }
 
 } // namespace

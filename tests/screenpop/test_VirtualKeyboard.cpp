@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QRegion>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -149,6 +151,38 @@ TEST_F(KeyboardFixture, ALayoutChangeDropsLatchedModifiers) {
     Caption(QStringLiteral("A"))->Click();
     EXPECT_EQ(mCommands, (std::vector<uint32_t>{65}));
     EXPECT_EQ(Caption(QStringLiteral("Strg"))->Modifier(), 162u);
+}
+
+// An arrow on a focused key goes to the key beside it that way; none at the keyboard's edge.
+TEST(VirtualKeyboardLayout, AnArrowGoesToTheNearestKeyThatWay) {
+    const std::vector<TVirtualKeyDefinition> layout = VirtualKeyboardLayout(eVirtualKeyboardTypeUnitedStates);
+    std::vector<QRect> places;
+    for (const TVirtualKeyDefinition& key : layout)
+        places.emplace_back(key.mLeft, key.mTop, key.mWidth, key.mHeight);
+    // A key by its code: a virtual key, else a modifier; the first of the layout.
+    const auto key = [&](uint32_t aCode) {
+        for (size_t i = 0; i < layout.size(); ++i)
+            if (layout[i].mVirtualKey == aCode ||
+                (layout[i].mVirtualKey == 0 && layout[i].mModifier == aCode))
+                return static_cast<int>(i);
+        ADD_FAILURE() << "no key " << aCode;
+        return -1;
+    };
+    const struct {
+        uint32_t mFrom;
+        Qt::Key mArrow;
+        int mTo; // a code, or -1 for none
+    } rows[] = {
+        {27, Qt::Key_Left, -1},   {27, Qt::Key_Up, -1},     {27, Qt::Key_Down, 192},  // Esc
+        {80, Qt::Key_Right, 219}, {81, Qt::Key_Left, 9},    {8, Qt::Key_Right, 45},   // P, Q, Backspace
+        {32, Qt::Key_Up, 66},     {66, Qt::Key_Down, 32},   {160, Qt::Key_Down, 162}, // Space, B, Shift
+        {163, Qt::Key_Right, 37}, {107, Qt::Key_Left, 105}, {39, Qt::Key_Right, 96},  // right Ctrl, +, Right
+    };
+    for (const auto& row : rows) {
+        const int to = VirtualKeyBeside(places, key(row.mFrom), row.mArrow);
+        EXPECT_EQ(to, row.mTo < 0 ? -1 : key(static_cast<uint32_t>(row.mTo)))
+            << row.mFrom << " arrow " << row.mArrow;
+    }
 }
 
 TEST(VirtualKeyboardKey, LooksFollowLatchAndSpecialState) {
@@ -451,6 +485,66 @@ TEST_F(KeystrokePageFixture, ExtraKeysInsertPausesAndFieldTokens) {
     EXPECT_EQ(keystrokes[1].ExtraValue, QStringLiteral("#(Caller number)"));
     EXPECT_EQ(keystrokes[2].VirtualKey, 185u);
     EXPECT_EQ(keystrokes[2].ExtraValue, QStringLiteral("$(Company)"));
+}
+
+// The extra keys' menus opened at the mouse pointer also from the keyboard, wherever the pointer was:
+// Space or Enter on a key opens its menu under the key; a click still opens it at the pointer.
+TEST_F(KeystrokePageFixture, AnExtraKeysMenuOpensUnderItFromTheKeyboardAndAtThePointerOnAClick) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mPage.get()));
+    QMenu* const menus[] = {mPage->PopupMenu_Sleep, mPage->PopupMenu_CallFields,
+                            mPage->PopupMenu_RecognitionFields};
+    ASSERT_EQ(mPage->ExtraKeys().size(), std::size(menus));
+    for (size_t i = 0; i < std::size(menus); ++i) {
+        TVirtualKeyboardKey* key = mPage->ExtraKeys()[i];
+        QMenu* menu = menus[i];
+        const QPoint under = key->mapToGlobal(QPoint(0, key->height()));
+        for (const Qt::Key press : {Qt::Key_Space, Qt::Key_Return}) {
+            key->setFocus(Qt::TabFocusReason);
+            QTest::keyClick(key, press);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); })) << i;
+            EXPECT_EQ(menu->pos(), under) << i;
+            menu->hide();
+        }
+        const QPoint pointer = key->mapToGlobal(QPoint(20, 10));
+        QCursor::setPos(pointer);
+        QTest::mouseClick(key, Qt::LeftButton, {}, QPoint(20, 10));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); })) << i;
+        EXPECT_EQ(menu->pos(), pointer) << i;
+        menu->hide();
+        EXPECT_FALSE(key->Clicked()) << i;
+    }
+}
+
+// Tab goes from the list to one key on screen, the one last come to, then to the extra keys; a new
+// layout's keys are on the way in their place, from its first key.
+TEST_F(KeystrokePageFixture, TabGoesFromTheListToTheKeysOnScreenAndTheExtraKeys) {
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mPage.get()));
+    const auto stops = [&] {
+        mPage->Panel_ActionFocus->setFocus();
+        QStringList names;
+        for (int i = 0; i < 5; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            auto* key = qobject_cast<TVirtualKeyboardKey*>(QApplication::focusWidget());
+            names << (key && key->objectName().isEmpty() ? key->KeyCaption()
+                                                         : QApplication::focusWidget()->objectName());
+        }
+        return names;
+    };
+    const QStringList extra = {"Key_Pause", "Key_CallField", "Key_RecognitionField", "Panel_ActionFocus"};
+    EXPECT_EQ(stops(), QStringList{"Esc"} + extra);
+    mPage->Panel_ActionFocus->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(stops(), QStringList{"2"} + extra) << "Esc, Right to F1, Down to 2";
+    mPage->VirtualKeyboardFrame()->SetKeyboardType(eVirtualKeyboardTypeGermanT2);
+    EXPECT_EQ(stops(), QStringList{"Esc"} + extra);
+    // Space on a key chooses it, as a click does.
+    mPage->Panel_ActionFocus->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    EXPECT_EQ(Sequence(), QStringLiteral("Escape"));
+    EXPECT_TRUE(mPage->Panel_ActionFocus->hasFocus());
 }
 
 TEST_F(KeystrokePageFixture, AResizedPageRedrawsTheListWithTheCursorAtTheStart) {
