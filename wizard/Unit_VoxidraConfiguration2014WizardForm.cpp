@@ -338,10 +338,12 @@ void TVoxidraConfiguration2014WizardForm::LoadStepFromSettings(TWizardStepFrame*
         if (!isNew || !settings.NotificationTemplate.Header.isEmpty() ||
             !settings.NotificationTemplate.Body.isEmpty())
             notification->SetNotificationTemplate(settings.NotificationTemplate);
+        notification->ShowFieldsTakenOut(mController.FieldsTakenOutOfTemplate());
     } else if (auto* fields = As<IWizardDatasourceFieldsStep>(aStep)) {
         if (!settings.DatasourceFields.empty())
             fields->ApplyStoredFields(settings.DatasourceFields);
     } else if (auto* scripts = As<IWizardScriptsStep>(aStep)) {
+        scripts->ShowFieldsTakenOut(mController.FieldsTakenOutOfScripts());
         if (!isNew || !settings.Scripts.empty()) {
             scripts->SetScripts(settings.Scripts);
         } else if (mController.HasApplicationRecord()) {

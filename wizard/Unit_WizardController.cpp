@@ -43,6 +43,8 @@ void TWizardController::Reset() {
     mApplicationDatasourceId.clear();
     InitCommandReplicatorInfoRecord(mCurrentSettings);
     mExistingSettings.reset();
+    mTakenOutOfTemplate.clear();
+    mTakenOutOfScripts.clear();
     DiscardSteps(0);
     mVisibleStep = -1;
     mOpen = TOpen::eNone;
@@ -168,15 +170,21 @@ void TWizardController::Back() {
 }
 
 void TWizardController::DatasourceChosenAnew() {
-    // Another file, folder or connection changes what the preview holds, so the steps after the page
-    // are made again from the new one. What the user made on them stays collected: the scripts and the
-    // template go to the new steps as they are (a field they name that the new source lacks is marked
-    // there), and the fields find their columns again by identifier. Emptying them here lost a whole
-    // integration's scripts and template when the same file was only chosen again.
+    // Another file, folder or connection changes what the preview holds: its settings are read again.
     ClearDatasourceSettings();
-    DiscardSteps(static_cast<size_t>(std::max(mVisibleStep + 1, 0)));
+    RemakeStepsAfter(static_cast<size_t>(std::max(mVisibleStep, 0)));
     if (VisiblePlan())
         mHost->StepStays();
+}
+
+void TWizardController::RemakeStepsAfter(size_t aIndex) {
+    // The steps after aIndex are made again from what it holds now. What the user made on them stays
+    // collected and goes to the new steps as it was: the fields find their columns again by identifier,
+    // the options, the template, the scripts and the stored wizard settings are given back, and only a
+    // token of a field that is gone is taken out once the new fields are stored. Emptying them here
+    // lost a whole integration's work, its schedule, number settings, template and scripts, when the
+    // same file was chosen again, a column's type or label was changed, or a setting typed again.
+    DiscardSteps(aIndex + 1);
 }
 
 bool TWizardController::FinishSingleStep() {
@@ -220,6 +228,9 @@ void TWizardController::StoreStep(size_t aIndex) {
         break;
     case eVoxidra2014ConfigurationStepDatasourceInformation:
         StoreInformation();
+        break;
+    case eVoxidra2014ConfigurationStepDatasourceFields:
+        StoreFields(aIndex);
         break;
     default:
         mHost->StoreDataStep(aIndex, mCurrentSettings);
@@ -279,9 +290,19 @@ void TWizardController::DiscardLaterStepsIfChanged() {
     }
     if (same)
         return;
+    // Another setting or other fields: the same source, read anew. The page's settings are collected
+    // at once, so that closing the wizard while it waits for its read asks first.
+    if (visible->mStep == eVoxidra2014ConfigurationStepDatasourceSettings ||
+        visible->mStep == eVoxidra2014ConfigurationStepDatasourceFields) {
+        if (visible->mStep == eVoxidra2014ConfigurationStepDatasourceSettings)
+            StoreStep(index);
+        RemakeStepsAfter(index);
+        return;
+    }
     DiscardSteps(index + 1);
-    // What the later steps collected goes; the choices of the application step and of the page made
-    // before are what remains of it.
+    // Another application, preset data source or type: what the later steps collected was made for
+    // another source and goes; the choices of the application step and of the page made before are
+    // what remains of it.
     ResetCollectedSettings();
     for (size_t i = 0; i < mSequence.size(); ++i)
         if (mSequence[i].mStep == eVoxidra2014ConfigurationStepApplication ||
@@ -308,6 +329,27 @@ void TWizardController::StoreApplication(const QString& aSelected) {
 void TWizardController::StorePresetDatasource(const QString& aId) {
     mApplicationDatasourceId = aId;
     SetIdentifierValue(mCurrentSettings.WizardSettings, kXmlDatasourceIdSetting, mApplicationDatasourceId);
+}
+
+void TWizardController::StoreFields(size_t aIndex) {
+    const TVoxidra2014CommunicationReplicatorDatasourceFieldArray before = mCurrentSettings.DatasourceFields;
+    mHost->StoreDataStep(aIndex, mCurrentSettings);
+    QStringList gone;
+    for (const auto& field : before) {
+        bool kept = false;
+        for (const auto& now : mCurrentSettings.DatasourceFields)
+            kept = kept || now.FieldLabel.compare(field.FieldLabel, Qt::CaseInsensitive) == 0;
+        if (!kept && !gone.contains(field.FieldLabel, Qt::CaseInsensitive))
+            gone << field.FieldLabel;
+    }
+    const TFieldTokensTakenOut taken = TakeOutFieldTokens(mCurrentSettings, gone);
+    const auto add = [](QStringList& aTo, const QStringList& aLabels) {
+        for (const QString& label : aLabels)
+            if (!aTo.contains(label, Qt::CaseInsensitive))
+                aTo << label;
+    };
+    add(mTakenOutOfTemplate, taken.mFromTemplate);
+    add(mTakenOutOfScripts, taken.mFromScripts);
 }
 
 void TWizardController::StoreInformation() {

@@ -8,6 +8,7 @@
 #include "records/Unit_ConfigurationTypes.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -106,6 +107,10 @@ public:
     // The settings page's source was chosen anew: its settings are read again, and the steps after it
     // are made again from the new preview.
     void DatasourceChosenAnew();
+    // The recognition fields that are gone since this wizard started whose tokens were taken out of the
+    // template, and out of the scripts: the steps made since say so.
+    const QStringList& FieldsTakenOutOfTemplate() const { return mTakenOutOfTemplate; }
+    const QStringList& FieldsTakenOutOfScripts() const { return mTakenOutOfScripts; }
     // OK on a single-step change: its step is stored and the change finished; see Finish.
     bool FinishSingleStep();
     // The question to ask before the wizard closes unfinished; empty when it closes without one.
@@ -162,6 +167,8 @@ private:
     void StoreApplication(const QString& aSelected);
     void StorePresetDatasource(const QString& aId);
     void StoreInformation();
+    // The fields step: a field that is gone (its label no longer among them) takes its tokens with it.
+    void StoreFields(size_t aIndex);
     // The step that follows aStored once it was stored. aType is the type aStored chose or reads (the
     // data source type step's choice, the fields step's type). A fields step of a live-search type goes
     // to the notification, and the integration is then never synchronised.
@@ -173,8 +180,8 @@ private:
 
     // aSelected, an application step's choice, is the preset (or the custom configuration) in use.
     bool IsChosenApplication(const QString& aSelected) const;
-    // A choice made anew on an earlier step: what the later steps collected goes (all of it for a new
-    // integration; for a change, the parts the wizard changes).
+    // Another application, preset data source or type chosen: what the later steps collected goes (all
+    // of it for a new integration; for a change, the parts the wizard changes).
     void ResetCollectedSettings();
     // The page's source was chosen anew: its settings are to be read again.
     void ClearDatasourceSettings() { mCurrentSettings.DatasourceSettings.clear(); }
@@ -191,6 +198,8 @@ private:
     void DiscardSteps(size_t aFrom);
     // The steps after the one on show go when its choice is no longer what they were made for.
     void DiscardLaterStepsIfChanged();
+    // The steps after aIndex go, to be made again from what it holds now; what was collected stays.
+    void RemakeStepsAfter(size_t aIndex);
     bool PresetDatasourceIsNone() const;
     QString Translate(const QString& aText) const { return mTranslate ? mTranslate(aText) : aText; }
     void ShowError(const QString& aText) const {
@@ -214,6 +223,9 @@ private:
     QString mApplicationDatasourceId;
     TVoxidra2014CommunicationCommandReplicatorInfoRecord mCurrentSettings;
     std::optional<TVoxidra2014CommunicationCommandReplicatorInfoRecord> mExistingSettings;
+
+    QStringList mTakenOutOfTemplate;
+    QStringList mTakenOutOfScripts;
 
     std::vector<TWizardStepPlan> mSequence;
     int mVisibleStep = -1;

@@ -4,6 +4,7 @@
 #include "records/Unit_ConfigurationTypes.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -14,6 +15,18 @@ using TScriptAvailabilityLookup = std::function<TScriptAvailabilityRecord(const 
 
 // aText holds "$(" + aFieldLabel + ")", letter case ignored.
 bool ContainsFieldToken(const QString& aText, const QString& aFieldLabel);
+
+// The recognition fields whose tokens TakeOutFieldTokens took out, by where they stood.
+struct TFieldTokensTakenOut {
+    QStringList mFromTemplate;
+    QStringList mFromScripts;
+};
+
+// Takes every token of the recognition fields aLabels (letter case ignored) out of aRecord's
+// notification template and out of the texts of its scripts: the fields are gone, and a token of one
+// would show or send nothing.
+TFieldTokensTakenOut TakeOutFieldTokens(TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord,
+                                        const QStringList& aLabels);
 
 // Marks every recognition field that nothing uses as disabled, so that the service need not carry it
 // to the client: phone number, name and virtual fields always stay enabled; the others when the

@@ -1,6 +1,7 @@
 #include "Unit_WizardStepClientNotificationFrame.h"
 
 #include "Unit_ButtonMenu.h"
+#include "Unit_FieldsTakenOutLabel.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
@@ -201,6 +202,9 @@ TWizardStepClientNotificationFrame::TWizardStepClientNotificationFrame(
     Button_AddField->setGeometry(28, 64 + 189 + 26, 364, 25);
     PopupMenu_Field = new QMenu(this);
     PopupMenu_Field->setObjectName(QStringLiteral("PopupMenu_Field"));
+    Label_FieldsTakenOut = new TFieldsTakenOutLabel(this, "Label_FieldsTakenOut");
+    Label_FieldsTakenOut->setGeometry(28, Button_AddField->geometry().bottom() + 9, 700, 40);
+    Label_FieldsTakenOut->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     mAddFieldMenu = new TButtonMenu(Button_AddField);
     connect(Button_AddField, &QPushButton::clicked, this, [this] { Button_AddFieldClick(); });
@@ -233,6 +237,13 @@ void TWizardStepClientNotificationFrame::ApplyStaticLanguage() {
     Label_SubHeader->setText(Translate(QStringLiteral(
         "Configure the information you want the client to show when a caller is recognized from this set")));
     Button_AddField->setText(Translate(QStringLiteral("Add field")));
+    ShowFieldsTakenOut(Label_FieldsTakenOut->Labels());
+}
+
+void TWizardStepClientNotificationFrame::ShowFieldsTakenOut(const QStringList& aLabels) {
+    Label_FieldsTakenOut->ShowTakenOut(
+        Translate(QStringLiteral("Taken out of the notification because these recognition fields are gone")),
+        aLabels);
 }
 
 void TWizardStepClientNotificationFrame::Initialize() {

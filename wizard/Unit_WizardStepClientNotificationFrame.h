@@ -11,6 +11,7 @@
 
 class QLabel;
 class QMenu;
+class TFieldsTakenOutLabel;
 class QPushButton;
 class QTextEdit;
 class TButtonMenu;
@@ -32,6 +33,8 @@ public:
     QLabel* Label_255CharacterLimitation = nullptr;
     QPushButton* Button_AddField = nullptr;
     QMenu* PopupMenu_Field = nullptr;
+    // Under the button: the fields that are gone whose tokens were taken out of the template.
+    TFieldsTakenOutLabel* Label_FieldsTakenOut = nullptr;
 
     TVoxidra2014ConfigurationStepEnum GetStepType() const override {
         return eVoxidra2014ConfigurationStepClientNotification;
@@ -43,6 +46,7 @@ public:
     TVoxidra2014CommunicationNotificationTemplateRecord NotificationTemplate() const override;
     void
     SetNotificationTemplate(const TVoxidra2014CommunicationNotificationTemplateRecord& aTemplate) override;
+    void ShowFieldsTakenOut(const QStringList& aLabels) override;
 
     // Fills the field menu anew: call fields, the application's name, then the recognition fields.
     void BuildFieldMenu();

@@ -78,6 +78,9 @@ public:
     virtual TVoxidra2014CommunicationNotificationTemplateRecord NotificationTemplate() const = 0;
     virtual void
     SetNotificationTemplate(const TVoxidra2014CommunicationNotificationTemplateRecord& aTemplate) = 0;
+    // Says that the tokens of the recognition fields aLabels, which are gone, were taken out of the
+    // template it shows.
+    virtual void ShowFieldsTakenOut(const QStringList& aLabels) = 0;
 };
 
 class IWizardScriptsStep {
@@ -87,6 +90,9 @@ public:
     virtual void SetScripts(const TVoxidra2014CommunicationReplicatorScriptArray& aScripts) = 0;
     // Opens the preset's "opened" script right away, with or without its keystrokes.
     virtual void OpenScript(const QString& aFilename, bool aKeys) = 0;
+    // Says that the tokens of the recognition fields aLabels, which are gone, were taken out of the
+    // scripts it lists.
+    virtual void ShowFieldsTakenOut(const QStringList& aLabels) = 0;
     // How the step asks a yes/no question and tells of an error: the wizard's own ways.
     virtual void SetOnConfirm(TConfirmEvent) {}
     virtual void SetOnShowError(std::function<void(const QString&)>) {}

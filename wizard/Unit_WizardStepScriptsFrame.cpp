@@ -2,6 +2,7 @@
 
 #include "Unit_ChoiceButton.h"
 
+#include "Unit_FieldsTakenOutLabel.h"
 #include "Unit_ScriptProblemText.h"
 #include "Unit_WizardIconButton.h"
 
@@ -69,6 +70,8 @@ TWizardStepScriptsFrame::TWizardStepScriptsFrame(
     Button_AddScript->setObjectName(QStringLiteral("Button_AddScript"));
     Button_Skip = new TChoiceButton(this);
     Button_Skip->setObjectName(QStringLiteral("Button_Skip"));
+    Label_FieldsTakenOut = new TFieldsTakenOutLabel(this, "Label_FieldsTakenOut");
+    Label_FieldsTakenOut->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     connect(Button_AddScript, &QCommandLinkButton::clicked, this, [this] { Button_AddScriptClick(); });
     connect(Button_Skip, &QCommandLinkButton::clicked, this, [this] { Button_SkipClick(); });
 }
@@ -82,6 +85,13 @@ void TWizardStepScriptsFrame::ApplyStaticLanguage() {
     Button_AddScript->setDescription(
         Translate(QStringLiteral("Choose from a list of predefined scripts or create a custom script")));
     Button_Skip->setText(Translate(QStringLiteral("Do not configure an action right now")));
+    ShowFieldsTakenOut(Label_FieldsTakenOut->Labels());
+}
+
+void TWizardStepScriptsFrame::ShowFieldsTakenOut(const QStringList& aLabels) {
+    Label_FieldsTakenOut->ShowTakenOut(
+        Translate(QStringLiteral("Taken out of the scripts because these recognition fields are gone")),
+        aLabels);
 }
 
 void TWizardStepScriptsFrame::Initialize() {
@@ -173,6 +183,8 @@ void TWizardStepScriptsFrame::BuildButtons() {
     Button_Skip->setGeometry(Panel_Scripts->x(), below + kButtonHeight, Panel_Scripts->width() - 30,
                              kButtonHeight);
     Button_Skip->setVisible(count == 0 && !SingleFrameWizard());
+    Label_FieldsTakenOut->setGeometry(Panel_Scripts->x(), below + 2 * kButtonHeight + 8,
+                                      Panel_Scripts->width() - 30, 40);
 
     const auto translate = [this](const QString& aText) { return Translate(aText); };
     for (int i = 0; i < count; ++i) {

@@ -15,6 +15,7 @@
 class QCommandLinkButton;
 class QLabel;
 class QToolButton;
+class TFieldsTakenOutLabel;
 
 // The screen-pop scripts (actions) of the integration, one link each: add (up to four), change and
 // delete them through the script wizard, or go on without any. A preset brings its own scripts.
@@ -37,6 +38,8 @@ public:
     QWidget* Panel_Scripts = nullptr;
     QCommandLinkButton* Button_AddScript = nullptr;
     QCommandLinkButton* Button_Skip = nullptr;
+    // Under the buttons: the fields that are gone whose tokens were taken out of the scripts.
+    TFieldsTakenOutLabel* Label_FieldsTakenOut = nullptr;
     // Index 0: a script without problem; 1: a script with one.
     std::array<QPixmap, 2> ImageList_Scripts;
 
@@ -56,6 +59,7 @@ public:
     TVoxidra2014CommunicationReplicatorScriptArray Scripts() const override { return mScripts; }
     void SetScripts(const TVoxidra2014CommunicationReplicatorScriptArray& aScripts) override;
     void OpenScript(const QString& aXmlFile, bool aSkipToKeys) override;
+    void ShowFieldsTakenOut(const QStringList& aLabels) override;
 
     // Tells the user of an error, and asks a yes/no question (No the default); message boxes when
     // unassigned.

@@ -22,7 +22,17 @@ const QByteArray kList =
     R"("DatasourceSettings":{"Token":"trengo-demo-token"},)"
     R"x("NotificationTemplate":{"Header":"$(Name)","Body":[]},)x"
     R"("DatasourceFields":[{"FieldLabel":"Name","Identifier":"name","FieldType":"Name"},)"
-    R"({"FieldLabel":"Phone","Identifier":"phone","FieldType":"Phone number"}]}],)"
+    R"({"FieldLabel":"Phone","Identifier":"phone","FieldType":"Phone number"}]},)"
+    // R4: a whole configuration, every part of it made by the user.
+    R"({"ReplicatorId":"R4","ApplicationName":"Desk","DatasourceType":"Trengo","Enabled":true,)"
+    R"("AutoUpdateFlags":"day","NumberSettings":{"AreaCode":"20","CountryCode":"31"},)"
+    R"("DatasourceSettings":{"Token":"trengo-demo-token"},)"
+    R"x("NotificationTemplate":{"Header":"Incoming call","Body":["Company: $(Company)"]},)x"
+    R"("DatasourceFields":[{"FieldLabel":"Name","Identifier":"name","FieldType":"Name"},)"
+    R"({"FieldLabel":"Phone","Identifier":"phone","FieldType":"Phone number"},)"
+    R"({"FieldLabel":"Company","Identifier":"company","FieldType":"Custom field"}],)"
+    R"x("Scripts":[{"Name":"Look up","ScriptType":"OpenWebPage","WebPage":"https://crm.example/?q=$(Company)&n=$(Name)"}],)x"
+    R"("WizardSettings":{"xmlfile":"Trengo desk.xml","xmldatasourceid":"Trengo"}}],)"
     R"("ServerTime":"2026-12-16 08:00:00"})";
 
 // The cloud's answer to a create: the list with the integration it stored.
@@ -92,7 +102,53 @@ public:
             aPlan.mStep == eVoxidra2014ConfigurationStepDatasourceFields)
             holds.mDatasourceType = aPlan.mDatasourceType;
         mSteps.push_back({aPlan, holds, {}});
+        if (mCollected)
+            GiveBack(mSteps.back(), *mCollected);
         return true;
+    }
+    // As the window does, a step made is given what was collected for it (the settings of a change,
+    // the fields, the options once stored, the template and the scripts); left as it is, it stores
+    // that back.
+    static void GiveBack(TStep& aStep, const TVoxidra2014CommunicationCommandReplicatorInfoRecord& aRecord) {
+        const bool change = !aRecord.ReplicatorId.isEmpty();
+        switch (aStep.mPlan.mStep) {
+        case eVoxidra2014ConfigurationStepDatasourceSettings:
+            if (change) {
+                aStep.mHolds.mSettings = aRecord.DatasourceSettings;
+                aStep.mStore = [type = aStep.mPlan.mDatasourceType,
+                                settings = aRecord.DatasourceSettings](auto& aTo) {
+                    aTo.DatasourceType = type;
+                    aTo.DatasourceSettings = settings;
+                };
+            }
+            break;
+        case eVoxidra2014ConfigurationStepDatasourceFields:
+            if (!aRecord.DatasourceFields.empty()) {
+                aStep.mHolds.mFields = aRecord.DatasourceFields;
+                aStep.mStore = [fields = aRecord.DatasourceFields](auto& aTo) {
+                    aTo.DatasourceFields = fields;
+                };
+            }
+            break;
+        case eVoxidra2014ConfigurationStepDatasourceOptions:
+            if (change || !aRecord.NumberSettings.empty())
+                aStep.mStore = [flags = aRecord.AutoUpdateFlags,
+                                numbers = aRecord.NumberSettings](auto& aTo) {
+                    aTo.AutoUpdateFlags = flags;
+                    aTo.NumberSettings = numbers;
+                };
+            break;
+        case eVoxidra2014ConfigurationStepClientNotification:
+            aStep.mStore = [notification = aRecord.NotificationTemplate](auto& aTo) {
+                aTo.NotificationTemplate = notification;
+            };
+            break;
+        case eVoxidra2014ConfigurationStepScripts:
+            aStep.mStore = [scripts = aRecord.Scripts](auto& aTo) { aTo.Scripts = scripts; };
+            break;
+        default:
+            break;
+        }
     }
     void DiscardSteps(size_t aFrom) override { mSteps.resize(aFrom); }
     TWizardStepHolding Holding(size_t aIndex) const override { return mSteps.at(aIndex).mHolds; }
@@ -118,6 +174,8 @@ public:
         return made;
     }
 
+    // The record the steps are given back from; none: they start empty.
+    const TVoxidra2014CommunicationCommandReplicatorInfoRecord* mCollected = nullptr;
     std::vector<TStep> mSteps;
     int mShown = -1;
 };
@@ -342,8 +400,8 @@ TEST_F(WizardControllerTest, FinishSendsOneChangeAndKeepsWhatWasCollectedWhenItI
 }
 
 // Back to an earlier step and Next again: the steps after it stay while its choice is the one they were
-// made for, and go with what they collected when it is another. Back passes over the fields a live
-// search skips.
+// made for, and go when it is another; with what they collected when the source is another, without it
+// when the same source's settings or fields changed. Back passes over the fields a live search skips.
 TEST_F(WizardControllerTest, AChoiceMadeAnewDropsTheLaterStepsAndBackPassesOverSkippedOnes) {
     const QStringList all{"application",
                           "datasourcetype",
@@ -360,8 +418,8 @@ TEST_F(WizardControllerTest, AChoiceMadeAnewDropsTheLaterStepsAndBackPassesOverS
         TChange mChange;
         QStringList mMade; // after Next
         const char* mShown;
-        size_t mFields;     // collected after Next
-        bool mTemplateKept; // what a later step collected is still collected
+        size_t mFields;      // collected after Next
+        const char* mHeader; // the template's header collected after Next
     };
     const TChange none = [](TRecordedSteps::TStep&) {};
     const TChange otherType = [](TRecordedSteps::TStep& aStep) {
@@ -384,13 +442,16 @@ TEST_F(WizardControllerTest, AChoiceMadeAnewDropsTheLaterStepsAndBackPassesOverS
         aStep.mStore = [fields = aStep.mHolds.mFields](auto& aRecord) { aRecord.DatasourceFields = fields; };
     };
     const TCase cases[] = {
-        {"the same type", 6, none, all, "datasourcesettings", 1, true},
+        // Another source: nothing made for the one before stays.
+        {"the same type", 6, none, all, "datasourcesettings", 1, "$(Name)"},
         {"another type", 6, otherType, mid(all, 2) << "datasourcesettings Freshdesk", "datasourcesettings", 0,
-         false},
-        {"the same settings", 5, none, all, "datasourcefields", 1, true},
-        {"other settings", 5, otherToken, mid(all, 4), "datasourcefields", 0, false},
-        {"the same fields", 4, none, all, "datasourceoptions", 1, true},
-        {"other fields", 4, otherFields, mid(all, 5), "datasourceoptions", 1, false},
+         ""},
+        // The same source read anew: the later steps are made again, what they collected stays, but
+        // for the token of a field that is gone.
+        {"the same settings", 5, none, all, "datasourcefields", 1, "$(Name)"},
+        {"other settings", 5, otherToken, mid(all, 4), "datasourcefields", 1, "$(Name)"},
+        {"the same fields", 4, none, all, "datasourceoptions", 1, "$(Name)"},
+        {"other fields", 4, otherFields, mid(all, 5), "datasourceoptions", 1, ""},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.mName);
@@ -407,7 +468,7 @@ TEST_F(WizardControllerTest, AChoiceMadeAnewDropsTheLaterStepsAndBackPassesOverS
         EXPECT_EQ(mSteps.Made(), c.mMade);
         EXPECT_EQ(ConfigurationStepName(mController->VisiblePlan()->mStep), QLatin1String(c.mShown));
         EXPECT_EQ(mController->Collected().DatasourceFields.size(), c.mFields);
-        EXPECT_EQ(mController->Collected().NotificationTemplate.Header.isEmpty(), !c.mTemplateKept);
+        EXPECT_EQ(mController->Collected().NotificationTemplate.Header, QLatin1String(c.mHeader));
     }
 
     // A live search needs no fields, nor a synchronisation: the fields are made, passed over, and passed
@@ -424,6 +485,234 @@ TEST_F(WizardControllerTest, AChoiceMadeAnewDropsTheLaterStepsAndBackPassesOverS
     EXPECT_EQ(mController->Collected().AutoUpdateFlags, QStringLiteral("never"));
     mController->Back();
     EXPECT_EQ(ConfigurationStepName(mController->VisiblePlan()->mStep), QLatin1String("datasourcesettings"));
+}
+
+// A change of the fields or of a setting after stepping on, and the same file chosen again: the steps
+// after it are made again, and what the user made on them reaches the cloud as they made it: the
+// schedule, the number settings, the template, the scripts and the stored wizard settings. Only the
+// token of a field that is gone is taken out, and the steps made again say so. Each of these changes
+// used to empty all of it: Finish sent no schedule, no header, "Scripts":[] and "WizardSettings":{}.
+TEST_F(WizardControllerTest, AChangeOfFieldsOrSettingsKeepsWhatItDidNotTouch) {
+    mSteps.mCollected = &mController->Collected();
+    const QString kPage = QStringLiteral("https://crm.example/?q=$(Company)&n=$(Name)");
+    TVoxidra2014CommunicationReplicatorScriptRecord lookUp;
+    lookUp.Name = QStringLiteral("Look up");
+    lookUp.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage;
+    lookUp.WebPage = kPage;
+    const TVoxidra2014CommunicationReplicatorDatasourceFieldArray fields = {
+        {QStringLiteral("Name"), QStringLiteral("name"), QStringLiteral("Name"), {}, {}, false},
+        {QStringLiteral("Phone"), QStringLiteral("phone"), QStringLiteral("Phone number"), {}, {}, false},
+        {QStringLiteral("Company"),
+         QStringLiteral("company"),
+         QStringLiteral("Custom field"),
+         {},
+         {},
+         false}};
+
+    const auto shown = [this] { return ConfigurationStepName(mController->VisiblePlan()->mStep); };
+    const auto backTo = [&](const char* aStep) {
+        while (shown() != QLatin1String(aStep) && mController->VisibleStep() > 0)
+            mController->Back();
+        ASSERT_EQ(shown(), QLatin1String(aStep));
+    };
+    // The fields step on show holds aFields, as the user left them.
+    const auto holdFields = [this](TVoxidra2014CommunicationReplicatorDatasourceFieldArray aFields) {
+        mSteps.Shown().mHolds.mFields = aFields;
+        mSteps.Shown().mStore = [aFields](auto& aRecord) { aRecord.DatasourceFields = aFields; };
+    };
+    const auto holdToken = [this](const QString& aToken) {
+        mSteps.Shown().mHolds.mSettings = {{QStringLiteral("Token"), aToken}};
+        mSteps.Shown().mStore = [aToken](auto& aRecord) {
+            aRecord.DatasourceType = QStringLiteral("Trengo");
+            aRecord.DatasourceSettings = {{QStringLiteral("Token"), aToken}};
+        };
+    };
+    const auto holdOptions = [this](const QString& aFlags, const QString& aArea) {
+        mSteps.Shown().mStore = [aFlags, aArea](auto& aRecord) {
+            aRecord.AutoUpdateFlags = aFlags;
+            aRecord.NumberSettings = {{QStringLiteral("AreaCode"), aArea},
+                                      {QStringLiteral("CountryCode"), QStringLiteral("31")}};
+        };
+    };
+
+    // R4 changed as a whole: Next from its page to the options, as the user found them.
+    const auto change = [&] {
+        mController->StartUpdate(mCentral->GetReplicatorInfoRecord(QStringLiteral("R4")),
+                                 eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+        mController->Next(false);
+        mController->Next(false);
+        ASSERT_EQ(shown(), QLatin1String("datasourceoptions"));
+    };
+    // The same made anew, every step walked to the summary.
+    const auto create = [&] {
+        mController->StartCreate();
+        mController->Next(false);
+        mSteps.Shown().mHolds.mDatasourceType = QStringLiteral("Trengo");
+        mController->Next(false);
+        mSteps.Shown().mHolds.mDatasourceType = QStringLiteral("Trengo");
+        holdToken(QStringLiteral("trengo-demo-token"));
+        mController->Next(false);
+        holdFields(fields);
+        mController->Next(false);
+        holdOptions(QStringLiteral("day"), QStringLiteral("20"));
+        mController->Next(false);
+        mSteps.Shown().mStore = [](auto& aRecord) {
+            aRecord.NotificationTemplate.Header = QStringLiteral("Incoming call");
+            aRecord.NotificationTemplate.Body = {QStringLiteral("Company: $(Company)")};
+        };
+        mController->Next(false);
+        mSteps.Shown().mStore = [lookUp](auto& aRecord) { aRecord.Scripts = {lookUp}; };
+        mController->Next(false);
+        ASSERT_EQ(shown(), QLatin1String("finish"));
+    };
+
+    auto typed = fields;
+    typed[2].FieldType = QStringLiteral("Name");
+    auto renamed = fields;
+    renamed[2].FieldLabel = QStringLiteral("Firm");
+    struct TRow {
+        const char* mName;
+        std::function<void()> mRedo; // from where the walk stands; Next is pressed on to the summary
+        const char* mFlags;
+        const char* mArea;
+        const char* mToken;
+        const char* mCompanyField; // label and type of the third field as sent
+        const char* mBody;         // the template's one body line as sent
+        QString mWebPage;          // the script's page as sent
+        QStringList mTakenOut;     // said on the template and the scripts steps made again
+    };
+    const TRow rows[] = {
+        {"a field's type changed",
+         [&] {
+             backTo("datasourcefields");
+             holdFields(typed);
+         },
+         "day",
+         "20",
+         "trengo-demo-token",
+         "Company Name",
+         "Company: $(Company)",
+         kPage,
+         {}},
+        {"a label renamed",
+         [&] {
+             backTo("datasourcefields");
+             holdFields(renamed);
+         },
+         "day",
+         "20",
+         "trengo-demo-token",
+         "Firm Custom field",
+         "Company: ",
+         QStringLiteral("https://crm.example/?q=&n=$(Name)"),
+         {"Company"}},
+        {"a setting typed again after Back",
+         [&] {
+             backTo("datasourcesettings");
+             holdToken(QStringLiteral("trengo-other-token"));
+             mController->Next(false);
+             ASSERT_EQ(shown(), QLatin1String("datasourcefields")) << "the fields are made anew";
+             EXPECT_TRUE(mSteps.Made().back().startsWith(QLatin1String("datasourcefields")));
+         },
+         "day",
+         "20",
+         "trengo-other-token",
+         "Company Custom field",
+         "Company: $(Company)",
+         kPage,
+         {}},
+        {"Back from the options step, then a field's type",
+         [&] {
+             backTo("datasourceoptions");
+             holdOptions(QStringLiteral("hour"), QStringLiteral("21"));
+             mController->Back();
+             holdFields(typed);
+         },
+         "hour",
+         "21",
+         "trengo-demo-token",
+         "Company Name",
+         "Company: $(Company)",
+         kPage,
+         {}},
+        {"the same file again",
+         [&] {
+             backTo("datasourcesettings");
+             mController->DatasourceChosenAnew();
+             mController->Next(true);
+             ASSERT_EQ(shown(), QLatin1String("datasourcefields")) << "the fields are made anew";
+         },
+         "day",
+         "20",
+         "trengo-demo-token",
+         "Company Custom field",
+         "Company: $(Company)",
+         kPage,
+         {}},
+    };
+    struct TOpen {
+        const char* mName;
+        std::function<void()> mWalk;
+        const char* mMethod;
+        const char* mWizardSettings;
+    };
+    const TOpen opens[] = {
+        {"change", change, "PUT", R"({"xmlfile":"Trengo desk.xml","xmldatasourceid":"Trengo"})"},
+        // A custom configuration's empty preset file is left out of what is written.
+        {"create", create, "POST", "{}"},
+    };
+    for (const TOpen& open : opens) {
+        for (const TRow& row : rows) {
+            SCOPED_TRACE(std::string(open.mName) + ", " + row.mName);
+            // Each row on its own: one that fails leaves the others to be walked.
+            [&] {
+                ASSERT_NO_FATAL_FAILURE(open.mWalk());
+                ASSERT_NO_FATAL_FAILURE(row.mRedo());
+                for (int guard = 0; guard < 10 && shown() != QLatin1String("finish"); ++guard)
+                    mController->Next(false);
+                ASSERT_EQ(shown(), QLatin1String("finish"));
+                EXPECT_EQ(mController->FieldsTakenOutOfTemplate(), row.mTakenOut);
+                EXPECT_EQ(mController->FieldsTakenOutOfScripts(), row.mTakenOut);
+                mCloud.ClearRequests();
+                ASSERT_TRUE(mController->Finish());
+
+                const auto changes = Changes();
+                ASSERT_EQ(changes.size(), 1u);
+                EXPECT_EQ(changes[0].mMethod, QByteArray(open.mMethod));
+                const QByteArray& body = changes[0].mBody;
+                const auto settings = [&](const char16_t* aName) {
+                    return Member(body, u"IntegrationSettings", aName);
+                };
+                if (QByteArray(open.mMethod) == "PUT") {
+                    EXPECT_EQ(Member(body, nullptr, u"UpdateType"), QStringLiteral(R"("All")"));
+                }
+                EXPECT_EQ(settings(u"AutoUpdateFlags"), u'"' + QLatin1String(row.mFlags) + u'"');
+                EXPECT_EQ(
+                    settings(u"NumberSettings"),
+                    QStringLiteral(R"({"AreaCode":"%1","CountryCode":"31"})").arg(QLatin1String(row.mArea)));
+                EXPECT_EQ(settings(u"DatasourceSettings"),
+                          QStringLiteral(R"({"Token":"%1"})").arg(QLatin1String(row.mToken)));
+                EXPECT_EQ(settings(u"NotificationTemplate"),
+                          QStringLiteral(R"({"Header":"Incoming call","Body":["%1"]})")
+                              .arg(QLatin1String(row.mBody)));
+                EXPECT_EQ(settings(u"WizardSettings"), QLatin1String(open.mWizardSettings));
+
+                const auto sent = ParseJson(QString::fromUtf8(body));
+                ASSERT_TRUE(sent);
+                const TJsonValue* integration = sent->member(u"IntegrationSettings");
+                ASSERT_NE(integration, nullptr);
+                const TJsonValue* scripts = integration->member(u"Scripts");
+                ASSERT_TRUE(scripts && scripts->isArray() && scripts->size() == 1) << body.toStdString();
+                EXPECT_EQ(scripts->at(0).member(u"WebPage")->text(), row.mWebPage);
+                const TJsonValue* sentFields = integration->member(u"DatasourceFields");
+                ASSERT_TRUE(sentFields && sentFields->isArray() && sentFields->size() == 3)
+                    << body.toStdString();
+                const TJsonValue& third = sentFields->at(2);
+                EXPECT_EQ(third.member(u"FieldLabel")->text() + u' ' + third.member(u"FieldType")->text(),
+                          QLatin1String(row.mCompanyField));
+            }();
+        }
+    }
 }
 
 } // namespace

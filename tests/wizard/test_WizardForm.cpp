@@ -153,7 +153,9 @@ public:
     void SetNotificationTemplate(const TVoxidra2014CommunicationNotificationTemplateRecord& a) override {
         mTemplate = a;
     }
+    void ShowFieldsTakenOut(const QStringList& aLabels) override { mTakenOut = aLabels; }
     TVoxidra2014CommunicationNotificationTemplateRecord mTemplate;
+    QStringList mTakenOut;
 };
 
 class TFakeScriptsStep : public TFakeStep, public IWizardScriptsStep {
@@ -165,7 +167,9 @@ public:
     TVoxidra2014CommunicationReplicatorScriptArray Scripts() const override { return mScripts; }
     void SetScripts(const TVoxidra2014CommunicationReplicatorScriptArray& a) override { mScripts = a; }
     void OpenScript(const QString& aFile, bool aKeys) override { mOpened << aFile + (aKeys ? "+keys" : ""); }
+    void ShowFieldsTakenOut(const QStringList& aLabels) override { mTakenOut = aLabels; }
     TVoxidra2014CommunicationReplicatorScriptArray mScripts;
+    QStringList mTakenOut;
     TWizardPresetScripts mPreset;
     QString mXmlApplication;
     QStringList mOpened;
@@ -642,18 +646,20 @@ TEST_F(WizardFormTest, LaterStepsAreKeptForTheSameChoiceAndDiscardedForAnother) 
     EXPECT_EQ(VisibleFrame(), page.data());
     EXPECT_EQ(mWizard->StepFrames().size(), before);
 
-    // Changed settings: the later steps go, the collected fields with them, and the wizard waits on
-    // the page for its test read.
+    // Changed settings: the later steps go, to be made again from the new read, and the wizard waits
+    // on the page for its test read. What was collected on them stays: the new fields step gets the
+    // fields back.
     page->mSettings = {{QStringLiteral("Key"), QStringLiteral("other")}};
     mWizard->Button_NextClick();
     ProcessDeferredDeletes();
     EXPECT_TRUE(options.isNull());
     EXPECT_EQ(VisibleFrame(), page.data());
     EXPECT_EQ(mWizard->StepFrames().size(), 3u);
-    EXPECT_TRUE(mWizard->CurrentSettings().DatasourceFields.empty());
+    EXPECT_EQ(mWizard->CurrentSettings().DatasourceFields.size(), 1u);
     // The page reads by itself and moves on once the read succeeded.
     page->Next(true);
     EXPECT_EQ(VisibleKind(), QStringLiteral("datasourcefields"));
+    EXPECT_EQ(dynamic_cast<TFakeFieldsStep*>(VisibleFrame())->mFields.size(), 1u);
 
     // Another type: the page goes too.
     mWizard->Button_BackClick();
@@ -1061,6 +1067,45 @@ TEST_F(WizardFormTest, AChangeStartsOnTheSettingsPageWithTheStoredValues) {
                   "You have not finished changing the settings. Are you sure you want to exit?")});
     EXPECT_TRUE(mWizard->isVisible());
     mWizard->hide();
+}
+
+// A field renamed after stepping on: the steps after the fields are made again, and each gets what
+// was stored for it; a token of the old name is taken out of the template and the script, and both
+// steps say which field it was. The options step came up with "Only synchronize manually" and no
+// numbers, the template empty and the scripts step without a script.
+TEST_F(WizardFormTest, StepsMadeAgainAfterAFieldChangeGetWhatWasStoredButTheGoneFieldsTokens) {
+    auto stored = Stored();
+    stored.NotificationTemplate.Body = {QStringLiteral("Call from $(tel)")};
+    stored.Scripts[0].WebPage = QStringLiteral("https://crm.example/?t=$(Tel)");
+    mWizard->UpdateReplicator(stored, eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+    mWizard->Button_NextClick();
+    auto* fields = dynamic_cast<TFakeFieldsStep*>(VisibleFrame());
+    ASSERT_NE(fields, nullptr);
+    mWizard->Button_NextClick();
+    QPointer<TWizardStepFrame> options = VisibleFrame();
+    mWizard->Button_BackClick();
+    fields->mFields[0].FieldLabel = QStringLiteral("Phone");
+    mWizard->Button_NextClick();
+    ProcessDeferredDeletes();
+    EXPECT_TRUE(options.isNull()) << "the options are made again";
+    auto* madeAgain = dynamic_cast<TFakeOptionsStep*>(VisibleFrame());
+    ASSERT_NE(madeAgain, nullptr);
+    EXPECT_EQ(madeAgain->mSync, QStringLiteral("week"));
+    EXPECT_EQ(madeAgain->mArea, QStringLiteral("30"));
+
+    mWizard->Button_NextClick();
+    auto* notification = dynamic_cast<TFakeNotificationStep*>(VisibleFrame());
+    ASSERT_NE(notification, nullptr);
+    EXPECT_EQ(notification->mTemplate.Header, QString());
+    EXPECT_EQ(notification->mTemplate.Body, QStringList{QStringLiteral("Call from ")});
+    EXPECT_EQ(notification->mTakenOut, QStringList{QStringLiteral("Tel")});
+    mWizard->Button_NextClick();
+    auto* scripts = dynamic_cast<TFakeScriptsStep*>(VisibleFrame());
+    ASSERT_NE(scripts, nullptr);
+    ASSERT_EQ(scripts->mScripts.size(), 1u);
+    EXPECT_EQ(scripts->mScripts[0].WebPage, QStringLiteral("https://crm.example/?t="));
+    EXPECT_EQ(scripts->mTakenOut, QStringList{QStringLiteral("Tel")});
+    EXPECT_TRUE(IdentifierValueArraysEqual(mWizard->CurrentSettings().WizardSettings, stored.WizardSettings));
 }
 
 TEST_F(WizardFormTest, SingleStepChangesShowOKWithoutBack) {

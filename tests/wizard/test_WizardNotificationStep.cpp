@@ -1,5 +1,6 @@
 // The call-notification template step: the template's text and the editors' coloured form.
 
+#include "Unit_FieldsTakenOutLabel.h"
 #include "Unit_NotificationTemplateText.h"
 #include "Unit_WizardStepClientNotificationFrame.h"
 
@@ -240,6 +241,21 @@ TEST(WizardStepNotification, AnUnchangedTemplateReadsBackAsItWasGiven) {
         EXPECT_EQ(read.Header, c.mRead.Header);
         EXPECT_EQ(read.Body, c.mRead.Body);
     }
+}
+
+// Tokens of fields that are gone were taken out of the template: the step says which, under the
+// button, and says nothing while none were.
+TEST(WizardStepNotification, SaysWhichGoneFieldsWereTakenOut) {
+    TNotificationFixture f;
+    EXPECT_TRUE(f.mStep->Label_FieldsTakenOut->isHidden());
+    f.mStep->ShowFieldsTakenOut({QStringLiteral("Company"), QStringLiteral("Firm")});
+    EXPECT_FALSE(f.mStep->Label_FieldsTakenOut->isHidden());
+    EXPECT_EQ(f.mStep->Label_FieldsTakenOut->text(),
+              QStringLiteral("Taken out of the notification because these recognition fields are gone: "
+                             "Company, Firm"));
+    EXPECT_GT(f.mStep->Label_FieldsTakenOut->y(), f.mStep->Button_AddField->geometry().bottom());
+    f.mStep->ShowFieldsTakenOut({});
+    EXPECT_TRUE(f.mStep->Label_FieldsTakenOut->isHidden());
 }
 
 TEST(WizardStepNotification, TypedTokensTurnIntoNamesAndOnlyTheFirstHeaderLineCounts) {

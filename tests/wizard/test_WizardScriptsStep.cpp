@@ -2,6 +2,7 @@
 
 #include "FakeDatasourceTypes.h"
 #include "FinishWith.h"
+#include "Unit_FieldsTakenOutLabel.h"
 #include "Unit_ScriptProblemText.h"
 #include "Unit_VoxidraConfiguration2014WizardForm.h"
 #include "Unit_WizardStepApplicationFrame.h"
@@ -211,6 +212,24 @@ TEST(WizardStepScripts, PresetScriptsAreReadAndAMissingFileIsToldOnceAndLeftOut)
     // Read once: showing the step again reads nothing more.
     f.mStep->Initialize();
     EXPECT_EQ(f.mStep->Scripts().size(), 3u);
+}
+
+// Tokens of fields that are gone were taken out of the scripts: the step says which, under its
+// buttons however many scripts it lists, and says nothing while none were.
+TEST(WizardStepScripts, SaysWhichGoneFieldsWereTakenOut) {
+    TScriptsFixture f;
+    f.Make();
+    EXPECT_TRUE(f.mStep->Label_FieldsTakenOut->isHidden());
+    f.mStep->ShowFieldsTakenOut({QStringLiteral("Company")});
+    EXPECT_FALSE(f.mStep->Label_FieldsTakenOut->isHidden());
+    EXPECT_EQ(f.mStep->Label_FieldsTakenOut->text(),
+              QStringLiteral("Taken out of the scripts because these recognition fields are gone: Company"));
+    EXPECT_GT(f.mStep->Label_FieldsTakenOut->y(), f.mStep->Button_Skip->geometry().bottom());
+    f.mStep->SetScripts({Script("Mine", eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage)});
+    EXPECT_GT(f.mStep->Label_FieldsTakenOut->y(), f.mStep->Button_AddScript->geometry().bottom());
+    EXPECT_FALSE(f.mStep->Label_FieldsTakenOut->isHidden());
+    f.mStep->ShowFieldsTakenOut({});
+    EXPECT_TRUE(f.mStep->Label_FieldsTakenOut->isHidden());
 }
 
 TEST(WizardStepScripts, AtMostFourAndAPresetMayListMore) {
