@@ -765,25 +765,6 @@ TEST_F(WizardFormTest, OnlyTheStepOnShowMovesTheWizardOn) {
     EXPECT_EQ(VisibleKind(), QStringLiteral("datasourcefields"));
 }
 
-TEST_F(WizardFormTest, ChangedFieldsDiscardTheLaterSteps) {
-    mWizard->CreateReplicator();
-    ChooseApplication(QStringLiteral("One"));
-    mWizard->Button_NextClick();
-    auto* fields = dynamic_cast<TFakeFieldsStep*>(VisibleFrame());
-    fields->mFields = {{QStringLiteral("Tel"), {}, QStringLiteral("Phone number"), {}, {}, false}};
-    mWizard->Button_NextClick();
-    QPointer<TWizardStepFrame> options = VisibleFrame();
-    mWizard->Button_BackClick();
-    fields->mFields[0].FieldLabel = QStringLiteral("Phone");
-    mWizard->Button_NextClick();
-    ProcessDeferredDeletes();
-    EXPECT_TRUE(options.isNull());
-    EXPECT_EQ(mWizard->CurrentSettings().DatasourceFields.at(0).FieldLabel, QStringLiteral("Phone"));
-    // The reset kept the preset's choice.
-    EXPECT_EQ(mWizard->CurrentSettings().ApplicationName, QStringLiteral("One"));
-    EXPECT_EQ(mWizard->CurrentSettings().DatasourceType, QStringLiteral("crm"));
-}
-
 TEST_F(WizardFormTest, AnswersReachOnlyTheVisibleStepThatAskedAndOnlyOnce) {
     mWizard->CreateReplicator();
     ChooseApplication(QStringLiteral("One"));
@@ -1070,42 +1051,92 @@ TEST_F(WizardFormTest, AChangeStartsOnTheSettingsPageWithTheStoredValues) {
 }
 
 // A field renamed after stepping on: the steps after the fields are made again, and each gets what
-// was stored for it; a token of the old name is taken out of the template and the script, and both
+// was collected for it; a token of the old name is taken out of the template and the script, and both
 // steps say which field it was. The options step came up with "Only synchronize manually" and no
 // numbers, the template empty and the scripts step without a script.
-TEST_F(WizardFormTest, StepsMadeAgainAfterAFieldChangeGetWhatWasStoredButTheGoneFieldsTokens) {
-    auto stored = Stored();
-    stored.NotificationTemplate.Body = {QStringLiteral("Call from $(tel)")};
-    stored.Scripts[0].WebPage = QStringLiteral("https://crm.example/?t=$(Tel)");
-    mWizard->UpdateReplicator(stored, eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
-    mWizard->Button_NextClick();
-    auto* fields = dynamic_cast<TFakeFieldsStep*>(VisibleFrame());
-    ASSERT_NE(fields, nullptr);
-    mWizard->Button_NextClick();
-    QPointer<TWizardStepFrame> options = VisibleFrame();
-    mWizard->Button_BackClick();
-    fields->mFields[0].FieldLabel = QStringLiteral("Phone");
-    mWizard->Button_NextClick();
-    ProcessDeferredDeletes();
-    EXPECT_TRUE(options.isNull()) << "the options are made again";
-    auto* madeAgain = dynamic_cast<TFakeOptionsStep*>(VisibleFrame());
-    ASSERT_NE(madeAgain, nullptr);
-    EXPECT_EQ(madeAgain->mSync, QStringLiteral("week"));
-    EXPECT_EQ(madeAgain->mArea, QStringLiteral("30"));
+TEST_F(WizardFormTest, StepsMadeAgainAfterAFieldChangeGetWhatWasCollectedButTheGoneFieldsTokens) {
+    TVoxidra2014CommunicationNotificationTemplateRecord notification;
+    notification.Header = QStringLiteral("$(Tel)");
+    notification.Body = {QStringLiteral("Call from $(tel)")};
+    TVoxidra2014CommunicationReplicatorScriptRecord script;
+    script.Name = QStringLiteral("Open");
+    script.WebPage = QStringLiteral("https://crm.example/?t=$(Tel)");
+    struct TCase {
+        const char* mName;
+        std::function<void()> mOpen; // ends on the options step
+        const char* mSync;
+        const char* mArea;
+    };
+    const TCase cases[] = {
+        {"new integration",
+         [&] {
+             mWizard->CreateReplicator();
+             ChooseApplication(QStringLiteral("One"));
+             mWizard->Button_NextClick();
+             dynamic_cast<TFakeFieldsStep*>(VisibleFrame())->mFields = {
+                 {QStringLiteral("Tel"), {}, QStringLiteral("Phone number"), {}, {}, false}};
+             mWizard->Button_NextClick();
+             auto* typed = dynamic_cast<TFakeOptionsStep*>(VisibleFrame());
+             typed->mSync = QStringLiteral("hour");
+             typed->mArea = QStringLiteral("21");
+             mWizard->Button_NextClick();
+             dynamic_cast<TFakeNotificationStep*>(VisibleFrame())->mTemplate = notification;
+             mWizard->Button_NextClick();
+             dynamic_cast<TFakeScriptsStep*>(VisibleFrame())->mScripts = {script};
+             mWizard->Button_NextClick(); // summary
+             mWizard->Button_BackClick();
+             mWizard->Button_BackClick();
+             mWizard->Button_BackClick();
+         },
+         "hour", "21"},
+        {"change",
+         [&] {
+             auto stored = Stored();
+             stored.NotificationTemplate = notification;
+             stored.Scripts = {script};
+             mWizard->UpdateReplicator(stored, eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+             mWizard->Button_NextClick();
+             mWizard->Button_NextClick();
+         },
+         "week", "30"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.mName);
+        // Each case on its own: one that fails leaves the other to be walked.
+        [&] {
+            c.mOpen();
+            ASSERT_EQ(VisibleKind(), QStringLiteral("datasourceoptions"));
+            QPointer<TWizardStepFrame> options = VisibleFrame();
+            const auto wizardSettings = mWizard->CurrentSettings().WizardSettings;
+            mWizard->Button_BackClick();
+            dynamic_cast<TFakeFieldsStep*>(VisibleFrame())->mFields[0].FieldLabel = QStringLiteral("Phone");
+            mWizard->Button_NextClick();
+            ProcessDeferredDeletes();
+            EXPECT_TRUE(options.isNull()) << "the options are made again";
+            auto* madeAgain = dynamic_cast<TFakeOptionsStep*>(VisibleFrame());
+            ASSERT_NE(madeAgain, nullptr);
+            EXPECT_EQ(madeAgain->mSync, QLatin1String(c.mSync));
+            EXPECT_EQ(madeAgain->mArea, QLatin1String(c.mArea));
+            EXPECT_EQ(mWizard->CurrentSettings().DatasourceFields.at(0).FieldLabel, QStringLiteral("Phone"));
+            EXPECT_EQ(mWizard->CurrentSettings().ApplicationName, QStringLiteral("One"));
+            EXPECT_EQ(mWizard->CurrentSettings().DatasourceType, QStringLiteral("crm"));
+            EXPECT_TRUE(
+                IdentifierValueArraysEqual(mWizard->CurrentSettings().WizardSettings, wizardSettings));
 
-    mWizard->Button_NextClick();
-    auto* notification = dynamic_cast<TFakeNotificationStep*>(VisibleFrame());
-    ASSERT_NE(notification, nullptr);
-    EXPECT_EQ(notification->mTemplate.Header, QString());
-    EXPECT_EQ(notification->mTemplate.Body, QStringList{QStringLiteral("Call from ")});
-    EXPECT_EQ(notification->mTakenOut, QStringList{QStringLiteral("Tel")});
-    mWizard->Button_NextClick();
-    auto* scripts = dynamic_cast<TFakeScriptsStep*>(VisibleFrame());
-    ASSERT_NE(scripts, nullptr);
-    ASSERT_EQ(scripts->mScripts.size(), 1u);
-    EXPECT_EQ(scripts->mScripts[0].WebPage, QStringLiteral("https://crm.example/?t="));
-    EXPECT_EQ(scripts->mTakenOut, QStringList{QStringLiteral("Tel")});
-    EXPECT_TRUE(IdentifierValueArraysEqual(mWizard->CurrentSettings().WizardSettings, stored.WizardSettings));
+            mWizard->Button_NextClick();
+            auto* shownTemplate = dynamic_cast<TFakeNotificationStep*>(VisibleFrame());
+            ASSERT_NE(shownTemplate, nullptr);
+            EXPECT_EQ(shownTemplate->mTemplate.Header, QString());
+            EXPECT_EQ(shownTemplate->mTemplate.Body, QStringList{QStringLiteral("Call from ")});
+            EXPECT_EQ(shownTemplate->mTakenOut, QStringList{QStringLiteral("Tel")});
+            mWizard->Button_NextClick();
+            auto* scripts = dynamic_cast<TFakeScriptsStep*>(VisibleFrame());
+            ASSERT_NE(scripts, nullptr);
+            ASSERT_EQ(scripts->mScripts.size(), 1u);
+            EXPECT_EQ(scripts->mScripts[0].WebPage, QStringLiteral("https://crm.example/?t="));
+            EXPECT_EQ(scripts->mTakenOut, QStringList{QStringLiteral("Tel")});
+        }();
+    }
 }
 
 TEST_F(WizardFormTest, SingleStepChangesShowOKWithoutBack) {
