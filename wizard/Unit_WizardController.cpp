@@ -41,10 +41,8 @@ void TWizardController::Reset() {
     mApplicationRecord.reset();
     mApplicationXmlFile.clear();
     mApplicationDatasourceId.clear();
-    InitCommandReplicatorInfoRecord(mCurrentSettings);
     mExistingSettings.reset();
-    mTakenOutOfTemplate.clear();
-    mTakenOutOfScripts.clear();
+    ResetCollectedSettings();
     DiscardSteps(0);
     mVisibleStep = -1;
     mOpen = TOpen::eNone;
@@ -421,6 +419,9 @@ bool TWizardController::IsChosenApplication(const QString& aSelected) const {
 }
 
 void TWizardController::ResetCollectedSettings() {
+    // What was taken out of the template and the scripts goes with them.
+    mTakenOutOfTemplate.clear();
+    mTakenOutOfScripts.clear();
     if (mExistingSettings) {
         mCurrentSettings.AutoUpdateFlags.clear();
         mCurrentSettings.NumberSettings.clear();

@@ -713,6 +713,20 @@ TEST_F(WizardControllerTest, AChangeOfFieldsOrSettingsKeepsWhatItDidNotTouch) {
             }();
         }
     }
+
+    // Another type afterwards starts the later steps afresh: the template the fields were taken out
+    // of is gone, and the new steps say nothing of it.
+    ASSERT_NO_FATAL_FAILURE(create());
+    backTo("datasourcefields");
+    holdFields(renamed);
+    mController->Next(false);
+    ASSERT_EQ(mController->FieldsTakenOutOfTemplate(), QStringList{"Company"});
+    backTo("datasourcetype");
+    mSteps.Shown().mHolds.mDatasourceType = QStringLiteral("Freshdesk");
+    mController->Next(false);
+    EXPECT_TRUE(mController->Collected().NotificationTemplate.Body.isEmpty());
+    EXPECT_TRUE(mController->FieldsTakenOutOfTemplate().isEmpty());
+    EXPECT_TRUE(mController->FieldsTakenOutOfScripts().isEmpty());
 }
 
 } // namespace
