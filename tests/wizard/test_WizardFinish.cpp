@@ -85,6 +85,40 @@ TEST(WizardFinish, AFieldStaysEnabledWhereverItIsUsed) {
     EXPECT_TRUE(asked.contains(QStringLiteral("needs")));
 }
 
+// A field that is gone takes its tokens, in any letter case, out of every text a token may stand in,
+// and says where it took them from; the token of a field whose name only begins the same stays.
+TEST(WizardFinish, AGoneFieldsTokensAreTakenOutWhereverTheyStand) {
+    TVoxidra2014CommunicationCommandReplicatorInfoRecord record;
+    record.NotificationTemplate.Header = QStringLiteral("$(company)");
+    record.NotificationTemplate.Body = {QStringLiteral("At $(Company) for $(Company2)"), QStringLiteral("x")};
+    TVoxidra2014CommunicationReplicatorScriptRecord program;
+    program.ApplicationExePath = QStringLiteral("/opt/$(COMPANY)/crm");
+    program.ApplicationArguments = QStringLiteral("--firm $(Company) --id $(Id)");
+    program.KeyStrokes = {{0, 185, QStringLiteral("$(Company)")}, {0, 185, QStringLiteral("$(Id)")}};
+    TVoxidra2014CommunicationReplicatorScriptRecord macro;
+    macro.CSDParams = {{QStringLiteral("Who"), QStringLiteral("$(Company) $(Id)")},
+                       {QStringLiteral("Count"), int32_t(3)}};
+    record.Scripts = {program, macro};
+
+    const TFieldTokensTakenOut taken = TakeOutFieldTokens(record, {QStringLiteral("Company")});
+    EXPECT_EQ(taken.mFromTemplate, QStringList{"Company"});
+    EXPECT_EQ(taken.mFromScripts, QStringList{"Company"});
+    EXPECT_EQ(record.NotificationTemplate.Header, QString());
+    EXPECT_EQ(record.NotificationTemplate.Body, (QStringList{"At  for $(Company2)", "x"}));
+    EXPECT_EQ(record.Scripts[0].ApplicationExePath, QStringLiteral("/opt//crm"));
+    EXPECT_EQ(record.Scripts[0].ApplicationArguments, QStringLiteral("--firm  --id $(Id)"));
+    EXPECT_EQ(record.Scripts[0].KeyStrokes[0].ExtraValue, QString());
+    EXPECT_EQ(record.Scripts[0].KeyStrokes[1].ExtraValue, QStringLiteral("$(Id)"));
+    EXPECT_EQ(VariantValueToText(record.Scripts[1].CSDParams[0].Value), QStringLiteral(" $(Id)"));
+    EXPECT_TRUE(std::holds_alternative<int32_t>(record.Scripts[1].CSDParams[1].Value))
+        << "a value without a token keeps its kind";
+
+    // A field named nowhere: nothing taken out, nothing said.
+    const TFieldTokensTakenOut none = TakeOutFieldTokens(record, {QStringLiteral("Email")});
+    EXPECT_TRUE(none.mFromTemplate.isEmpty());
+    EXPECT_TRUE(none.mFromScripts.isEmpty());
+}
+
 TEST(WizardFinish, PhoneNameAndVirtualFieldsAreNeverDisabled) {
     TVoxidra2014CommunicationCommandReplicatorInfoRecord record;
     record.DatasourceFields = {Field("Tel", "Phone number"), Field("Who", "Name"), Field("V", "Email", "x"),
