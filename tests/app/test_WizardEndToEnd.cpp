@@ -50,7 +50,17 @@ const QByteArray kList =
     R"("DatasourceSettings":{"Token":"trengo-demo-token"},)"
     R"x("NotificationTemplate":{"Header":"$(Name)","Body":[]},)x"
     R"("DatasourceFields":[{"FieldLabel":"Name","Identifier":"name","FieldType":"Name"},)"
-    R"({"FieldLabel":"Phone","Identifier":"phone","FieldType":"Phone number"}]}],)"
+    R"({"FieldLabel":"Phone","Identifier":"phone","FieldType":"Phone number"}]},)"
+    // R3: every part made by the user, a script among them.
+    R"({"ReplicatorId":"R3","ApplicationName":"Desk","DatasourceType":"Trengo","Enabled":true,"CloudSync":true,)"
+    R"("AutoUpdateFlags":"day","NumberSettings":{"AreaCode":"20","CountryCode":"31"},)"
+    R"("DatasourceSettings":{"Token":"trengo-demo-token"},)"
+    R"("NotificationTemplate":{"Header":"Incoming call","Body":["Call"]},)"
+    R"("DatasourceFields":[{"FieldLabel":"Name","Identifier":"name","FieldType":"Name"},)"
+    R"({"FieldLabel":"Phone","Identifier":"phone","FieldType":"Phone number"},)"
+    R"({"FieldLabel":"Company","Identifier":"company","FieldType":"Custom field"}],)"
+    R"x("Scripts":[{"Name":"Look up","ScriptType":"OpenWebPage","WebPage":"https://crm.example/?n=$(Name)"}],)x"
+    R"("WizardSettings":{"xmlfile":"Trengo desk.xml"}}],)"
     R"("ServerTime":"2026-12-16 08:00:00"})";
 
 class WizardEndToEndTest : public SignedInProgramTest {
@@ -358,6 +368,73 @@ TEST_F(WizardEndToEndTest, ChangingAnIntegrationKeepsItsStoredNumberOptions) {
     EXPECT_EQ(text(u"NumberSettings"),
               QStringLiteral(R"({"AreaCode":"591","CountryCode":"998","SetByTheService":"kept"})"));
     EXPECT_EQ(text(u"AutoUpdateFlags"), QStringLiteral(R"("week")"));
+}
+
+// Next to the options, Back to the fields and a column's type changed: the options came up as "Only
+// synchronize manually" without the codes, the notification without its header and the scripts step
+// without the script, and the whole change stored that. The steps made again show what is stored.
+TEST_F(WizardEndToEndTest, AColumnTypeChangedAfterBackKeepsWhatTheChangeDidNotTouch) {
+    QStringList shown;
+    WhenShown([&] {
+        auto* page = dynamic_cast<TWizardStepDataSourceSettingsFrame*>(mWizard->VisibleStepFrame());
+        ASSERT_NE(page, nullptr);
+        mWizard->Button_Next->click();
+        ASSERT_TRUE(WaitUntil([&] { return mWizard->VisibleStepFrame() != page; }))
+            << page->StateText().toStdString();
+        auto* fields = dynamic_cast<TWizardStepDataSourceFieldsFrame*>(mWizard->VisibleStepFrame());
+        ASSERT_NE(fields, nullptr);
+        mWizard->Button_Next->click();
+        ASSERT_NE(dynamic_cast<TWizardStepDataSourceOptionsFrame*>(mWizard->VisibleStepFrame()), nullptr);
+        mWizard->Button_Back->click();
+        ASSERT_EQ(mWizard->VisibleStepFrame(), fields);
+        int company = -1;
+        for (int i = 0; fields->NameEdit(i); ++i)
+            if (fields->NameEdit(i)->text() == QLatin1String("Company"))
+                company = i;
+        ASSERT_GE(company, 0);
+        fields->TypeBox(company)->setCurrentText(QStringLiteral("Name"));
+        mWizard->Button_Next->click();
+        auto* options = dynamic_cast<TWizardStepDataSourceOptionsFrame*>(mWizard->VisibleStepFrame());
+        ASSERT_NE(options, nullptr);
+        shown << options->Edit_AreaCode->text() + u' ' + options->Edit_CountryCode->text() + u' ' +
+                     options->ComboBox_Synchronization->currentText();
+        mWizard->Button_Next->click();
+        auto* notification = dynamic_cast<TWizardStepClientNotificationFrame*>(mWizard->VisibleStepFrame());
+        ASSERT_NE(notification, nullptr);
+        shown << notification->RichEdit_NotificationTemplateHeader->toPlainText();
+        mWizard->Button_Next->click();
+        auto* scripts = dynamic_cast<TWizardStepScriptsFrame*>(mWizard->VisibleStepFrame());
+        ASSERT_NE(scripts, nullptr);
+        shown << QString::number(scripts->Scripts().size()) + QStringLiteral(" script");
+        mWizard->Button_Next->click();
+        ASSERT_EQ(mWizard->Button_Next->text(), QStringLiteral("Finish"));
+        mWizard->Button_Next->click();
+    });
+    mCentral->ConfigurationFormOpenWizardFormRecognition(
+        QStringLiteral("R3"), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+    EXPECT_EQ(shown, (QStringList{"20 31 Automatic synchronization every day", "Incoming call", "1 script"}));
+    const auto changes = Changes();
+    ASSERT_EQ(changes.size(), 1u) << mErrors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(changes[0].mMethod, "PUT");
+    const auto body = ParseJson(QString::fromUtf8(changes[0].mBody));
+    ASSERT_TRUE(body && body->member(u"IntegrationSettings")) << changes[0].mBody.toStdString();
+    const TJsonValue& settings = *body->member(u"IntegrationSettings");
+    const auto text = [&](const char16_t* aName) {
+        const TJsonValue* value = settings.member(aName);
+        return value ? value->toText() : QString();
+    };
+    EXPECT_EQ(text(u"AutoUpdateFlags"), QStringLiteral(R"("day")"));
+    EXPECT_EQ(text(u"NumberSettings"), QStringLiteral(R"({"AreaCode":"20","CountryCode":"31"})"));
+    EXPECT_EQ(text(u"NotificationTemplate"), QStringLiteral(R"({"Header":"Incoming call","Body":["Call"]})"));
+    EXPECT_EQ(text(u"WizardSettings"), QStringLiteral(R"({"xmlfile":"Trengo desk.xml"})"));
+    const TJsonValue* sentScripts = settings.member(u"Scripts");
+    ASSERT_TRUE(sentScripts && sentScripts->size() == 1) << changes[0].mBody.toStdString();
+    EXPECT_EQ(sentScripts->at(0).member(u"WebPage")->text(),
+              QStringLiteral("https://crm.example/?n=$(Name)"));
+    EXPECT_TRUE(text(u"DatasourceFields")
+                    .contains(QStringLiteral(
+                        R"({"FieldLabel":"Company","Identifier":"company","FieldType":"Name"})")))
+        << text(u"DatasourceFields").toStdString();
 }
 
 // With the cloud gone, Finish used to show its error and close the wizard: everything entered was
