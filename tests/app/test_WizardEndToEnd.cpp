@@ -92,6 +92,36 @@ protected:
         });
     }
 
+    // Next on the settings page a change starts on; the page moves on by itself once the cloud's
+    // preview is in.
+    void NextFromTheSettingsPage() {
+        auto* page = dynamic_cast<TWizardStepDataSourceSettingsFrame*>(mWizard->VisibleStepFrame());
+        ASSERT_NE(page, nullptr);
+        mWizard->Button_Next->click();
+        ASSERT_TRUE(WaitUntil([&] { return mWizard->VisibleStepFrame() != page; }))
+            << page->StateText().toStdString();
+    }
+
+    // The body of the one change the cloud received, a PUT holding an integration; none, with the
+    // test failed, otherwise.
+    std::optional<TJsonValue> TheOnePutBody() const {
+        const auto changes = Changes();
+        EXPECT_EQ(changes.size(), 1u) << mErrors.join(QLatin1Char('\n')).toStdString();
+        if (changes.size() != 1)
+            return std::nullopt;
+        EXPECT_EQ(changes[0].mMethod, "PUT");
+        auto body = ParseJson(QString::fromUtf8(changes[0].mBody));
+        const bool whole = body && body->member(u"IntegrationSettings");
+        EXPECT_TRUE(whole) << changes[0].mBody.toStdString();
+        return whole ? std::move(body) : std::nullopt;
+    }
+    // The member aName of the integration aBody sent, as JSON text; empty when it has none.
+    static QString SentMember(const TJsonValue& aBody, const char16_t* aName) {
+        const TJsonValue* settings = aBody.member(u"IntegrationSettings");
+        const TJsonValue* value = settings ? settings->member(aName) : nullptr;
+        return value ? value->toText() : QString();
+    }
+
     // A change's body member by member: the user, the tenant, the integration as aSettings, the update
     // kind when given (none for a new integration), and who sent it from where.
     static void ExpectBody(const QByteArray& aBody, const char* aSettings, const char* aUpdateType) {
@@ -331,12 +361,7 @@ TEST_F(NotificationKeyboard, ANewIntegrationStoresTheHeaderShownAndEnterGoesNext
 TEST_F(WizardEndToEndTest, ChangingAnIntegrationKeepsItsStoredNumberOptions) {
     QString shown = QStringLiteral("no options step");
     WhenShown([&] {
-        auto* page = dynamic_cast<TWizardStepDataSourceSettingsFrame*>(mWizard->VisibleStepFrame());
-        ASSERT_NE(page, nullptr);
-        mWizard->Button_Next->click();
-        // The page moves on by itself once the cloud's preview is in.
-        ASSERT_TRUE(WaitUntil([&] { return mWizard->VisibleStepFrame() != page; }))
-            << page->StateText().toStdString();
+        ASSERT_NO_FATAL_FAILURE(NextFromTheSettingsPage());
         for (int step = 0; step < 10 && mWizard->isVisible(); ++step) {
             if (auto* options = dynamic_cast<TWizardStepDataSourceOptionsFrame*>(mWizard->VisibleStepFrame()))
                 shown = options->Edit_AreaCode->text() + QLatin1Char(' ') +
@@ -355,16 +380,9 @@ TEST_F(WizardEndToEndTest, ChangingAnIntegrationKeepsItsStoredNumberOptions) {
     mCentral->ConfigurationFormOpenWizardFormRecognition(
         QStringLiteral("R2"), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
     EXPECT_EQ(shown, QStringLiteral("591 998 Automatic synchronization every week cloud"));
-    const auto changes = Changes();
-    ASSERT_EQ(changes.size(), 1u) << mErrors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(changes[0].mMethod, "PUT");
-    const auto body = ParseJson(QString::fromUtf8(changes[0].mBody));
-    ASSERT_TRUE(body && body->member(u"IntegrationSettings")) << changes[0].mBody.toStdString();
-    const TJsonValue& settings = *body->member(u"IntegrationSettings");
-    const auto text = [&](const char16_t* aName) {
-        const TJsonValue* value = settings.member(aName);
-        return value ? value->toText() : QString();
-    };
+    const auto body = TheOnePutBody();
+    ASSERT_TRUE(body);
+    const auto text = [&](const char16_t* aName) { return SentMember(*body, aName); };
     EXPECT_EQ(text(u"NumberSettings"),
               QStringLiteral(R"({"AreaCode":"591","CountryCode":"998","SetByTheService":"kept"})"));
     EXPECT_EQ(text(u"AutoUpdateFlags"), QStringLiteral(R"("week")"));
@@ -376,11 +394,7 @@ TEST_F(WizardEndToEndTest, ChangingAnIntegrationKeepsItsStoredNumberOptions) {
 TEST_F(WizardEndToEndTest, AColumnTypeChangedAfterBackKeepsWhatTheChangeDidNotTouch) {
     QStringList shown;
     WhenShown([&] {
-        auto* page = dynamic_cast<TWizardStepDataSourceSettingsFrame*>(mWizard->VisibleStepFrame());
-        ASSERT_NE(page, nullptr);
-        mWizard->Button_Next->click();
-        ASSERT_TRUE(WaitUntil([&] { return mWizard->VisibleStepFrame() != page; }))
-            << page->StateText().toStdString();
+        ASSERT_NO_FATAL_FAILURE(NextFromTheSettingsPage());
         auto* fields = dynamic_cast<TWizardStepDataSourceFieldsFrame*>(mWizard->VisibleStepFrame());
         ASSERT_NE(fields, nullptr);
         mWizard->Button_Next->click();
@@ -413,22 +427,15 @@ TEST_F(WizardEndToEndTest, AColumnTypeChangedAfterBackKeepsWhatTheChangeDidNotTo
     mCentral->ConfigurationFormOpenWizardFormRecognition(
         QStringLiteral("R3"), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
     EXPECT_EQ(shown, (QStringList{"20 31 Automatic synchronization every day", "Incoming call", "1 script"}));
-    const auto changes = Changes();
-    ASSERT_EQ(changes.size(), 1u) << mErrors.join(QLatin1Char('\n')).toStdString();
-    EXPECT_EQ(changes[0].mMethod, "PUT");
-    const auto body = ParseJson(QString::fromUtf8(changes[0].mBody));
-    ASSERT_TRUE(body && body->member(u"IntegrationSettings")) << changes[0].mBody.toStdString();
-    const TJsonValue& settings = *body->member(u"IntegrationSettings");
-    const auto text = [&](const char16_t* aName) {
-        const TJsonValue* value = settings.member(aName);
-        return value ? value->toText() : QString();
-    };
+    const auto body = TheOnePutBody();
+    ASSERT_TRUE(body);
+    const auto text = [&](const char16_t* aName) { return SentMember(*body, aName); };
     EXPECT_EQ(text(u"AutoUpdateFlags"), QStringLiteral(R"("day")"));
     EXPECT_EQ(text(u"NumberSettings"), QStringLiteral(R"({"AreaCode":"20","CountryCode":"31"})"));
     EXPECT_EQ(text(u"NotificationTemplate"), QStringLiteral(R"({"Header":"Incoming call","Body":["Call"]})"));
     EXPECT_EQ(text(u"WizardSettings"), QStringLiteral(R"({"xmlfile":"Trengo desk.xml"})"));
-    const TJsonValue* sentScripts = settings.member(u"Scripts");
-    ASSERT_TRUE(sentScripts && sentScripts->size() == 1) << changes[0].mBody.toStdString();
+    const TJsonValue* sentScripts = body->member(u"IntegrationSettings")->member(u"Scripts");
+    ASSERT_TRUE(sentScripts && sentScripts->size() == 1) << text(u"Scripts").toStdString();
     EXPECT_EQ(sentScripts->at(0).member(u"WebPage")->text(),
               QStringLiteral("https://crm.example/?n=$(Name)"));
     EXPECT_TRUE(text(u"DatasourceFields")

@@ -854,17 +854,30 @@ TVoxidra2014CommunicationEventReplicatorInfoRecord Stored() {
     return record;
 }
 
+// What a user made on the notification step (a header naming the field Tel, and aBody) and on the
+// scripts step (the script "Open" on aWebPage).
+struct TMadeLater {
+    TVoxidra2014CommunicationNotificationTemplateRecord mNotification;
+    TVoxidra2014CommunicationReplicatorScriptRecord mScript;
+};
+TMadeLater MadeLater(const QString& aBody, const QString& aWebPage) {
+    TMadeLater made;
+    made.mNotification.Header = QStringLiteral("$(Tel)");
+    made.mNotification.Body = {aBody};
+    made.mScript.Name = QStringLiteral("Open");
+    made.mScript.WebPage = aWebPage;
+    return made;
+}
+
 // A page whose source is chosen anew frees the steps after it, which are made again from the new
 // preview. The clear used to empty the collected fields, template and scripts too: choosing the same
 // file again threw away everything made on the later steps, of a new integration and of a change.
 TEST_F(WizardFormTest, AClearingPageFreesTheStepsAfterItAndKeepsWhatWasMadeOnThem) {
     const TVoxidra2014CommunicationReplicatorDatasourceFieldArray made = {
         {QStringLiteral("Tel"), QStringLiteral("c1"), QStringLiteral("Phone number"), {}, {}, false}};
-    TVoxidra2014CommunicationNotificationTemplateRecord notification;
-    notification.Header = QStringLiteral("$(Tel)");
-    notification.Body = {QStringLiteral("Made by hand")};
-    TVoxidra2014CommunicationReplicatorScriptRecord script;
-    script.Name = QStringLiteral("Open");
+    const TMadeLater later = MadeLater(QStringLiteral("Made by hand"), QString());
+    const auto& notification = later.mNotification;
+    const auto& script = later.mScript;
     struct TCase {
         const char* mName;
         std::function<void()> mOpen; // ends on the settings page
@@ -1055,12 +1068,10 @@ TEST_F(WizardFormTest, AChangeStartsOnTheSettingsPageWithTheStoredValues) {
 // steps say which field it was. The options step came up with "Only synchronize manually" and no
 // numbers, the template empty and the scripts step without a script.
 TEST_F(WizardFormTest, StepsMadeAgainAfterAFieldChangeGetWhatWasCollectedButTheGoneFieldsTokens) {
-    TVoxidra2014CommunicationNotificationTemplateRecord notification;
-    notification.Header = QStringLiteral("$(Tel)");
-    notification.Body = {QStringLiteral("Call from $(tel)")};
-    TVoxidra2014CommunicationReplicatorScriptRecord script;
-    script.Name = QStringLiteral("Open");
-    script.WebPage = QStringLiteral("https://crm.example/?t=$(Tel)");
+    const TMadeLater made =
+        MadeLater(QStringLiteral("Call from $(tel)"), QStringLiteral("https://crm.example/?t=$(Tel)"));
+    const auto& notification = made.mNotification;
+    const auto& script = made.mScript;
     struct TCase {
         const char* mName;
         std::function<void()> mOpen; // ends on the options step
