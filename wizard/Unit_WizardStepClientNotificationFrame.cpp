@@ -203,7 +203,7 @@ TWizardStepClientNotificationFrame::TWizardStepClientNotificationFrame(
     PopupMenu_Field = new QMenu(this);
     PopupMenu_Field->setObjectName(QStringLiteral("PopupMenu_Field"));
     Label_FieldsTakenOut = new TFieldsTakenOutLabel(this, "Label_FieldsTakenOut");
-    Label_FieldsTakenOut->setGeometry(28, Button_AddField->geometry().bottom() + 9, 700, 40);
+    Label_FieldsTakenOut->setGeometry(28, Button_AddField->geometry().bottom() + 9, 700, 100);
     Label_FieldsTakenOut->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     mAddFieldMenu = new TButtonMenu(Button_AddField);

@@ -184,7 +184,7 @@ void TWizardStepScriptsFrame::BuildButtons() {
                              kButtonHeight);
     Button_Skip->setVisible(count == 0 && !SingleFrameWizard());
     Label_FieldsTakenOut->setGeometry(Panel_Scripts->x(), below + 2 * kButtonHeight + 8,
-                                      Panel_Scripts->width() - 30, 40);
+                                      Panel_Scripts->width() - 30, 60);
 
     const auto translate = [this](const QString& aText) { return Translate(aText); };
     for (int i = 0; i < count; ++i) {
