@@ -37,9 +37,13 @@ uint32_t ReadJsonUInt32(const TJsonValue& aObject, QStringView aName) {
     return whole && *whole >= 0 && *whole <= UINT32_MAX ? static_cast<uint32_t>(*whole) : 0;
 }
 
+// What AddIntegrationSettings writes: a create's settings, or an update's, which either change the
+// schedule (and say it also when it is empty) or leave it as the cloud holds it.
+enum class TSettingsFor { eCreate, eUpdate, eScheduleUpdate };
+
 void AddIntegrationSettings(TJsonValue& aParent,
                             const TVoxidra2014CommunicationIntegrationBaseRecord& aSettings,
-                            bool aForUpdate) {
+                            TSettingsFor aFor) {
     TJsonValue& settings = aParent.add(QStringLiteral("IntegrationSettings"), TJsonValue::Object());
     WriteJsonString(settings, QStringLiteral("IntegrationGuid"), aSettings.IntegrationGuid);
     WriteJsonString(settings, QStringLiteral("ApplicationName"), aSettings.ApplicationName);
@@ -53,10 +57,15 @@ void AddIntegrationSettings(TJsonValue& aParent,
     ReplicatorScriptArrayToJson(settings.add(QStringLiteral("Scripts"), TJsonValue::Array()),
                                 aSettings.Scripts);
     AddBag(settings, QStringLiteral("WizardSettings"), aSettings.WizardSettings);
-    WriteJsonString(settings, QStringLiteral("AutoUpdateFlags"), aSettings.AutoUpdateFlags);
+    // The cloud keeps the schedule it holds for a member that is not there: an update that sets
+    // "Only synchronize manually" (the empty schedule) must say so, or it is never stored.
+    if (aFor == TSettingsFor::eScheduleUpdate)
+        settings.add(QStringLiteral("AutoUpdateFlags"), TJsonValue::String(aSettings.AutoUpdateFlags));
+    else
+        WriteJsonString(settings, QStringLiteral("AutoUpdateFlags"), aSettings.AutoUpdateFlags);
     // The service reads a missing Enabled or CloudSync as false: only true is ever written.
     WriteJsonBoolean(settings, QStringLiteral("Enabled"), aSettings.Enabled, false);
-    if (aForUpdate)
+    if (aFor != TSettingsFor::eCreate)
         return;
     WriteJsonString(settings, QStringLiteral("TimeZone"), aSettings.TimeZone);
     WriteJsonBoolean(settings, QStringLiteral("CloudSync"), aSettings.CloudSync, false);
@@ -370,7 +379,7 @@ CommandIntegrationCreateToJsonText(const TVoxidra2014CommunicationCommandIntegra
     TJsonValue object = TJsonValue::Object();
     WriteJsonString(object, QStringLiteral("UserGuid"), aRecord.UserGuid);
     WriteJsonString(object, QStringLiteral("TenantGuid"), aRecord.TenantGuid);
-    AddIntegrationSettings(object, aRecord.IntegrationSettings, false);
+    AddIntegrationSettings(object, aRecord.IntegrationSettings, TSettingsFor::eCreate);
     WriteJsonString(object, QStringLiteral("ComputerName"), aRecord.ComputerName);
     WriteJsonString(object, QStringLiteral("WindowsUserName"), aRecord.WindowsUserName);
     return JsonObjectToText(object);
@@ -381,7 +390,11 @@ CommandIntegrationUpdateToJsonText(const TVoxidra2014CommunicationCommandIntegra
     TJsonValue object = TJsonValue::Object();
     WriteJsonString(object, QStringLiteral("UserGuid"), aRecord.UserGuid);
     WriteJsonString(object, QStringLiteral("TenantGuid"), aRecord.TenantGuid);
-    AddIntegrationSettings(object, aRecord.IntegrationSettings, true);
+    const bool setsSchedule =
+        aRecord.UpdateType == eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll ||
+        aRecord.UpdateType == eVoxidra2014CommunicationCommandReplicatorInfoUpdateSynchronizationInfo;
+    AddIntegrationSettings(object, aRecord.IntegrationSettings,
+                           setsSchedule ? TSettingsFor::eScheduleUpdate : TSettingsFor::eUpdate);
     object.add(QStringLiteral("UpdateType"),
                TJsonValue::String(ReplicatorInfoUpdateName(aRecord.UpdateType)));
     WriteJsonString(object, QStringLiteral("ComputerName"), aRecord.ComputerName);

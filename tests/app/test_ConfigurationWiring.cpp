@@ -13,6 +13,8 @@
 #include "EventLoopWait.h"
 #include "QtPrinters.h"
 
+#include "json/Unit_JsonValue.h"
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
@@ -51,8 +53,13 @@ public:
 class ConfigurationWiringTest : public SignedInProgramTest {
 protected:
     void SetUp() override {
-        InstallDemoTenant(mCloud);
+        mHoldings = InstallDemoTenant(mCloud);
         ASSERT_NO_FATAL_FAILURE(StartCloud());
+        mEnvironment.mCreateWizard = [this](const IDatasourceTypeList&, const IScriptCatalogue&) {
+            auto wizard = std::make_unique<TIdleRecognitionWizard>();
+            mIdleWizard = wizard.get();
+            return wizard;
+        };
         mEnvironment.mCreateIntegrationDialogs = [this](TVoxidraConfiguration2014&) {
             auto dialogs = std::make_unique<TScriptedDialogs>();
             mDialogs = dialogs.get();
@@ -86,8 +93,19 @@ protected:
             ADD_FAILURE() << "no component " << aName;
     }
 
+    // The schedule of the integration as the cloud holds it; nothing when its record has none.
+    std::optional<QString> StoredSchedule(const QString& aId) const {
+        const auto record = ParseJson(QString::fromUtf8(mHoldings->Record(aId)));
+        const TJsonValue* schedule = record ? record->member(u"AutoUpdateFlags") : nullptr;
+        if (!schedule)
+            return std::nullopt;
+        return schedule->text();
+    }
+
     TVoxidraConfiguration2014ConfigurationForm* mForm = nullptr;
     TScriptedDialogs* mDialogs = nullptr;
+    TIdleRecognitionWizard* mIdleWizard = nullptr;
+    std::shared_ptr<const TFakeCloudDemoHoldings> mHoldings;
 };
 
 TEST_F(ConfigurationWiringTest, DialogsSendTheirPartialUpdatesAndNothingWithoutAChange) {
@@ -149,6 +167,67 @@ TEST_F(ConfigurationWiringTest, DialogsSendTheirPartialUpdatesAndNothingWithoutA
     }
     // The renamed integration is listed under its new name.
     EXPECT_EQ(mCentral->GetReplicatorInfoRecord(kSheet).ApplicationName, QStringLiteral("Customers"));
+}
+
+// "Only synchronize manually" was never stored: an empty schedule was left out of the update, and the
+// cloud keeps the schedule it holds for a member that is not there. The schedule goes from every day
+// to manual through the synchronization dialog, and through a whole change as the wizard finishes it;
+// the cloud's record says what was stored.
+TEST_F(ConfigurationWiringTest, AManualScheduleIsStoredAloneAndInAWholeChange) {
+    const auto byDialog = [&](const QString& aSchedule) {
+        mDialogs->mSynchronization = IIntegrationDialogs::TSynchronizationAnswer{aSchedule, false};
+        Click("mActionReplicatorSynchronizationInfo");
+    };
+    const auto byWizard = [&](const QString& aSchedule) {
+        mCentral->ConfigurationFormOpenWizardFormRecognition(
+            kSheet, eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+        ASSERT_NE(mIdleWizard->mCommands, nullptr);
+        const auto listed = mCentral->GetReplicatorInfoRecord(kSheet);
+        TVoxidra2014CommunicationCommandReplicatorInfoRecord record;
+        record.ReplicatorId = kSheet;
+        record.UpdateType = eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll;
+        record.ApplicationName = listed.ApplicationName;
+        record.Enabled = listed.Enabled;
+        record.NotificationTemplate = listed.NotificationTemplate;
+        record.DatasourceType = listed.DatasourceType;
+        record.AutoUpdateFlags = aSchedule;
+        EXPECT_TRUE(mIdleWizard->mCommands->FinishIntegration(record));
+    };
+    struct Case {
+        const char* mName;
+        std::function<void(const QString&)> mChange;
+        const char* mUpdateType;
+        // What the page says afterwards; nothing for a change that shows itself pending.
+        const char* mPageSays;
+    };
+    const Case cases[] = {
+        {"the synchronization dialog", byDialog, R"("UpdateType":"SynchronizationInfo")",
+         "Automatic synchronization disabled"},
+        {"a whole change", byWizard, R"("UpdateType":"All")", nullptr},
+    };
+    auto* next = mForm->findChild<QLabel*>(QStringLiteral("Label_ReplicatorSynchronizationNext"));
+    ASSERT_NE(next, nullptr);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mName);
+        for (const QString& schedule : {QStringLiteral("day"), QString()}) {
+            mCloud.ClearRequests();
+            mForm->SelectReplicator(kSheet, -1);
+            c.mChange(schedule);
+            const auto calls = IntegrationCalls();
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_TRUE(calls[0].mBody.contains(c.mUpdateType)) << calls[0].mBody.toStdString();
+            EXPECT_EQ(StoredSchedule(kSheet), std::optional<QString>(schedule))
+                << "what the cloud holds after " << schedule.toStdString() << ": "
+                << mHoldings->Record(kSheet).toStdString();
+            EXPECT_EQ(mCentral->GetReplicatorInfoRecord(kSheet).AutoUpdateFlags, schedule);
+        }
+        // The page says so once the cloud's list has it.
+        mForm->SelectReplicator(kSheet, -1);
+        if (c.mPageSays) {
+            EXPECT_EQ(next->text(), QString::fromLatin1(c.mPageSays));
+        }
+    }
+    EXPECT_TRUE(mErrors.isEmpty()) << mErrors.join(u'\n').toStdString();
 }
 
 // Enabling or disabling an unlinked script used to throw the user back to "General information".

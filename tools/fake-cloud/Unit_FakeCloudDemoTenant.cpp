@@ -135,6 +135,13 @@ public:
         return names;
     }
 
+    QByteArray Record(const QString& aId) const {
+        for (const TJsonValue& record : mDocument.member(u"InfoRecords")->items())
+            if (record.member(u"ReplicatorId") && record.member(u"ReplicatorId")->text() == aId)
+                return record.toText().toUtf8();
+        return QByteArray();
+    }
+
     void Delete(const QString& aId) {
         TJsonValue kept = TJsonValue::Array();
         for (const TJsonValue& record : Records().items())
@@ -210,6 +217,10 @@ std::shared_ptr<const TFakeCloudDemoHoldings> InstallDemoTenant(TFakeCloudServer
         int WritesHeldBack() const override {
             std::lock_guard lock(mMutex);
             return static_cast<int>(mHeldBack.size());
+        }
+        QByteArray Record(const QString& aId) const override {
+            std::lock_guard lock(mMutex);
+            return mList.Record(aId);
         }
         void Make(const TWrite& aWrite) {
             if (aWrite.mMethod == "POST")

@@ -48,6 +48,8 @@ public:
     virtual QStringList Names() const = 0;
     // The writes it holds back for later (mWritesMadeLate).
     virtual int WritesHeldBack() const = 0;
+    // The record of the integration with that id as it holds it, as JSON text; empty when it holds none.
+    virtual QByteArray Record(const QString& aId) const = 0;
 };
 
 // Answers the demo tenant's paths on aServer (under /signin/, /api/ and /log/); other paths keep the

@@ -76,7 +76,42 @@ TEST(CommunicationJson, UpdateBodyHasNoTimeZoneOrCloudSyncAndAlwaysAnUpdateType)
         CommandIntegrationUpdateToJsonText(empty),
         QStringLiteral(R"({"IntegrationSettings":{"NumberSettings":{},"NotificationTemplate":{"Body":[]},)"
                        R"("DatasourceFields":[],"DatasourceSettings":{},"Scripts":[],"WizardSettings":{},)"
-                       R"("Enabled":true},"UpdateType":"All"})"));
+                       R"("AutoUpdateFlags":"","Enabled":true},"UpdateType":"All"})"));
+}
+
+// "Only synchronize manually" is the empty schedule, and the cloud keeps the schedule it holds for a
+// member that is not there: the updates that set the schedule say it also when it is empty; the
+// others leave it out, so that they keep what the cloud holds, as a create leaves it to its default.
+TEST(CommunicationJson, UpdatesThatSetTheScheduleWriteItAlsoWhenEmpty) {
+    struct Case {
+        TVoxidra2014CommunicationCommandReplicatorInfoUpdateEnum mType;
+        bool mWritten;
+    };
+    const Case cases[] = {
+        {eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll, true},
+        {eVoxidra2014CommunicationCommandReplicatorInfoUpdateSynchronizationInfo, true},
+        {eVoxidra2014CommunicationCommandReplicatorInfoUpdateApplicationName, false},
+        {eVoxidra2014CommunicationCommandReplicatorInfoUpdateClientNotification, false},
+        {eVoxidra2014CommunicationCommandReplicatorInfoUpdateEnabled, false},
+        {eVoxidra2014CommunicationCommandReplicatorInfoUpdateNumberSettings, false},
+        {eVoxidra2014CommunicationCommandReplicatorInfoUpdateScripts, false},
+        {eVoxidra2014CommunicationCommandReplicatorInfoUpdateSynchronize, false},
+        {eVoxidra2014CommunicationCommandReplicatorInfoUpdateReplicatorName, false},
+    };
+    for (const Case& c : cases) {
+        TVoxidra2014CommunicationCommandIntegrationUpdateRecord update;
+        update.UpdateType = c.mType;
+        EXPECT_EQ(
+            CommandIntegrationUpdateToJsonText(update).contains(QLatin1String(R"("AutoUpdateFlags":"")")),
+            c.mWritten)
+            << ReplicatorInfoUpdateName(c.mType).toStdString();
+        update.IntegrationSettings.AutoUpdateFlags = QStringLiteral("week");
+        EXPECT_TRUE(CommandIntegrationUpdateToJsonText(update).contains(
+            QLatin1String(R"("AutoUpdateFlags":"week",)")))
+            << ReplicatorInfoUpdateName(c.mType).toStdString();
+    }
+    TVoxidra2014CommunicationCommandIntegrationCreateRecord create;
+    EXPECT_FALSE(CommandIntegrationCreateToJsonText(create).contains(QLatin1String("AutoUpdateFlags")));
 }
 
 TEST(CommunicationJson, ADisabledIntegrationWithoutCloudSyncSendsNeither) {

@@ -3,9 +3,13 @@
 #include "Unit_FakeCloudServer.h"
 #include "Unit_FakeDemoConnectors.h"
 
+#include "json/Unit_JsonValue.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QUrl>
+
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -52,12 +56,18 @@ QByteArray Fetch(uint16_t aPort, const QString& aCaFile, const QByteArray& aPath
                     "GET " + aPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
 }
 
+QByteArray Send(const QByteArray& aMethod, uint16_t aPort, const QString& aCaFile, const QByteArray& aPath,
+                const QByteArray& aBody, const QByteArray& aAuthorization = "Bearer demo-token") {
+    return Exchange(
+        aPort, aCaFile,
+        aMethod + " " + aPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " + aAuthorization +
+            "\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(aBody.size()) +
+            "\r\nConnection: close\r\n\r\n" + aBody);
+}
+
 QByteArray Post(uint16_t aPort, const QString& aCaFile, const QByteArray& aPath, const QByteArray& aBody,
                 const QByteArray& aAuthorization = "Bearer demo-token") {
-    return Exchange(aPort, aCaFile,
-                    "POST " + aPath + " HTTP/1.1\r\nHost: 127.0.0.1\r\nAuthorization: " + aAuthorization +
-                        "\r\nContent-Type: application/json\r\nContent-Length: " +
-                        QByteArray::number(aBody.size()) + "\r\nConnection: close\r\n\r\n" + aBody);
+    return Send("POST", aPort, aCaFile, aPath, aBody, aAuthorization);
 }
 
 QByteArray PreviewBody(const QByteArray& aType, const QByteArray& aSettings, int aReturnSize = 50) {
@@ -174,6 +184,46 @@ TEST(FakeCloudDemoTenant, PreviewsOnlyTheSettingsOfItsConnectorAccounts) {
         Post(server.Port(), server.CaFile(), "/api/datasourcedata",
              PreviewBody("Trengo", R"({"Token":"trengo-demo-token"})"), "Bearer other");
     EXPECT_TRUE(unsigned_.startsWith("HTTP/1.1 401 ")) << unsigned_.constData();
+}
+
+// An update sets what its kind changes as the service does: a member that is there is stored as it
+// came, the empty text included ("Only synchronize manually"), and one that is not there keeps what
+// the integration holds.
+TEST(FakeCloudDemoTenant, AnUpdateStoresAnEmptyScheduleAndKeepsOneItLeavesOut) {
+    TFakeCloudServer server;
+    const auto holdings = InstallDemoTenant(server);
+    ASSERT_TRUE(server.Start());
+    const QString sheet = QStringLiteral("{D3E0D3E0-0002-4000-8000-000000000002}");
+    const auto schedule = [&]() -> std::optional<QString> {
+        const auto record = ParseJson(QString::fromUtf8(holdings->Record(sheet)));
+        const TJsonValue* flags = record ? record->member(u"AutoUpdateFlags") : nullptr;
+        return flags ? std::optional<QString>(flags->text()) : std::nullopt;
+    };
+    struct Case {
+        const char* mName;
+        const char* mUpdateType;
+        const char* mMembers; // after the id
+        std::optional<QString> mStored;
+    };
+    const Case cases[] = {
+        {"a schedule", "SynchronizationInfo", R"(,"AutoUpdateFlags":"day")", QStringLiteral("day")},
+        {"a schedule left out", "SynchronizationInfo", "", QStringLiteral("day")},
+        {"a whole change that leaves it out", "All", R"(,"ApplicationName":"Customer sheet")",
+         QStringLiteral("day")},
+        {"another kind with an empty one", "Enabled", R"(,"AutoUpdateFlags":"","Enabled":true)",
+         QStringLiteral("day")},
+        {"an empty schedule", "SynchronizationInfo", R"(,"AutoUpdateFlags":"")", QString()},
+        {"a whole change with one", "All", R"(,"AutoUpdateFlags":"week")", QStringLiteral("week")},
+        {"a whole change with an empty one", "All", R"(,"AutoUpdateFlags":"")", QString()},
+    };
+    EXPECT_EQ(schedule(), std::nullopt) << "the demo sheet starts without a schedule";
+    for (const Case& c : cases) {
+        const QByteArray body = R"({"IntegrationSettings":{"IntegrationGuid":")" + sheet.toUtf8() + '"' +
+                                c.mMembers + R"(},"UpdateType":")" + c.mUpdateType + R"("})";
+        const QByteArray answer = Send("PUT", server.Port(), server.CaFile(), "/api/integration", body);
+        EXPECT_TRUE(answer.startsWith("HTTP/1.1 200 ")) << c.mName << "\n" << answer.constData();
+        EXPECT_EQ(schedule(), c.mStored) << c.mName << ": " << holdings->Record(sheet).toStdString();
+    }
 }
 
 } // namespace
