@@ -50,10 +50,13 @@ bool RanIntoTheTimeOut(const TCallFailure& aFailure) {
     return aFailure.Status == 0 && aFailure.State == eHttpsWithCertCheckResponseStatusTimeout;
 }
 
-// Whether aRecord, as listed, shows what aUpdate asked for: the parts its kind changes.
+// Whether aRecord, as listed, shows what aUpdate asked for: the parts its kind changes, as its body
+// carried them. The body leaves out what is empty (an area code left empty, a setting without a
+// value), and the cloud stores it so: compared with the update as it was asked for, a change the cloud
+// had made was said not to be saved.
 bool ListedAsChanged(const TVoxidra2014CommunicationEventReplicatorInfoRecord& aRecord,
                      const TVoxidra2014CommunicationCommandIntegrationUpdateRecord& aUpdate) {
-    const auto& asked = aUpdate.IntegrationSettings;
+    const TVoxidra2014CommunicationEventReplicatorInfoRecord asked = IntegrationSettingsAsSent(aUpdate);
     const bool name = aRecord.ApplicationName == asked.ApplicationName;
     const bool numbers = IdentifierValueArraysEqual(aRecord.NumberSettings, asked.NumberSettings);
     const bool notification =

@@ -385,21 +385,39 @@ CommandIntegrationCreateToJsonText(const TVoxidra2014CommunicationCommandIntegra
     return JsonObjectToText(object);
 }
 
+namespace {
+
+void AddUpdateSettings(TJsonValue& aParent,
+                       const TVoxidra2014CommunicationCommandIntegrationUpdateRecord& aRecord) {
+    const bool setsSchedule =
+        aRecord.UpdateType == eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll ||
+        aRecord.UpdateType == eVoxidra2014CommunicationCommandReplicatorInfoUpdateSynchronizationInfo;
+    AddIntegrationSettings(aParent, aRecord.IntegrationSettings,
+                           setsSchedule ? TSettingsFor::eScheduleUpdate : TSettingsFor::eUpdate);
+}
+
+} // namespace
+
 QString
 CommandIntegrationUpdateToJsonText(const TVoxidra2014CommunicationCommandIntegrationUpdateRecord& aRecord) {
     TJsonValue object = TJsonValue::Object();
     WriteJsonString(object, QStringLiteral("UserGuid"), aRecord.UserGuid);
     WriteJsonString(object, QStringLiteral("TenantGuid"), aRecord.TenantGuid);
-    const bool setsSchedule =
-        aRecord.UpdateType == eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll ||
-        aRecord.UpdateType == eVoxidra2014CommunicationCommandReplicatorInfoUpdateSynchronizationInfo;
-    AddIntegrationSettings(object, aRecord.IntegrationSettings,
-                           setsSchedule ? TSettingsFor::eScheduleUpdate : TSettingsFor::eUpdate);
+    AddUpdateSettings(object, aRecord);
     object.add(QStringLiteral("UpdateType"),
                TJsonValue::String(ReplicatorInfoUpdateName(aRecord.UpdateType)));
     WriteJsonString(object, QStringLiteral("ComputerName"), aRecord.ComputerName);
     WriteJsonString(object, QStringLiteral("WindowsUserName"), aRecord.WindowsUserName);
     return JsonObjectToText(object);
+}
+
+TVoxidra2014CommunicationEventReplicatorInfoRecord
+IntegrationSettingsAsSent(const TVoxidra2014CommunicationCommandIntegrationUpdateRecord& aRecord) {
+    TJsonValue parent = TJsonValue::Object();
+    AddUpdateSettings(parent, aRecord);
+    TVoxidra2014CommunicationEventReplicatorInfoRecord record;
+    ReadReplicatorInfo(*parent.member(u"IntegrationSettings"), record);
+    return record;
 }
 
 bool ReplicatorListResultFromJsonText(const QString& aText,

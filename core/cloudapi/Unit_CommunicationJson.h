@@ -50,6 +50,11 @@ QString
 CommandIntegrationCreateToJsonText(const TVoxidra2014CommunicationCommandIntegrationCreateRecord& aRecord);
 QString
 CommandIntegrationUpdateToJsonText(const TVoxidra2014CommunicationCommandIntegrationUpdateRecord& aRecord);
+// The settings of an update as its body carries them, read back as the list reads an integration: what
+// the list shows of them once the cloud has made the update. A text or a setting left out of the body
+// for being empty comes back missing, as the cloud stores it.
+TVoxidra2014CommunicationEventReplicatorInfoRecord
+IntegrationSettingsAsSent(const TVoxidra2014CommunicationCommandIntegrationUpdateRecord& aRecord);
 // Reads the answers of the list, create, update and delete calls alike; false when aText is no JSON
 // object with an InfoRecords array (aRecord is then the empty list).
 bool ReplicatorListResultFromJsonText(const QString& aText,

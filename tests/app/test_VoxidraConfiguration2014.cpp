@@ -1,5 +1,6 @@
 #include "ProgramParts.h"
 #include "Unit_DeferredConfigurationView.h"
+#include "Unit_IntegrationDialogs.h"
 #include "Unit_VoxidraConfiguration2014.h"
 #include "Unit_VoxidraConfiguration2014LoginForm.h"
 #include "Unit_VoxidraConfiguration2014SplashForm.h"
@@ -10,6 +11,7 @@
 #include "branding/Unit_BrandingConfig.h"
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "i18n/Unit_VoxidraConfiguration2014Translator.h"
+#include "records/Unit_IdentifierValueRecord.h"
 #include "settings/Unit_RegistryKey.h"
 #include "winutil/Unit_DataProtection.h"
 #include "winutil/Unit_SecretRedaction.h"
@@ -1553,6 +1555,30 @@ TEST_F(CentralObjectTest, AFailedDeleteSaysWhyAndTheWindowShowsWhatTheCloudHolds
 // the user was told.
 class CentralDemoTenantTest : public CentralObjectTest {
 protected:
+    // The location dialog answers country code 31 and no area code; the wizard is one that finishes
+    // where the test says.
+    class TLocationDialogs : public IIntegrationDialogs {
+    public:
+        std::optional<TLocationAnswer> AskLocationInfo(QWidget*, const QString&, const QString&) override {
+            return TLocationAnswer{QString(), QStringLiteral("31")};
+        }
+        std::optional<QString> AskReplicatorName(QWidget*, const QString&) override { return std::nullopt; }
+        std::optional<TSynchronizationAnswer> AskSynchronizationInfo(QWidget*, bool, const QString&,
+                                                                     bool) override {
+            return std::nullopt;
+        }
+    };
+    void Adjust(TProgramSettings&, TVoxidraConfiguration2014Environment& aEnvironment) override {
+        aEnvironment.mCreateIntegrationDialogs = [](TVoxidraConfiguration2014&) {
+            return std::make_unique<TLocationDialogs>();
+        };
+        mWizardFactory = [this] {
+            auto wizard = std::make_unique<TIdleRecognitionWizard>();
+            mIdleWizard = wizard.get();
+            return wizard;
+        };
+    }
+
     // Signed in to a fresh demo tenant with aTenant's faults.
     std::unique_ptr<TVoxidraConfiguration2014> SignedInToDemo(const TFakeCloudDemoTenant& aTenant) {
         mHoldings = InstallDemoTenant(mCloud, aTenant);
@@ -1578,6 +1604,7 @@ protected:
     }
 
     std::shared_ptr<const TFakeCloudDemoHoldings> mHoldings;
+    TIdleRecognitionWizard* mIdleWizard = nullptr;
     static constexpr TDateTime kMadeAt = 46372.5; // a day count in UTC, as the script wizard stamps
 };
 
@@ -1598,13 +1625,16 @@ TEST_F(CentralDemoTenantTest, ACreateWhoseAnswerWasLostOrLateIsStoredOnce) {
     struct TCase {
         const char* mName;
         TFakeCloudDemoTenant mTenant;
-        bool mNewWizard; // with the script made again a minute later
+        bool mNewWizard; // with the scripts made again a minute later
         QString mSaid;
+        int mScripts = 1;
     };
     const TCase cases[] = {
         {"answer lost, the list unreadable, a new wizard", lostTenant, true, lostAndUnread},
         {"stored after the time-out, Finish again", lateTenant, false, late},
         {"stored after the time-out, a new wizard", lateTenant, true, late},
+        {"two scripts, answer lost, the list unreadable, a new wizard", lostTenant, true, lostAndUnread, 2},
+        {"two scripts, stored after the time-out, a new wizard", lateTenant, true, late, 2},
     };
     mCallTimeout = 1000;
     for (const TCase& c : cases) {
@@ -1621,6 +1651,12 @@ TEST_F(CentralDemoTenantTest, ACreateWhoseAnswerWasLostOrLateIsStoredOnce) {
         script.WebPage = QStringLiteral("https://orders.example/?q=$(Phone)");
         script.LastModified = kMadeAt;
         command.Scripts = {script};
+        if (c.mScripts > 1) {
+            script.Name = QStringLiteral("Open the customer");
+            script.WebPage = QStringLiteral("https://customers.example/?q=$(Phone)");
+            script.LastModified = kMadeAt + 1.0 / 1440;
+            command.Scripts.push_back(script);
+        }
 
         central->ConfigurationFormOpenWizardFormRecognition(
             QString(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
@@ -1633,7 +1669,8 @@ TEST_F(CentralDemoTenantTest, ACreateWhoseAnswerWasLostOrLateIsStoredOnce) {
         if (c.mNewWizard) {
             central->ConfigurationFormOpenWizardFormRecognition(
                 QString(), eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
-            command.Scripts[0].LastModified = kMadeAt + 1.0 / 1440;
+            for (auto& made : command.Scripts)
+                made.LastModified += 2.0 / 1440;
         }
         EXPECT_TRUE(central->CreateIntegration(command));
         EXPECT_EQ(mErrors.size(), 1) << mErrors.join(u'\n').toStdString();
@@ -1676,9 +1713,49 @@ TEST_F(CentralDemoTenantTest, AChangeWhoseAnswerWasLostOrLateSaysWhatTheListShow
         aCentral.UpdateReplicator(command, true);
     };
     const auto remove = [&](TVoxidraConfiguration2014& aCentral) { aCentral.DeleteIntegration(sheet); };
+    // A country code typed in the location dialog, the area code left empty (the sheet has neither).
+    const auto numbers = [&](TVoxidraConfiguration2014&) {
+        mView->mCommands->OpenIntegrationDialog(sheet, TIntegrationDialog::Location);
+    };
+    // The wizard's whole change with everything as listed but the schedule (the sheet has none); its
+    // options step stores both codes as they stand, empty for the sheet.
+    const auto interval = [&](TVoxidraConfiguration2014& aCentral) {
+        aCentral.ConfigurationFormOpenWizardFormRecognition(
+            sheet, eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll);
+        ASSERT_NE(mIdleWizard, nullptr);
+        const auto listed = aCentral.GetReplicatorInfoRecord(sheet);
+        TVoxidra2014CommunicationCommandReplicatorInfoRecord record;
+        record.ReplicatorId = sheet;
+        record.UpdateType = eVoxidra2014CommunicationCommandReplicatorInfoUpdateAll;
+        record.ApplicationName = listed.ApplicationName;
+        record.Enabled = listed.Enabled;
+        record.NumberSettings = {{QStringLiteral("AreaCode"), QString()},
+                                 {QStringLiteral("CountryCode"), QString()}};
+        EXPECT_TRUE(listed.NumberSettings.empty());
+        record.NotificationTemplate = listed.NotificationTemplate;
+        record.DatasourceType = listed.DatasourceType;
+        record.DatasourceFields = listed.DatasourceFields;
+        record.DatasourceSettings = listed.DatasourceSettings;
+        record.Scripts = listed.Scripts;
+        record.WizardSettings = listed.WizardSettings;
+        record.AutoUpdateFlags = QStringLiteral("week");
+        mIdleWizard->mCommands->FinishIntegration(record);
+    };
     const auto disabled = [this] { return !Shown(QStringLiteral("Customer sheet")).Enabled; };
     const auto renamed = [this] { return !Shown(QStringLiteral("Price list")).ReplicatorId.isEmpty(); };
     const auto deleted = [this] { return Shown(QStringLiteral("Customer sheet")).ReplicatorId.isEmpty(); };
+    const auto numbered = [this] {
+        const auto& settings = Shown(QStringLiteral("Customer sheet")).NumberSettings;
+        return VariantValueToText(GetIdentifierValue(settings, QStringLiteral("AreaCode"), QString()))
+                   .isEmpty() &&
+               VariantValueToText(GetIdentifierValue(settings, QStringLiteral("CountryCode"), QString())) ==
+                   u"31";
+    };
+    const auto weekly = [this] { return Shown(QStringLiteral("Customer sheet")).AutoUpdateFlags == u"week"; };
+    TFakeCloudDemoTenant unmadeTenant;
+    unmadeTenant.mChangesLostUnmade = 1;
+    const QString notSaved =
+        QStringLiteral("Unable to save the recognition\nThe connection was closed before the answer came");
     const TCase cases[] = {
         {"disabled, its answer lost", lostTenant, disable, QString(), disabled, 3},
         {"renamed, its answer lost", lostTenant, rename, QString(), renamed, 3},
@@ -1689,6 +1766,10 @@ TEST_F(CentralDemoTenantTest, AChangeWhoseAnswerWasLostOrLateSaysWhatTheListShow
          QStringLiteral("The recognition may have been saved\n") + lateWords, renamed, 3},
         {"deleted late", lateTenant, remove,
          QStringLiteral("The recognition may have been deleted\n") + lateWords, deleted, 2},
+        {"numbers from the location dialog, its answer lost", lostTenant, numbers, QString(), numbered, 3},
+        {"numbers from the location dialog, lost unmade", unmadeTenant, numbers, notSaved, numbered, 3},
+        {"a whole change of the interval, its answer lost", lostTenant, interval, QString(), weekly, 3},
+        {"a whole change of the interval, lost unmade", unmadeTenant, interval, notSaved, weekly, 3},
     };
     mCallTimeout = 1000;
     for (const TCase& c : cases) {
@@ -1698,9 +1779,10 @@ TEST_F(CentralDemoTenantTest, AChangeWhoseAnswerWasLostOrLateSaysWhatTheListShow
         c.mChange(*central);
         EXPECT_EQ(mErrors.join(u'\n'), c.mSaid);
         const bool late = c.mTenant.mWritesMadeLate > 0;
-        EXPECT_EQ(c.mShownMade(), !late) << "the window shows the list read after the call";
+        const bool made = c.mTenant.mChangesLostUnmade == 0;
+        EXPECT_EQ(c.mShownMade(), made && !late) << "the window shows the list read after the call";
         central->ConfigurationFormLumedraReset();
-        EXPECT_TRUE(c.mShownMade()) << "the cloud made it once";
+        EXPECT_EQ(c.mShownMade(), made) << "the cloud made it once, or not at all";
         EXPECT_EQ(mHoldings->Names().size(), c.mHeld);
     }
 }

@@ -235,13 +235,17 @@ std::shared_ptr<const TFakeCloudDemoHoldings> InstallDemoTenant(TFakeCloudServer
         int mCreatesToLeaveUnanswered = 0;
         int mListsToRefuse = 0;
         int mChangesToLeaveUnanswered = 0;
+        int mChangesToLose = 0;
         int mWritesToMakeLate = 0;
         std::vector<TWrite> mHeldBack;
         std::optional<TWrite> mLastUnanswered;
+        // The last change left unanswered was not made either (nor is the client's resend of it).
+        bool mLastLostUnmade = false;
     };
     auto state = std::make_shared<TState>();
     state->mCreatesToLeaveUnanswered = aTenant.mCreatesStoredUnanswered;
     state->mChangesToLeaveUnanswered = aTenant.mChangesMadeUnanswered;
+    state->mChangesToLose = aTenant.mChangesLostUnmade;
     state->mWritesToMakeLate = aTenant.mWritesMadeLate;
     TFakeCloudServer* server = &aServer;
     aServer.SetHandler([state, server, aTenant](const TFakeCloudRequest& aRequest,
@@ -287,12 +291,19 @@ std::shared_ptr<const TFakeCloudDemoHoldings> InstallDemoTenant(TFakeCloudServer
             if (!resent)
                 state->mLastUnanswered.reset();
             if ((aRequest.mMethod == "PUT" || aRequest.mMethod == "DELETE") &&
-                (resent || state->mChangesToLeaveUnanswered > 0)) {
+                (resent || state->mChangesToLose > 0 || state->mChangesToLeaveUnanswered > 0)) {
                 if (!resent) {
-                    --state->mChangesToLeaveUnanswered;
+                    if (state->mChangesToLose > 0) {
+                        --state->mChangesToLose;
+                        state->mLastLostUnmade = true;
+                    } else {
+                        --state->mChangesToLeaveUnanswered;
+                        state->mLastLostUnmade = false;
+                    }
                     state->mLastUnanswered = write;
                 }
-                state->Make(write);
+                if (!state->mLastLostUnmade)
+                    state->Make(write);
                 aAnswer.mDrop = true;
                 return true;
             }

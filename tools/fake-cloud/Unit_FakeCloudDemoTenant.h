@@ -29,6 +29,10 @@ struct TFakeCloudDemoTenant {
     // The first that many changes and deletes are made, and then their connections are closed without
     // an answer (also that of the client's own resend of the same request).
     int mChangesMadeUnanswered = 0;
+    // The first that many changes and deletes are not made, and their connections are closed without an
+    // answer (also that of the client's own resend of the same request): a proxy that drops them on
+    // the way, before the service sees them.
+    int mChangesLostUnmade = 0;
     // The first that many creates, changes and deletes get no answer at all (the connection stays
     // silent until the client gives up), and are made only once the next list request has been
     // answered: a service still at work when the client's time-out came and it looked at the list.
