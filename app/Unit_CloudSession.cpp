@@ -1,5 +1,7 @@
 #include "Unit_CloudSession.h"
 
+#include "Unit_BusyCursor.h"
+#include "Unit_InputDuringCall.h"
 #include "Unit_SessionRules.h"
 
 #include "cloudapi/Unit_CommunicationJson.h"
@@ -147,8 +149,16 @@ void TCloudSession::FlushLogQueue(bool aPause) {
 
 std::optional<QString> TCloudSession::BearerCall(THttpMethod aMethod, const QString& aUrl,
                                                  const QString& aBody, int aTimeout, TCallFailure* aFailure) {
-    const THttpsWithCertCheckResponse answer =
-        mRequests->BearerRequest(aMethod, aUrl, aBody, mSignInResult.SecurityToken, kJson, aTimeout);
+    // Every synchronous call holds the window's thread until the cloud answers (up to its time-out),
+    // with the wait cursor over the windows meanwhile. The clicks and keys given meanwhile are dropped:
+    // they were meant for the page as it was before the call, and a second click on Disable, or a second
+    // Test of a server macro, would otherwise reach the page the call left and act again.
+    THttpsWithCertCheckResponse answer;
+    {
+        const TBusyCursor busy;
+        answer = mRequests->BearerRequest(aMethod, aUrl, aBody, mSignInResult.SecurityToken, kJson, aTimeout);
+        TInputDuringCall::DropUntilNow();
+    }
     if (answer.ResponseStatus == eHttpsWithCertCheckResponseStatusSuccess)
         return answer.ResponseBody;
     if (aFailure)

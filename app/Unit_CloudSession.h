@@ -72,7 +72,8 @@ public:
     void FlushLogQueue(bool aPause);
     const TVoxidra2014CommunicationCommandLogRecordArray& LogQueue() const { return mCorventQueue; }
 
-    // A synchronous call: the answer on success, else nothing and, where asked, the failure.
+    // A synchronous call: the answer on success, else nothing and, where asked, the failure. It holds
+    // the window's thread: the wait cursor is shown meanwhile, and the input given meanwhile is dropped.
     std::optional<QString> BearerCall(THttpMethod aMethod, const QString& aUrl, const QString& aBody,
                                       int aTimeout, TCallFailure* aFailure);
     // The integration calls; each logs its line and gives the answer (the fresh list) on success, else

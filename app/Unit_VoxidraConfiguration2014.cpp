@@ -1,8 +1,6 @@
 #include "Unit_VoxidraConfiguration2014.h"
 
-#include "Unit_BusyCursor.h"
 #include "Unit_CloudSession.h"
-#include "Unit_InputDuringCall.h"
 #include "Unit_IntegrationDialogUpdates.h"
 #include "Unit_IntegrationDialogs.h"
 #include "Unit_MessageBoxTitle.h"
@@ -49,18 +47,6 @@
 #include <sys/utsname.h>
 
 namespace {
-
-// aCall, a call of the session that holds the window's thread until the cloud answers (up to the
-// call's time-out), with the wait cursor over the windows meanwhile: the session has no windows. The
-// clicks and keys the user gave meanwhile are dropped: they were meant for the page as it was before
-// the call, and a second click on Disable would otherwise reach the same button reading "Enable".
-template <typename TCall>
-auto WhileBusy(TCall aCall) {
-    const TBusyCursor busy;
-    auto result = aCall();
-    TInputDuringCall::DropUntilNow();
-    return result;
-}
 
 // RGB; the Windows colour values they come from are written blue first.
 const QColor kGold(0xFF, 0xD7, 0x00);  // gold FF D7 00 (Windows $00D7FF)
@@ -706,14 +692,14 @@ const TVoxidra2014CommunicationCommandLogRecordArray& TVoxidraConfiguration2014:
 }
 
 void TVoxidraConfiguration2014::RequestReplicatorList() {
-    if (const auto list = WhileBusy([this] { return mSession->ReadList(); }))
+    if (const auto list = mSession->ReadList())
         mSession->ApplyReplicatorList(*list, TSession::TListCause::eRead);
 }
 
 void TVoxidraConfiguration2014::ConfigurationFormLumedraReset() {
     // "Connect" says what it tries while the call blocks, and what failed when it did; the list the
     // window shows stays as it was.
-    WhileBusy([this] { return mSession->Connect(); });
+    mSession->Connect();
 }
 
 TVoxidra2014CommunicationEventReplicatorInfoRecord
@@ -771,7 +757,7 @@ bool TVoxidraConfiguration2014::CreateIntegration(
                                                      mConfigurationForm->SelectedScriptIndex());
         };
     const TSession::TChangeResult result =
-        WhileBusy([&] { return mSession->CreateIntegration(aCommand, cloudSync, cloudOnly, mCreateSource); });
+        mSession->CreateIntegration(aCommand, cloudSync, cloudOnly, mCreateSource);
     mSelectionAfterList = {};
     if (result.mSaved || !result.mId.isEmpty())
         CreatedIntegration(result.mId, aCommand);
@@ -854,7 +840,7 @@ TSession::TChangeResult TVoxidraConfiguration2014::PutIntegration(
                 mConfigurationForm->SelectReplicator(id, -1);
         };
     }
-    const TSession::TChangeResult result = WhileBusy([&] { return mSession->ChangeIntegration(aUpdate); });
+    const TSession::TChangeResult result = mSession->ChangeIntegration(aUpdate);
     // A change the cloud did not take, and none that was read again, applied no list: nothing was
     // selected for it.
     mSelectionAfterList = {};
@@ -873,8 +859,7 @@ void TVoxidraConfiguration2014::DeleteIntegration(const QString& aReplicatorId) 
             else
                 mConfigurationForm->SelectReplicator(selected, script);
         };
-    const TSession::TChangeResult result =
-        WhileBusy([&] { return mSession->DeleteIntegration(aReplicatorId); });
+    const TSession::TChangeResult result = mSession->DeleteIntegration(aReplicatorId);
     mSelectionAfterList = {};
     if (!result.mSaved) {
         // A failed delete said nothing: the user was left to guess whether the integration was gone.

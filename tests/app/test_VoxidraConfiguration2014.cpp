@@ -1,4 +1,5 @@
 #include "ProgramParts.h"
+#include "Unit_CloudSession.h"
 #include "Unit_DeferredConfigurationView.h"
 #include "Unit_IntegrationDialogs.h"
 #include "Unit_VoxidraConfiguration2014.h"
@@ -21,12 +22,15 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QUrl>
 #include <QUrlQuery>
 
 #include "FreshUserFolders.h"
@@ -1313,6 +1317,99 @@ TEST_F(CentralObjectTest, EveryCallGoesOutWithItsMethodAddressAndBearer) {
     }
     EXPECT_EQ(central->AddHashToBrowserScriptUrl(QStringLiteral("https://x/")),
               QStringLiteral("https://x/#hash"));
+}
+
+// The program's own requests, noting for each call the path it asked for and whether the wait cursor
+// was over the windows while it held the window's thread.
+class TCursorNotingRequests : public TServiceHttpsRequests {
+public:
+    explicit TCursorNotingRequests(QStringList& aCalls)
+        : mCalls(aCalls) {}
+    THttpsWithCertCheckResponse BearerRequest(THttpMethod aMethod, const QString& aUrl, const QString& aBody,
+                                              const QString& aToken, const QString& aContentType,
+                                              int aTimeout) override {
+        const QCursor* cursor = QGuiApplication::overrideCursor();
+        mCalls << QUrl(aUrl).path() + (cursor && cursor->shape() == Qt::WaitCursor
+                                           ? QStringLiteral(" waiting")
+                                           : QStringLiteral(" without the wait cursor"));
+        return TServiceHttpsRequests::BearerRequest(aMethod, aUrl, aBody, aToken, aContentType, aTimeout);
+    }
+
+private:
+    QStringList& mCalls;
+};
+
+class CentralObjectBusyTest : public CentralObjectTest {
+protected:
+    void Adjust(TProgramSettings& aSettings, TVoxidraConfiguration2014Environment& aEnvironment) override {
+        aSettings.mBrowserScriptHost = QStringLiteral("browserscript.example");
+        aEnvironment.mCreateHttpsRequests = [this] {
+            return std::make_unique<TCursorNotingRequests>(mCalls);
+        };
+    }
+    QStringList mCalls;
+};
+
+// The scheduler check after an Enable, a delete and a Finish, and the test of a server macro and of a
+// page on the browser-script site, held the window's thread without the wait cursor (and without
+// dropping what was clicked meanwhile): only five calls had it. Every call of the session has it now,
+// once, and it is gone when the call is.
+TEST_F(CentralObjectBusyTest, EveryCallToTheCloudShowsTheWaitCursorWhileItHoldsTheWindow) {
+    mTokenAnswer.mBody =
+        QByteArray(kSignInResult)
+            .replace(R"("ApiSettings":"StoreDatasourceSettingsLocal=True")", R"("ApiSettings":"")");
+    const QByteArray cloudOne =
+        R"({"ReplicatorId":"C1","ApplicationName":"Cloud","CloudSync":true,"Enabled":true})";
+    mListAnswers = {Answer(200, "{\"InfoRecords\":[" + cloudOne + "]}")};
+    mChangeAnswer = mListAnswers.back();
+    auto central = SignedIn();
+    TVoxidra2014CommunicationReplicatorScriptRecord macro;
+    macro.Name = QStringLiteral("Lookup");
+    macro.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeServerCSD;
+    macro.CSDFileName = QStringLiteral("lookup.csd");
+    TVoxidra2014CommunicationReplicatorScriptRecord page;
+    page.Name = QStringLiteral("Card");
+    page.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage;
+    page.WebPage = QStringLiteral("https://browserscript.example/card");
+    TVoxidra2014CommunicationCommandReplicatorInfoRecord create;
+    create.ApplicationName = QStringLiteral("Cloud two");
+    create.DatasourceType = QStringLiteral("hubspot");
+    struct Case {
+        const char* mName;
+        std::function<void()> mCall;
+        QStringList mPaths; // what the call asked the cloud, in turn
+    };
+    const QString integration = QStringLiteral("/api/integration");
+    const QString scheduler = QStringLiteral("/api/checkscheduler");
+    const Case cases[] = {
+        {"connect", [&] { central->ConfigurationFormLumedraReset(); }, {integration}},
+        {"enable", [&] { central->EnableIntegration(QStringLiteral("C1"), true); }, {integration, scheduler}},
+        {"delete", [&] { central->DeleteIntegration(QStringLiteral("C1")); }, {integration, scheduler}},
+        {"finish a create",
+         [&] {
+             mChangeAnswer = Answer(
+                 200, "{\"InfoRecords\":[" + cloudOne +
+                          R"(,{"ReplicatorId":"C2","ApplicationName":"Cloud two","CloudSync":true}]})");
+             central->CreateIntegration(create);
+         },
+         {integration, scheduler}},
+        {"test a server macro",
+         [&] { central->WizardFormTestScript(macro, {}); },
+         {QStringLiteral("/api/triggerscript")}},
+        {"test a page of the browser-script site",
+         [&] { central->WizardFormTestScript(page, {}); },
+         {QStringLiteral("/api/AddHashToBrowserScriptUrl")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        mCalls.clear();
+        c.mCall();
+        QStringList held;
+        for (const QString& path : c.mPaths)
+            held << path + QStringLiteral(" waiting");
+        EXPECT_EQ(mCalls, held);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr) << "the wait cursor goes with the call";
+    }
 }
 
 TEST_F(CentralObjectTest, FailedCallsLeaveTheirLogLinesAndAFailedSaveIsShown) {

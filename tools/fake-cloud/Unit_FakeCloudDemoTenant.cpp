@@ -340,9 +340,15 @@ std::shared_ptr<const TFakeCloudDemoHoldings> InstallDemoTenant(TFakeCloudServer
                 R"~({"Product":"Tavrin","Application":"CallerLookupSetup","CurrentVersion":"2014.1.0"})~";
             return true;
         }
+        const auto heldCall = [&] {
+            aAnswer.mGate = aTenant.mCallAnswersHeldBy;
+            if (aTenant.mCallArrived)
+                aTenant.mCallArrived->Open();
+        };
         if (aRequest.mPath == "/api/AddHashToBrowserScriptUrl") {
             aAnswer.mBody = QueryItem(aRequest, "url").toUtf8() + "#demo-hash";
             aAnswer.mContentType = "text/plain";
+            heldCall();
             return true;
         }
         if (aRequest.mPath == "/api/datasourcedata" || aRequest.mPath == "/api/datasourceinfo") {
@@ -366,8 +372,12 @@ std::shared_ptr<const TFakeCloudDemoHoldings> InstallDemoTenant(TFakeCloudServer
                 R"~({"Message":"{\"IntegrationGuid\":\")~" + id + R"~(\",\"TaskStatus\":\"Idle\"}"})~";
             return true;
         }
-        if (aRequest.mPath == "/api/checkscheduler" || aRequest.mPath == "/log/bulklog" ||
-            aRequest.mPath == "/api/triggerscript") {
+        if (aRequest.mPath == "/api/checkscheduler" || aRequest.mPath == "/api/triggerscript") {
+            aAnswer.mBody = "{}";
+            heldCall();
+            return true;
+        }
+        if (aRequest.mPath == "/log/bulklog") {
             aAnswer.mBody = "{}";
             return true;
         }

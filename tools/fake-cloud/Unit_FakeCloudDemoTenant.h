@@ -42,6 +42,10 @@ struct TFakeCloudDemoTenant {
     std::shared_ptr<TFakeCloudGate> mChangeAnswersHeldBy;
     // When set, opened as each change or delete that is answered comes in (before its answer).
     std::shared_ptr<TFakeCloudGate> mChangeArrived;
+    // The same for the other calls a window waits for: the scheduler check, a script's trigger and a
+    // signed address.
+    std::shared_ptr<TFakeCloudGate> mCallAnswersHeldBy;
+    std::shared_ptr<TFakeCloudGate> mCallArrived;
 };
 
 // What the demo tenant holds, read while it serves.
