@@ -190,6 +190,18 @@ protected:
 TEST_F(QueuedClicksX11, InputGivenWhileACallHoldsTheWindowIsDropped) {
     QPushButton* enable = EnableButton();
     ASSERT_NE(enable, nullptr);
+    // One change of the switch reached the cloud, and the integration is stored as it asked.
+    const auto switchedOnce = [&](const QString& aId, bool aEnabled) {
+        const auto changes = Changes();
+        ASSERT_EQ(changes.size(), 1u) << "one change reached the cloud";
+        EXPECT_EQ(changes[0].mMethod, QByteArray("PUT"));
+        EXPECT_TRUE(changes[0].mBody.contains(R"("UpdateType":"Enabled")"));
+        // A change of the switch that leaves out "Enabled" turns it off.
+        EXPECT_EQ(changes[0].mBody.contains(R"("Enabled":true)"), aEnabled);
+        EXPECT_EQ(enable->text(), aEnabled ? QStringLiteral("Disable") : QStringLiteral("Enable"));
+        mCentral->ConfigurationFormLumedraReset();
+        EXPECT_EQ(mCentral->GetReplicatorInfoRecord(aId).Enabled, aEnabled) << "as stored";
+    };
     struct TCase {
         const char* mName;
         std::function<void()> mRun;
@@ -204,17 +216,7 @@ TEST_F(QueuedClicksX11, InputGivenWhileACallHoldsTheWindowIsDropped) {
              ASSERT_EQ(enable->text(), QStringLiteral("Disable"));
              GiveTwice(*enable, TInput::eClick, "/api/integration");
          },
-         [&] {
-             const auto changes = Changes();
-             ASSERT_EQ(changes.size(), 1u) << "one change reached the cloud";
-             EXPECT_EQ(changes[0].mMethod, QByteArray("PUT"));
-             // A change of the switch that leaves out "Enabled" turns it off.
-             EXPECT_TRUE(changes[0].mBody.contains(R"("UpdateType":"Enabled")"));
-             EXPECT_FALSE(changes[0].mBody.contains(R"("Enabled":true)"));
-             EXPECT_EQ(enable->text(), QStringLiteral("Enable"));
-             mCentral->ConfigurationFormLumedraReset();
-             EXPECT_FALSE(mCentral->GetReplicatorInfoRecord(kSheet).Enabled) << "stored disabled";
-         }},
+         [&] { switchedOnce(kSheet, false); }},
         {"a second click on Enable while the scheduler check after it waits",
          [&] {
              InstallHoldingTenant(false);
@@ -224,13 +226,8 @@ TEST_F(QueuedClicksX11, InputGivenWhileACallHoldsTheWindowIsDropped) {
              GiveTwice(*enable, TInput::eClick, "/api/checkscheduler");
          },
          [&] {
-             const auto changes = Changes();
-             ASSERT_EQ(changes.size(), 1u) << "one change reached the cloud";
-             EXPECT_TRUE(changes[0].mBody.contains(R"("Enabled":true)"));
+             switchedOnce(kHubSpot, true);
              EXPECT_EQ(RequestsTo("/api/checkscheduler", "GET"), 1u);
-             EXPECT_EQ(enable->text(), QStringLiteral("Disable"));
-             mCentral->ConfigurationFormLumedraReset();
-             EXPECT_TRUE(mCentral->GetReplicatorInfoRecord(kHubSpot).Enabled) << "stored enabled";
          }},
         {"Enter again on the focused Test button while a server macro runs",
          [&] {
