@@ -1,13 +1,15 @@
 // A series of screen-pop runs into one window, each timed: a find-application script typing a text
 // with a character the keyboard layout lacks, as a day of calls types a caller's name.
 //
-//   bench_screenpop_runs [--target qt|xlib] [--runs N] [--gap-ms N] [--text TEXT] [--qt-beside]
+//   bench_screenpop_runs [--target qt|xlib] [--runs N] [--gap-ms N] [--text TEXT] [--qt-beside] [--switch]
 //   bench_screenpop_runs --page ADDRESS --opener PROGRAM [--runs N] [--gap-ms N] [--text TEXT]
 //                        [--pause-ms N]
 //
 // Under the caller's DISPLAY (xvfb-run gives one). --target: the window typed into, the Qt Widgets key
 // sink (qt, the default) or the plain Xlib one; --qt-beside keeps a Qt window open beside the target
-// that is never typed into. With --page each run is a web-page script instead, its address handed to
+// that is never typed into; --switch makes a window beside the target (the Qt one, else a plain Xlib
+// one) the active one before every run, so that every run has to bring the target to the front. With
+// --page each run is a web-page script instead, its address handed to
 // PROGRAM and the text typed into the page's window, into whatever browser the caller runs, after a
 // pause keystroke of --pause-ms when given (as a script gives a page time to load). Prints
 // each run's time and result, then the median and the range.
@@ -44,6 +46,13 @@ public:
         mProcess.kill();
         mProcess.waitForFinished(5000);
     }
+    // The window, once the sink has said that it shows.
+    TWindowHandle Window() const {
+        const QString log = Log();
+        const qsizetype at = log.indexOf(QLatin1String("READY 0x"));
+        return at < 0 ? 0
+                      : log.mid(at + 8, log.indexOf(QLatin1Char('\n'), at) - at - 8).toULongLong(nullptr, 16);
+    }
     QString Log() const {
         QFile file(mLog);
         return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
@@ -73,6 +82,7 @@ int main(int argc, char** argv) {
     int gapMs = 0;
     QString text = QString::fromUtf8("caf\xC3\xA9");
     bool qtBeside = false;
+    bool switchAway = false;
     QString page;
     QString opener;
     int pauseMs = 0;
@@ -90,6 +100,8 @@ int main(int argc, char** argv) {
             text = value, ++i;
         else if (argument == QLatin1String("--qt-beside"))
             qtBeside = true;
+        else if (argument == QLatin1String("--switch"))
+            switchAway = true;
         else if (argument == QLatin1String("--page"))
             page = value, ++i;
         else if (argument == QLatin1String("--opener"))
@@ -98,7 +110,7 @@ int main(int argc, char** argv) {
             pauseMs = value.toInt(), ++i;
         else {
             std::fprintf(stderr, "usage: bench_screenpop_runs [--target qt|xlib] [--runs N] [--gap-ms N] "
-                                 "[--text TEXT] [--qt-beside]\n"
+                                 "[--text TEXT] [--qt-beside] [--switch]\n"
                                  "       bench_screenpop_runs --page ADDRESS --opener PROGRAM [--runs N] "
                                  "[--gap-ms N] [--text TEXT] [--pause-ms N]\n");
             return 2;
@@ -121,9 +133,10 @@ int main(int argc, char** argv) {
             std::make_unique<TSink>(target == QLatin1String("xlib") ? QStringLiteral(VOX_KEYSINK_PROGRAM)
                                                                     : QStringLiteral(VOX_QTKEYSINK_PROGRAM),
                                     title, folder.filePath(QStringLiteral("target.log")));
-        if (qtBeside) {
-            beside = std::make_unique<TSink>(QStringLiteral(VOX_QTKEYSINK_PROGRAM), QStringLiteral("Beside"),
-                                             folder.filePath(QStringLiteral("beside.log")));
+        if (qtBeside || switchAway) {
+            beside = std::make_unique<TSink>(
+                qtBeside ? QStringLiteral(VOX_QTKEYSINK_PROGRAM) : QStringLiteral(VOX_KEYSINK_PROGRAM),
+                QStringLiteral("Beside"), folder.filePath(QStringLiteral("beside.log")));
             if (!beside->WaitFor(QStringLiteral("READY "), 30000)) {
                 std::fprintf(stderr, "bench_screenpop_runs: the window beside did not show\n");
                 return 1;
@@ -144,10 +157,19 @@ int main(int argc, char** argv) {
     else
         std::printf("page %s through %s, text \"%s\", %d runs %d ms apart\n", qPrintable(page),
                     qPrintable(opener), qPrintable(text), runs, gapMs);
+    // The user's hand, which activates the window beside.
+    TX11Desktop hand;
     std::vector<qint64> times;
+    int failed = 0;
     for (int run = 1; run <= runs; ++run) {
         if (run > 1 && gapMs > 0)
             QThread::msleep(static_cast<unsigned long>(gapMs));
+        if (switchAway && beside) {
+            QElapsedTimer away;
+            away.start();
+            while (!BringWindowToFront(hand, beside->Window()) && away.elapsed() < 30000) {
+            }
+        }
         TVoxidra2014CommunicationReplicatorScriptRecord script;
         if (page.isEmpty()) {
             script.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeFindApplication;
@@ -165,6 +187,7 @@ int main(int argc, char** argv) {
         const QString result = executer.ExecutePopup(script);
         const qint64 elapsed = timer.elapsed();
         times.push_back(elapsed);
+        failed += result.isEmpty() ? 0 : 1;
         std::printf("run %2d: %5lld ms  %s", run, static_cast<long long>(elapsed),
                     result.isEmpty()
                         ? "typed"
@@ -177,8 +200,9 @@ int main(int argc, char** argv) {
     std::vector<qint64> sorted = times;
     std::sort(sorted.begin(), sorted.end());
     if (!sorted.empty())
-        std::printf("median %lld ms, range %lld-%lld ms\n", static_cast<long long>(sorted[sorted.size() / 2]),
-                    static_cast<long long>(sorted.front()), static_cast<long long>(sorted.back()));
+        std::printf("median %lld ms, range %lld-%lld ms, %d of %d failed\n",
+                    static_cast<long long>(sorted[sorted.size() / 2]), static_cast<long long>(sorted.front()),
+                    static_cast<long long>(sorted.back()), failed, runs);
     if (!sink)
         return 0;
     // Everything typed arrived: the target's log holds every run's text.

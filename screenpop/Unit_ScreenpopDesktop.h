@@ -25,6 +25,9 @@ struct TDesktopWindow {
     bool mTransient = false;
 };
 
+// How many times a window is asked to become the active one before a run gives up on it.
+inline constexpr int kActivationAttempts = 3;
+
 class IDesktop {
 public:
     virtual ~IDesktop() = default;
@@ -32,7 +35,8 @@ public:
     virtual bool IsAvailable() = 0;
     // Every top-level window, visible or not, front to back.
     virtual std::vector<TDesktopWindow> TopLevelWindows() = 0;
-    // One attempt to restore, raise and focus the window; waits briefly for the desktop to answer.
+    // One attempt to restore, raise and focus the window; waits for the desktop to answer, each of the
+    // kActivationAttempts its share of the time the desktop waits for any answer.
     virtual void Activate(TWindowHandle aWindow) = 0;
     // The window that has the keyboard now; 0 when none.
     virtual TWindowHandle ActiveWindow() = 0;

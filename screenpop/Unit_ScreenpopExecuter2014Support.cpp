@@ -59,7 +59,7 @@ TApplicationSearchRecord FindApplication(IDesktop& aDesktop, const QString& aCap
 bool BringWindowToFront(IDesktop& aDesktop, TWindowHandle aWindow, int aDepth) {
     if (aWindow == 0)
         return false;
-    for (int depth = aDepth; depth <= 2; ++depth) {
+    for (int depth = aDepth; depth < kActivationAttempts; ++depth) {
         if (aDesktop.ActiveWindow() == aWindow)
             return true;
         aDesktop.Activate(aWindow);

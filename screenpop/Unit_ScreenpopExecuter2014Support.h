@@ -31,7 +31,8 @@ TApplicationSearchRecord FindApplication(const std::vector<TDesktopWindow>& aWin
 TApplicationSearchRecord FindApplication(IDesktop& aDesktop, const QString& aCaption,
                                          const QString& aExePath);
 
-// At most three attempts (depth 0 to 2) to make the window the active one; true when it is.
+// At most kActivationAttempts attempts (aDepth counts those made) to make the window the active one;
+// true when it is.
 bool BringWindowToFront(IDesktop& aDesktop, TWindowHandle aWindow, int aDepth = 0);
 
 // The top-level windows (visible or not) of the process and its descendants, front to back.

@@ -72,11 +72,12 @@ const TXTestLibrary* XTest() {
     return library.Table();
 }
 
-constexpr int kActivationWaitMs = 100;
 constexpr int kKeymapStepMs = 10;
-// How long the end of a run, or a text that needs keys bound anew, waits for the windows that got
-// borrowed keys to say that they have read them.
-constexpr int kReadersWaitMs = 1000;
+// How long the desktop waits for an answer that comes through the X server: the windows that got
+// borrowed keys saying that they have read them (at the end of a run, or when a text needs keys bound
+// anew), and the window manager making a window the active one (over all the attempts at it). A busy
+// machine answers within it; waiting longer only holds up a run that fails anyway.
+constexpr int kAnswerWaitMs = 1000;
 // How long a borrowed key keeps its character after it was last typed while a window it went to has
 // not said that it read it: one without _NET_WM_PING cannot say so (xterm and other plain X
 // programs), a busy or hung one does not. A window that reads its keys within this time reads them as
@@ -772,7 +773,7 @@ struct TX11Desktop::TPrivate {
 
     // Binds each keysym (one the keymap lacks) to a key: a spare keycode, the highest first, or a
     // borrowed key that may change, keeping those bound to aKeep. When keys run short, the windows are
-    // asked to confirm first (up to kReadersWaitMs). All or nothing: false, and nothing bound, when a
+    // asked to confirm first (up to kAnswerWaitMs). All or nothing: false, and nothing bound, when a
     // keysym would be left without a key.
     bool BindKeys(const std::vector<KeySym>& aKeysyms, const std::vector<KeySym>& aKeep) {
         std::erase_if(mBorrowed, [this](const TBorrowedKey& aKey) { return !StillBound(aKey); });
@@ -786,7 +787,7 @@ struct TX11Desktop::TPrivate {
         std::vector<KeyCode> codes = SpareKeycodes();
         std::vector<KeyCode> reusable = ReusableKeycodes(aKeep);
         if (codes.size() + reusable.size() < wanted.size()) {
-            ConfirmReaders(kReadersWaitMs);
+            ConfirmReaders(kAnswerWaitMs);
             reusable = ReusableKeycodes(aKeep);
         }
         if (codes.size() + reusable.size() < wanted.size())
@@ -849,7 +850,7 @@ TX11Desktop::~TX11Desktop() {
             TErrorTrap trap(d->mDisplay);
             d->UseKeyState(TPrivate::eUserState);
             // The program ends: the keyboard goes back to what it was, after a last short wait.
-            d->GiveBackBorrowed(kReadersWaitMs, true);
+            d->GiveBackBorrowed(kAnswerWaitMs, true);
             d->ForgetXkb();
         }
         XCloseDisplay(d->mDisplay);
@@ -1024,8 +1025,9 @@ void TX11Desktop::Activate(TWindowHandle aWindow) {
         XSetInputFocus(d->mDisplay, window, RevertToParent, CurrentTime);
     }
     XFlush(d->mDisplay);
-    // Activation is asynchronous: wait a little for the property (or the focus) to change.
-    const qint64 deadline = NowMs() + kActivationWaitMs;
+    // Activation is asynchronous: the property (or the focus) changes once the window manager and the
+    // server get to it, which on a loaded machine takes a good part of a second.
+    const qint64 deadline = NowMs() + kAnswerWaitMs / kActivationAttempts;
     while (d->ActiveWindow() != aWindow) {
         const qint64 left = deadline - NowMs();
         if (left <= 0)
@@ -1228,7 +1230,7 @@ void TX11Desktop::Finish() {
         return;
     Flush();
     TErrorTrap trap(d->mDisplay);
-    d->GiveBackBorrowed(kReadersWaitMs, false);
+    d->GiveBackBorrowed(kAnswerWaitMs, false);
     d->mTextKeysyms.clear();
 }
 

@@ -94,6 +94,8 @@ public:
     }
 
     QString Display() const { return mDisplay; }
+    // The window manager's process, 0 without one: a test stops it as a loaded machine holds it up.
+    qint64 WindowManagerProcessId() const { return mManager.processId(); }
 
 private:
     QProcess mServer;

@@ -897,6 +897,41 @@ TEST(ScreenpopX11Managed, WebPageKeysGoToTheWindowTheOpenerShows) {
     }
 }
 
+// On a loaded machine the window manager gets to an activation late: the run asked three times within
+// 0.3 s and failed "Unable to set the focus on the application". It now waits for the answer as long as
+// for the desktop's other answers.
+TEST(ScreenpopX11Managed, AWindowIsActivatedWhileTheWindowManagerIsHeldUp) {
+    TXvfbSession server;
+    ASSERT_TRUE(server.Start(true));
+    QTemporaryDir folder;
+    TKeySink target(SinkProgram(), QStringLiteral("Behind"), folder.filePath(QStringLiteral("target.log")));
+    ASSERT_TRUE(target.WaitReady());
+    TKeySink front(SinkProgram(), QStringLiteral("In front"), folder.filePath(QStringLiteral("front.log")));
+    ASSERT_TRUE(front.WaitReady());
+    auto desktop = std::make_shared<TX11Desktop>();
+    ASSERT_TRUE(WaitUntil([&] { return BringWindowToFront(*desktop, front.Window()); }));
+    TScreenpopExecuter2014 executer(
+        {desktop, desktop, std::make_shared<TScreenpopLauncher>(), std::make_shared<TSystemClock>()});
+    TVoxidra2014CommunicationReplicatorScriptRecord script;
+    script.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeFindApplication;
+    script.ApplicationCaption = QStringLiteral("behind");
+    script.KeyStrokes = {Key(88)};
+    // Held up for less than half of the wait, well over the three tenths of a second of before.
+    const pid_t manager = static_cast<pid_t>(server.WindowManagerProcessId());
+    ASSERT_GT(manager, 0);
+    ::kill(manager, SIGSTOP);
+    std::thread resume([manager] {
+        QThread::msleep(450);
+        ::kill(manager, SIGCONT);
+    });
+    const QString result = executer.ExecutePopup(script);
+    resume.join();
+    EXPECT_EQ(result, QString());
+    EXPECT_TRUE(WaitUntil([&] { return Presses(target.Log()).contains(QStringLiteral("0x78 x")); }))
+        << qPrintable(target.Log());
+    EXPECT_TRUE(Presses(front.Log()).isEmpty());
+}
+
 // Under openbox the user activates another window while a long text is typed: it gets at most the one
 // piece that was on its way, the rest is typed nowhere, and the run says that it failed.
 TEST(ScreenpopX11Managed, WindowActivatedMidTextGetsNothingMore) {
