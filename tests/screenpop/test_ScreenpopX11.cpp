@@ -553,7 +553,14 @@ TEST_P(ScreenpopX11, TextsOfCharactersTheLayoutLacksArriveWholeOrNotAtAllWhateve
         const size_t first = static_cast<size_t>(aCall) * 5 % lacking.size();
         return QString::fromUcs4(lacking.data() + first, 5);
     };
-    enum TTarget { eXterm, eBusySink, eSinkThatNeverAnswers, eSinkAnsweringAsQt, eQtWindow };
+    enum TTarget {
+        eXterm,
+        eBusySink,
+        eSinkThatNeverAnswers,
+        eSinkAnsweringLate,
+        eSinkAnsweringAsQt,
+        eQtWindow
+    };
     struct Case {
         const char* what;
         TTarget target;
@@ -567,6 +574,10 @@ TEST_P(ScreenpopX11, TextsOfCharactersTheLayoutLacksArriveWholeOrNotAtAllWhateve
     const Case cases[] = {
         {"a window busy for 1.5 s at every call, a call every 4 s", eBusySink, 5, 4000},
         {"a window that never answers, calls at once", eSinkThatNeverAnswers, 5, 0, true},
+        // Its answer to a ping says nothing of the keys typed after that ping: taken for the answer to
+        // the next one, it would have a borrowed key rebound before the window read it.
+        {"a window that answers each ping only after the next one was sent, calls at once",
+         eSinkAnsweringLate, 5, 0, true},
         // Qt answers a ping to the root window for whoever listens for the root's own changes: an
         // answer never seen kept every key of a Qt window's texts for 10 s, and each run waited its
         // second for it.
@@ -587,6 +598,8 @@ TEST_P(ScreenpopX11, TextsOfCharactersTheLayoutLacksArriveWholeOrNotAtAllWhateve
             QStringList options;
             if (c.target == eSinkThatNeverAnswers)
                 options = {QStringLiteral("--pings"), QStringLiteral("unanswered")};
+            else if (c.target == eSinkAnsweringLate)
+                options = {QStringLiteral("--pings"), QStringLiteral("late")};
             else if (c.target == eSinkAnsweringAsQt)
                 options = {QStringLiteral("--pings"), QStringLiteral("qt")};
             sink.emplace(c.target == eQtWindow ? QtSinkProgram() : SinkProgram(), title, log, options);

@@ -1,6 +1,6 @@
 // A plain X11 window that writes every key it receives to a log file, for the keystroke tests.
 //
-//   vox-keysink --title TEXT --log FILE [--delay-map MS] [--icon SIZE] [--pings unanswered|qt]
+//   vox-keysink --title TEXT --log FILE [--delay-map MS] [--icon SIZE] [--pings unanswered|qt|late]
 //
 // Log lines: "READY <window id in hex>" once the window is shown, then per key event
 // "DOWN <keysym hex> <state hex> <utf8 text, if printable>" or "UP <keysym hex> <state hex>", and "FOCUS
@@ -9,7 +9,9 @@
 // its children's changes or redirects them. With "--pings qt" it answers as Qt 5 and Qt 6 do: to the
 // root window for whoever listens for the root's own changes or redirects its children's, which a
 // client listening for the children's changes alone never sees. With "--pings unanswered" it lists
-// _NET_WM_PING among its protocols and never answers, as a hung application.
+// _NET_WM_PING among its protocols and never answers, as a hung application. With "--pings late" it
+// answers each ping only once the next one has come, the plain Xlib way, as a window whose answers
+// lag behind.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -21,6 +23,7 @@
 #include <poll.h>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 int main(int argc, char** argv) {
@@ -28,7 +31,7 @@ int main(int argc, char** argv) {
     const char* logPath = nullptr;
     int delayMs = 0;
     int iconSize = 0;
-    enum { ePlainPings, eQtPings, eUnansweredPings } pings = ePlainPings;
+    enum { ePlainPings, eQtPings, eUnansweredPings, eLatePings } pings = ePlainPings;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--title"))
             title = argv[i + 1];
@@ -43,8 +46,11 @@ int main(int argc, char** argv) {
                 pings = eUnansweredPings;
             else if (!std::strcmp(argv[i + 1], "qt"))
                 pings = eQtPings;
+            else if (!std::strcmp(argv[i + 1], "late"))
+                pings = eLatePings;
             else {
-                std::fprintf(stderr, "vox-keysink: --pings takes unanswered or qt, not %s\n", argv[i + 1]);
+                std::fprintf(stderr, "vox-keysink: --pings takes unanswered, qt or late, not %s\n",
+                             argv[i + 1]);
                 return 2;
             }
         }
@@ -92,6 +98,9 @@ int main(int argc, char** argv) {
     XMapWindow(display, window);
     XFlush(display);
     bool ready = false;
+    // With late pings: the ping that came last, not answered yet.
+    XEvent heldPing{};
+    bool holdingPing = false;
     for (;;) {
         // Until the window is shown, ask again now and then: a map request can go unanswered while a
         // window manager is still starting.
@@ -147,6 +156,12 @@ int main(int argc, char** argv) {
         case ClientMessage:
             if (pings != eUnansweredPings && event.xclient.message_type == wmProtocols &&
                 static_cast<Atom>(event.xclient.data.l[0]) == ping) {
+                if (pings == eLatePings) {
+                    // This one is kept; the one before, if any, is answered now.
+                    std::swap(event, heldPing);
+                    if (!std::exchange(holdingPing, true))
+                        break;
+                }
                 event.xclient.window = DefaultRootWindow(display);
                 XSendEvent(display, event.xclient.window, False,
                            (pings == eQtPings ? StructureNotifyMask : SubstructureNotifyMask) |
