@@ -23,6 +23,8 @@ struct TDesktopWindow {
     bool mVisible = false;
     // Owned by another window (a dialog of an application).
     bool mTransient = false;
+    // WM_CLASS: the instance's name and the class's name; empty when the window gives none.
+    QStringList mClass;
 };
 
 // How many times a window is asked to become the active one before a run gives up on it.
@@ -99,6 +101,13 @@ public:
     virtual bool OpenAddress(const QString& aAddress) = 0;
     // Why the last OpenAddress failed, in words a user reads; empty when it is not known.
     virtual QString OpenAddressFailure() const { return QString(); }
+    // The window is the web browser's, to which the opener handed the address: its process is one the
+    // opener started (also after the opener forked and returned), or its class or program is that of
+    // the program the desktop opens such addresses with.
+    virtual bool IsBrowserWindow(const TDesktopWindow& aWindow) {
+        (void)aWindow;
+        return false;
+    }
     // aProcessId is aRoot or one of its descendants.
     virtual bool InProcessTree(qint64 aProcessId, qint64 aRoot) = 0;
     // aRoot still runs, or has left descendants that do.

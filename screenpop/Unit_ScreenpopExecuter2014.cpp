@@ -94,6 +94,19 @@ bool IsWebAddressField(const TVoxidra2014CommunicationReplicatorDatasourceFieldA
     return false;
 }
 
+// A browser titles a page that has not given itself a title yet with its address, without the
+// scheme. A bare host is no sign: a terminal logged in there shows it too.
+bool TitleShowsAddress(const QString& aCaption, const QString& aAddress) {
+    QString shown = aAddress;
+    for (const QLatin1String scheme : {QLatin1String("https://"), QLatin1String("http://")}) {
+        if (shown.startsWith(scheme, Qt::CaseInsensitive))
+            shown.remove(0, scheme.size());
+    }
+    while (shown.endsWith(QLatin1Char('/')))
+        shown.chop(1);
+    return shown.contains(QLatin1Char('/')) && aCaption.contains(shown, Qt::CaseInsensitive);
+}
+
 // "Unable to open the url", then which address and why, each on a line of its own: a test that only
 // said that it failed left the user guessing.
 QString UnableToOpenUrl(const QString& aAddress, const QString& aReason) {
@@ -331,20 +344,20 @@ TScreenpopExecuter2014::RunOpenWebPage(const TVoxidra2014CommunicationReplicator
     mPlatform.mClock->Sleep(kAfterStartMs);
     if (aScript.KeyStrokes.empty())
         return QString();
-    // The browser may already run, so no process tells which window shows the page: the keys go only
-    // to a window that became active after opening, or to the one in front before and after whose
-    // title changed meanwhile. The window goes on painting while it waits.
+    if (!withKeys)
+        return SendKeystrokes(aScript.KeyStrokes, aScript.ApplicationExePath, 0);
+    // The browser may already run, so no new process tells which window shows the page. The keys go
+    // only to the browser's window once it came up, came to the front or took a new title, or to a
+    // window whose new title shows the page. A window that was in front all along and merely changed
+    // its title is no sign of the page: terminals, mail and chat clients and players retitle
+    // themselves all the time. The window goes on painting while it waits.
     TWindowHandle target = 0;
-    if (withKeys) {
+    {
         const TBusyCursor busy(Qt::BusyCursor);
         const qint64 deadline = mPlatform.mClock->MonotonicMs() + kNewWindowWaitMs;
         for (;;) {
-            const TWindowHandle active = desktop.ActiveWindow();
-            if (active != 0 && (active != before || desktop.CaptionChanged())) {
-                target = active;
-                break;
-            }
-            if (mPlatform.mClock->MonotonicMs() >= deadline)
+            target = PageWindow(before, aScript.WebPage);
+            if (target != 0 || mPlatform.mClock->MonotonicMs() >= deadline)
                 break;
             mPlatform.mClock->Wait(kPollMs);
         }
@@ -352,7 +365,30 @@ TScreenpopExecuter2014::RunOpenWebPage(const TVoxidra2014CommunicationReplicator
     unwatch.dismiss();
     if (before != 0)
         desktop.WatchCaption(0);
+    if (target == 0) {
+        // Said as "Unable to open the url" says its address and why.
+        const QString reason = QString::fromLatin1(kScreenpopNoPageWindow).arg(kNewWindowWaitMs / 1000);
+        DoLog(reason);
+        return QString::fromLatin1(kScreenpopUnableToSetFocus) + QLatin1Char('\n') + aScript.WebPage +
+               QLatin1Char('\n') + reason;
+    }
     return SendKeystrokes(aScript.KeyStrokes, aScript.ApplicationExePath, target);
+}
+
+TWindowHandle TScreenpopExecuter2014::PageWindow(TWindowHandle aBefore, const QString& aAddress) {
+    IDesktop& desktop = *mPlatform.mDesktop;
+    const TWindowHandle active = desktop.ActiveWindow();
+    if (active == 0 || (active == aBefore && !desktop.CaptionChanged()))
+        return 0;
+    for (const TDesktopWindow& window : desktop.TopLevelWindows()) {
+        if (window.mHandle == active) {
+            return mPlatform.mLauncher->IsBrowserWindow(window) ||
+                           TitleShowsAddress(window.mCaption, aAddress)
+                       ? active
+                       : 0;
+        }
+    }
+    return 0;
 }
 
 QString TScreenpopExecuter2014::GetMacroFile(const QString& aFileName, bool* aFetched) {

@@ -36,6 +36,10 @@ inline constexpr const char* kScreenpopTooManyMissingCharacters =
 inline constexpr const char* kScreenpopEarlierTextNotRead =
     "The text typed before has not been read by its application yet; nothing was typed";
 inline constexpr const char* kScreenpopNotAWebAddress = "The address is not an http or https address";
+// The third line of "Unable to set the focus on the application" after a web page's address, when no
+// window of the browser showed the page within the wait (%1 seconds).
+inline constexpr const char* kScreenpopNoPageWindow =
+    "No window of the web browser showed the page within %1 seconds; nothing was typed";
 inline constexpr const char* kMacroCouldNotBeDownloaded = "The macro could not be downloaded";
 inline constexpr const char* kMacroIsInvalid = "The macro is invalid";
 inline constexpr const char* kMacroCouldNotBeLoaded = "The macro could not be loaded";
@@ -131,6 +135,9 @@ private:
     QString RunOpenApplication(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript);
     QString RunOpenWebPage(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript);
     QString RunMacro(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript);
+    // The active window once it shows the page opened at aAddress; 0 while none does. aBefore: the
+    // window that was active before the address went out, whose caption is watched.
+    TWindowHandle PageWindow(TWindowHandle aBefore, const QString& aAddress);
     // Starts a program whose path holds no field tokens; 0 when it could not be started.
     qint64 StartFixedProgram(const TVoxidra2014CommunicationReplicatorScriptRecord& aScript,
                              const QStringList& aArguments);

@@ -1,6 +1,7 @@
 #include "Unit_ScreenpopLauncher.h"
 
 #include "Unit_BusyCursor.h"
+#include "Unit_ScreenpopExecuter2014.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QStandardPaths>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 
 #include <ctime>
 #include <unistd.h>
@@ -51,6 +53,7 @@ TScreenpopLauncher::TScreenpopLauncher(const QString& aOpener, int aOpenerWaitMs
     , mOpenerWaitMs(aOpenerWaitMs) {}
 
 TScreenpopLauncher::~TScreenpopLauncher() {
+    StopBrowserQuery();
     // An opener that still runs is the user's browser by now (xdg-open runs one that does not return
     // in its own place): it is left running, never ended with this program.
     for (QProcess* opener : std::as_const(mRunningOpeners)) {
@@ -95,14 +98,21 @@ bool TScreenpopLauncher::OpenAddress(const QString& aAddress) {
         mOpenAddressFailure = QString::fromLatin1(kNoOpener);
         return false;
     }
+    // Which application the desktop opens such addresses with is asked when a window is to be told
+    // apart, once per address.
+    StopBrowserQuery();
+    mBrowser = TDesktopApplication();
+    mBrowserScheme = QUrl(aAddress).scheme().toLower();
     // The opener hands the address to the program that shows it and ends; how it ended says whether
     // anything opened (xdg-open: 3 when no program can open the address, 4 when the chosen one
-    // failed). The window keeps painting meanwhile.
+    // failed). The window keeps painting meanwhile. It runs in a session of its own, which a browser
+    // it starts keeps, also when the opener forks it off and returns at once.
     auto* process = new QProcess;
     process->setProgram(opener);
     process->setArguments({aAddress});
     process->setStandardInputFile(QProcess::nullDevice());
     process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setChildProcessModifier([] { ::setsid(); });
     QEventLoop loop;
     QTimer limit;
     limit.setSingleShot(true);
@@ -115,6 +125,8 @@ bool TScreenpopLauncher::OpenAddress(const QString& aAddress) {
         mOpenAddressFailure = QString::fromLatin1(kOpenerFailed);
         return false;
     }
+    // The session's id is its leader's process id; should setsid have failed, no process has it.
+    mOpenerSessions.insert(process->processId());
     const bool withLoop = QCoreApplication::instance() != nullptr &&
                           QThread::currentThread() == QCoreApplication::instance()->thread();
     if (withLoop) {
@@ -163,6 +175,94 @@ bool TScreenpopLauncher::OpenAddress(const QString& aAddress) {
         break;
     }
     return false;
+}
+
+void TScreenpopLauncher::StopBrowserQuery() {
+    if (mBrowserQuery && mBrowserQuery->state() != QProcess::NotRunning) {
+        mBrowserQuery->kill();
+        mBrowserQuery->waitForFinished(1000);
+    }
+    mBrowserQuery.reset();
+}
+
+void TScreenpopLauncher::TakeBrowserAnswer(int aWaitMs) {
+    if (!mBrowserScheme.isEmpty()) {
+        // Asked once: a window that comes later is told apart by the same answer.
+        const QString query = QStandardPaths::findExecutable(QStringLiteral("xdg-mime"));
+        if (!query.isEmpty()) {
+            mBrowserQuery = std::make_unique<QProcess>();
+            mBrowserQuery->setProgram(query);
+            mBrowserQuery->setArguments({QStringLiteral("query"), QStringLiteral("default"),
+                                         QStringLiteral("x-scheme-handler/") + mBrowserScheme});
+            mBrowserQuery->setStandardInputFile(QProcess::nullDevice());
+            mBrowserQuery->setStandardErrorFile(QProcess::nullDevice());
+            mBrowserQuery->start();
+        }
+        mBrowserScheme.clear();
+    }
+    if (!mBrowserQuery)
+        return;
+    if (mBrowserQuery->state() != QProcess::NotRunning)
+        mBrowserQuery->waitForFinished(aWaitMs);
+    if (mBrowserQuery->state() != QProcess::NotRunning)
+        return; // asked again at the next window
+    const QString answer = QString::fromUtf8(mBrowserQuery->readAllStandardOutput().left(4096));
+    mBrowserQuery.reset();
+    mBrowser = DesktopApplication(answer.section(QLatin1Char('\n'), 0, 0).trimmed());
+}
+
+bool TScreenpopLauncher::IsBrowserWindow(const TDesktopWindow& aWindow) {
+    qint64 session = 0;
+    if (aWindow.mProcessId > 0 && ReadProcessLinks(aWindow.mProcessId, nullptr, &session) &&
+        mOpenerSessions.contains(session))
+        return true;
+    TakeBrowserAnswer(0);
+    for (const QString& name : aWindow.mClass) {
+        if (mBrowser.mClasses.contains(name, Qt::CaseInsensitive))
+            return true;
+    }
+    return !mBrowser.mProgram.isEmpty() && aWindow.mExePath == mBrowser.mProgram;
+}
+
+TScreenpopLauncher::TDesktopApplication TScreenpopLauncher::DesktopApplication(const QString& aId) {
+    TDesktopApplication application;
+    const QLatin1String suffix(".desktop");
+    if (!aId.endsWith(suffix) || aId.size() == suffix.size() || aId.contains(QLatin1Char('/')) ||
+        aId.startsWith(QLatin1Char('.')))
+        return application;
+    const QString path = QStandardPaths::locate(QStandardPaths::ApplicationsLocation, aId);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return application;
+    QString windowClass;
+    QString command;
+    bool inEntry = false;
+    for (const QByteArray& raw : file.read(1 << 20).split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inEntry = line == QLatin1String("[Desktop Entry]");
+        } else if (inEntry && line.startsWith(QLatin1String("StartupWMClass="))) {
+            windowClass = line.mid(15).trimmed();
+        } else if (inEntry && line.startsWith(QLatin1String("Exec="))) {
+            command = line.mid(5).trimmed();
+        }
+    }
+    // Desktops match a window to its application by the class the entry names, else by its name.
+    application.mClasses << (windowClass.isEmpty() ? aId.chopped(suffix.size()) : windowClass);
+    // The program, after an env and its assignments if the entry starts that way.
+    QStringList words = SplitArgumentTemplate(command);
+    if (!words.isEmpty() && words.front() == QLatin1String("env")) {
+        words.removeFirst();
+        while (!words.isEmpty() && words.front().contains(QLatin1Char('=')))
+            words.removeFirst();
+    }
+    if (!words.isEmpty()) {
+        const QString program = QDir::isAbsolutePath(words.front())
+                                    ? words.front()
+                                    : QStandardPaths::findExecutable(words.front());
+        application.mProgram = program.isEmpty() ? QString() : QFileInfo(program).canonicalFilePath();
+    }
+    return application;
 }
 
 bool TScreenpopLauncher::InProcessTree(qint64 aProcessId, qint64 aRoot) {

@@ -6,12 +6,17 @@
 
 #include <QHash>
 #include <QList>
+#include <QSet>
+
+#include <memory>
 
 class QProcess;
 
 // Starts programs with QProcess and an argument list (never a shell) and opens web addresses with a
 // configurable opener, the address as its one argument. An opener given by name is looked for on PATH
-// when an address is opened, as the program's other openers look for xdg-open.
+// when an address is opened, as the program's other openers look for xdg-open. The browser's windows
+// are known by their process, which runs in the session each opener gets of its own, or by the class
+// or program of the desktop's application for the address's scheme, as xdg-mime names it.
 class TScreenpopLauncher : public ILauncher {
 public:
     static constexpr const char* kNoOpener = "No program to open web pages was found";
@@ -35,11 +40,27 @@ public:
     bool StartProgram(const QString& aProgram, const QStringList& aArguments, qint64& aProcessId) override;
     bool OpenAddress(const QString& aAddress) override;
     QString OpenAddressFailure() const override { return mOpenAddressFailure; }
+    bool IsBrowserWindow(const TDesktopWindow& aWindow) override;
     bool InProcessTree(qint64 aProcessId, qint64 aRoot) override;
     bool ProcessTreeAlive(qint64 aRoot) override;
 
+    // The application a desktop entry describes, as its windows show it.
+    struct TDesktopApplication {
+        // The window classes it gives its windows: the entry's StartupWMClass, else the entry's name.
+        QStringList mClasses;
+        // Its program, the first word of the entry's Exec, resolved through PATH; empty when unknown.
+        QString mProgram;
+    };
+    // The desktop entry aId (a bare name ending in ".desktop") in the folders of installed
+    // applications; nothing when there is none.
+    static TDesktopApplication DesktopApplication(const QString& aId);
+
 private:
     static void LeaveRunning(QProcess* aOpener);
+    // Asks which application the desktop opens the last address's scheme with, unless asked already,
+    // and takes the answer once it has come (waiting up to aWaitMs for it).
+    void TakeBrowserAnswer(int aWaitMs);
+    void StopBrowserQuery();
 
     QString mOpener;
     int mOpenerWaitMs;
@@ -49,6 +70,13 @@ private:
     // The session each started program runs in: a program that hands over to a child and exits (a
     // launcher script) leaves that child in the same session, long after the parent link is gone.
     QHash<qint64, qint64> mSessions;
+    // The sessions of the openers: what an opener starts runs in its session, also once the opener
+    // has forked it off and ended.
+    QSet<qint64> mOpenerSessions;
+    // The scheme of the last address, until the desktop is asked which application opens it.
+    QString mBrowserScheme;
+    std::unique_ptr<QProcess> mBrowserQuery;
+    TDesktopApplication mBrowser;
 };
 
 class TSystemClock : public IClock {

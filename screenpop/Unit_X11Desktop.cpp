@@ -991,6 +991,16 @@ std::vector<TDesktopWindow> TX11Desktop::TopLevelWindows() {
         Window owner = 0;
         entry.mTransient = XGetTransientForHint(d->mDisplay, window, &owner) != 0;
         entry.mCaption = d->Caption(window);
+        XClassHint hint{};
+        if (XGetClassHint(d->mDisplay, window, &hint)) {
+            // STRING properties are Latin-1.
+            for (char* name : {hint.res_name, hint.res_class}) {
+                if (name) {
+                    entry.mClass << QString::fromLatin1(name);
+                    XFree(name);
+                }
+            }
+        }
         entry.mProcessId = d->ProcessId(window);
         if (entry.mProcessId > 0) {
             entry.mExePath = GetProcessImagePath(entry.mProcessId);

@@ -10,7 +10,7 @@ packages=(
     libx11-dev libxtst-dev libxres-dev
     rapidjson-dev nlohmann-json3-dev curl
     openssl python3 xvfb xauth fonts-dejavu-core libfontconfig-dev openbox libnss3-tools
-    x11-xkb-utils xkb-data xterm x11-utils chromium
+    x11-xkb-utils xkb-data xterm x11-utils xdg-utils chromium
     libphonenumber-dev
     clang libclang-rt-14-dev clang-format
     unixodbc-dev unixodbc libsqliteodbc libsqlite3-dev postgresql odbc-postgresql

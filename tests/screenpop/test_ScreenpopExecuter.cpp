@@ -580,12 +580,16 @@ TEST(ScreenpopKeys, StartedProgramGetsTheKeysOnceItsWindowShows) {
 }
 
 // A browser already in front opened the page as a tab of its own window, no other window became active,
-// and the run waited its ten seconds and failed: the window in front before and after whose title
-// changed meanwhile is the page's window too.
+// and the run waited its ten seconds and failed. Then any window in front whose title changed was taken
+// for the page's, and a terminal retitling itself got the keys while the browser was not up yet: only
+// the browser's window counts, or one whose new title shows the page.
 TEST(ScreenpopKeys, WebPageKeysGoOnlyToTheWindowThatShowsThePage) {
     const QString address = QStringLiteral("https://crm.example/find");
     const QStringList typed = {"v9+", "v9-"};
-    const QString unableToSetFocus = QString::fromLatin1(kScreenpopUnableToSetFocus);
+    const QString noPageWindow = QString::fromLatin1(kScreenpopUnableToSetFocus) + QLatin1Char('\n') +
+                                 address + QLatin1Char('\n') +
+                                 QString::fromLatin1(kScreenpopNoPageWindow).arg(10);
+    constexpr qint64 kBrowser = 900;
     struct Case {
         const char* what;
         // Window 1 is in front when the run starts, window 2 behind it.
@@ -593,18 +597,45 @@ TEST(ScreenpopKeys, WebPageKeysGoOnlyToTheWindowThatShowsThePage) {
         QString result;
         QStringList events;
     };
+    const auto browserInFront = [](TFakeScreenpop& aFake) {
+        aFake.mDesktop->mWindows[0].mProcessId = kBrowser;
+    };
     const Case cases[] = {
-        {"another window becomes active",
+        {"the browser's window comes up",
          [](TFakeScreenpop& aFake) {
-             aFake.mLauncher->mOnOpen = [&aFake] { aFake.mDesktop->Add(5, QStringLiteral("Browser")); };
+             aFake.mLauncher->mOnOpen = [&aFake] {
+                 aFake.mDesktop->Add(5, QStringLiteral("Browser"), QString(), kBrowser);
+             };
              aFake.mClock->mOnSleep = [&aFake](qint64 aNow) {
                  if (aNow > 2000)
                      aFake.mDesktop->mActive = 5;
              };
          },
          QString(), typed},
-        {"the window in front takes the page as a tab: its title changes",
+        {"the browser's window behind comes to the front",
          [](TFakeScreenpop& aFake) {
+             aFake.mDesktop->mWindows[1].mProcessId = kBrowser;
+             aFake.mClock->mOnSleep = [&aFake](qint64 aNow) {
+                 if (aNow > 2000)
+                     aFake.mDesktop->mActive = 2;
+             };
+         },
+         QString(), typed},
+        {"another program's window comes up",
+         [](TFakeScreenpop& aFake) {
+             aFake.mLauncher->mOnOpen = [&aFake] {
+                 aFake.mDesktop->Add(5, QStringLiteral("Chat"), QString(), 77);
+             };
+             aFake.mClock->mOnSleep = [&aFake](qint64 aNow) {
+                 if (aNow > 2000)
+                     aFake.mDesktop->mActive = 5;
+             };
+         },
+         noPageWindow,
+         {}},
+        {"the browser in front takes the page as a tab: its title changes",
+         [&](TFakeScreenpop& aFake) {
+             browserInFront(aFake);
              aFake.mClock->mOnSleep = [&aFake](qint64 aNow) {
                  if (aNow > 2000)
                      aFake.mDesktop->SetCaption(1, QStringLiteral("Find - Browser"));
@@ -613,27 +644,60 @@ TEST(ScreenpopKeys, WebPageKeysGoOnlyToTheWindowThatShowsThePage) {
          QString(), typed},
         // The page may show before the opener ends.
         {"its title changes while the opener still runs",
-         [](TFakeScreenpop& aFake) {
+         [&](TFakeScreenpop& aFake) {
+             browserInFront(aFake);
              aFake.mLauncher->mOnOpen = [&aFake] { aFake.mDesktop->SetCaption(1, QStringLiteral("Find")); };
          },
          QString(), typed},
-        {"nothing changes within the wait", [](TFakeScreenpop&) {}, unableToSetFocus, {}},
+        {"the browser in front keeps its title", browserInFront, noPageWindow, {}},
+        // A terminal, a mail or chat client with a counter, a player showing the time.
+        {"another program in front changes its title",
+         [](TFakeScreenpop& aFake) {
+             aFake.mClock->mOnSleep = [&aFake](qint64 aNow) {
+                 aFake.mDesktop->SetCaption(1, QStringLiteral("user@host: ~ %1").arg(aNow));
+             };
+         },
+         noPageWindow,
+         {}},
+        {"the new title of the window in front shows the page",
+         [](TFakeScreenpop& aFake) {
+             aFake.mClock->mOnSleep = [&aFake](qint64 aNow) {
+                 if (aNow > 2000)
+                     aFake.mDesktop->SetCaption(1, QStringLiteral("CRM.example/find - Some browser"));
+             };
+         },
+         QString(), typed},
+        {"its new title shows only the page's host",
+         [](TFakeScreenpop& aFake) {
+             aFake.mLauncher->mOnOpen = [&aFake] {
+                 aFake.mDesktop->SetCaption(1, QStringLiteral("user@crm.example: ~"));
+             };
+         },
+         noPageWindow,
+         {}},
+        {"nothing changes within the wait", [](TFakeScreenpop&) {}, noPageWindow, {}},
         {"its title changed before the run",
-         [](TFakeScreenpop& aFake) { aFake.mDesktop->SetCaption(1, QStringLiteral("Earlier")); },
-         unableToSetFocus,
+         [&](TFakeScreenpop& aFake) {
+             browserInFront(aFake);
+             aFake.mDesktop->SetCaption(1, QStringLiteral("Earlier"));
+         },
+         noPageWindow,
          {}},
         {"the title of a window behind it changes",
-         [](TFakeScreenpop& aFake) {
+         [&](TFakeScreenpop& aFake) {
+             browserInFront(aFake);
+             aFake.mDesktop->mWindows[1].mProcessId = kBrowser;
              aFake.mLauncher->mOnOpen = [&aFake] { aFake.mDesktop->SetCaption(2, QStringLiteral("Find")); };
          },
-         unableToSetFocus,
+         noPageWindow,
          {}},
     };
     for (const Case& c : cases) {
         TFakeScreenpop fake;
-        fake.mDesktop->Add(1, QStringLiteral("Front"));
-        fake.mDesktop->Add(2, QStringLiteral("Behind"));
+        fake.mDesktop->Add(1, QStringLiteral("Front"), QString(), 100);
+        fake.mDesktop->Add(2, QStringLiteral("Behind"), QString(), 200);
         fake.mDesktop->mActive = 1;
+        fake.mLauncher->mBrowserProcesses = {kBrowser};
         c.arrange(fake);
         TScreenpopExecuter2014 executer(fake.Platform());
         TScript script = Script(eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage);
@@ -643,6 +707,9 @@ TEST(ScreenpopKeys, WebPageKeysGoOnlyToTheWindowThatShowsThePage) {
         EXPECT_EQ(fake.mLauncher->mAddresses, QStringList({address})) << c.what;
         EXPECT_EQ(fake.mKeys->mEvents, c.events) << c.what;
         EXPECT_LE(fake.mClock->mNow - 1000, 10200) << c.what << ": ten seconds at most";
+        if (!c.result.isEmpty()) {
+            EXPECT_GE(fake.mClock->mNow - 1000, 10000) << c.what << ": the whole wait";
+        }
         EXPECT_EQ(fake.mDesktop->mCaptionWatched, 0u) << c.what << ": the watch ends with the wait";
     }
 }
@@ -651,8 +718,9 @@ TEST(ScreenpopKeys, WebPageKeysGoOnlyToTheWindowThatShowsThePage) {
 // ticked, and a title change that came through the event loop was seen only after the wait.
 TEST(ScreenpopKeys, TheWaitForThePagesWindowKeepsTheWindowResponsive) {
     TFakeScreenpop fake;
-    fake.mDesktop->Add(1, QStringLiteral("Browser"));
+    fake.mDesktop->Add(1, QStringLiteral("Browser"), QString(), 900);
     fake.mDesktop->mActive = 1;
+    fake.mLauncher->mBrowserProcesses = {900};
     TScreenpopPlatform platform = fake.Platform();
     platform.mClock = std::make_shared<TSystemClock>();
     fake.mLauncher->mOnOpen = [&fake] {

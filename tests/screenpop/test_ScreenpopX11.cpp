@@ -213,18 +213,25 @@ private:
 };
 
 // An xterm whose terminal writes every byte it receives to a log: a plain X client without
-// _NET_WM_PING among its protocols, so it can never say that it has read its keys.
+// _NET_WM_PING among its protocols, so it can never say that it has read its keys. With aRetitling,
+// a program in it sets the terminal's title every 50 ms, as shell prompts and build tools do.
 class TXterm {
 public:
-    TXterm(const QString& aTitle, const QString& aLog)
+    TXterm(const QString& aTitle, const QString& aLog, bool aRetitling = false)
         : mLog(aLog) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
         mProcess.setProcessEnvironment(environment);
         mProcess.setProgram(QStringLiteral("xterm"));
-        mProcess.setArguments({QStringLiteral("-u8"), QStringLiteral("-title"), aTitle, QStringLiteral("-e"),
-                               QStringLiteral("sh"), QStringLiteral("-c"),
-                               QStringLiteral("stty raw -echo && exec cat > \"$0\""), aLog});
+        const QString retitle =
+            aRetitling ? QStringLiteral(
+                             "(while :; do printf '\\033]0;%s\\007' \"$(date +%N)\"; sleep 0.05; done) & ")
+                       : QString();
+        mProcess.setArguments(
+            {QStringLiteral("-u8"), QStringLiteral("-title"), aTitle, QStringLiteral("-e"),
+             QStringLiteral("sh"), QStringLiteral("-c"),
+             QStringLiteral("stty raw -echo && { ") + retitle + QStringLiteral("exec cat > \"$0\"; }"),
+             aLog});
         mProcess.setStandardErrorFile(QProcess::nullDevice());
         mProcess.start();
     }
@@ -238,10 +245,54 @@ public:
                WaitUntil([this] { return QFile::exists(mLog); }, aTimeoutMs);
     }
     QString Text() const { return TKeySink::ReadLog(mLog); }
+    qint64 ProcessId() const { return mProcess.processId(); }
 
 private:
     QString mLog;
     QProcess mProcess;
+};
+
+// The desktop's application for web addresses for the length of a test, as a user's desktop names
+// its browser: a desktop entry of the test's own, whose windows have the class aWindowClass, named
+// in the test's own mimeapps.list.
+class TDesktopBrowser {
+public:
+    TDesktopBrowser(const QTemporaryDir& aFolder, const QString& aWindowClass) {
+        for (const char* name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME"})
+            mSaved.emplace_back(name, qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name))
+                                                                      : std::nullopt);
+        const QString config = aFolder.filePath(QStringLiteral("browser-config"));
+        const QString data = aFolder.filePath(QStringLiteral("browser-data"));
+        QDir().mkpath(config);
+        QDir().mkpath(data + QStringLiteral("/applications"));
+        Write(config + QStringLiteral("/mimeapps.list"),
+              "[Default Applications]\nx-scheme-handler/http=vox-test-browser.desktop\n"
+              "x-scheme-handler/https=vox-test-browser.desktop\n");
+        // Its program is one no window of the test runs.
+        Write(data + QStringLiteral("/applications/vox-test-browser.desktop"),
+              "[Desktop Entry]\nType=Application\nName=Test browser\nExec=/bin/true %U\nStartupWMClass=" +
+                  aWindowClass.toUtf8() + "\n");
+        qputenv("XDG_CONFIG_HOME", config.toUtf8());
+        qputenv("XDG_DATA_HOME", data.toUtf8());
+    }
+    ~TDesktopBrowser() {
+        for (const auto& [name, value] : mSaved) {
+            if (value)
+                qputenv(name, *value);
+            else
+                qunsetenv(name);
+        }
+    }
+    TDesktopBrowser(const TDesktopBrowser&) = delete;
+    TDesktopBrowser& operator=(const TDesktopBrowser&) = delete;
+
+private:
+    static void Write(const QString& aPath, const QByteArray& aContent) {
+        QFile file(aPath);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(aPath);
+        file.write(aContent);
+    }
+    std::vector<std::pair<const char*, std::optional<QByteArray>>> mSaved;
 };
 
 class ScreenpopX11 : public ::testing::TestWithParam<bool> {
@@ -381,20 +432,27 @@ TEST_P(ScreenpopX11, StartedProgramGetsItsArgumentsAndKeys) {
 // A browser already in front takes the page as a tab of its own window: no other window becomes
 // active, the window's title turns to the page's, and the keys go to it. The opener here is a browser
 // that does just that to the window in front, also when the title changes and changes back before the
-// opener ends.
+// opener ends. The window is the browser's by its class, the desktop's browser's, or one whose new
+// title shows the page.
 TEST_P(ScreenpopX11, WebPageKeysGoToTheWindowInFrontThatTookThePage) {
+    const QString browserClass = QStringLiteral("VoxTestBrowser");
+    const TDesktopBrowser desktopBrowser(mFolder, browserClass);
     const struct {
         const char* what;
+        QString windowClass;
         QByteArray titles; // what the opener sets the window's title to, in order
     } cases[] = {
-        {"the page's title", "'Find - Browser'"},
-        {"a title that comes and goes while the page loads", "'Loading' 'Web page target'"},
+        {"the browser's window, the page's title", browserClass, "'Find - Browser'"},
+        {"the browser's window, a title that comes and goes while the page loads", browserClass,
+         "'Loading' 'Web page target'"},
+        {"another window whose new title shows the page", QStringLiteral("Other"),
+         "'crm.example/find - Browser'"},
     };
     int number = 0;
     for (const auto& c : cases) {
         const QString title = QStringLiteral("Web page target");
         const QString log = mFolder.filePath(QStringLiteral("page%1.log").arg(++number));
-        TKeySink sink(SinkProgram(), title, log);
+        TKeySink sink(SinkProgram(), title, log, {QStringLiteral("--class"), c.windowClass});
         ASSERT_TRUE(sink.WaitReady()) << c.what;
         ASSERT_TRUE(WaitUntil([&] {
             const auto window = WindowOf(sink.Window());
@@ -416,7 +474,8 @@ TEST_P(ScreenpopX11, WebPageKeysGoToTheWindowInFrontThatTookThePage) {
         script.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage;
         script.WebPage = QStringLiteral("https://crm.example/find");
         script.KeyStrokes = {Key(kKeystrokeRecognitionFieldText, 0, QStringLiteral("found"))};
-        EXPECT_EQ(executer.ExecutePopup(script), QString()) << c.what << " (xprop: x11-utils)";
+        EXPECT_EQ(executer.ExecutePopup(script), QString())
+            << c.what << " (xprop: x11-utils; xdg-mime: xdg-utils)";
         EXPECT_TRUE(WaitUntil([&] { return TypedText(sink.Log()) == QLatin1String("found"); }, 5000))
             << c.what << "\n"
             << qPrintable(sink.Log());
@@ -907,6 +966,85 @@ TEST(ScreenpopX11Managed, WebPageKeysGoToTheWindowTheOpenerShows) {
     for (const TDesktopWindow& window : probe.TopLevelWindows()) {
         if (window.mCaption == QLatin1String("Browser"))
             ::kill(static_cast<pid_t>(window.mProcessId), SIGTERM);
+    }
+}
+
+// A terminal in front retitles itself all the time (a shell prompt, a build tool). While the browser was
+// not up yet, its title change was taken for the page's: the field value and Enter went into the shell,
+// the page got nothing, and the run said it succeeded. The keys now wait for the browser's window, and
+// the run fails in words when none shows the page.
+TEST(ScreenpopX11Managed, WebPageKeysNeverGoToATerminalInFrontThatRetitlesItself) {
+    TXvfbSession server;
+    ASSERT_TRUE(server.Start(true));
+    QTemporaryDir folder;
+    const QString browserLog = folder.filePath(QStringLiteral("browser.log"));
+    const struct {
+        const char* what;
+        // After the shebang line.
+        QByteArray opener;
+        bool browserShows;
+    } cases[] = {
+        {"an opener that opens nothing", "exit 0\n", false},
+        // As openers that hand the address on and return do, with a browser that takes a while to
+        // come up: its window comes later than the terminal's first new titles.
+        {"an opener that forks a browser that comes up late and returns",
+         "(sleep 1; exec " + QFile::encodeName(SinkProgram()) + " --title Browser --log " +
+             QFile::encodeName(browserLog) + ") >/dev/null 2>&1 &\nexit 0\n",
+         true},
+    };
+    const QString address = QStringLiteral("https://crm.example/find");
+    const QString typed = QStringLiteral("rm -rf ~/important");
+    int number = 0;
+    for (const auto& c : cases) {
+        QFile::remove(browserLog);
+        const QString terminalLog = folder.filePath(QStringLiteral("terminal%1.log").arg(++number));
+        TXterm terminal(QStringLiteral("Terminal"), terminalLog, true);
+        ASSERT_TRUE(terminal.WaitReady(30000)) << "xterm must be installed (scripts/install-deps.sh)";
+        auto desktop = std::make_shared<TX11Desktop>();
+        TWindowHandle terminalWindow = 0;
+        ASSERT_TRUE(WaitUntil([&] {
+            for (const TDesktopWindow& window : desktop->TopLevelWindows()) {
+                if (window.mProcessId == terminal.ProcessId() && window.mVisible)
+                    terminalWindow = window.mHandle;
+            }
+            return terminalWindow != 0 && BringWindowToFront(*desktop, terminalWindow);
+        })) << c.what;
+        const QString opener = folder.filePath(QStringLiteral("opener%1").arg(number));
+        {
+            QFile file(opener);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\n" + c.opener);
+        }
+        QFile::setPermissions(opener, QFile::permissions(opener) | QFileDevice::ExeOwner);
+        TScreenpopExecuter2014 executer({desktop, desktop, std::make_shared<TScreenpopLauncher>(opener),
+                                         std::make_shared<TSystemClock>()});
+        TVoxidra2014CommunicationReplicatorScriptRecord script;
+        script.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage;
+        script.WebPage = address;
+        script.KeyStrokes = {Key(kKeystrokeRecognitionFieldText, 0, typed), Key(13)};
+        const QString result = executer.ExecutePopup(script);
+        if (c.browserShows) {
+            EXPECT_EQ(result, QString()) << c.what;
+            EXPECT_TRUE(WaitUntil([&] { return KeyNames(TKeySink::ReadLog(browserLog)).contains("Return"); }))
+                << c.what << "\n"
+                << qPrintable(TKeySink::ReadLog(browserLog));
+            EXPECT_EQ(TypedText(TKeySink::ReadLog(browserLog)), typed) << c.what;
+        } else {
+            EXPECT_EQ(result, QString::fromLatin1(kScreenpopUnableToSetFocus) + QLatin1Char('\n') + address +
+                                  QLatin1Char('\n') + QString::fromLatin1(kScreenpopNoPageWindow).arg(10))
+                << c.what;
+        }
+        // A key of the test's own into the terminal, once it is in front again: everything typed before
+        // it has been read when it arrives.
+        ASSERT_TRUE(BringWindowToFront(*desktop, terminalWindow)) << c.what;
+        ASSERT_TRUE(desktop->VirtualKey(88, false, true) && desktop->VirtualKey(88, false, false));
+        desktop->Flush();
+        EXPECT_TRUE(WaitUntil([&] { return terminal.Text().endsWith(QLatin1Char('x')); })) << c.what;
+        EXPECT_EQ(terminal.Text(), QStringLiteral("x")) << c.what << ": what the terminal read";
+        for (const TDesktopWindow& window : desktop->TopLevelWindows()) {
+            if (window.mCaption == QLatin1String("Browser"))
+                ::kill(static_cast<pid_t>(window.mProcessId), SIGTERM);
+        }
     }
 }
 

@@ -153,12 +153,17 @@ public:
         return false;
     }
     bool ProcessTreeAlive(qint64) override { return mAlive; }
+    bool IsBrowserWindow(const TDesktopWindow& aWindow) override {
+        return mBrowserProcesses.count(aWindow.mProcessId) > 0;
+    }
 
     bool mStartSucceeds = true;
     bool mOpenSucceeds = true;
     bool mAlive = true;
     qint64 mNextPid = 500;
     std::map<qint64, qint64> mParents;
+    // The processes of the web browser's windows.
+    std::set<qint64> mBrowserProcesses;
     QStringList mPrograms;
     std::vector<QStringList> mArguments;
     QStringList mAddresses;

@@ -1,6 +1,7 @@
 // A plain X11 window that writes every key it receives to a log file, for the keystroke tests.
 //
 //   vox-keysink --title TEXT --log FILE [--delay-map MS] [--icon SIZE] [--pings unanswered|qt|late]
+//               [--class NAME]
 //
 // Log lines: "READY <window id in hex>" once the window is shown, then per key event
 // "DOWN <keysym hex> <state hex> <utf8 text, if printable>" or "UP <keysym hex> <state hex>", and "FOCUS
@@ -11,7 +12,7 @@
 // client listening for the children's changes alone never sees. With "--pings unanswered" it lists
 // _NET_WM_PING among its protocols and never answers, as a hung application. With "--pings late" it
 // answers each ping only once the next one has come, the plain Xlib way, as a window whose answers
-// lag behind.
+// lag behind. "--class NAME" gives the window the class NAME (WM_CLASS, as instance and class).
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     const char* logPath = nullptr;
     int delayMs = 0;
     int iconSize = 0;
+    const char* windowClass = nullptr;
     enum { ePlainPings, eQtPings, eUnansweredPings, eLatePings } pings = ePlainPings;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--title"))
@@ -41,6 +43,8 @@ int main(int argc, char** argv) {
             delayMs = std::atoi(argv[i + 1]);
         else if (!std::strcmp(argv[i], "--icon"))
             iconSize = std::atoi(argv[i + 1]);
+        else if (!std::strcmp(argv[i], "--class"))
+            windowClass = argv[i + 1];
         else if (!std::strcmp(argv[i], "--pings")) {
             if (!std::strcmp(argv[i + 1], "unanswered"))
                 pings = eUnansweredPings;
@@ -80,6 +84,12 @@ int main(int argc, char** argv) {
         XChangeProperty(display, window, XInternAtom(display, "_NET_WM_ICON", False), XA_CARDINAL, 32,
                         PropModeReplace, reinterpret_cast<const unsigned char*>(icon.data()),
                         static_cast<int>(icon.size()));
+    }
+    if (windowClass) {
+        XClassHint classHint{};
+        classHint.res_name = const_cast<char*>(windowClass);
+        classHint.res_class = const_cast<char*>(windowClass);
+        XSetClassHint(display, window, &classHint);
     }
     XWMHints hints{};
     hints.flags = InputHint | StateHint;
