@@ -600,18 +600,20 @@ TEST(ScreenpopKeys, WebPageKeysGoOnlyToTheWindowThatShowsThePage) {
     const auto browserInFront = [](TFakeScreenpop& aFake) {
         aFake.mDesktop->mWindows[0].mProcessId = kBrowser;
     };
+    // A window of the process comes up when the address goes out and becomes active a second later.
+    const auto comesUp = [](qint64 aProcessId) {
+        return [aProcessId](TFakeScreenpop& aFake) {
+            aFake.mLauncher->mOnOpen = [&aFake, aProcessId] {
+                aFake.mDesktop->Add(5, QStringLiteral("New window"), QString(), aProcessId);
+            };
+            aFake.mClock->mOnSleep = [&aFake](qint64 aNow) {
+                if (aNow > 2000)
+                    aFake.mDesktop->mActive = 5;
+            };
+        };
+    };
     const Case cases[] = {
-        {"the browser's window comes up",
-         [](TFakeScreenpop& aFake) {
-             aFake.mLauncher->mOnOpen = [&aFake] {
-                 aFake.mDesktop->Add(5, QStringLiteral("Browser"), QString(), kBrowser);
-             };
-             aFake.mClock->mOnSleep = [&aFake](qint64 aNow) {
-                 if (aNow > 2000)
-                     aFake.mDesktop->mActive = 5;
-             };
-         },
-         QString(), typed},
+        {"the browser's window comes up", comesUp(kBrowser), QString(), typed},
         {"the browser's window behind comes to the front",
          [](TFakeScreenpop& aFake) {
              aFake.mDesktop->mWindows[1].mProcessId = kBrowser;
@@ -621,18 +623,7 @@ TEST(ScreenpopKeys, WebPageKeysGoOnlyToTheWindowThatShowsThePage) {
              };
          },
          QString(), typed},
-        {"another program's window comes up",
-         [](TFakeScreenpop& aFake) {
-             aFake.mLauncher->mOnOpen = [&aFake] {
-                 aFake.mDesktop->Add(5, QStringLiteral("Chat"), QString(), 77);
-             };
-             aFake.mClock->mOnSleep = [&aFake](qint64 aNow) {
-                 if (aNow > 2000)
-                     aFake.mDesktop->mActive = 5;
-             };
-         },
-         noPageWindow,
-         {}},
+        {"another program's window comes up", comesUp(77), noPageWindow, {}},
         {"the browser in front takes the page as a tab: its title changes",
          [&](TFakeScreenpop& aFake) {
              browserInFront(aFake);

@@ -295,6 +295,14 @@ private:
     std::vector<std::pair<const char*, std::optional<QByteArray>>> mSaved;
 };
 
+// Ends the programs of the windows with the caption aCaption: those an opener started on its own.
+void EndWindowsCalled(IDesktop& aDesktop, const QString& aCaption) {
+    for (const TDesktopWindow& window : aDesktop.TopLevelWindows()) {
+        if (window.mCaption == aCaption && window.mProcessId > 0)
+            ::kill(static_cast<pid_t>(window.mProcessId), SIGTERM);
+    }
+}
+
 class ScreenpopX11 : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override {
@@ -963,10 +971,7 @@ TEST(ScreenpopX11Managed, WebPageKeysGoToTheWindowTheOpenerShows) {
     QFile recorded(arguments);
     ASSERT_TRUE(recorded.open(QIODevice::ReadOnly));
     EXPECT_EQ(recorded.readAll(), QByteArray("[https://crm.example/find?q=-a%20b%3Bc]\n"));
-    for (const TDesktopWindow& window : probe.TopLevelWindows()) {
-        if (window.mCaption == QLatin1String("Browser"))
-            ::kill(static_cast<pid_t>(window.mProcessId), SIGTERM);
-    }
+    EndWindowsCalled(probe, QStringLiteral("Browser"));
 }
 
 // A terminal in front retitles itself all the time (a shell prompt, a build tool). While the browser was
@@ -1041,10 +1046,7 @@ TEST(ScreenpopX11Managed, WebPageKeysNeverGoToATerminalInFrontThatRetitlesItself
         desktop->Flush();
         EXPECT_TRUE(WaitUntil([&] { return terminal.Text().endsWith(QLatin1Char('x')); })) << c.what;
         EXPECT_EQ(terminal.Text(), QStringLiteral("x")) << c.what << ": what the terminal read";
-        for (const TDesktopWindow& window : desktop->TopLevelWindows()) {
-            if (window.mCaption == QLatin1String("Browser"))
-                ::kill(static_cast<pid_t>(window.mProcessId), SIGTERM);
-        }
+        EndWindowsCalled(*desktop, QStringLiteral("Browser"));
     }
 }
 
