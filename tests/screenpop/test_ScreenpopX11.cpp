@@ -787,6 +787,8 @@ TEST(ScreenpopX11Managed, WebPageKeysGoToTheChromiumWindowInFrontThatTookThePage
     TXvfbSession server;
     ASSERT_TRUE(server.Start(true));
     QTemporaryDir folder;
+    // Its window is known as the browser's by its class, whatever browser the machine's user prefers.
+    const TDesktopBrowser desktopBrowser(folder, QStringLiteral("Chromium"));
     const auto write = [&](const QString& aName, const QByteArray& aContent) {
         QFile file(folder.filePath(aName));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
