@@ -75,7 +75,8 @@ if [ "$mode" = address ]; then
     export LSAN_OPTIONS="$common:suppressions=$supp/lsan.supp"
     export UBSAN_OPTIONS="$common:suppressions=$supp/ubsan.supp:print_stacktrace=1"
 else
-    export TSAN_OPTIONS="$common:suppressions=$supp/tsan.supp:halt_on_error=0:second_deadlock_stack=1"
+    tsan="suppressions=$supp/tsan.supp:halt_on_error=0:second_deadlock_stack=1"
+    export TSAN_OPTIONS="$common:$tsan"
     # A program that QProcess starts gets memory of its own (the file says why).
     gcc -shared -fPIC -O2 -Wall -Wextra -Werror -o "$build/tsan-clone-as-fork.so" "$supp/tsan-clone-as-fork.c" -ldl
     export LD_PRELOAD="$root/$build/tsan-clone-as-fork.so"
@@ -109,6 +110,31 @@ fi
 run "$rest"
 echo "The $mode sanitizer run took $((SECONDS - start)) s after the build."
 
+# The check of the thread run itself: a program with a race planted in a queued handler (built only in
+# this build) must give exactly that one report. None means the suppressions hide the handlers of
+# queued calls and posted events, where the main thread takes our threads' results; more means a
+# hand-over that ThreadSanitizer is not told of.
+planted=0
+if [ "$mode" = thread ]; then
+    planted_reports="$root/$build/planted-race-reports"
+    rm -rf "$planted_reports"
+    mkdir -p "$planted_reports"
+    TSAN_OPTIONS="log_path=$planted_reports/report:log_exe_name=1:print_suppressions=0:$tsan" \
+        timeout 120 "$build/bin/tsan_planted_race" >/dev/null || true
+    summaries=$(cat "$planted_reports"/* 2>/dev/null | grep -E '^SUMMARY: ' || true)
+    count=$(echo -n "$summaries" | grep -c '' || true)
+    if [ "$count" -eq 1 ] && echo "$summaries" | grep -q 'data race' &&
+        grep -q 'ReadInTheQueuedHandler' "$planted_reports"/*; then
+        echo "The race planted in a queued handler was reported: ${summaries#SUMMARY: }"
+    else
+        planted=1
+        echo "PLANTED RACE: tests/core/threads/tsan_planted_race.cpp gave $count reports, not the one in"
+        echo "    ReadInTheQueuedHandler: a suppression hides races in queued handlers, or a hand-over is"
+        echo "    not told to ThreadSanitizer (reports in $planted_reports)"
+        [ -n "$summaries" ] && echo "$summaries" | sed 's/^/    /'
+    fi
+fi
+
 # One line per report: the program (from the file's name: report.<program>.<pid>), the report's own
 # summary and the first frame in our own code.
 found=0
@@ -138,5 +164,6 @@ if [ "$found" -ne 0 ]; then
     echo "The sanitizers reported the above."
     exit 1
 fi
+[ "$planted" -eq 0 ] || exit 1
 [ "$suite" -eq 0 ] && echo "No sanitizer report."
 exit "$suite"

@@ -1,23 +1,17 @@
 #include "https/Unit_HttpsWithCertCheckAsync.h"
 
+#include "threads/Unit_HandOver.h"
+
 #include <QCoreApplication>
-#include <QEvent>
 #include <QUrl>
 
 namespace {
 
-template <typename TRecord, int cType>
-class TRecordEvent : public QEvent {
-public:
-    explicit TRecordEvent(std::unique_ptr<TRecord> aRecord)
-        : QEvent(static_cast<QEvent::Type>(cType))
-        , mRecord(std::move(aRecord)) {}
-    std::unique_ptr<TRecord> mRecord;
-};
-
-using TResponseEvent =
-    TRecordEvent<THttpsWithCertCheckAsyncThreadResponseRecord, cHttpsAsyncResponseEventType>;
-using TLogEvent = TRecordEvent<THttpsWithCertCheckAsyncThreadLogRecord, cHttpsAsyncLogEventType>;
+// The worker's records, owned by the events that carry them to the client's receiver.
+using TResponseEvent = THandOverEvent<cHttpsAsyncResponseEventType,
+                                      std::unique_ptr<THttpsWithCertCheckAsyncThreadResponseRecord>>;
+using TLogEvent =
+    THandOverEvent<cHttpsAsyncLogEventType, std::unique_ptr<THttpsWithCertCheckAsyncThreadLogRecord>>;
 
 QString WithoutQuery(const QString& aUrl) {
     qsizetype end = aUrl.size();
@@ -207,16 +201,14 @@ public:
     explicit TReceiver(THttpsWithCertCheckAsyncClientBase* aClient)
         : mClient(aClient) {}
     bool event(QEvent* aEvent) override {
-        if (aEvent->type() == static_cast<QEvent::Type>(cHttpsAsyncResponseEventType)) {
-            auto* event = static_cast<TResponseEvent*>(aEvent);
-            if (event->mRecord)
-                mClient->FireResponse(*event->mRecord);
+        if (const auto* record = TResponseEvent::Of(aEvent)) {
+            if (*record)
+                mClient->FireResponse(**record);
             return true;
         }
-        if (aEvent->type() == static_cast<QEvent::Type>(cHttpsAsyncLogEventType)) {
-            auto* event = static_cast<TLogEvent*>(aEvent);
-            if (event->mRecord)
-                mClient->FireLog(event->mRecord->LogMessage);
+        if (const auto* record = TLogEvent::Of(aEvent)) {
+            if (*record)
+                mClient->FireLog((*record)->LogMessage);
             return true;
         }
         return QObject::event(aEvent);

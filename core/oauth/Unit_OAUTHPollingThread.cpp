@@ -62,7 +62,7 @@ void TOAUTHPollingThread::Post(QEvent* aEvent) {
 void TOAUTHPollingThread::Execute() {
     NameThreadForDebugging(QStringLiteral("OAuthPolling"));
     if (!mStateValid) {
-        Post(new TOAuthFailedEvent(mState, {QStringLiteral("Invalid OAuth state"), QString()}));
+        Post(new TOAuthFailedEvent({mState, {QStringLiteral("Invalid OAuth state"), QString()}}));
         return;
     }
     TVendorHttpRequest request = TVendorHttpRequest::Get(mPollUrl);
@@ -78,24 +78,25 @@ void TOAUTHPollingThread::Execute() {
                 TJsonParseError error;
                 const std::optional<TJsonValue> answer = ParseJson(response.BodyText(), &error);
                 if (!answer) {
-                    Post(new TOAuthFailedEvent(mState, {error.mMessage, QString()}));
+                    Post(new TOAuthFailedEvent({mState, {error.mMessage, QString()}}));
                 } else if (!answer->isObject()) {
-                    Post(new TOAuthFailedEvent(mState, {QStringLiteral("JSON object expected"), QString()}));
+                    Post(
+                        new TOAuthFailedEvent({mState, {QStringLiteral("JSON object expected"), QString()}}));
                 } else {
                     TOAUTHPollingThreadCodeReceivedMessageRecord record{
                         ReadJsonString(*answer, u"Code"), ReadJsonString(*answer, u"UserAgent"),
                         ReadJsonString(*answer, u"ResponseUrl")};
                     if (record.Code.isEmpty())
                         Post(new TOAuthFailedEvent(
-                            mState, {QString::fromLatin1(kOAuthEmptyTokenError), record.ResponseUrl}));
+                            {mState, {QString::fromLatin1(kOAuthEmptyTokenError), record.ResponseUrl}}));
                     else
-                        Post(new TOAuthCodeReceivedEvent(mState, std::move(record)));
+                        Post(new TOAuthCodeReceivedEvent({mState, std::move(record)}));
                 }
                 return;
             }
         } catch (const std::exception& aError) {
             // Never silently: the page hears of it and the sign-in can start again.
-            Post(new TOAuthFailedEvent(mState, {QString::fromLocal8Bit(aError.what()), QString()}));
+            Post(new TOAuthFailedEvent({mState, {QString::fromLocal8Bit(aError.what()), QString()}}));
             return;
         }
         // An error, an error status, a time-out or any other answer: the relay has nothing yet. Ask

@@ -10,8 +10,8 @@
 // and the pause between polls at once, so a page that is left or cancelled never waits for the relay.
 
 #include "threads/Unit_DllSafeThread.h"
+#include "threads/Unit_HandOver.h"
 
-#include <QEvent>
 #include <QString>
 
 #include <condition_variable>
@@ -42,26 +42,19 @@ struct TOAUTHPollingThreadFailedMessageRecord {
 };
 
 // Both events carry the state value of the sign-in they belong to: a page acts only on the event of
-// the sign-in it is waiting for, so a late answer of an abandoned sign-in is ignored.
-class TOAuthCodeReceivedEvent : public QEvent {
-public:
-    TOAuthCodeReceivedEvent(const QString& aState, TOAUTHPollingThreadCodeReceivedMessageRecord aRecord)
-        : QEvent(static_cast<QEvent::Type>(WM_OAUTH_CODE_RECEIVED))
-        , mState(aState)
-        , mRecord(std::move(aRecord)) {}
+// the sign-in it is waiting for, so a late answer of an abandoned sign-in is ignored. A receiver takes
+// them with TOAuthCodeReceivedEvent::Of and TOAuthFailedEvent::Of.
+struct TOAuthCodeReceived {
     QString mState;
     TOAUTHPollingThreadCodeReceivedMessageRecord mRecord;
 };
+using TOAuthCodeReceivedEvent = THandOverEvent<WM_OAUTH_CODE_RECEIVED, TOAuthCodeReceived>;
 
-class TOAuthFailedEvent : public QEvent {
-public:
-    TOAuthFailedEvent(const QString& aState, TOAUTHPollingThreadFailedMessageRecord aRecord)
-        : QEvent(static_cast<QEvent::Type>(WM_OAUTH_FAILED))
-        , mState(aState)
-        , mRecord(std::move(aRecord)) {}
+struct TOAuthFailed {
     QString mState;
     TOAUTHPollingThreadFailedMessageRecord mRecord;
 };
+using TOAuthFailedEvent = THandOverEvent<WM_OAUTH_FAILED, TOAuthFailed>;
 
 // The relay's failure text for an answer without a code.
 inline constexpr const char* kOAuthEmptyTokenError = "$Application OAuth server returned empty token";

@@ -58,24 +58,21 @@ bool TOAuthRelaySignIn::event(QEvent* aEvent) {
 }
 
 bool TOAuthRelaySignIn::Receive(QEvent* aEvent) {
-    const int type = aEvent->type();
-    if (type != WM_OAUTH_CODE_RECEIVED && type != WM_OAUTH_FAILED)
+    const TOAuthCodeReceived* code = TOAuthCodeReceivedEvent::Of(aEvent);
+    const TOAuthFailed* failed = code ? nullptr : TOAuthFailedEvent::Of(aEvent);
+    if (!code && !failed)
         return false;
-    const QString& state = type == WM_OAUTH_CODE_RECEIVED
-                               ? static_cast<TOAuthCodeReceivedEvent*>(aEvent)->mState
-                               : static_cast<TOAuthFailedEvent*>(aEvent)->mState;
+    const QString& state = code ? code->mState : failed->mState;
     if (mWaitingForState.isEmpty() || state != mWaitingForState)
         return true; // a late answer of an abandoned sign-in
     Stop();
-    if (type == WM_OAUTH_FAILED) {
-        const TOAUTHPollingThreadFailedMessageRecord& record =
-            static_cast<TOAuthFailedEvent*>(aEvent)->mRecord;
+    if (failed) {
+        const TOAUTHPollingThreadFailedMessageRecord& record = failed->mRecord;
         if (mFailedEvent)
             mFailedEvent(record.Error, VendorRefusalInRedirect(record.ResponseUrl, state));
         return true;
     }
-    const TOAUTHPollingThreadCodeReceivedMessageRecord record =
-        static_cast<TOAuthCodeReceivedEvent*>(aEvent)->mRecord;
+    const TOAUTHPollingThreadCodeReceivedMessageRecord record = code->mRecord;
     // The vendor repeats the state in its redirect; one that differs means the code is not ours.
     const QString returned = ExtractUrlQueryParameter(
         PercentDecode(record.ResponseUrl).replace(QStringLiteral("&amp;"), QStringLiteral("&")),

@@ -1,12 +1,12 @@
 #include "pipes/unit_PipeLib2019.h"
 
 #include "logging/Unit_LogCategories.h"
+#include "threads/Unit_HandOver.h"
 #include "winutil/Unit_WindowsHelpers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -382,35 +382,28 @@ void TPipeServerThread::FinishConnection(TPipeConnection& aConnection, int aErro
 
 void TPipeServerThread::PostReceived(const QString& aText, quintptr aProcessId) {
     TPipeServer* server = mServer;
-    QMetaObject::invokeMethod(
-        server,
-        [server, aText, aProcessId] {
-            server->HandleReceivedData(std::make_unique<TStringRecord>(TStringRecord{aText}), aProcessId);
-        },
-        Qt::QueuedConnection);
+    PostToMainThread(server, [server, aText, aProcessId] {
+        server->HandleReceivedData(std::make_unique<TStringRecord>(TStringRecord{aText}), aProcessId);
+    });
 }
 
 void TPipeServerThread::PostTooLarge(quintptr aProcessId) {
     TPipeServer* server = mServer;
-    QMetaObject::invokeMethod(
-        server, [server, aProcessId] { server->HandleTooLarge(aProcessId); }, Qt::QueuedConnection);
+    PostToMainThread(server, [server, aProcessId] { server->HandleTooLarge(aProcessId); });
 }
 
 void TPipeServerThread::PostError(const QString& aText, bool aThreadEnded) {
     TPipeServer* server = mServer;
-    QMetaObject::invokeMethod(
-        server,
-        [server, aText, aThreadEnded] {
-            server->HandleException(std::make_unique<TStringRecord>(TStringRecord{aText}), aThreadEnded);
-        },
-        Qt::QueuedConnection);
+    PostToMainThread(server, [server, aText, aThreadEnded] {
+        server->HandleException(std::make_unique<TStringRecord>(TStringRecord{aText}), aThreadEnded);
+    });
 }
 
 void TPipeServerThread::PostLog(const QString& aText) {
     TPipeServer* server = mServer;
-    QMetaObject::invokeMethod(
-        server, [server, aText] { server->HandleLog(std::make_unique<TStringRecord>(TStringRecord{aText})); },
-        Qt::QueuedConnection);
+    PostToMainThread(server, [server, aText] {
+        server->HandleLog(std::make_unique<TStringRecord>(TStringRecord{aText}));
+    });
 }
 
 // --- TPipeServer --------------------------------------------------------------------------------------

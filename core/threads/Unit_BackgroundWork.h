@@ -12,8 +12,8 @@
 // - each queued HTTPS client serves its queue on one worker of its own for the whole run, answers in
 //   the order asked (THttpsWithCertCheckAsyncThread).
 
-#include <QCoreApplication>
-#include <QMetaObject>
+#include "threads/Unit_HandOver.h"
+
 #include <QObject>
 #include <QPointer>
 
@@ -65,14 +65,11 @@ TBackgroundTask StartInBackground(const char* aWhat, QObject* aReceiver, TWork a
         } catch (...) {
             LogBackgroundFailure(aWhat, nullptr);
         }
-        // The application object lives on the main thread for the whole run; the receiver is looked
-        // at only there, where it is destroyed.
-        QMetaObject::invokeMethod(
-            QCoreApplication::instance(),
-            [receiver = std::move(receiver), done = std::move(done), result = std::move(result)] {
+        // The receiver is looked at only on the main thread, where it is destroyed.
+        PostToMainThread(
+            nullptr, [receiver = std::move(receiver), done = std::move(done), result = std::move(result)] {
                 if (receiver)
                     done(result);
-            },
-            Qt::QueuedConnection);
+            });
     });
 }

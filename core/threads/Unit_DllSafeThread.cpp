@@ -1,9 +1,9 @@
 #include "threads/Unit_DllSafeThread.h"
 
 #include "logging/Unit_LogCategories.h"
+#include "threads/Unit_HandOver.h"
 
 #include <QCoreApplication>
-#include <QMetaObject>
 
 #include <chrono>
 #include <condition_variable>
@@ -423,26 +423,23 @@ void SetDllSafeThreadWakeMainThreadHook(TDllSafeThreadWakeMainThreadHook aHook) 
 
 void InstallDllSafeThreadQtWakeHook(std::function<void(const QString& aMessage)> aOnError) {
     SetDllSafeThreadWakeMainThreadHook([aOnError](TDllSafeThread*) {
-        QCoreApplication* application = QCoreApplication::instance();
-        if (!application)
+        // Without an application object the queue is served by WaitFor alone.
+        if (!QCoreApplication::instance())
             return;
-        QMetaObject::invokeMethod(
-            application,
-            [aOnError] {
-                QString message;
-                try {
-                    ProcessDllSafeThreadSyncQueue();
-                    return;
-                } catch (const std::exception& error) {
-                    message = QString::fromLocal8Bit(error.what());
-                } catch (...) {
-                    message = QStringLiteral("unknown exception");
-                }
-                if (aOnError)
-                    aOnError(message);
-                else
-                    qCWarning(lcVoxThreads, "Main-thread call failed: %s", qUtf8Printable(message));
-            },
-            Qt::QueuedConnection);
+        PostToMainThread(nullptr, [aOnError] {
+            QString message;
+            try {
+                ProcessDllSafeThreadSyncQueue();
+                return;
+            } catch (const std::exception& error) {
+                message = QString::fromLocal8Bit(error.what());
+            } catch (...) {
+                message = QStringLiteral("unknown exception");
+            }
+            if (aOnError)
+                aOnError(message);
+            else
+                qCWarning(lcVoxThreads, "Main-thread call failed: %s", qUtf8Printable(message));
+        });
     });
 }

@@ -442,7 +442,7 @@ TEST_F(OAuthPagesTest, AStaleAnswerAfterCancelOrASecondConnectIsIgnored) {
     EXPECT_FALSE(mOAuthPage->Button_Connect->isHidden());
     // What the relay had posted just before the cancel still arrives.
     QCoreApplication::postEvent(mOAuthPage,
-                                new TOAuthCodeReceivedEvent(first, {QStringLiteral("stale"), {}, {}}));
+                                new TOAuthCodeReceivedEvent({first, {QStringLiteral("stale"), {}, {}}}));
     QCoreApplication::processEvents();
     EXPECT_TRUE(sFake->RequestsTo("/oauth2/token").empty());
 
@@ -452,9 +452,9 @@ TEST_F(OAuthPagesTest, AStaleAnswerAfterCancelOrASecondConnectIsIgnored) {
     const QString third = mOAuthPage->WaitingForState();
     EXPECT_NE(second, third);
     QCoreApplication::postEvent(mOAuthPage,
-                                new TOAuthCodeReceivedEvent(second, {QStringLiteral("stale"), {}, {}}));
+                                new TOAuthCodeReceivedEvent({second, {QStringLiteral("stale"), {}, {}}}));
     QCoreApplication::postEvent(mOAuthPage,
-                                new TOAuthFailedEvent(second, {QStringLiteral("stale failure"), {}}));
+                                new TOAuthFailedEvent({second, {QStringLiteral("stale failure"), {}}}));
     QCoreApplication::processEvents();
     EXPECT_TRUE(sFake->RequestsTo("/oauth2/token").empty());
     EXPECT_EQ(mOAuthPage->WaitingForState(), third);

@@ -379,7 +379,7 @@ TEST_F(RelaySignInPages, SalesforceIgnoresAnswersOfAnAbandonedSignInAndReportsRe
     EXPECT_FALSE(page->Polling());
     // A code of the abandoned sign-in that was under way when the user cancelled.
     QCoreApplication::postEvent(page,
-                                new TOAuthCodeReceivedEvent(abandoned, {QStringLiteral("late"), {}, {}}));
+                                new TOAuthCodeReceivedEvent({abandoned, {QStringLiteral("late"), {}, {}}}));
     QCoreApplication::sendPostedEvents(page);
     EXPECT_TRUE(TokenRequests("/services/oauth2/token").empty()) << "a stale code exchanged";
 

@@ -220,7 +220,7 @@ TEST_F(VendorOAuthPages, AnEmptyCodeIsNotExchanged) {
     const QString state = page->WaitingForState();
     page->Button_Connect->click();
     // The relay's answer for the sign-in the page waits for carries no code.
-    TOAuthCodeReceivedEvent empty(page->WaitingForState(), TOAUTHPollingThreadCodeReceivedMessageRecord{});
+    TOAuthCodeReceivedEvent empty({page->WaitingForState(), TOAUTHPollingThreadCodeReceivedMessageRecord{}});
     QCoreApplication::sendEvent(page, &empty);
     EXPECT_FALSE(page->Polling());
     EXPECT_FALSE(page->Exchanging());
@@ -259,7 +259,7 @@ TEST_F(VendorOAuthPages, ACodeAfterThePageWasLeftMovesNothing) {
     EXPECT_FALSE(page->Polling()) << "a page that is left stops waiting";
     TOAUTHPollingThreadCodeReceivedMessageRecord record;
     record.Code = QStringLiteral("late");
-    TOAuthCodeReceivedEvent late(state, record);
+    TOAuthCodeReceivedEvent late({state, record});
     QCoreApplication::sendEvent(page, &late);
     QCoreApplication::processEvents();
     EXPECT_FALSE(page->Exchanging());
@@ -718,7 +718,7 @@ TEST_F(VendorOAuthPages, QuickbooksExchangesAtTheApplicationChosenAtConnect) {
     record.Code = QStringLiteral("q1");
     record.ResponseUrl =
         Relay() + QStringLiteral("?code=q1&state=") + page->WaitingForState() + QStringLiteral("&realmId=42");
-    TOAuthCodeReceivedEvent code(page->WaitingForState(), record);
+    TOAuthCodeReceivedEvent code({page->WaitingForState(), record});
     QCoreApplication::sendEvent(page, &code);
     ASSERT_TRUE(QTest::qWaitFor([page] { return !page->Exchanging(); }, 15000));
     const auto requests = sVendor->RequestsTo("/oauth2/v1/tokens/bearer");

@@ -35,13 +35,11 @@ public:
 
 protected:
     bool event(QEvent* aEvent) override {
-        if (aEvent->type() == WM_OAUTH_CODE_RECEIVED) {
-            const auto* e = static_cast<TOAuthCodeReceivedEvent*>(aEvent);
+        if (const TOAuthCodeReceived* e = TOAuthCodeReceivedEvent::Of(aEvent)) {
             mPosted.push_back({WM_OAUTH_CODE_RECEIVED, e->mState, e->mRecord, {}});
             return true;
         }
-        if (aEvent->type() == WM_OAUTH_FAILED) {
-            const auto* e = static_cast<TOAuthFailedEvent*>(aEvent);
+        if (const TOAuthFailed* e = TOAuthFailedEvent::Of(aEvent)) {
             mPosted.push_back({WM_OAUTH_FAILED, e->mState, {}, e->mRecord.Error});
             return true;
         }
@@ -287,14 +285,15 @@ TEST_F(OAuthPollingTest, ASignInHandsOnOnlyTheAnswerOfItsOwnState) {
     // The abandoned sign-in's answer was on its way; a code whose redirect names another state is no
     // answer to this sign-in either.
     QCoreApplication::postEvent(&signIn,
-                                new TOAuthCodeReceivedEvent(first, {QStringLiteral("stale"), {}, {}}));
-    QCoreApplication::postEvent(&signIn, new TOAuthFailedEvent(first, {QStringLiteral("stale"), {}}));
+                                new TOAuthCodeReceivedEvent({first, {QStringLiteral("stale"), {}, {}}}));
+    QCoreApplication::postEvent(&signIn, new TOAuthFailedEvent({first, {QStringLiteral("stale"), {}}}));
     QCoreApplication::processEvents();
     EXPECT_TRUE(heard.isEmpty());
     EXPECT_TRUE(signIn.Waiting());
     QCoreApplication::postEvent(
-        &signIn, new TOAuthCodeReceivedEvent(
-                     second, {QStringLiteral("x"), {}, QStringLiteral("https://r/?code=x&amp;state=OTHER")}));
+        &signIn,
+        new TOAuthCodeReceivedEvent(
+            {second, {QStringLiteral("x"), {}, QStringLiteral("https://r/?code=x&amp;state=OTHER")}}));
     QCoreApplication::processEvents();
     EXPECT_EQ(heard, QStringList{QStringLiteral("failed ")});
     EXPECT_FALSE(signIn.Waiting());
