@@ -2,7 +2,11 @@
 
 #include "https/Unit_FailureInWords.h"
 
+#include "CallOutcomePrinter.h"
+
 #include <gtest/gtest.h>
+
+#include <utility>
 
 namespace {
 
@@ -96,6 +100,17 @@ TEST(FailureInWords, TheLogHasTheWholeAnswerAndTheOutcomeFollowsFromWhatCame) {
         EXPECT_EQ(CallFailureLogText(c.mFailure), QString::fromUtf8(c.mLogged));
         EXPECT_EQ(OutcomeOf(c.mFailure), c.mOutcome) << c.mLogged;
     }
+}
+
+// A failing row names the outcomes it compared, not their bytes.
+TEST(FailureInWords, AnOutcomeInAFailureMessageIsItsName) {
+    const std::pair<TCallOutcome, const char*> cases[] = {
+        {TCallOutcome::eAnswered, "eAnswered"},
+        {TCallOutcome::eNotSent, "eNotSent"},
+        {TCallOutcome::eUnknown, "eUnknown"},
+    };
+    for (const auto& [outcome, name] : cases)
+        EXPECT_EQ(::testing::PrintToString(outcome), name);
 }
 
 } // namespace
