@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <unistd.h>
 
 namespace {
@@ -255,6 +256,49 @@ TEST_F(CodeSignatureTest, AVerdictIsKeptForTheFileUntilWhatDecidesItChanges) {
         EXPECT_EQ(VerifyFileSignature(file), step.valid);
         EXPECT_EQ(SignatureDigestCount() - beforePath, 0u) << "checked twice without a change between";
     }
+
+    // Within one tick of the clock that stamps changes, on a file system that stamps each change with
+    // that tick (every one on Debian 12's kernel): the change time stays as it was, and only the tick
+    // tells a verdict that may be kept from one that may not. Each row changes the file after the
+    // check of the row before it.
+    QTemporaryDir tickFolder(Path("tick-XXXXXX"));
+    QString whyNot;
+    const int stamped = OpenFileStampedByTheTick(tickFolder.path(), content, &whyNot);
+    if (stamped < 0)
+        GTEST_SKIP() << "no file whose changes within a tick share their change time: " << qPrintable(whyNot);
+    const struct {
+        const char* name;
+        char byte;
+        bool valid;
+        const char* signer;
+    } withinTheTick[] = {
+        {"a byte changed, checked within the tick of the change", 'x', false, ""},
+        {"changed back within the tick of that check", 'k', true, "Second Signer"},
+        {"changed again within the tick of that check", 'x', false, ""},
+        {"and back once more", 'k', true, "Second Signer"},
+    };
+    // A change that the clock's next tick came before proves nothing (nor does it fail): rounds start
+    // at the beginning of a tick until two changes in a row had the same change time.
+    bool sharedTime = false;
+    for (int round = 0; round < 50 && !sharedTime && !HasFailure(); ++round) {
+        WaitForAFreshTick();
+        std::optional<timespec> stamp;
+        for (const auto& row : withinTheTick) {
+            SCOPED_TRACE(row.name);
+            struct stat st {};
+            ASSERT_EQ(pwrite(stamped, &row.byte, 1, 100), 1);
+            ASSERT_EQ(fstat(stamped, &st), 0);
+            sharedTime = sharedTime || (stamp && SameTime(*stamp, st.st_ctim));
+            stamp = st.st_ctim;
+            const quint64 before = SignatureDigestCount();
+            const TCodeSignatureCheck check = CheckDescriptorSignature(stamped, signature);
+            EXPECT_EQ(check.mValid, row.valid) << check.mError.toStdString();
+            EXPECT_EQ(check.mSignerName, QString::fromLatin1(row.signer));
+            EXPECT_EQ(SignatureDigestCount() - before, 1u) << "the file is read again";
+        }
+    }
+    close(stamped);
+    EXPECT_TRUE(sharedTime) << "no two changes within one tick in 50 rounds";
 }
 
 TEST_F(CodeSignatureTest, RunningProcessIsCheckedThroughItsExecutable) {
