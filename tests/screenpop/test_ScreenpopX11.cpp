@@ -796,15 +796,25 @@ TEST(ScreenpopX11Managed, WebPageKeysGoToTheChromiumWindowInFrontThatTookThePage
     };
     write(QStringLiteral("start.html"),
           "<html><head><title>Start page</title></head><body>start</body></html>");
+    // The page shows what its field received in its title, which the window's caption carries, and
+    // asks for "ready" once the field has the focus.
     write(QStringLiteral("find.html"),
-          "<html><head><title>Find</title></head><body><input autofocus></body></html>");
+          "<html><head><title>Find</title></head><body>"
+          "<input id=\"field\" oninput=\"document.title = 'Find [' + this.value + ']'\">"
+          "<script>document.getElementById('field').focus(); fetch('/ready');</script></body></html>");
     // The pages on loopback, from a port the server picks and names.
     QProcess web;
     web.setProgram(QStringLiteral("python3"));
     web.setArguments({QStringLiteral("-c"),
-                      QStringLiteral("import functools, http.server, sys\n"
-                                     "handler = functools.partial(http.server.SimpleHTTPRequestHandler, "
-                                     "directory=sys.argv[1])\n"
+                      QStringLiteral("import functools, http.server, os, sys\n"
+                                     "class Handler(http.server.SimpleHTTPRequestHandler):\n"
+                                     "    def do_GET(self):\n"
+                                     "        if self.path != '/ready':\n"
+                                     "            return super().do_GET()\n"
+                                     "        open(os.path.join(sys.argv[1], 'ready'), 'w').close()\n"
+                                     "        self.send_response(204)\n"
+                                     "        self.end_headers()\n"
+                                     "handler = functools.partial(Handler, directory=sys.argv[1])\n"
                                      "server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)\n"
                                      "print(server.server_port, flush=True)\n"
                                      "server.serve_forever()\n"),
@@ -830,10 +840,15 @@ TEST(ScreenpopX11Managed, WebPageKeysGoToTheChromiumWindowInFrontThatTookThePage
                                         QStringLiteral("--disable-dev-shm-usage"),
                                         QStringLiteral("--password-store=basic"),
                                         QStringLiteral("--window-size=900,700")};
+    // The opener ends once the page's field has the focus, as one whose browser shows the page before
+    // it returns: the run types right after that, and the page's field is what receives the keys.
     const QString opener = folder.filePath(QStringLiteral("opener"));
-    write(QStringLiteral("opener"), "#!/bin/sh\nHOME='" + QFile::encodeName(folder.path()) +
-                                        "' exec chromium " + browserOptions.join(QLatin1Char(' ')).toUtf8() +
-                                        " \"$1\" >/dev/null 2>&1\n");
+    const QByteArray quotedFolder = "'" + QFile::encodeName(folder.path()) + "'";
+    write(QStringLiteral("opener"), "#!/bin/sh\nHOME=" + quotedFolder + " chromium " +
+                                        browserOptions.join(QLatin1Char(' ')).toUtf8() +
+                                        " \"$1\" >/dev/null 2>&1\n"
+                                        "while [ ! -e " +
+                                        quotedFolder + "/ready ]; do sleep 0.05; done\n");
     QFile::setPermissions(opener, QFile::permissions(opener) | QFileDevice::ExeOwner);
     // The browser keeps what it writes of its own in the test's folder, not in the user's home.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -864,8 +879,8 @@ TEST(ScreenpopX11Managed, WebPageKeysGoToTheChromiumWindowInFrontThatTookThePage
         << "the browser shows its start page";
     ASSERT_TRUE(BringWindowToFront(*desktop, found.PerfectMatch));
 
-    TScreenpopExecuter2014 executer(
-        {desktop, desktop, std::make_shared<TScreenpopLauncher>(opener), std::make_shared<TSystemClock>()});
+    TScreenpopExecuter2014 executer({desktop, desktop, std::make_shared<TScreenpopLauncher>(opener, 60000),
+                                     std::make_shared<TSystemClock>()});
     TVoxidra2014CommunicationReplicatorScriptRecord script;
     script.ScriptType = eVoxidra2014CommunicationReplicatorScriptTypeOpenWebPage;
     script.WebPage = base + QStringLiteral("/find.html");
@@ -874,6 +889,11 @@ TEST(ScreenpopX11Managed, WebPageKeysGoToTheChromiumWindowInFrontThatTookThePage
     EXPECT_EQ(desktop->ActiveWindow(), found.PerfectMatch) << "the same window in front";
     EXPECT_TRUE(WaitUntil([&] { return captionOf(found.PerfectMatch).startsWith(QLatin1String("Find")); }))
         << "the page opened in it: " << qPrintable(captionOf(found.PerfectMatch));
+    // The keys reached the page's field, every one of them.
+    EXPECT_TRUE(WaitUntil([&] {
+        return captionOf(found.PerfectMatch).startsWith(QLatin1String("Find [found]"));
+    })) << "what the page's field received: "
+        << qPrintable(captionOf(found.PerfectMatch));
 
     browser.terminate();
     if (!browser.waitForFinished(10000)) {
