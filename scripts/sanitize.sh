@@ -110,10 +110,10 @@ fi
 run "$rest"
 echo "The $mode sanitizer run took $((SECONDS - start)) s after the build."
 
-# The check of the thread run itself: a program with a race planted in a queued handler (built only in
-# this build) must give exactly that one report. None means the suppressions hide the handlers of
-# queued calls and posted events, where the main thread takes our threads' results; more means a
-# hand-over that ThreadSanitizer is not told of.
+# The check of the thread run itself: a program with races planted in a queued call and a queued slot
+# (built only in this build) must give exactly those two reports. Fewer mean that the suppressions
+# hide the handlers of queued calls and posted events, where the main thread takes our threads'
+# results; more mean a race in the program's hand-over itself.
 planted=0
 if [ "$mode" = thread ]; then
     planted_reports="$root/$build/planted-race-reports"
@@ -123,14 +123,15 @@ if [ "$mode" = thread ]; then
         timeout 120 "$build/bin/tsan_planted_race" >/dev/null || true
     summaries=$(cat "$planted_reports"/* 2>/dev/null | grep -E '^SUMMARY: ' || true)
     count=$(echo -n "$summaries" | grep -c '' || true)
-    if [ "$count" -eq 1 ] && echo "$summaries" | grep -q 'data race' &&
-        grep -q 'ReadInTheQueuedHandler' "$planted_reports"/*; then
-        echo "The race planted in a queued handler was reported: ${summaries#SUMMARY: }"
+    if [ "$count" -eq 2 ] && [ "$(echo "$summaries" | grep -c 'data race')" -eq 2 ] &&
+        echo "$summaries" | grep -q 'ReadInTheQueuedHandler' && echo "$summaries" | grep -q 'ReadInTheQueuedSlot'; then
+        echo "The races planted in queued handlers were reported:"
+        echo "$summaries" | sed 's/^SUMMARY: /    /'
     else
         planted=1
-        echo "PLANTED RACE: tests/core/threads/tsan_planted_race.cpp gave $count reports, not the one in"
-        echo "    ReadInTheQueuedHandler: a suppression hides races in queued handlers, or a hand-over is"
-        echo "    not told to ThreadSanitizer (reports in $planted_reports)"
+        echo "PLANTED RACES: tests/core/threads/tsan_planted_race.cpp gave $count reports, not the two in"
+        echo "    ReadInTheQueuedHandler and ReadInTheQueuedSlot: a suppression hides races in queued"
+        echo "    handlers, or its hand-over races (reports in $planted_reports)"
         [ -n "$summaries" ] && echo "$summaries" | sed 's/^/    /'
     fi
 fi
