@@ -79,6 +79,23 @@ inline bool ChangesWithinATickShareTheirTime(int aFd, off_t aOffset = 0) {
 
 namespace FileChangeClockDetail {
 
+// One byte and room for one descriptor, as sent and received over a socket.
+struct TDescriptorMessage {
+    char mData = 0;
+    iovec mPart{&mData, 1};
+    alignas(cmsghdr) char mControl[CMSG_SPACE(sizeof(int))] = {};
+    msghdr mMessage{};
+
+    TDescriptorMessage() {
+        mMessage.msg_iov = &mPart;
+        mMessage.msg_iovlen = 1;
+        mMessage.msg_control = mControl;
+        mMessage.msg_controllen = sizeof mControl;
+    }
+    TDescriptorMessage(const TDescriptorMessage&) = delete;
+    TDescriptorMessage& operator=(const TDescriptorMessage&) = delete;
+};
+
 // Mounts ramfs (which stamps by the tick on every kernel) in a user and mount namespace of a child
 // process of its own, makes aName in it and hands its descriptor back through aSocket. Only calls that
 // may follow fork() in a process with threads.
@@ -99,20 +116,13 @@ namespace FileChangeClockDetail {
     const int fd = ::open(aName, O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0)
         ::_exit(2);
-    char data = 0;
-    iovec part{&data, 1};
-    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-    msghdr message{};
-    message.msg_iov = &part;
-    message.msg_iovlen = 1;
-    message.msg_control = control;
-    message.msg_controllen = sizeof control;
-    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    TDescriptorMessage message;
+    cmsghdr* header = CMSG_FIRSTHDR(&message.mMessage);
     header->cmsg_level = SOL_SOCKET;
     header->cmsg_type = SCM_RIGHTS;
     header->cmsg_len = CMSG_LEN(sizeof(int));
     ::memcpy(CMSG_DATA(header), &fd, sizeof(int));
-    ::_exit(::sendmsg(aSocket, &message, 0) == 1 ? 0 : 3);
+    ::_exit(::sendmsg(aSocket, &message.mMessage, 0) == 1 ? 0 : 3);
 }
 
 } // namespace FileChangeClockDetail
@@ -149,16 +159,9 @@ inline int OpenFileStampedByTheTick(const QString& aFolder, const QByteArray& aC
     ::close(sockets[1]);
     fd = -1;
     if (child > 0) {
-        char data = 0;
-        iovec part{&data, 1};
-        alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
-        msghdr message{};
-        message.msg_iov = &part;
-        message.msg_iovlen = 1;
-        message.msg_control = control;
-        message.msg_controllen = sizeof control;
-        if (::recvmsg(sockets[0], &message, MSG_CMSG_CLOEXEC) == 1) {
-            if (const cmsghdr* header = CMSG_FIRSTHDR(&message);
+        FileChangeClockDetail::TDescriptorMessage message;
+        if (::recvmsg(sockets[0], &message.mMessage, MSG_CMSG_CLOEXEC) == 1) {
+            if (const cmsghdr* header = CMSG_FIRSTHDR(&message.mMessage);
                 header && header->cmsg_level == SOL_SOCKET && header->cmsg_type == SCM_RIGHTS)
                 ::memcpy(&fd, CMSG_DATA(header), sizeof(int));
         }
