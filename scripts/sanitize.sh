@@ -110,10 +110,10 @@ fi
 run "$rest"
 echo "The $mode sanitizer run took $((SECONDS - start)) s after the build."
 
-# The check of the thread run itself: a program with races planted in a queued call and a queued slot
-# (built only in this build) must give exactly those two reports. Fewer mean that the suppressions
-# hide the handlers of queued calls and posted events, where the main thread takes our threads'
-# results; more mean a race in the program's hand-over itself.
+# The check of the thread run itself: a program with races planted where Qt's event delivery calls our
+# code (built only in this build) must give exactly those four reports. Fewer mean that the
+# suppressions hide the handlers of queued calls and posted events, where the main thread takes our
+# threads' results; more mean a race in the program's hand-over itself.
 planted=0
 if [ "$mode" = thread ]; then
     planted_reports="$root/$build/planted-race-reports"
@@ -123,15 +123,19 @@ if [ "$mode" = thread ]; then
         timeout 120 "$build/bin/tsan_planted_race" >/dev/null || true
     summaries=$(cat "$planted_reports"/* 2>/dev/null | grep -E '^SUMMARY: ' || true)
     count=$(echo -n "$summaries" | grep -c '' || true)
-    if [ "$count" -eq 2 ] && [ "$(echo "$summaries" | grep -c 'data race')" -eq 2 ] &&
-        echo "$summaries" | grep -q 'ReadInTheQueuedHandler' && echo "$summaries" | grep -q 'ReadInTheQueuedSlot'; then
-        echo "The races planted in queued handlers were reported:"
+    expected="ReadInTheQueuedHandler ReadWhereThePostedEventIsDeleted ReadInTheQueuedSlot ReadWhereTheQueuedCallIsDeleted"
+    missing=""
+    for name in $expected; do
+        echo "$summaries" | grep -q "data race .* in $name()" || missing="$missing $name"
+    done
+    if [ "$count" -eq 4 ] && [ -z "$missing" ]; then
+        echo "The races planted where Qt's event delivery calls our code were reported:"
         echo "$summaries" | sed 's/^SUMMARY: /    /'
     else
         planted=1
-        echo "PLANTED RACES: tests/core/threads/tsan_planted_race.cpp gave $count reports, not the two in"
-        echo "    ReadInTheQueuedHandler and ReadInTheQueuedSlot: a suppression hides races in queued"
-        echo "    handlers, or its hand-over races (reports in $planted_reports)"
+        echo "PLANTED RACES: tests/core/threads/tsan_planted_race.cpp gave $count reports, not the four"
+        echo "    planted (missing:${missing:- none}): a suppression hides races where Qt's event delivery calls"
+        echo "    our code, or the program's hand-over races (reports in $planted_reports)"
         [ -n "$summaries" ] && echo "$summaries" | sed 's/^/    /'
     fi
 fi
