@@ -36,10 +36,12 @@ QString StringMemberOf(const TJsonValue& aObject, QStringView aName) {
 
 QString TWizardStepDataSourceSettingsFrame::PlainFailReason(const QString& aFailReason) {
     // A cloud request's reason comes in words already; the local service's may be a JSON document, of
-    // which only its message is words.
+    // which only its message is words, or a database's diagnostics, which are words on several lines
+    // ("[42501] ERROR: permission denied for table secret;" and the driver's own line after it): the
+    // status line shows them as one.
     if (const QString message = MessageOfJsonBody(aFailReason); !message.isEmpty())
         return message;
-    return LooksLikeMarkup(aFailReason) ? QString() : aFailReason.trimmed();
+    return LooksLikeMarkup(aFailReason) ? QString() : aFailReason.simplified();
 }
 
 TWizardStepDataSourceSettingsFrame::TWizardStepDataSourceSettingsFrame(QWidget* aOwner,

@@ -55,8 +55,14 @@ QString StateInWords(THttpsWithCertCheckResponseStatusEnum aState) {
 
 bool LooksLikeMarkup(const QString& aText) {
     const QString text = aText.trimmed();
-    return text.startsWith(QLatin1Char('{')) || text.startsWith(QLatin1Char('[')) ||
-           text.startsWith(QLatin1Char('<'));
+    if (text.startsWith(QLatin1Char('<')))
+        return true;
+    // A "[" alone says nothing: every ODBC diagnostic starts with its SQLSTATE in brackets ("[42501]
+    // ERROR: permission denied"), and a "{" may begin words too. Only a document is no words.
+    if (!text.startsWith(QLatin1Char('{')) && !text.startsWith(QLatin1Char('[')))
+        return false;
+    const std::optional<TJsonValue> document = ParseJson(text);
+    return document && (document->isObject() || document->isArray());
 }
 
 TCallFailure CallFailureOf(const THttpsWithCertCheckResponse& aResponse) {

@@ -15,7 +15,8 @@ QString MessageOfJsonBody(const QString& aBody);
 // before it (Success, ProtocolError, whose answer speaks for itself, UnknownError).
 QString StateInWords(THttpsWithCertCheckResponseStatusEnum aState);
 
-// The text looks like a JSON or markup document rather than words.
+// The text is a JSON document (an object or an array) or markup ("<html>...") rather than words; a
+// text that only begins as JSON does ("[42501] ERROR: ...", "{braces} in words") is words.
 bool LooksLikeMarkup(const QString& aText);
 
 // What is known of a call that failed: an answer with a status came (the server refused it), the

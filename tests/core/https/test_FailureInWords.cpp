@@ -62,6 +62,13 @@ TEST(FailureInWords, AFailedCallSaysWhyInWordsNeverAsABodyOrAStateName) {
         {Failure("", kUnknownError), "", nullptr},
         {Failure("", eHttpsWithCertCheckResponseStatusRequestCanceled), "", nullptr},
         {Failure("[1,2]", kUnknownError), "", nullptr},
+        // Only a document is no words: a database's diagnostic starts with its SQLSTATE in brackets.
+        {Failure("[42501] ERROR: permission denied for table secret", kUnknownError),
+         "[42501] ERROR: permission denied for table secret", nullptr},
+        {Failure("[42501] ERROR: permission denied", kProtocolError, 500), "Internal Server Error",
+         "Internal Server Error: [42501] ERROR: permission denied"},
+        {Failure("{not a document", kUnknownError), "{not a document", nullptr},
+        {Failure(R"(  {"Trace":[1]}  )", kUnknownError), "", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mFailure.Body.toStdString() + " " +

@@ -36,7 +36,10 @@ protected:
              QStringLiteral("CREATE SCHEMA media"),
              QStringLiteral("CREATE TABLE media.people (name text, photo bytea, notes text)"),
              QStringLiteral("INSERT INTO media.people SELECT 'P' || i, decode(repeat('ff', 1048576), 'hex'), "
-                            "repeat('n', 3000000) FROM generate_series(1, 3) AS i")});
+                            "repeat('n', 3000000) FROM generate_series(1, 3) AS i"),
+             // A table kept from a user who may sign in and read the rest.
+             QStringLiteral("CREATE TABLE secret (code text)"), QStringLiteral("CREATE ROLE reader LOGIN"),
+             QStringLiteral("GRANT SELECT ON contacts TO reader")});
     }
     static void TearDownTestSuite() {
         delete sServer;
@@ -70,10 +73,11 @@ TPostgresTestServer* FakeLocalSourcesOnPostgres::sServer = nullptr;
 TEST_F(FakeLocalSourcesOnPostgres, TablesAreNamedAsTheCatalogueNamesThem) {
     TJsonValue request = Settings({});
     request.add(QStringLiteral("Resource"), TJsonValue::String(QStringLiteral("tables")));
-    EXPECT_EQ(ResultText(mSources.Info(QStringLiteral("adodb"), request)),
-              QStringLiteral(
-                  R"({"DefaultDatabase":"crm","Schema":{"crm":)"
-                  R"(["media.people","public.contacts","public.counted","sales.orders","we;ird.a.b"]}})"));
+    EXPECT_EQ(
+        ResultText(mSources.Info(QStringLiteral("adodb"), request)),
+        QStringLiteral(R"({"DefaultDatabase":"crm","Schema":{"crm":)"
+                       R"(["media.people","public.contacts","public.counted","public.secret","sales.orders",)"
+                       R"("we;ird.a.b"]}})"));
 
     struct Case {
         const char* database;
@@ -113,6 +117,19 @@ TEST_F(FakeLocalSourcesOnPostgres, TablesAreNamedAsTheCatalogueNamesThem) {
     EXPECT_TRUE(view.Error.contains(QLatin1String("read-only transaction")))
         << ResultText(view).toStdString();
     EXPECT_EQ(Unchanged(), QStringLiteral("2 2 true"));
+}
+
+// What the server refuses comes back as the driver's diagnostics, each with its SQLSTATE in brackets
+// and psqlODBC's own line after it, as the service hands them on.
+TEST_F(FakeLocalSourcesOnPostgres, ARefusalOfTheServerIsTheDriversDiagnostics) {
+    TJsonValue settings = Settings({{"query", QStringLiteral("SELECT code FROM secret")}});
+    *settings.member(u"connectionstring") = TJsonValue::String(sServer->ConnectionString().replace(
+        QStringLiteral("Username=voxtest"), QStringLiteral("Username=reader")));
+    const auto answer = mSources.Data(QStringLiteral("adodb"), settings, 10);
+    EXPECT_EQ(answer.Error,
+              QStringLiteral(
+                  "[42501] ERROR: permission denied for table secret;\nError while executing the query"));
+    EXPECT_FALSE(answer.Result);
 }
 
 // The server itself refuses every change, also the ones a rollback would not undo, and the query
