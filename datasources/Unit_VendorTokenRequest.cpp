@@ -54,18 +54,31 @@ QString ClientCredentialEncode(const QString& aText) {
 
 } // namespace
 
-QString VendorTokenFailureInWords(const TVendorHttpResponse& aResponse) {
+bool HoldsNeededTokens(const TVendorTokens& aTokens, TNeededTokens aNeeded) {
+    const bool access = !aTokens.mAccessToken.isEmpty();
+    const bool refresh = !aTokens.mRefreshToken.isEmpty();
+    switch (aNeeded) {
+    case TNeededTokens::eAccess:
+        return access;
+    case TNeededTokens::eRefresh:
+        return refresh;
+    case TNeededTokens::eBoth:
+        return access && refresh;
+    }
+    return false;
+}
+
+QString VendorTokenFailureInWords(const TVendorHttpResponse& aResponse, TNeededTokens aNeeded) {
     if (!aResponse.Answered())
         return StateInWords(aResponse.mState);
-    if (aResponse.IsSuccessStatus()) {
-        TVendorTokens tokens;
-        return ReadVendorTokens(aResponse, tokens) ? QString()
-                                                   : QStringLiteral("The vendor's answer was not understood");
-    }
     // A token request is never sent on: a redirect, to another host above all, would carry the code
     // and the client's secret there.
     if (aResponse.mStatus >= 300 && aResponse.mStatus < 400)
         return QStringLiteral("The vendor sent the sign-in elsewhere");
+    TVendorTokens tokens;
+    const bool read = ReadVendorTokens(aResponse, tokens);
+    if (read && HoldsNeededTokens(tokens, aNeeded))
+        return QString();
     if (const std::optional<TJsonValue> answer = ParseJson(aResponse.BodyText());
         answer && answer->isObject()) {
         const QString said = VendorErrorInWords(ReadJsonString(*answer, u"error"),
@@ -73,7 +86,13 @@ QString VendorTokenFailureInWords(const TVendorHttpResponse& aResponse) {
         if (!said.isEmpty())
             return said;
     }
-    return VendorTextInWords(aResponse.mErrorText);
+    if (!aResponse.IsSuccessStatus())
+        return VendorTextInWords(aResponse.mErrorText);
+    if (!read)
+        return QStringLiteral("The vendor's answer was not understood");
+    return aNeeded != TNeededTokens::eRefresh && tokens.mAccessToken.isEmpty()
+               ? QStringLiteral("The answer held no access token")
+               : QStringLiteral("The answer held no refresh token");
 }
 
 void SetClientBasicAuth(TVendorHttpRequest& aRequest, const QString& aClientId,

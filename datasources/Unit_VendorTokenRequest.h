@@ -34,13 +34,20 @@ private:
 // request failed, the status is not a success or the answer holds no usable tokens.
 bool ReadVendorTokens(const TVendorHttpResponse& aResponse, TVendorTokens& aTokens);
 
-// Why a token request brought no tokens, in words, to follow the page's own sentence: what the vendor
-// said when it refused (its answer's "error" and "error_description", VendorErrorInWords), else what
-// kept the answer away in the words of the cloud's failures ("The server did not answer in time"), else
-// what came instead ("The vendor sent the sign-in elsewhere" for a redirect, "The vendor's answer was
-// not understood" for a page where tokens belong, the reason phrase of an error status). Empty when the
-// answer holds usable tokens or nothing can be said.
-QString VendorTokenFailureInWords(const TVendorHttpResponse& aResponse);
+// The tokens a page cannot go on without.
+enum class TNeededTokens { eAccess, eRefresh, eBoth };
+bool HoldsNeededTokens(const TVendorTokens& aTokens, TNeededTokens aNeeded);
+
+// Why a token request brought no tokens the page can use, in words, to follow the page's own sentence:
+// what kept the answer away in the words of the cloud's failures ("The server did not answer in
+// time"); "The vendor sent the sign-in elsewhere" for a redirect; else what the vendor said when it
+// refused (its answer's "error" and "error_description", VendorErrorInWords), whatever the status, as
+// some vendors refuse with 200; else what came instead ("The vendor's answer was not understood" for a
+// page where tokens belong, "The answer held no access token" for an answer without the token the page
+// needs, the reason phrase of an error status). Empty when the answer holds the needed tokens, usable,
+// or nothing can be said.
+QString VendorTokenFailureInWords(const TVendorHttpResponse& aResponse,
+                                  TNeededTokens aNeeded = TNeededTokens::eAccess);
 
 // OAuth 2 client authentication with HTTP Basic: the client id and secret are each form-encoded
 // (letters and digits as they are, a blank as "+", every other byte of the UTF-8 form as "%XX") before

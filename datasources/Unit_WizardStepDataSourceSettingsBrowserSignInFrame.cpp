@@ -132,7 +132,7 @@ void TWizardStepDataSourceSettingsBrowserSignInFrame::TokenAnswer(const TVendorH
     // The request is freed once its answer has been taken: its thread has ended by now.
     const std::unique_ptr<TVendorTokenRequest> finished = std::move(mTokenRequest);
     // The program's own words are translated; a vendor's, which no row holds, stay as they came.
-    mVendorError = Translate(VendorTokenFailureInWords(aResponse));
+    mVendorError = Translate(VendorTokenFailureInWords(aResponse, NeededTokens()));
     if (aResponse.IsSuccessStatus())
         TakeTokens(aResponse);
     else

@@ -1,14 +1,12 @@
 #pragma once
 
 #include "Unit_AuthBrowserDialog.h"
+#include "Unit_VendorTokenRequest.h"
 #include "Unit_WizardStepDataSourceSettingsFrame.h"
 
 #include <memory>
 
 class QPushButton;
-class TVendorTokenRequest;
-struct TVendorHttpRequest;
-struct TVendorHttpResponse;
 
 // The base of the pages whose OAuth sign-in runs in the program's own browser window (InfusionSoft,
 // Outreach, Zoho Desk, Bullhorn): Connect opens the window at the vendor's authorisation address, the
@@ -65,6 +63,8 @@ protected:
     // Shows how the sign-in ended and moves the wizard on after a good one: by default a sign-in that
     // brought an access token is good, and the access token is forgotten once the wizard has it.
     virtual void ShowSignInResult();
+    // The tokens of an exchange a good sign-in needs (ShowSignInResult); an answer without them says so.
+    virtual TNeededTokens NeededTokens() const { return TNeededTokens::eAccess; }
 
     // The success text, then Next when ready; aClearAccessToken forgets the access token afterwards
     // (the integration keeps the refresh token only).

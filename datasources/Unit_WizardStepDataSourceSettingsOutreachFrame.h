@@ -23,6 +23,7 @@ protected:
     TVendorHttpRequest TokenRequest(const QString& aCode) const override;
     void TakeTokens(const TVendorHttpResponse& aResponse) override;
     void ShowSignInResult() override;
+    TNeededTokens NeededTokens() const override { return TNeededTokens::eBoth; }
 
 private:
     QString mAuthorizationUrl;

@@ -80,7 +80,7 @@ protected:
     TokenRequest(const QString& aCode, const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
     bool ReadTokenAnswer(const TVendorHttpResponse& aResponse) override;
     QString TokenFailureText() const override;
-    bool HoldsToken() const override { return !mRefreshToken.isEmpty(); }
+    TNeededTokens NeededTokens() const override { return TNeededTokens::eRefresh; }
     bool ForgetsAccessToken() const override { return false; }
 
 private:

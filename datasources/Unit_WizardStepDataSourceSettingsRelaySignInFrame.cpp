@@ -122,7 +122,7 @@ void TWizardStepDataSourceSettingsRelaySignInFrame::ExchangeCode(
             const std::unique_ptr<TVendorTokenRequest> finished = std::move(mTokenRequest);
             Button_Connect->setEnabled(true);
             // The program's own words are translated; a vendor's, which no row holds, stay as they came.
-            mVendorError = Translate(VendorTokenFailureInWords(aResponse));
+            mVendorError = Translate(VendorTokenFailureInWords(aResponse, NeededTokens()));
             onAnswer(aResponse);
         });
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Unit_VendorTokenRequest.h"
 #include "Unit_WizardStepDataSourceSettingsFrame.h"
 
 #include "oauth/Unit_OAuthRelaySignIn.h"
@@ -8,9 +9,6 @@
 #include <memory>
 
 class QPushButton;
-class TVendorTokenRequest;
-struct TVendorHttpRequest;
-struct TVendorHttpResponse;
 
 // The base of pages that sign in in the user's default browser and learn the authorisation code from
 // the service's OAuth relay (Exact Online, Salesforce): Connect opens the vendor's address with a new
@@ -67,6 +65,8 @@ protected:
     void ShowStateText(const QString& aText);
     // The refusal of the last exchange of this sign-in, in the base's words.
     QString UnableToConnectText();
+    // The tokens of an exchange the page cannot go on without; an answer without them says so.
+    virtual TNeededTokens NeededTokens() const { return TNeededTokens::eAccess; }
 
     QPoint mStatePoint;
 

@@ -40,6 +40,8 @@ protected:
     void CodeReceived(const QString& aCode,
                       const TOAUTHPollingThreadCodeReceivedMessageRecord& aRecord) override;
     void SettingEditChanged() override;
+    // Only the refresh token is kept.
+    TNeededTokens NeededTokens() const override { return TNeededTokens::eRefresh; }
 
 private:
     void TokenAnswer(const TVendorHttpResponse& aResponse);

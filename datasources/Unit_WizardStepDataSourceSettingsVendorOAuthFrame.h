@@ -44,8 +44,8 @@ protected:
     virtual bool ReadTokenAnswer(const TVendorHttpResponse& aResponse);
     // What the page shows when the exchange failed, just before "Unable to connect".
     virtual QString TokenFailureText() const;
-    // The page holds what the sign-in is for.
-    virtual bool HoldsToken() const { return !mAccessToken.isEmpty(); }
+    // The page holds what the sign-in is for (NeededTokens).
+    bool HoldsToken() const { return HoldsNeededTokens({mAccessToken, mRefreshToken}, NeededTokens()); }
     // Whether the access token is dropped once the wizard has been asked to go on.
     virtual bool ForgetsAccessToken() const { return true; }
     // Clears what a new sign-in replaces.

@@ -370,27 +370,36 @@ TEST_F(BrowserSignInPages, AFailedExchangeOrAClosedWindowLeavesThePageNotReady) 
         QByteArray mBody;
         int mStatus;
         const char* mFault;
-        const char* mSaid = ""; // what the vendor said, after the page's own text
+        const char* mSaid = "";         // what the vendor said, after the page's own text
+        const char* mType = "Bullhorn"; // Outreach needs both tokens
     } cases[] = {
         {"{\"error\":\"invalid_grant\",\"error_description\":\"Code expired\"}", 400,
          "an error status taken as tokens", ". invalid_grant: Code expired"},
         {"<html>busy</html>", 200, "an answer that is not JSON", ". The vendor's answer was not understood"},
-        {"{\"refresh_token\":\"R\"}", 200, "an answer without access token counted as signed in"},
+        {"{\"refresh_token\":\"R\"}", 200, "an answer without access token counted as signed in",
+         ". The answer held no access token"},
+        // Some vendors refuse with 200.
+        {"{\"error\":\"invalid_grant\",\"error_description\":\"Code expired\"}", 200,
+         "a refusal with 200 said nothing", ". invalid_grant: Code expired"},
         {"{\"access_token\":\"A\\u0000\",\"refresh_token\":\"R\"}", 200, "a token with a NUL kept",
          ". The vendor's answer was not understood"},
         {"", 302, "a redirect followed with the code", ". The vendor sent the sign-in elsewhere"},
+        {"{\"access_token\":\"A\"}", 200, "an Outreach answer without its refresh token",
+         ". The answer held no refresh token", "Outreach"},
+        {"{\"refresh_token\":\"R\"}", 200, "an Outreach answer without its access token",
+         ". The answer held no access token", "Outreach"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mFault);
         mNextSettings.clear();
         sVendor->SetTokenAnswer("/oauth/token", c.mBody, c.mStatus);
-        Open("Bullhorn");
+        Open(c.mType);
         SignIn({QStringLiteral("https://relay.voxidra.example/webapi/oauth2?code=b1&state={STATE}")});
         EXPECT_EQ(mPage->StateText(),
                   QStringLiteral("Unable to connect. Please check your username/password") +
                       QString::fromLatin1(c.mSaid));
         EXPECT_TRUE(mNextSettings.isEmpty());
-        if (c.mBody.contains("access_token")) {
+        if (c.mBody.contains("access_token") && QByteArray(c.mType) == "Bullhorn") {
             EXPECT_TRUE(mPage->AccessToken().isEmpty() && mPage->RefreshToken().isEmpty());
         }
     }

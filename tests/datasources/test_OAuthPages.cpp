@@ -356,8 +356,14 @@ TEST_F(OAuthPagesTest, FailuresOfTheRelayAndTheTokenEndpointAreShown) {
         {"only a refresh token",
          {},
          FakeAnswer(200, R"({"refresh_token":"R"})"),
-         "Unable to connect. Please check your username/password",
+         "Unable to connect. Please check your username/password. The answer held no access token",
          true},
+        // Some vendors answer their token errors with 200.
+        {"a refusal with status 200",
+         {},
+         FakeAnswer(200, R"({"error":"invalid_grant","error_description":"The code has expired"})"),
+         "Unable to connect. Please check your username/password. invalid_grant: The code has expired",
+         false},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.mName);

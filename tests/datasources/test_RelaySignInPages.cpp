@@ -370,6 +370,34 @@ TEST_F(RelaySignInPages, SalesforceKeepsOnlyTheRefreshTokenOfItsSignIn) {
     EXPECT_FALSE(page->Button_Connect->isHidden());
 }
 
+// Salesforce keeps only the refresh token: an answer without it names that one, and a refusal with 200
+// says what Salesforce said.
+TEST_F(RelaySignInPages, SalesforceWithoutARefreshTokenSaysSo) {
+    struct Case {
+        const char* mName;
+        QByteArray mAnswer;
+        const char* mSaid;
+    };
+    const Case cases[] = {
+        {"only an access token", R"({"access_token":"A"})", ". The answer held no refresh token"},
+        {"refused with 200", R"({"error":"invalid_grant","error_description":"expired authorization code"})",
+         ". invalid_grant: expired authorization code"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mName);
+        mNextSettings.clear();
+        auto* page = Open<TWizardStepDataSourceSettingsSalesforceFrame>("salesforce simple");
+        sVendor->SetTokenAnswer("/services/oauth2/token", c.mAnswer);
+        page->Button_Connect->click();
+        WaitForSignIn(page);
+        EXPECT_EQ(page->StateText(),
+                  QStringLiteral("Unable to connect. Please check your username/password") +
+                      QString::fromLatin1(c.mSaid));
+        EXPECT_TRUE(mNextSettings.isEmpty());
+        EXPECT_FALSE(page->ReadyToProceed());
+    }
+}
+
 TEST_F(RelaySignInPages, SalesforceIgnoresAnswersOfAnAbandonedSignInAndReportsRelayFailures) {
     auto* page = Open<TWizardStepDataSourceSettingsSalesforceFrame>("salesforce simple");
     mBrowser.SetCode(QString()); // the user never finishes signing in

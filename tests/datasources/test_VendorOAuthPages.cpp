@@ -188,7 +188,10 @@ TEST_F(VendorOAuthPages, AFailedExchangeEndsWithTheConnectTextAndNoTokens) {
     const Case cases[] = {
         {"refused", R"({"error":"invalid_grant"})", 400, ". invalid_grant"},
         {"not JSON", "<html>", 200, ". The vendor's answer was not understood"},
-        {"no access token", R"({"refresh_token":"R"})", 200},
+        {"no access token", R"({"refresh_token":"R"})", 200, ". The answer held no access token"},
+        // Some vendors answer their token errors with 200.
+        {"refused with 200", R"({"error":"invalid_grant","error_description":"AADSTS70008: expired"})", 200,
+         ". invalid_grant: AADSTS70008: expired"},
         {"a token with a control character", "{\"access_token\":\"A\\u001b[2J\",\"refresh_token\":\"R\"}",
          200, ". The vendor's answer was not understood"},
         {"a token of 2 MiB",
@@ -519,6 +522,34 @@ TEST_F(VendorOAuthPages, ClioKeepsOnlyTheRefreshTokenAndEncodesEachValueOfItsBod
     page->Edit_ClientSecret->clear();
     EXPECT_GT(mStateChanges, before) << "emptying the secret tells the wizard";
     EXPECT_FALSE(page->ReadyToProceed());
+}
+
+// Clio keeps only the refresh token: an answer without it names that one.
+TEST_F(VendorOAuthPages, ClioWithoutARefreshTokenSaysSo) {
+    struct Case {
+        const char* mName;
+        QByteArray mAnswer;
+        int mStatus;
+        const char* mSaid;
+    };
+    const Case cases[] = {
+        {"only an access token", R"({"access_token":"A"})", 200, ". The answer held no refresh token"},
+        {"refused with 200", R"({"error":"invalid_client"})", 200, ". invalid_client"},
+    };
+    for (const Case& c : cases) {
+        auto* page = Open<TWizardStepDataSourceSettingsClioFrame>("Clio");
+        ASSERT_TRUE(page);
+        page->SetDatasourceSettings({{QStringLiteral("ClientID"), QStringLiteral("clio id")},
+                                     {QStringLiteral("ClientSecret"), QStringLiteral("s")}});
+        sVendor->SetTokenAnswer("/oauth/token", c.mAnswer, c.mStatus);
+        SignIn(page);
+        EXPECT_EQ(page->StateText(),
+                  QStringLiteral("Unable to connect. Please check your username/password") +
+                      QString::fromLatin1(c.mSaid))
+            << c.mName;
+        EXPECT_TRUE(mNextSettings.isEmpty()) << c.mName;
+        EXPECT_FALSE(page->ReadyToProceed()) << c.mName;
+    }
 }
 
 TEST_F(VendorOAuthPages, ClioSignsInAtTheChosenRegionsOwnHost) {
