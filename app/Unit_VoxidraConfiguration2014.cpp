@@ -420,16 +420,19 @@ TVoxidraConfiguration2014::TRequestTokenResult TVoxidraConfiguration2014::Reques
     const THttpsWithCertCheckResponse answer = THttpsWithCertCheck::PostBasicAuth(
         mSettings.mSignInApiBase + QStringLiteral("token"), CommandGetTokenToJsonText(request),
         mSignInUsername, mSignInPassword, kJson, kTokenTimeout);
-    // A guest network's page, or anything else that answers in the service's place with status 200:
-    // the user is told that no answer of the service came, as the list's route tells it.
+    // A guest network's page, or anything else that answers in the service's place with status 200,
+    // and a redirect the library rightly did not follow with the credentials (an intercepting company
+    // proxy, a portal on another host): the user is told that no answer of the service came, as the
+    // list's route tells it.
     const auto notFromTheService = [this] {
         return TranslateText(QStringLiteral("Unable to sign in")) + QStringLiteral(". ") +
-               TranslateText(QStringLiteral("The answer did not come from the service"));
+               TranslateText(NotFromTheServiceInWords());
     };
+    const bool redirected = answer.ResponseCode >= 300 && answer.ResponseCode <= 399;
     QString failure;
     if (answer.ResponseStatus == eHttpsWithCertCheckResponseStatusSuccess) {
         result.mResponse = answer.ResponseBody;
-    } else if (answer.ResponseStatus == eHttpsWithCertCheckResponseStatusProtocolError) {
+    } else if (answer.ResponseStatus == eHttpsWithCertCheckResponseStatusProtocolError && !redirected) {
         // A refusal that says why counts as an answer.
         TVoxidra2014CommunicationEventGetTokenResultRecord refusal;
         EventGetTokenResultFromJsonText(answer.ResponseBody, refusal);
@@ -445,8 +448,9 @@ TVoxidraConfiguration2014::TRequestTokenResult TVoxidraConfiguration2014::Reques
         if (failure.isEmpty())
             failure = HttpsWithCertCheckResponseStatusName(answer.ResponseStatus);
         QueueLog(eVoxidra2014CommunicationLogTypeOskel, QStringLiteral("gettoken error: ") + failure);
-        if (answer.ResponseStatus == eHttpsWithCertCheckResponseStatusSuccess) {
-            // An empty answer with status 200 is no failure of the call, whose words would be "OK".
+        if (answer.ResponseStatus == eHttpsWithCertCheckResponseStatusSuccess || redirected) {
+            // An empty answer with status 200 is no failure of the call, whose words would be "OK", nor
+            // is a redirect, whose words ("Moved Temporarily") say nothing of the service.
             result.mError = notFromTheService();
             return result;
         }

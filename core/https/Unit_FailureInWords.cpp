@@ -53,6 +53,10 @@ QString StateInWords(THttpsWithCertCheckResponseStatusEnum aState) {
     return QString();
 }
 
+QString NotFromTheServiceInWords() {
+    return QStringLiteral("The answer did not come from the service");
+}
+
 bool LooksLikeMarkup(const QString& aText) {
     const QString text = aText.trimmed();
     if (text.startsWith(QLatin1Char('<')))

@@ -15,6 +15,11 @@ QString MessageOfJsonBody(const QString& aBody);
 // before it (Success, ProtocolError, whose answer speaks for itself, UnknownError).
 QString StateInWords(THttpsWithCertCheckResponseStatusEnum aState);
 
+// What a user is told of an answer that came in the service's place, untranslated: a guest network's
+// page with status 200, a company proxy's redirect to another host, anything that is not the service's
+// JSON.
+QString NotFromTheServiceInWords();
+
 // The text is a JSON document (an object or an array) or markup ("<html>...") rather than words; a
 // text that only begins as JSON does ("[42501] ERROR: ...", "{braces} in words") is words.
 bool LooksLikeMarkup(const QString& aText);

@@ -2,6 +2,7 @@
 
 #include "Unit_OAuthEndpoints.h"
 
+#include "https/Unit_FailureInWords.h"
 #include "https/Unit_VendorHttpClient.h"
 #include "records/Unit_IdentifierValueRecord.h"
 #include "json/Unit_JsonValue.h"
@@ -75,13 +76,11 @@ void TOAUTHPollingThread::Execute() {
             if (Terminated() || response.mResult == eVendorHttpCanceled)
                 return;
             if (response.Answered() && response.mStatus == 200) {
-                TJsonParseError error;
-                const std::optional<TJsonValue> answer = ParseJson(response.BodyText(), &error);
-                if (!answer) {
-                    Post(new TOAuthFailedEvent({mState, {error.mMessage, QString()}}));
-                } else if (!answer->isObject()) {
-                    Post(
-                        new TOAuthFailedEvent({mState, {QStringLiteral("JSON object expected"), QString()}}));
+                const std::optional<TJsonValue> answer = ParseJson(response.BodyText());
+                if (!answer || !answer->isObject()) {
+                    // A guest network's page or a proxy's answers with 200 in the relay's place; the
+                    // JSON reader's own message ("invalid value") would tell the user nothing.
+                    Post(new TOAuthFailedEvent({mState, {NotFromTheServiceInWords(), QString()}}));
                 } else {
                     TOAUTHPollingThreadCodeReceivedMessageRecord record{
                         ReadJsonString(*answer, u"Code"), ReadJsonString(*answer, u"UserAgent"),

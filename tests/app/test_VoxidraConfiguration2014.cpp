@@ -544,6 +544,22 @@ TEST_F(CentralObjectTest, FailedSignInsShowWhyInTheSignInWindow) {
          Answer(200, "<html><body>Welcome! Accept the terms to go on</body></html>"),
          "Unable to sign in. The answer did not come from the service"},
         {"an empty answer", Answer(200, ""), "Unable to sign in. The answer did not come from the service"},
+        // An intercepting company proxy or a portal sends the sign-in to a host of its own, where the
+        // library does not take the credentials.
+        {"a proxy's redirect to another host",
+         [] {
+             TFakeCloudAnswer answer = Answer(302, "<html><body>Moved</body></html>");
+             answer.mExtraHeaders = {{"Location", "https://portal.example/login?next=signin"}};
+             return answer;
+         }(),
+         "Unable to sign in. The answer did not come from the service"},
+        {"a redirect with a refusal's body",
+         [] {
+             TFakeCloudAnswer answer = Answer(307, R"({"Exception":"Sign in at the portal first"})");
+             answer.mExtraHeaders = {{"Location", "https://portal.example/token"}};
+             return answer;
+         }(),
+         "Unable to sign in. The answer did not come from the service"},
     };
     for (const auto& c : cases) {
         mTokenAnswer = c.mAnswer;

@@ -283,6 +283,12 @@ TEST_F(OAuthPagesTest, FailuresOfTheRelayAndTheTokenEndpointAreShown) {
          FakeAnswer(200),
          "Unable to retrieve token. Kleos OAuth server returned empty token",
          false},
+        // A guest network's page answers the poll in the relay's place.
+        {"the relay's answer is a page",
+         {FakeAnswer(200, "<html><body>Accept the terms to go on</body></html>")},
+         FakeAnswer(200),
+         "Unable to retrieve token. The answer did not come from the service",
+         false},
         {"the token endpoint refuses",
          {},
          FakeAnswer(400, R"({"error":"invalid_grant","access_token":"A"})"),

@@ -22,6 +22,8 @@
 
 namespace {
 
+const QString kNotFromTheService = QStringLiteral("The answer did not come from the service");
+
 // Stands in for the page: keeps what the thread posted.
 class TReceiver : public QObject {
 public:
@@ -106,8 +108,21 @@ TEST_F(OAuthPollingTest, EachRelayAnswerEndsInExactlyOneMessage) {
          {},
          QString::fromLatin1(kOAuthEmptyTokenError),
          1},
-        {"an array", {FakeAnswer(200, "[]")}, WM_OAUTH_FAILED, {}, QStringLiteral("JSON object expected"), 1},
-        {"null", {FakeAnswer(200, "null")}, WM_OAUTH_FAILED, {}, QStringLiteral("JSON object expected"), 1},
+        // What answers with 200 in the relay's place is named as such, never in the JSON reader's words
+        // ("invalid value").
+        {"an array", {FakeAnswer(200, "[]")}, WM_OAUTH_FAILED, {}, kNotFromTheService, 1},
+        {"null", {FakeAnswer(200, "null")}, WM_OAUTH_FAILED, {}, kNotFromTheService, 1},
+        {"a guest network's page",
+         {[] {
+             TFakeCloudAnswer page = FakeAnswer(200, "<html><body>Accept the terms to go on</body></html>");
+             page.mContentType = "text/html";
+             return page;
+         }()},
+         WM_OAUTH_FAILED,
+         {},
+         kNotFromTheService,
+         1},
+        {"an empty body", {FakeAnswer(200)}, WM_OAUTH_FAILED, {}, kNotFromTheService, 1},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.mName);
