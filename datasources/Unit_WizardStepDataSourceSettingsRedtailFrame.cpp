@@ -2,6 +2,7 @@
 
 #include "Unit_VendorTokenRequest.h"
 
+#include "https/Unit_FailureInWords.h"
 #include "https/Unit_VendorHttpClient.h"
 #include "oauth/Unit_OAuthEndpoints.h"
 #include "oauth/Unit_VendorTokenAnswer.h"
@@ -91,8 +92,12 @@ QString TWizardStepDataSourceSettingsRedtailFrame::ReadSignInAnswer(const TVendo
     const auto because = [&](const char* aWhy) {
         return failed + QStringLiteral(". ") + Translate(QLatin1String(aWhy));
     };
-    if (!aResponse.Answered())
-        return failed + QStringLiteral(". ") + aResponse.mErrorText;
+    // What kept the answer away is said in the words every page has for the same failure state, never
+    // in libcurl's English ("Timeout was reached").
+    if (!aResponse.Answered()) {
+        const QString words = StateInWords(aResponse.mState);
+        return words.isEmpty() ? failed : failed + QStringLiteral(". ") + Translate(words);
+    }
     // What Redtail sends is shown as one line of plain text, cut to length: a hostile answer could
     // otherwise fill the page with any length of text, line breaks and characters that turn it around.
     if (aResponse.mStatus >= 400)

@@ -10,6 +10,7 @@
 #include "Unit_FakeOAuthVendor.h"
 
 #include "https/Unit_HttpsWithCertCheck.h"
+#include "https/Unit_VendorHttpClient.h"
 #include "oauth/Unit_OAuthEndpoints.h"
 #include "records/Unit_IdentifierValueRecord.h"
 #include "threads/Unit_BackgroundWork.h"
@@ -137,6 +138,22 @@ TEST_F(RedtailPageTest, EachFailureSaysWhyAndNeverShowsTheSecrets) {
              QStringLiteral("...")},
         {"a server error", FakeAnswer(503, "down"), kPassword,
          "Unable to retrieve user key. Redtail returned [503] Service Unavailable"},
+        // What kept the answer away, in the words of every other page, not libcurl's ("Server returned
+        // nothing").
+        {"the connection dropped",
+         [] {
+             TFakeCloudAnswer answer;
+             answer.mDrop = true;
+             return answer;
+         }(),
+         kPassword, "Unable to retrieve user key. The connection was closed before the answer came"},
+        {"an answer over the size limit",
+         [] {
+             TFakeCloudAnswer answer = FakeAnswer(200, R"({"message":")");
+             answer.mFillSize = TVendorHttpClient::kMaxBodySize + 1;
+             return answer;
+         }(),
+         kPassword, "Unable to retrieve user key. The answer was too large"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.mName);
@@ -234,7 +251,9 @@ TEST_F(RedtailPageTest, AnUnreachableRedtailSaysSo) {
     SetVendorHostOverrides(
         {{QStringLiteral("RedtailApi"), QStringLiteral("127.0.0.1:%1").arg(UnusedLoopbackPort())}});
     SignIn();
-    EXPECT_EQ(mPage->StateText(), QStringLiteral("Unable to retrieve user key. Couldn't connect to server"));
+    // In the words of every other page, not libcurl's ("Couldn't connect to server").
+    EXPECT_EQ(mPage->StateText(),
+              QStringLiteral("Unable to retrieve user key. The server could not be reached"));
 }
 
 TEST_F(RedtailPageTest, AnExistingIntegrationShowsEmptyInputs) {
