@@ -149,14 +149,24 @@ QString TSignInWindowFrame::ShortenText(const QString& aText, const QFontMetrics
         *aShortened = false;
     if (aMetrics.horizontalAdvance(aText) <= aWidth)
         return aText;
-    // Three ASCII dots, as the state line has always shown them.
+    // Three ASCII dots, as the state line has always shown them. The font's layout finds the prefix
+    // in one pass, whatever the text's length (cutting a character at a time and measuring the rest
+    // each time froze the window on a long text): it is asked for the prefix followed by its own
+    // ellipsis in the room the dots leave, and the prefix is then put right for the dots, which takes
+    // a step or two at most.
     static const QString dots = QStringLiteral("...");
-    QString text = aText;
-    while (!text.isEmpty()) {
-        if (aMetrics.horizontalAdvance(text + dots) <= aWidth)
-            break;
+    static const QString ellipsis(QChar(0x2026));
+    const int room = aWidth - aMetrics.horizontalAdvance(dots) + aMetrics.horizontalAdvance(ellipsis);
+    QString text = aMetrics.elidedText(aText, Qt::ElideRight, std::max(room, 0));
+    if (text.endsWith(ellipsis))
         text.chop(1);
-    }
+    if (!aText.startsWith(text))
+        text.clear();
+    while (!text.isEmpty() && aMetrics.horizontalAdvance(text + dots) > aWidth)
+        text.chop(1);
+    while (text.size() < aText.size() &&
+           aMetrics.horizontalAdvance(aText.left(text.size() + 1) + dots) <= aWidth)
+        text = aText.left(text.size() + 1);
     if (aShortened)
         *aShortened = true;
     return text + dots;

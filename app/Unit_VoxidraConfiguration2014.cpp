@@ -510,8 +510,11 @@ bool TVoxidraConfiguration2014::SignIn() {
         // The splash goes before the window comes back, so nothing covers the answer.
         HideSplash();
         mLoginForm->ShowEx();
-        // A state's name or a proxy's page tells the user nothing: a failed call says why in words.
-        QString shown = token.mFailure ? CallFailureInWords(*token.mFailure) : token.mError;
+        // A state's name or a proxy's page tells the user nothing: a failed call says why in words. The
+        // service's words (a refusal, a body of words) are shown as any text from outside is: they
+        // may be of any length and hold line breaks, NULs or characters that turn the line around.
+        QString shown =
+            OutsideTextInWords(token.mFailure ? CallFailureInWords(*token.mFailure) : token.mError);
         if (shown.isEmpty())
             shown = QStringLiteral("Unable to sign in");
         ShowSignInState(TranslateText(shown), kGold);

@@ -87,7 +87,7 @@ QString VendorTokenFailureInWords(const TVendorHttpResponse& aResponse, TNeededT
             return said;
     }
     if (!aResponse.IsSuccessStatus())
-        return VendorTextInWords(aResponse.mErrorText);
+        return OutsideTextInWords(aResponse.mErrorText);
     if (!read)
         return QStringLiteral("The vendor's answer was not understood");
     return aNeeded != TNeededTokens::eRefresh && tokens.mAccessToken.isEmpty()

@@ -102,7 +102,7 @@ QString TWizardStepDataSourceSettingsRedtailFrame::ReadSignInAnswer(const TVendo
     // otherwise fill the page with any length of text, line breaks and characters that turn it around.
     if (aResponse.mStatus >= 400)
         return failed + QStringLiteral(". Redtail returned [") + QString::number(aResponse.mStatus) +
-               QStringLiteral("] ") + VendorTextInWords(aResponse.mErrorText);
+               QStringLiteral("] ") + OutsideTextInWords(aResponse.mErrorText);
     // The credentials are sent nowhere else.
     if (aResponse.mStatus >= 300)
         return because("The vendor sent the sign-in elsewhere");
@@ -125,6 +125,6 @@ QString TWizardStepDataSourceSettingsRedtailFrame::ReadSignInAnswer(const TVendo
         mUserKey = key;
         return QString();
     }
-    const QString message = VendorTextInWords(ReadJsonString(*answer, u"message"));
+    const QString message = OutsideTextInWords(ReadJsonString(*answer, u"message"));
     return message.isEmpty() ? failed : failed + QStringLiteral(". ") + message;
 }

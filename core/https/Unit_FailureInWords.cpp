@@ -53,6 +53,24 @@ QString StateInWords(THttpsWithCertCheckResponseStatusEnum aState) {
     return QString();
 }
 
+QString OneLineOfText(const QString& aText) {
+    QString line;
+    for (const QChar c : aText) {
+        if (c == u'\r' || c == u'\n')
+            break;
+        if (c.isPrint())
+            line += c;
+    }
+    return line.simplified();
+}
+
+QString OutsideTextInWords(const QString& aText) {
+    QString text = OneLineOfText(aText);
+    if (text.size() > kMaxOutsideTextLength)
+        text = text.left(kMaxOutsideTextLength - 3) + QStringLiteral("...");
+    return text;
+}
+
 QString NotFromTheServiceInWords() {
     return QStringLiteral("The answer did not come from the service");
 }

@@ -15,6 +15,15 @@ QString MessageOfJsonBody(const QString& aBody);
 // before it (Success, ProtocolError, whose answer speaks for itself, UnknownError).
 QString StateInWords(THttpsWithCertCheckResponseStatusEnum aState);
 
+// A text from outside (the service's refusal, a vendor's error, a body of words) as a user may read it:
+// plain text up to its first line break, without control characters, at most kMaxOutsideTextLength
+// characters (a longer one ends in "..."). Such a text is never shown as it came: it may be of any
+// length and hold line breaks or characters that turn text around.
+inline constexpr qsizetype kMaxOutsideTextLength = 200;
+QString OutsideTextInWords(const QString& aText);
+// aText up to its first line break and without control characters, not cut to length.
+QString OneLineOfText(const QString& aText);
+
 // What a user is told of an answer that came in the service's place, untranslated: a guest network's
 // page with status 200, a company proxy's redirect to another host, anything that is not the service's
 // JSON.

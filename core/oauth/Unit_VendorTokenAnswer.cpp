@@ -1,5 +1,6 @@
 #include "Unit_VendorTokenAnswer.h"
 
+#include "https/Unit_FailureInWords.h"
 #include "https/Unit_UrlEncoding.h"
 #include "records/Unit_IdentifierValueRecord.h"
 #include "json/Unit_JsonValue.h"
@@ -29,37 +30,12 @@ bool ReadVendorTokenAnswer(const QString& aBody, TVendorTokens& aTokens) {
     return true;
 }
 
-namespace {
-
-// A vendor's text as one line of plain text: up to its first line break, without control characters.
-QString OneLine(const QString& aText) {
-    QString line;
-    for (const QChar c : aText) {
-        if (c == u'\r' || c == u'\n')
-            break;
-        if (c.isPrint())
-            line += c;
-    }
-    return line.simplified();
-}
-
-QString CutToLength(QString aText) {
-    if (aText.size() > kMaxVendorErrorLength)
-        aText = aText.left(kMaxVendorErrorLength - 3) + QStringLiteral("...");
-    return aText;
-}
-
-} // namespace
-
 QString VendorErrorInWords(const QString& aError, const QString& aDescription) {
-    const QString error = OneLine(aError);
-    const QString description = OneLine(aDescription);
-    return CutToLength(error.isEmpty() || description.isEmpty() ? error + description
-                                                                : error + QStringLiteral(": ") + description);
-}
-
-QString VendorTextInWords(const QString& aText) {
-    return CutToLength(OneLine(aText));
+    const QString error = OneLineOfText(aError);
+    const QString description = OneLineOfText(aDescription);
+    return OutsideTextInWords(error.isEmpty() || description.isEmpty()
+                                  ? error + description
+                                  : error + QStringLiteral(": ") + description);
 }
 
 QString VendorRefusalInRedirect(const QString& aRedirectUrl, const QString& aState) {

@@ -24,13 +24,9 @@ bool ReadVendorTokenAnswer(const QString& aBody, TVendorTokens& aTokens);
 
 // What a vendor says when it refuses (its "error" and "error_description", "invalid_client: Client
 // authentication failed") as the user may read it: each as plain text cut at its first line break and
-// without control characters, together at most kMaxVendorErrorLength characters. A vendor's text is
-// never shown as it came: it may be of any length and hold line breaks or characters that turn text
-// around.
-inline constexpr qsizetype kMaxVendorErrorLength = 200;
+// without control characters, together at most kMaxOutsideTextLength characters, as any text from
+// outside (OutsideTextInWords).
 QString VendorErrorInWords(const QString& aError, const QString& aDescription);
-// Any other text a vendor sent, cleaned and cut the same way.
-QString VendorTextInWords(const QString& aText);
 
 // The refusal a vendor's sign-in page sent back to the redirect address instead of a code (an error
 // redirect, RFC 6749 section 4.1.2.1: "error", "error_description" and the sign-in's state), in words;

@@ -253,7 +253,17 @@ TEST_F(LoginFormFixture, ShowStateShortensWithThreeDotsOnlyWhenWiderThanTheLine)
         QString text;
         bool shortened;
     };
-    const Case cases[] = {{QStringLiteral("Enter your credentials"), false}, {fits, false}, {tooWide, true}};
+    // A long text is shortened in one pass of the font's layout: cut a character at a time, 8,000
+    // characters took the window 7.8 s.
+    QString endless;
+    for (int i = 0; endless.size() < 300000; ++i)
+        endless += QStringLiteral("The service refused the sign-in %1 times. ").arg(i);
+    const Case cases[] = {{QStringLiteral("Enter your credentials"), false},
+                          {fits, false},
+                          {tooWide, true},
+                          {endless, true},
+                          // An ellipsis of the font's own in the text is kept as it is.
+                          {fits + QChar(0x2026) + QStringLiteral(" and more"), true}};
     for (const Case& c : cases) {
         boxes.clear();
         form->ShowState(c.text, TVoxidraConfiguration2014LoginForm::kStateGold);

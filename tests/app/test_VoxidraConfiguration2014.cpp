@@ -514,7 +514,7 @@ TEST_F(CentralObjectTest, FailedSignInsShowWhyInTheSignInWindow) {
     struct Case {
         const char* mName;
         TFakeCloudAnswer mAnswer;
-        const char* mExpected;
+        QString mExpected;
     };
     TFakeCloudAnswer refused;
     refused.mStatus = 401;
@@ -529,6 +529,13 @@ TEST_F(CentralObjectTest, FailedSignInsShowWhyInTheSignInWindow) {
     broken.mBody = "";
     TFakeCloudAnswer closed;
     closed.mDrop = true;
+    // A refusal's text of 300,049 characters with line breaks, a NUL and a turned text.
+    const QByteArray endlessText =
+        R"(Locked\u202E out\u0000 now)" + QByteArray(300000, 'x') + R"(\r\nSecond line)";
+    const QByteArray endless = R"({"Exception":")" + endlessText + R"("})";
+    const QByteArray endlessMessage = R"({"Message":")" + endlessText + R"("})";
+    const QString endlessShown =
+        QStringLiteral("Locked out now") + QString(200 - 17, QLatin1Char('x')) + QStringLiteral("...");
     const Case cases[] = {
         {"refused", refused, "Invalid user name or password"},
         {"timeout", slow, "The server did not answer in time"},
@@ -560,6 +567,10 @@ TEST_F(CentralObjectTest, FailedSignInsShowWhyInTheSignInWindow) {
              return answer;
          }(),
          "Unable to sign in. The answer did not come from the service"},
+        // The service's words as any text from outside: one line, no control characters, bounded.
+        {"an endless refusal", Answer(401, endless), endlessShown},
+        {"an endless refusal with status 200", Answer(200, endless), endlessShown},
+        {"an endless message of an error", Answer(500, endlessMessage), endlessShown},
     };
     for (const auto& c : cases) {
         mTokenAnswer = c.mAnswer;
@@ -567,7 +578,7 @@ TEST_F(CentralObjectTest, FailedSignInsShowWhyInTheSignInWindow) {
         central->Start({QStringLiteral("username=jan@example.com"), QStringLiteral("password=wrong")});
         // Nothing is stored: the window comes back with the server's reason.
         EXPECT_FALSE(central->IsSignedIn()) << c.mName;
-        EXPECT_EQ(central->LoginForm()->StateText(), QString::fromLatin1(c.mExpected)) << c.mName;
+        EXPECT_EQ(central->LoginForm()->StateText(), c.mExpected) << c.mName;
         EXPECT_TRUE(central->LoginForm()->isVisible()) << c.mName;
         EXPECT_FALSE(central->SplashForm()->isVisible()) << c.mName;
         EXPECT_FALSE(mView->mShown) << c.mName;

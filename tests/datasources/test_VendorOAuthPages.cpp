@@ -13,6 +13,7 @@
 #include "QtPrinters.h"
 #include "QuietPageServices.h"
 
+#include "https/Unit_FailureInWords.h"
 #include "https/Unit_HttpsWithCertCheck.h"
 #include "oauth/Unit_OAuthEndpoints.h"
 #include "records/Unit_IdentifierValueRecord.h"
@@ -492,7 +493,7 @@ TEST_F(VendorOAuthPages, WhatTheVendorSaysFollowsTheFailureText) {
     SignIn(page);
     EXPECT_EQ(page->StateText().size(),
               QStringLiteral("Unable to connect. Please check your username/password. ").size() +
-                  kMaxVendorErrorLength);
+                  kMaxOutsideTextLength);
     EXPECT_TRUE(page->StateText().endsWith(QStringLiteral("xxx...")));
 }
 
