@@ -585,47 +585,6 @@ TEST_F(OdbcPageFixture, NextClearsWhatCameFromTheStoredChoiceOnlyWhenTheChoiceCh
     }
 }
 
-// A failed preview said only "An error occurred while executing this request" for every database
-// refusal: its diagnostics start with the SQLSTATE in brackets, which was taken for a JSON document.
-// The local service's reasons, as it hands them on, and the status line each gives.
-TEST_F(OdbcPageFixture, AFailedPreviewSaysWhyTheDatabaseRefusedOnOneLine) {
-    const QString sentence = QStringLiteral("An error occurred while executing this request");
-    struct Case {
-        const char* mReason;
-        QString mShown;
-    };
-    const Case cases[] = {
-        // psqlODBC's own line follows the server's message.
-        {"[42501] ERROR: permission denied for table secret;\nError while executing the query",
-         sentence + QStringLiteral(": [42501] ERROR: permission denied for table secret; Error while "
-                                   "executing the query")},
-        // Two diagnostic records.
-        {"[08001] could not connect to server: No such file or directory; [01000] [unixODBC]The driver "
-         "reported an unexpected error",
-         sentence + QStringLiteral(": [08001] could not connect to server: No such file or directory; "
-                                   "[01000] [unixODBC]The driver reported an unexpected error")},
-        {"[HY000] [SQLite]no such table: contacts (1)",
-         sentence + QStringLiteral(": [HY000] [SQLite]no such table: contacts (1)")},
-        {R"({"Exception":"The database is locked"})", sentence + QStringLiteral(": The database is locked")},
-        {R"(["42501","permission denied"])", sentence},
-        {"<html><body>Service unavailable</body></html>", sentence},
-        {"{braces} are words too", sentence + QStringLiteral(": {braces} are words too")},
-        {"Sheet 2 - no header row", sentence + QStringLiteral(": Sheet 2 - no header row")},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.mReason);
-        OpenOdbc(Bag({{"connectionstring", "DSN=crm"}, {"query", "SELECT code FROM secret"}}));
-        AnswerTables();
-        mRequests.clear();
-        EXPECT_FALSE(mPage->FinishConfiguration());
-        ASSERT_EQ(mRequests.size(), 1u);
-        AnswerData(QString::fromUtf8(c.mReason), nullptr);
-        EXPECT_EQ(mPage->StateText(), c.mShown);
-        EXPECT_EQ(mPage->State(), eDataSourceSettingsFrameStateIdle);
-        EXPECT_EQ(mNexts, 0);
-    }
-}
-
 TEST_F(OdbcPageFixture, ANewConnectionComesFromTheDialogAndTheSameOneKeepsWhatWasTyped) {
     OpenOdbc(Bag({{"connectionstring", "DSN=x"}}));
     AnswerTables();

@@ -184,7 +184,8 @@ TEST_F(VendorOAuthPages, AFailedExchangeEndsWithTheConnectTextAndNoTokens) {
         const char* mName;
         QByteArray mAnswer;
         int mStatus;
-        const char* mSaid = ""; // what the vendor said, after the page's own text
+        const char* mSaid = "";                // what the vendor said, after the page's own text
+        const char* mType = "BusinessCentral"; // Clio keeps only the refresh token
     };
     const Case cases[] = {
         {"refused", R"({"error":"invalid_grant"})", 400, ". invalid_grant"},
@@ -200,11 +201,18 @@ TEST_F(VendorOAuthPages, AFailedExchangeEndsWithTheConnectTextAndNoTokens) {
          ". The vendor's answer was not understood"},
         {"a token beyond ASCII", "{\"access_token\":\"A\",\"refresh_token\":\"R\\u00e9\"}", 200,
          ". The vendor's answer was not understood"},
+        {"only an access token for Clio", R"({"access_token":"A"})", 200,
+         ". The answer held no refresh token", "Clio"},
+        {"Clio refusing with 200", R"({"error":"invalid_client"})", 200, ". invalid_client", "Clio"},
     };
     for (const Case& c : cases) {
-        auto* page = Open<TWizardStepDataSourceSettingsBusinessCentralFrame>("BusinessCentral");
+        const bool clio = QByteArray(c.mType) == "Clio";
+        auto* page = Open<TWizardStepDataSourceSettingsVendorOAuthFrame>(c.mType);
         ASSERT_TRUE(page);
-        sVendor->SetTokenAnswer(kMicrosoftToken, c.mAnswer, c.mStatus);
+        if (clio)
+            page->SetDatasourceSettings({{QStringLiteral("ClientID"), QStringLiteral("clio id")},
+                                         {QStringLiteral("ClientSecret"), QStringLiteral("s")}});
+        sVendor->SetTokenAnswer(clio ? QByteArray("/oauth/token") : kMicrosoftToken, c.mAnswer, c.mStatus);
         SignIn(page);
         EXPECT_EQ(page->StateText(),
                   QStringLiteral("Unable to connect. Please check your username/password") +
@@ -523,34 +531,6 @@ TEST_F(VendorOAuthPages, ClioKeepsOnlyTheRefreshTokenAndEncodesEachValueOfItsBod
     page->Edit_ClientSecret->clear();
     EXPECT_GT(mStateChanges, before) << "emptying the secret tells the wizard";
     EXPECT_FALSE(page->ReadyToProceed());
-}
-
-// Clio keeps only the refresh token: an answer without it names that one.
-TEST_F(VendorOAuthPages, ClioWithoutARefreshTokenSaysSo) {
-    struct Case {
-        const char* mName;
-        QByteArray mAnswer;
-        int mStatus;
-        const char* mSaid;
-    };
-    const Case cases[] = {
-        {"only an access token", R"({"access_token":"A"})", 200, ". The answer held no refresh token"},
-        {"refused with 200", R"({"error":"invalid_client"})", 200, ". invalid_client"},
-    };
-    for (const Case& c : cases) {
-        auto* page = Open<TWizardStepDataSourceSettingsClioFrame>("Clio");
-        ASSERT_TRUE(page);
-        page->SetDatasourceSettings({{QStringLiteral("ClientID"), QStringLiteral("clio id")},
-                                     {QStringLiteral("ClientSecret"), QStringLiteral("s")}});
-        sVendor->SetTokenAnswer("/oauth/token", c.mAnswer, c.mStatus);
-        SignIn(page);
-        EXPECT_EQ(page->StateText(),
-                  QStringLiteral("Unable to connect. Please check your username/password") +
-                      QString::fromLatin1(c.mSaid))
-            << c.mName;
-        EXPECT_TRUE(mNextSettings.isEmpty()) << c.mName;
-        EXPECT_FALSE(page->ReadyToProceed()) << c.mName;
-    }
 }
 
 TEST_F(VendorOAuthPages, ClioSignsInAtTheChosenRegionsOwnHost) {

@@ -215,7 +215,9 @@ TEST(DatasourceSettingsFrame, AnAnswerThatNeverComesLetsNextTryAgain) {
 
 // The page used to show the transport's own text as its error: a status name, or a reason phrase with
 // the service's JSON body after it. A cloud request's reason now comes in words (made from its failure
-// where it arrives); the local service's may be a JSON document.
+// where it arrives); the local service's may be a JSON document, or a database's diagnostics, which
+// start with the SQLSTATE in brackets and were taken for a JSON document ("An error occurred while
+// executing this request" alone for every refusal of an ODBC preview).
 TEST(DatasourceSettingsFrame, AFailedReadSaysSoInWordsAfterThePagesSentence) {
     const QString sentence = QStringLiteral("An error occurred while executing this request");
     struct Case {
@@ -234,6 +236,19 @@ TEST(DatasourceSettingsFrame, AFailedReadSaysSoInWordsAfterThePagesSentence) {
         {"Failed to send message to the Caller Lookup Service",
          sentence + QStringLiteral(": Failed to send message to the Caller Lookup Service")},
         {R"({"Trace":[1,2]})", sentence},
+        // A database's refusal as the local service hands it on, psqlODBC's own line after the server's
+        // message: on one line.
+        {"[42501] ERROR: permission denied for table secret;\nError while executing the query",
+         sentence + QStringLiteral(": [42501] ERROR: permission denied for table secret; Error while "
+                                   "executing the query")},
+        // Two diagnostic records.
+        {"[08001] could not connect to server: No such file or directory; [01000] [unixODBC]The driver "
+         "reported an unexpected error",
+         sentence + QStringLiteral(": [08001] could not connect to server: No such file or directory; "
+                                   "[01000] [unixODBC]The driver reported an unexpected error")},
+        {"[HY000] [SQLite]no such table: contacts (1)",
+         sentence + QStringLiteral(": [HY000] [SQLite]no such table: contacts (1)")},
+        {R"(["42501","permission denied"])", sentence},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mReason);
