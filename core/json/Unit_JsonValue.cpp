@@ -1,3 +1,23 @@
+// The program's JSON codec.
+//
+// Its fast path leans on the inside of Qt's strings, which Qt does not document and may change in
+// any release:
+// - QString::data_ptr(), the QStringPrivate (QArrayDataPointer) of a text: the block its units lie
+//   in (d_ptr()) and where they start in it;
+// - that block's reference count, QArrayData::ref_, to which a parse adds many references at once
+//   and from which a dropped document takes back, in one operation per block, the references of all
+//   its texts in it;
+// - QStringPrivate(d, ptr, n) handed to QString's constructor: a text on a part of a block that
+//   holds one of those references;
+// - a dropped document is freed without its members being destroyed one by one: their texts'
+//   references are given back that way instead.
+// Why: a large answer's texts (strings, number lexemes, member names) then lie in a few blocks, not
+// one allocation each, and freeing it costs a few atomic operations, not one per text; that is most
+// of what a parse and a drop of a long integration list cost otherwise (bench/bench_json_codec).
+// It was checked on Qt 6.4, Debian 12's, and is built only there (VOX_JSON_SHARED_TEXTS in the
+// header). Any other Qt, or the CMake option VOX_JSON_PLAIN, gets the plain path: every text an
+// ordinary QString of its own and a document destroyed member by member, slower and correct. The
+// build makes both and runs the JSON tests over each (test_core_json, test_core_json_plain).
 #include "Unit_JsonValue.h"
 
 #include <algorithm>
@@ -189,6 +209,7 @@ TJsonValue& TJsonValue::operator=(TJsonValue&& aOther) noexcept {
     return *this;
 }
 
+#if VOX_JSON_SHARED_TEXTS
 // Lets go of all that the members of a container hold at once. A parsed document's texts lie in a
 // few blocks, and its member arrays in a few more, each block counting the references to it in one
 // atomic counter; letting go of every name and text on its own cost an atomic operation each, and
@@ -294,14 +315,18 @@ private:
     std::ptrdiff_t mBlockReferences = 0;
 };
 
+#endif
+
 TJsonValue::~TJsonValue() {
     if (!hasMembers()) {
         mText.~QString();
-    } else if (mMembers.empty()) {
-        mMembers.~TJsonMembers();
-    } else {
+#if VOX_JSON_SHARED_TEXTS
+    } else if (!mMembers.empty()) {
         TJsonReleaser releaser;
         releaser.release(mMembers);
+#endif
+    } else {
+        mMembers.~TJsonMembers();
     }
 }
 
@@ -746,6 +771,8 @@ namespace {
 // Deep enough for any real document, shallow enough that hostile nesting cannot exhaust the stack.
 constexpr int kMaxDepth = 512;
 
+#if VOX_JSON_SHARED_TEXTS
+
 // References to a block of texts taken ahead, many at once: handing out a text (or one more copy of
 // a shared name) then costs no atomic operation of its own on the count that all texts of the block
 // share, which made up a good part of a large parse. What is not handed out is given back, while the
@@ -836,10 +863,40 @@ private:
     qsizetype mRoom = 0;
 };
 
+#else
+
+// Without the fast path every text is a QString of its own, copied from a scratch buffer that the
+// parse reuses for the texts it decodes.
+class TJsonTextArena {
+public:
+    // Room for aCount units; write the text there, then take() it.
+    char16_t* reserve(qsizetype aCount) {
+        if (static_cast<qsizetype>(mScratch.size()) < aCount)
+            mScratch.resize(static_cast<size_t>(aCount));
+        return mScratch.data();
+    }
+
+    // The aCount units just written at reserve()'s position.
+    QString take(qsizetype aCount) {
+        if (aCount == 0)
+            return QString();
+        return QString(reinterpret_cast<const QChar*>(mScratch.data()), aCount);
+    }
+
+    QString copy(QStringView aText) { return aText.isEmpty() ? QString() : aText.toString(); }
+
+private:
+    std::u16string mScratch;
+};
+
+#endif
+
 // A member name that the parse hands out again and again, with credit on its block.
 struct TJsonSharedName {
     QString mName;
+#if VOX_JSON_SHARED_TEXTS
     TJsonReferenceCredit mCredit; // declared after mName: given back before it lets go
+#endif
     // The name as a text writes it when it needs no escapes, up to its closing quotation mark, so
     // that the name is recognised in a text without looking for where it ends first; mWrittenLength
     // is 0 for a name that is too long for that or is written with escapes.
@@ -850,10 +907,14 @@ struct TJsonSharedName {
 
     void set(QString aName) {
         mUsed = true;
+#if VOX_JSON_SHARED_TEXTS
         mCredit.giveBack();
         mName = std::move(aName);
         if (!mName.isEmpty())
             mCredit.open(mName);
+#else
+        mName = std::move(aName);
+#endif
         const qsizetype size = mName.size();
         const char16_t* const units = reinterpret_cast<const char16_t*>(mName.constData());
         const bool plain = size < kWritten && std::none_of(units, units + size, [](char16_t aUnit) {
@@ -895,7 +956,11 @@ struct TJsonSharedName {
     QString share() {
         if (mName.isEmpty())
             return QString();
+#if VOX_JSON_SHARED_TEXTS
         return mCredit.share(mName.data_ptr().data(), mName.size());
+#else
+        return mName;
+#endif
     }
 };
 
@@ -904,7 +969,7 @@ struct TJsonSharedName {
 // Builds arrays and objects on one scratch stack and moves each into a vector of its exact size in
 // the parse's blocks of members, shares the text of member names that repeat (every record of a list
 // has the same ones) and keeps every text in the arena above: a large answer costs a few allocations
-// of blocks, not one per text, array or object, and freeing it as few.
+// of blocks, not one per array or object (nor, on the fast path, one per text), and freeing it as few.
 class TJsonParser {
 public:
     explicit TJsonParser(QStringView aText)

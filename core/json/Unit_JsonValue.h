@@ -2,12 +2,23 @@
 
 #include <QString>
 #include <QStringView>
+#include <QtGlobal>
 
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <optional>
 #include <vector>
+
+// Whether a parse keeps its texts in shared blocks through Qt's undocumented string internals (the
+// top of Unit_JsonValue.cpp says which and why): only on the Qt version that was checked, and never
+// with VOX_JSON_PLAIN. Everything else gets the plain path, which gives the same values.
+#if !defined(VOX_JSON_PLAIN) && QT_VERSION >= QT_VERSION_CHECK(6, 4, 0) &&                                   \
+    QT_VERSION < QT_VERSION_CHECK(6, 5, 0)
+#define VOX_JSON_SHARED_TEXTS 1
+#else
+#define VOX_JSON_SHARED_TEXTS 0
+#endif
 
 // The program's own JSON model. Wire texts must come back exactly as the cloud and the local service
 // wrote them: objects keep their member order and duplicate members (lookup takes the first), numbers

@@ -302,6 +302,18 @@ TEST(JsonValue, ParsedTextsAreOrdinaryIndependentTexts) {
     EXPECT_EQ(name, QStringLiteral("second"));
 }
 
+// The fast path lays a parse's texts one after the other in shared blocks; the plain path, which every
+// Qt but the one it was checked on builds (test_core_json_plain runs these cases over it), gives each
+// text storage of its own. Whichever path the build says it has is the one it has.
+TEST(JsonValue, AParsesTextsShareBlocksOnlyWhereTheFastPathIsBuilt) {
+    const auto value = ParseJson(QStringLiteral(R"(["ab","cd"])"));
+    ASSERT_TRUE(value);
+    const QString& first = value->at(0).text();
+    const QString& second = value->at(1).text();
+    const bool together = first.constData() + first.size() + 1 == second.constData();
+    EXPECT_EQ(together, VOX_JSON_SHARED_TEXTS != 0);
+}
+
 TEST(JsonValue, ATextKeptFromADroppedDocumentIsItsStorageAlone) {
     // Large enough for several blocks and for every kind of text many times over: member names
     // that repeat, strings and number lexemes.
