@@ -9,6 +9,12 @@
 
 namespace {
 
+// aPath made absolute against the working folder: the user folders below must be absolute, or the
+// key store, which rightly refuses a relative one, falls back to the home folder.
+QByteArray AbsolutePath(const QByteArray& aPath) {
+    return QFile::encodeName(QDir::current().absoluteFilePath(QFile::decodeName(aPath)));
+}
+
 QString& ScratchFolder() {
     static QString folder;
     return folder;
@@ -21,6 +27,7 @@ extern "C" int LLVMFuzzerInitialize(int* aArgc, char*** aArgv) {
     // would reach what the decoders compare and change the round's figures from run to run.
     QByteArray folder = qgetenv("VOX_FUZZ_SCRATCH");
     if (!folder.isEmpty()) {
+        folder = AbsolutePath(folder);
         if (!QDir().mkpath(QString::fromLocal8Bit(folder))) {
             std::perror("VOX_FUZZ_SCRATCH");
             std::abort();
@@ -29,14 +36,15 @@ extern "C" int LLVMFuzzerInitialize(int* aArgc, char*** aArgv) {
         QByteArray base = qgetenv("TMPDIR");
         if (base.isEmpty())
             base = "/tmp";
-        folder = base + "/vox-fuzz-XXXXXX";
+        folder = AbsolutePath(base) + "/vox-fuzz-XXXXXX";
         if (!::mkdtemp(folder.data())) {
             std::perror("mkdtemp");
             std::abort();
         }
     }
     ScratchFolder() = QString::fromLocal8Bit(folder);
-    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+    // The home folder too: what falls back to it, or asks for it, stays in the scratch folder.
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR", "HOME"}) {
         const QByteArray path = folder + '/' + name;
         QDir().mkpath(QString::fromLocal8Bit(path));
         QFile::setPermissions(QString::fromLocal8Bit(path),

@@ -8,8 +8,9 @@
 #include <string>
 
 // What every fuzz target shares. LLVMFuzzerInitialize (in FuzzSupport.cpp) makes the Qt core
-// application and points the user folders (XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR) at a private
-// scratch folder, so no target reads or writes anything of the user running it.
+// application and points the user folders (XDG_DATA_HOME, XDG_CONFIG_HOME, XDG_RUNTIME_DIR) and HOME at
+// a private scratch folder, absolute however TMPDIR or VOX_FUZZ_SCRATCH name it, so no target reads or
+// writes anything of the user running it, nor anything outside that folder.
 
 // The scratch folder of this process, and a folder in it (made when missing).
 QString FuzzScratchFolder();

@@ -58,12 +58,6 @@ cannot_run() {
     echo "fuzz round not run: $1" | tee "$not_run" >&2
     exit 3
 }
-if ! CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DVOX_FUZZ=ON >"$build.configure.log" 2>&1 ||
-    ! cmake --build "$build" -j"${JOBS:-$(nproc)}" >"$build.build.log" 2>&1; then
-    cat "$build.configure.log" "$build.build.log" 2>/dev/null | tail -40 >&2
-    cannot_run "the fuzz build failed"
-fi
-rm -f "$build.configure.log" "$build.build.log"
 
 if [ $# -gt 0 ]; then
     targets=("$@")
@@ -75,15 +69,6 @@ else
     done
 fi
 
-# The scratch folders of the targets go below the build folder, not in the shared /tmp.
-scratch="$build/tmp"
-mkdir -p "$scratch" "$build/logs"
-# How the targets are started. The fuzzer learns from the values that the code compares, pointers
-# among them, so in the fixed round every address must be the same on every run and in every clone:
-# address randomisation is off, and the environment and the arguments, which lie on the stack, are
-# the same few relative paths and values everywhere. Qt's hashes are seeded at random in every process
-# otherwise.
-launch=(env "TMPDIR=$PWD/$scratch" QT_HASH_SEED=0)
 # In the fixed round every target explores in a folder of the same absolute path on every machine, from
 # a copy of itself there, with its inputs reached through links of fixed names: its own path, its working
 # folder and its arguments are then the same bytes whatever the clone's folder is called, and so is
@@ -92,24 +77,55 @@ launch=(env "TMPDIR=$PWD/$scratch" QT_HASH_SEED=0)
 # time per account uses it, under the lock beside it, and one account's round never waits for another's.
 account_folder=/tmp/voxidra-fuzz-$(printf '%010d' "$(id -u)")
 fixed_folder=$account_folder/round
+if [ "$mode" = fixed ]; then
+    # Made private; one that was there already must be this account's own, private folder (not a link),
+    # for the targets run from it and the lock in it would otherwise be another account's to change.
+    # Looked at before the build, which a refused folder would waste.
+    mkdir -m 0700 "$account_folder" 2>/dev/null || true
+    if [ -L "$account_folder" ] || [ ! -d "$account_folder" ] || [ ! -O "$account_folder" ] ||
+        [ "$(stat -c %a "$account_folder")" != 700 ]; then
+        cannot_run "$account_folder is not a private folder of this account (mode 0700); remove it"
+    fi
+fi
+
+# Only the targets asked for are built (a name without a source is reported below); the logs stay in the
+# build folder, which is all that the round writes besides the temporary folder.
+built=()
+for name in "${targets[@]}"; do
+    [ -f "fuzz/$name.cpp" ] && [ "$name" != FuzzSupport ] && built+=("fuzz_$name")
+done
+configure_log="$build/configure.log"
+build_log="$build/build.log"
+if ! CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DVOX_FUZZ=ON >"$configure_log" 2>&1 ||
+    { [ ${#built[@]} -gt 0 ] &&
+        ! cmake --build "$build" -j"${JOBS:-$(nproc)}" --target "${built[@]}" >"$build_log" 2>&1; }; then
+    cat "$configure_log" "$build_log" 2>/dev/null | tail -40 >&2
+    cannot_run "the fuzz build failed"
+fi
+rm -f "$configure_log" "$build_log"
+
+# The scratch folders of the targets go below the build folder when they explore, not in the shared
+# /tmp; they are absolute, as the targets' private user folders (made in them) must be: a relative one
+# sent the key store to the home folder. The targets' HOME is set inside them too (fuzz/FuzzSupport.cpp).
+scratch="$PWD/$build/tmp"
+mkdir -p "$scratch" "$build/logs"
+# How the targets are started. The fuzzer learns from the values that the code compares, pointers
+# among them, so in the fixed round every address must be the same on every run and in every clone:
+# address randomisation is off, and the environment and the arguments, which lie on the stack, are
+# the same few values and paths everywhere, those of the account's folder and relative ones. Qt's
+# hashes are seeded at random in every process otherwise.
+launch=(env "TMPDIR=$scratch" QT_HASH_SEED=0)
 explore=("${launch[@]}")
 if [ "$mode" = fixed ]; then
     seed=$fixed_seed
     echo "fuzz round: committed inputs replayed, then $fixed_runs runs per target from seed $seed"
-    launch=(env -i "TMPDIR=$scratch" QT_HASH_SEED=0)
+    launch=(env -i "TMPDIR=$fixed_folder/tmp" QT_HASH_SEED=0)
     explore=(env -i "TMPDIR=$fixed_folder/tmp" "VOX_FUZZ_SCRATCH=$fixed_folder/scratch" QT_HASH_SEED=0)
     if setarch "$(uname -m)" -R true 2>/dev/null; then
         launch=(setarch "$(uname -m)" -R "${launch[@]}")
         explore=(setarch "$(uname -m)" -R "${explore[@]}")
     else
         echo "fuzz round: address randomisation cannot be turned off here, so the figures may vary" >&2
-    fi
-    # Made private; one that was there already must be this account's own, private folder (not a link),
-    # for the targets run from it and the lock in it would otherwise be another account's to change.
-    mkdir -m 0700 "$account_folder" 2>/dev/null || true
-    if [ -L "$account_folder" ] || [ ! -d "$account_folder" ] || [ ! -O "$account_folder" ] ||
-        [ "$(stat -c %a "$account_folder")" != 700 ]; then
-        cannot_run "$account_folder is not a private folder of this account (mode 0700); remove it"
     fi
     if ! exec 9>"$account_folder/round.lock"; then
         cannot_run "the lock $account_folder/round.lock cannot be opened"
@@ -175,6 +191,10 @@ for name in "${targets[@]}"; do
             short+=("$input")
         fi
     done
+    if [ "$mode" = fixed ]; then
+        rm -rf "$fixed_folder"
+        mkdir -p "$fixed_folder/tmp"
+    fi
     log="$build/logs/$name.replay.log"
     broken=0
     alone=()

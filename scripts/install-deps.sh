@@ -9,7 +9,7 @@ packages=(
     libcurl4-openssl-dev libssl-dev zlib1g-dev
     libx11-dev libxtst-dev libxres-dev
     rapidjson-dev nlohmann-json3-dev curl
-    openssl python3 xvfb xauth fonts-dejavu-core libfontconfig-dev openbox libnss3-tools
+    openssl python3 xvfb xauth fonts-dejavu-core libfontconfig-dev openbox libnss3-tools git
     x11-xkb-utils xkb-data xterm x11-utils xdg-utils chromium
     libphonenumber-dev
     clang libclang-rt-14-dev clang-format
