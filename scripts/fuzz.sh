@@ -104,9 +104,9 @@ if ! CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DVOX_FUZZ=ON >"$confi
 fi
 rm -f "$configure_log" "$build_log"
 
-# The scratch folders of the targets go below the build folder when they explore, not in the shared
-# /tmp; they are absolute, as the targets' private user folders (made in them) must be: a relative one
-# sent the key store to the home folder. The targets' HOME is set inside them too (fuzz/FuzzSupport.cpp).
+# The scratch folders of the targets go below the build folder, and in the fixed round into the
+# account's folder; either is absolute, as the targets' private user folders (made in them) must be: a
+# relative one sent the key store to the home folder. Their HOME is set inside them (fuzz/FuzzSupport.cpp).
 scratch="$PWD/$build/tmp"
 mkdir -p "$scratch" "$build/logs"
 # How the targets are started. The fuzzer learns from the values that the code compares, pointers
