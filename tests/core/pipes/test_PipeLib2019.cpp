@@ -1057,7 +1057,8 @@ TEST_F(PipeTransport, SignedServiceProgramIsAcceptedBySignerName) {
     EXPECT_EQ(policy.CheckProcess(::getpid()), QStringLiteral("FileName was not codesigned"));
     EXPECT_EQ(policy.CheckProcess(0),
               QStringLiteral("Unable to get NamedPipeServerProcessId for validation"));
-    EXPECT_EQ(policy.CheckPartner(service.processId(), 65534, program),
+    // Another account than the one running the test, whichever that is (nobody's is 65534).
+    EXPECT_EQ(policy.CheckPartner(service.processId(), ::geteuid() + 1, program),
               QStringLiteral("Pipe partner runs as another user"));
 
     const QStringList accepted = AcceptedSignerNames();
