@@ -15,8 +15,15 @@ scripts/check-layers.py
 scripts/build.sh
 fuzz=0
 scripts/fuzz.sh --fixed || fuzz=$?
+# The suite runs as a fresh user whose home lies in the build folder, made anew each run: what Qt, the
+# window manager, Mesa and the browsers keep for a user (the file dialog's QtProject.conf, shader
+# caches, openbox's log, certificate databases) goes there, never into the account's own home.
+home="$PWD/build/test-home"
+rm -rf "$home"
+mkdir -p -m 700 "$home" "$home/config" "$home/cache" "$home/data" "$home/state"
 suite=0
-(cd build && xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"${JOBS:-$(nproc)}" "$@") ||
+(cd build && HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
+    XDG_DATA_HOME="$home/data" XDG_STATE_HOME="$home/state" xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure -j"${JOBS:-$(nproc)}" "$@") ||
     suite=$?
 if [ "$fuzz" -eq 1 ]; then
     echo
